@@ -1,7 +1,9 @@
 #include <QApplication>
 
-#include "core/DMKib.h"
-#include "workspace/mKibMain.h"
+#include "core/store/DataModule.h"
+#include "ui/ProgressWindow.h"
+#include "ui/WaitCursor.h"
+#include "workspace/MainWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +11,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kibano"));
   QApplication::setOrganizationName(QStringLiteral("Kibano"));
 
+  InstallWaitCursor();
   DMKib = new TDMKib;
+  DMKib->Fortschritt = ProgressWindowAnzeige();
   InitZenrolDBUtils();
   fKib = new TfKib;
   fKib->show();

@@ -25,13 +25,13 @@
 #include <map>
 #include <memory>
 
-#include "core/DMKib.h"
-#include "core/KibDBSchema.h"
-#include "core/KibMainHooks.h"
-#include "core/KibMapping.h"
-#include "core/KibProtokoll.h"
-#include "core/KursZaehler.h"
-#include "core/ctv.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/RecordMapping.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/store/CourseCounters.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"

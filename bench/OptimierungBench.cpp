@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
 #include "optimisation/KursOptimierung.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "core/DMKib.h"
-#include "core/KibDBSchema.h"
-#include "core/ctv.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "core/state/KibDat.h"
 #include "platform/SqlDb.h"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Comparers.h"
-#include "core/KibLookups.h"
-#include "core/KibMainHooks.h"
-#include "core/KibProtokoll.h"
-#include "core/KursSummen.h"
-#include "core/KursZaehler.h"
-#include "core/VeskDialogs.h"
-#include "core/BaseUtils2Dates.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/state/Comparers.h"
+#include "core/planning/Lookups.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseFillState.h"
+#include "core/store/CourseCounters.h"
+#include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "optimisation/OptProtokoll.h"
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 class IKibProgress;
 

@@ -7,10 +7,10 @@
 #include <QStringConverter>
 #include <QTextStream>
 
-#include "core/BaseUtils2Dates.h"
-#include "core/HtmlExport.h"
-#include "core/KibLookups.h"
-#include "core/KibPeriods.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/output/HtmlPages.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/UserYearPeriod.h"
 
 namespace {
 

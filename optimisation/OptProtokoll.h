@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 #include "optimisation/KursOptimierung.h"
 
 class TOptProtokoll {

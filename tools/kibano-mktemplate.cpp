@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "core/KibDBSchema.h"
+#include "core/store/Schema.h"
 #include "platform/SqlDb.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "core/mAuswahl.h"
+#include "ui/ChooserWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,46 +17,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/BaseUtils2.h"
-#include "core/Formular.h"
-#include "core/GridExport.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/settings/WindowState.h"
+#include "ui/GridExport.h"
+#include "ui/WindowStateWidgets.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 
 namespace {
 
-constexpr QChar kQuote = u'"';
-
-// All cells of a row, cut at SpaltenTrenner outside quotes.
-QStringList ZeileZerlegen(const QString& zeile) {
-  QStringList zellen;
-  if (TrimText(zeile).isEmpty()) return zellen;
-  const QString& sep = SpaltenTrenner;
-  QString zelle;
-  bool inQuotes = false;
-  for (qsizetype i = 0; i < zeile.size();) {
-    const QChar c = zeile.at(i);
-    if (c == kQuote) {
-      inQuotes = !inQuotes;
-    } else if (!inQuotes && QStringView(zeile).mid(i).startsWith(sep)) {
-      zellen.append(zelle);
-      zelle.clear();
-      i += sep.size();
-      continue;
-    }
-    zelle.append(c);
-    ++i;
-  }
-  zellen.append(zelle);
-  for (QString& z : zellen) {
-    if (!z.startsWith(kQuote)) continue;
-    const qsizetype close = z.indexOf(kQuote, 1);
-    z = close < 0 ? z.mid(1) : z.mid(1, close - 1);
-  }
-  return zellen;
-}
 
 QList<int> Sortiert(QList<int> zeilen) {
   std::sort(zeilen.begin(), zeilen.end());
@@ -100,7 +71,7 @@ TAuswahlTabelle::TAuswahlTabelle(const QStringList& liste, const QString& kopf) 
     return;
   }
   m_zellen.reserve(m_liste.size());
-  for (const QString& eintrag : m_liste) m_zellen.append(ZeileZerlegen(eintrag));
+  for (const QString& eintrag : m_liste) m_zellen.append(AuswahlZeileZerlegen(eintrag));
 }
 
 QString TAuswahlTabelle::Zelle(int zeile, int spalte) const {
@@ -108,11 +79,6 @@ QString TAuswahlTabelle::Zelle(int zeile, int spalte) const {
   if (spalte == 0) return IstLeer() ? QString() : QString::number(zeile + 1);
   if (spalte < 1 || spalte > SpaltenAnzahl()) return QString();
   return m_zellen.at(zeile).value(spalte - 1);
-}
-
-QString AuswahlZelle(const QString& zeile, int n) {
-  if (n < 1) return QString();
-  return ZeileZerlegen(zeile).value(n - 1);
 }
 
 QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text,

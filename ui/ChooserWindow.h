@@ -22,6 +22,9 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/base/TextUtils.h"
+#include "core/state/KibRecords.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,9 +34,6 @@ class QWidget;
 namespace kib {
 class KibGrid;
 }
-
-// A set of chooser column numbers (0 .. 255).
-using TSpalten = QSet<int>;
 
 // Header and cells of a chooser, split from the pick-list rows.
 class TAuswahlTabelle {
@@ -61,12 +61,6 @@ class TAuswahlTabelle {
   QStringList m_kopf;
   QList<QStringList> m_zellen;
 };
-
-// Cell n (from 1) of a pick-list row. The row is cut at every
-// SpaltenTrenner outside double quotes; a cell that begins with a quote is
-// the text between its first two quotes. Empty when the row is blank or has
-// fewer cells.
-QString AuswahlZelle(const QString& zeile, int n);
 
 // The rows a preselection marks (list positions, ascending).
 // Single choice: the first row whose key cell equals the trimmed text

@@ -1,4 +1,4 @@
-#include "core/ExportFormatDialog.h"
+#include "ui/ExportFormatDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/BaseUtils2Files.h"
+#include "core/base/FileUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 class QButtonGroup;
 class QGroupBox;

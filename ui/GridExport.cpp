@@ -1,4 +1,4 @@
-#include "core/GridExport.h"
+#include "ui/GridExport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QMimeData>
 
-#include "core/BaseUtils2Files.h"
-#include "core/ExportFormatDialog.h"
-#include "core/GridExportWriters.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/base/FileUtils.h"
+#include "ui/ExportFormatDialog.h"
+#include "core/output/GridExportFormats.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Kept apart from the writers so that code exporting plain tables does not
 // pull in the grid widget.
-#include "core/GridExport.h"
+#include "ui/GridExport.h"
 #include "platform/KibGrid.h"
 
 bool GridStandardExport(kib::KibGrid* grid, QChar letter, const QString& file) {

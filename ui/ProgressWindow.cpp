@@ -1,4 +1,4 @@
-#include "core/ProgressWindow.h"
+#include "ui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,7 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 
 QPointer<TfProgress> fProgress;
 
@@ -104,4 +105,18 @@ void ProgressStop() {
   w->m_closing = true;
   w->close();
   delete w;
+}
+
+namespace {
+class TProgressWindowAnzeige final : public IKibProgress {
+ public:
+  void StartProgress__(int maximum, const QString& hinweis) override { ProgressStart(maximum, hinweis); }
+  void AdvanceProgress__(const QString& detail) override { ProgressStep(detail); }
+  void StoppProgress__() override { ProgressStop(); }
+};
+}  // namespace
+
+IKibProgress* ProgressWindowAnzeige() {
+  static TProgressWindowAnzeige anzeige;
+  return &anzeige;
 }

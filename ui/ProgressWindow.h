@@ -42,3 +42,9 @@ void ProgressStart(int maximum, const QString& hint);
 void ProgressStep(const QString& detail);
 void ProgressSetPos(int position, const QString& detail);
 void ProgressStop();
+
+// The progress window as the progress display of the data module's long
+// operations (TDMKib::Fortschritt): start, step and stop go to the functions
+// above.
+class IKibProgress;
+IKibProgress* ProgressWindowAnzeige();

@@ -1,4 +1,6 @@
-#include "core/FormularUtils.h"
+#include "ui/WindowStateWidgets.h"
+
+#include <QWidget>
 
 #include <QApplication>
 #include <QStyle>
@@ -6,9 +8,9 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
-#include "core/BaseUtils2.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
 
@@ -231,4 +233,20 @@ void SetRichEditSelColor(QTextEdit* edit, QChar letter, int size) {
   if (size > 0) format.setFontPointSize(size);
   if (format.properties().isEmpty()) return;
   edit->mergeCurrentCharFormat(format);
+}
+
+void FormBoundsToFormular(tFormular& f, const QWidget* window) {
+  if (!window) return;
+  QRect r = window->geometry();
+  if ((window->isMaximized() || window->isFullScreen()) && window->normalGeometry().isValid())
+    r = window->normalGeometry();
+  f.L = r.x();
+  f.T = r.y();
+  f.W = r.width();
+  f.H = r.height();
+}
+
+void ApplyFormular(QWidget* window, const tFormular& f) {
+  if (!window || f.W <= 0 || f.H <= 0) return;
+  window->setGeometry(f.L, f.T, f.W, f.H);
 }

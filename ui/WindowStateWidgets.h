@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/state/KibRecords.h"
+
 class QTextEdit;
+class QWidget;
 
 namespace kib {
 class KibGrid;
@@ -48,3 +51,8 @@ void SetAppDesign(int index);
 // Y yellow, any case; other letters keep the colour) and, for a size above
 // 0, its font size in points.
 void SetRichEditSelColor(QTextEdit* edit, QChar letter, int size);
+
+// Position and size of the window (its normal geometry while maximised).
+void FormBoundsToFormular(tFormular& f, const QWidget* window);
+// Gives the window the stored position and size (nothing for an empty size).
+void ApplyFormular(QWidget* window, const tFormular& f);

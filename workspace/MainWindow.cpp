@@ -1,15 +1,15 @@
-#include "workspace/mKibMain.h"
+#include "workspace/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
 
-#include "core/KibConf.h"
-#include "core/KibUtils.h"
-#include "core/VeskDialogs.h"
-#include "core/ZenrolDirs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/StartSwitchesFolders.h"
+#include "core/base/Messages.h"
+#include "core/settings/ZenrolFolders.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 TfKib* fKib = nullptr;
 

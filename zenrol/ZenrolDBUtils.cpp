@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "core/BaseUtils2.h"
-#include "core/KibConf.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "zenrol/ZenrolOdbcConnection.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolSqliteConnection.h"

@@ -22,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 #include "zenrol/ZenrolConnection.h"
 #include "zenrol/ZenrolConnectionString.h"
 

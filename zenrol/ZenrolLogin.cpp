@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/BaseUtils2.h"
-#include "core/KibPasswords.h"
+#include "core/base/TextUtils.h"
+#include "core/settings/PasswordHashes.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 

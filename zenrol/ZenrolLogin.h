@@ -4,15 +4,15 @@
 // all ("Kibano") and whether the teaching assignment may be planned
 // ("Kibano-UV"), and department classes and privileges are remembered in
 // the signed-in-user record. The privilege codes themselves and the rights
-// tests live in core/KibRechte.h.
+// tests live in core/planning/Rights.h.
 //
 // Names (login, group, department head) are compared case-insensitively,
 // as Zenrol's own database engines do.
 
 #include <QString>
 
-#include "core/KibRechte.h"
-#include "core/KibRecords.h"
+#include "core/planning/Rights.h"
+#include "core/state/KibRecords.h"
 #include "platform/SqlDb.h"
 
 // Result codes of CheckZenrolBenutzer.

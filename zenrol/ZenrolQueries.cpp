@@ -3,9 +3,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "core/BaseUtils2.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 namespace {

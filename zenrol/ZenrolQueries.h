@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/KibDBError.h"
-#include "core/KibDBRows.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/RowReaders.h"
 #include "platform/SqlDb.h"
 #include "zenrol/ZenrolConnection.h"
 

@@ -1,7 +1,7 @@
 #include "zenrol/ZenrolReaders.h"
 
-#include "core/BaseUtils2.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/state/ProgramGlobals.h"
 #include "zenrol/ZenrolQueries.h"
 
 namespace {

@@ -11,16 +11,16 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/DicLookups.h"
-#include "core/EigeneSchule.h"
-#include "core/KibRecords.h"
-#include "core/StammdatenReaders.h"
+#include "core/planning/DictionaryLookups.h"
+#include "core/store/SchoolRecord.h"
+#include "core/state/KibRecords.h"
+#include "core/store/MasterDataReaders.h"
 #include "platform/SqlDb.h"
 
 // The dictionary types (TDicLehrer ...), the look-ups over them
 // (LehrerIDFromDic ...) and the school-record reader (ReadEigeneSchule,
 // ReadZenrolEinstellungen, GetSchulInfoText) are shared with the planning
-// data and live in core (DicLookups.h, EigeneSchule.h).
+// data and live in core (DictionaryLookups.h, SchoolRecord.h).
 
 // --- school record -----------------------------------------------------------
 // The school record of the open Zenrol database (owner school in central mode).
@@ -43,7 +43,7 @@ bool LoadZenrolNoten(bool alleNoten, QStringList& list);
 // --- planning copies of Zenrol tables ---------------------------------------
 // FillDicLehrer, FillDicFaecher, FillDicKlassen, FillDicJahrgaenge and
 // FillDicKursarten serve the planning data too and live in core
-// (StammdatenReaders.h).
+// (MasterDataReaders.h).
 
 // --- learning-period records --------------------------------------------------
 // Learning-period records of Zenrol (SchuelerLernabschnittsdaten).

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/BaseUtils2Files.h"
+#include "core/base/FileUtils.h"
 #include "platform/SqlDb.h"
 #include "zenrol/ZenrolConnection.h"
 

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "core/ZenrolDirs.h"
+#include "core/settings/ZenrolFolders.h"
 #include "zenrol/ZenrolUAApi.h"
 
 using namespace Qt::StringLiterals;

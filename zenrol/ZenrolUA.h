@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // File name of the library in the Zenrol program folder.
 inline constexpr const char* kZenrolUADateiname = "ZenrolUAzentral.dll";

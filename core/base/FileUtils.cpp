@@ -1,4 +1,4 @@
-#include "core/BaseUtils2Files.h"
+#include "core/base/FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +12,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "core/BaseUtils2.h"
-#include "core/VeskDialogs.h"
+#include "core/base/TextUtils.h"
+#include "core/base/Messages.h"
 
 namespace {
 

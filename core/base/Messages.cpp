@@ -1,4 +1,4 @@
-#include "core/VeskDialogs.h"
+#include "core/base/Messages.h"
 
 using kib::TaskButton;
 using kib::TaskDialogSpec;

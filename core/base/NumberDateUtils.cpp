@@ -1,4 +1,4 @@
-#include "core/BaseUtils2Dates.h"
+#include "core/base/NumberDateUtils.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/BaseUtils2.h"
+#include "core/base/TextUtils.h"
 
 namespace {
 

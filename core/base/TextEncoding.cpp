@@ -1,5 +1,5 @@
 // Windows-1252, UTF-7 and UTF-8 checks for the text files the program reads.
-#include "core/BaseUtils2Files.h"
+#include "core/base/FileUtils.h"
 
 namespace {
 

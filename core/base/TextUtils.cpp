@@ -1,4 +1,4 @@
-#include "core/BaseUtils2.h"
+#include "core/base/TextUtils.h"
 
 #include <cstring>
 
@@ -462,4 +462,44 @@ QString RtfToText(const QString& rtf) {
   }
   const QString text = TrimText(out);
   return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+// --- cells of pick-list rows ----------------------------------------------
+
+namespace {
+constexpr QChar kQuote = u'"';
+
+}  // namespace
+
+QStringList AuswahlZeileZerlegen(const QString& zeile) {
+  QStringList zellen;
+  if (TrimText(zeile).isEmpty()) return zellen;
+  const QString& sep = SpaltenTrenner;
+  QString zelle;
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < zeile.size();) {
+    const QChar c = zeile.at(i);
+    if (c == kQuote) {
+      inQuotes = !inQuotes;
+    } else if (!inQuotes && QStringView(zeile).mid(i).startsWith(sep)) {
+      zellen.append(zelle);
+      zelle.clear();
+      i += sep.size();
+      continue;
+    }
+    zelle.append(c);
+    ++i;
+  }
+  zellen.append(zelle);
+  for (QString& z : zellen) {
+    if (!z.startsWith(kQuote)) continue;
+    const qsizetype close = z.indexOf(kQuote, 1);
+    z = close < 0 ? z.mid(1) : z.mid(1, close - 1);
+  }
+  return zellen;
+}
+
+QString AuswahlZelle(const QString& zeile, int n) {
+  if (n < 1) return QString();
+  return AuswahlZeileZerlegen(zeile).value(n - 1);
 }

@@ -16,7 +16,7 @@
 #include <QStringView>
 #include <cstddef>
 
-#include "core/ctvbase2.h"
+#include "core/state/ProgramGlobals.h"
 
 
 // Upper/lower case per character: a character never turns into several, so
@@ -90,6 +90,13 @@ int ResolveListKey(QString& key, const QStringList& list, bool caseSensitive, bo
                    bool startsWith);
 bool IsListKeyValid(QString& key, const QStringList& list, bool caseSensitive, bool startsWith);
 QString GetListValue(const QString& key, const QStringList& list);
+// All cells of a pick-list row, cut at SpaltenTrenner outside double quotes.
+QStringList AuswahlZeileZerlegen(const QString& zeile);
+// Cell n (from 1) of a pick-list row. The row is cut at every
+// SpaltenTrenner outside double quotes; a cell that begins with a quote is
+// the text between its first two quotes. Empty when the row is blank or has
+// fewer cells.
+QString AuswahlZelle(const QString& zeile, int n);
 
 // --- conditionals and memory -------------------------------------------
 inline QString IifStr(bool flag, const QString& a, const QString& b) { return flag ? a : b; }
@@ -99,5 +106,5 @@ bool MemDiffers(const void* a, const void* b, std::size_t length);
 // Remark RTF as one line of plain text; " " when the RTF holds no text.
 QString RtfToText(const QString& rtf);
 
-#include "core/BaseUtils2Dates.h"
-#include "core/BaseUtils2Files.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/base/FileUtils.h"

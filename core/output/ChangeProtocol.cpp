@@ -1,4 +1,4 @@
-#include "core/KibProtokoll.h"
+#include "core/output/ChangeProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,12 +6,12 @@
 #include <QList>
 #include <QSaveFile>
 
-#include "core/BaseUtils2.h"
-#include "core/HtmlExport.h"
-#include "core/KibLookups.h"
-#include "core/KibPeriods.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/output/HtmlPages.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 
 namespace {

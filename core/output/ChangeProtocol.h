@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 namespace kib {
 class Dataset;

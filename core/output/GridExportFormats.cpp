@@ -1,4 +1,4 @@
-#include "core/GridExportWriters.h"
+#include "core/output/GridExportFormats.h"
 
 #include <xlsxwriter.h>
 
@@ -16,7 +16,7 @@
 #include <QTextDocument>
 #include <cstdio>
 
-#include "core/HtmlExport.h"
+#include "core/output/HtmlPages.h"
 
 namespace {
 

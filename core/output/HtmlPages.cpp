@@ -1,4 +1,4 @@
-#include "core/HtmlExport.h"
+#include "core/output/HtmlPages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <QTextStream>
 #include <QVector>
 
-#include "core/ctvbase2.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/KursSummen.h"
+#include "core/planning/CourseFillState.h"
 
 #include <algorithm>
 
-#include "core/BaseUtils2.h"
-#include "core/KibLookups.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 void BestimmeKursStatus(tKursDaten& kurs) { BestimmeKursStatus(kurs, KibDat.KursProfil.WunschModus); }
 

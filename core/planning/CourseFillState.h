@@ -3,13 +3,13 @@
 // colours that every course grid gives course cells, and the whole-data
 // lists that the main window shows in the chooser.
 //
-// The counters themselves are counted in core/KursZaehler.h (full recount
+// The counters themselves are counted in core/store/CourseCounters.h (full recount
 // and per-record delta); here they only become flags and a status text.
 
 #include <QString>
 #include <QStringList>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // Status texts of tKursSummen::Status.
 inline constexpr const char16_t* kKursStatusUnbestimmt = u"unbestimmt";

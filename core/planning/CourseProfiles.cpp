@@ -1,14 +1,13 @@
-#include "core/KursProfil.h"
+#include "core/planning/CourseProfiles.h"
 
 #include <QFileInfo>
 
-#include "core/BaseUtils2.h"
-#include "core/KibCryptUtils.h"
-#include "core/KibLookups.h"
-#include "core/KibRechte.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/mAuswahl.h"
+#include "core/base/TextUtils.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/Rights.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/KibIniFile.h"
 #include "platform/SqlDb.h"
@@ -117,37 +116,6 @@ bool WriteProfilDatei(const QString& fileName, const TKursProfil& profil) {
   ini.WriteString(kProfilSektion, QStringLiteral("Userlist"), profil.UserList);
   ini.WriteBool(kProfilSektion, QStringLiteral("Wunschspalten"), profil.WunschModus);
   if (!ini.UpdateFile()) return DateiFehler(fehler);
-  return true;
-}
-
-bool WaehleProfil(TKursProfil& profil) {
-  QStringList dateien;
-  ListFiles(KibDat.ProfilPath, QStringLiteral("*.kpp"), dateien, true);
-  QStringList zeilen;
-  for (int i = 0; i < dateien.size(); ++i) {
-    TKursProfil p;
-    if (!ReadProfilDatei(dateien[i], p) || !IsProfilFuerBenutzer(p)) continue;
-    zeilen << QStringList{p.Bezeichnung, p.KursArten, p.ASDJahrgaenge, p.UserList,
-                          p.WunschModus ? QStringLiteral("X") : QString(), QString::number(i)}
-                  .join(SpaltenTrenner);
-  }
-  if (zeilen.isEmpty()) {
-    ShowTaskDialog(QString::fromUtf8("Kursprofil wählen"), QStringLiteral("Keine Profildaten bisher angelegt!"),
-                   QString::fromUtf8("Dateien mit Kursprofilangaben können im Dialog \"Kursprofile bearbeiten\" "
-                                     "von einem Benutzer mit Admin-Rechten angelegt werden."),
-                   mtInformation, mbOK);
-    return false;
-  }
-  QString wahl;
-  if (!AuswahlDialog(zeilen, QString::fromUtf8("Profil wählen"), QString(), wahl, false, 0, 0, {}, {}, {}, {}, -3,
-                     false, QStringLiteral("Profil;Kursart(en);Jg(e);Benutzer;W.;ID")) ||
-      wahl.isEmpty())
-    return false;
-  const qint64 pos = StrToInt64Default(AuswahlZelle(wahl, 6).trimmed(), -1);
-  if (pos < 0 || pos >= dateien.size()) return false;
-  TKursProfil p;
-  if (!ReadProfilDatei(dateien[static_cast<int>(pos)], p)) return false;
-  profil = p;
   return true;
 }
 

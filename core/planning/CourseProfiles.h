@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 namespace kib {
 class Dataset;
@@ -29,11 +29,6 @@ bool ReadProfilDatei(const QString& fileName, TKursProfil& profil);
 // Writes the four keys. A damaged file in the way is kept as "<name>.bad"
 // first. Failure is reported; result false.
 bool WriteProfilDatei(const QString& fileName, const TKursProfil& profil);
-
-// The profile chooser over the readable profile files of the profile folder
-// that are meant for the signed-in user. False when none exists or the user
-// cancels; `profil` is only changed by a choice.
-bool WaehleProfil(TKursProfil& profil);
 
 // Whether the profile is meant for the signed-in user.
 bool IsProfilFuerBenutzer(const TKursProfil& profil);

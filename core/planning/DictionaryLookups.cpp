@@ -1,4 +1,4 @@
-#include "core/DicLookups.h"
+#include "core/planning/DictionaryLookups.h"
 
 // --- finders -------------------------------------------------------------------------
 

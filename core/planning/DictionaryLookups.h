@@ -11,8 +11,8 @@
 #include <QMap>
 #include <QString>
 
-#include "core/BaseUtils2.h"
-#include "core/KibRecords.h"
+#include "core/base/TextUtils.h"
+#include "core/state/KibRecords.h"
 
 using TDicZenrolSchueler = QMap<int, tZenrolSchueler>;
 using TDicZenrolKurse = QMap<int, tZenrolKurs>;

@@ -1,12 +1,12 @@
-#include "core/KibLookups.h"
+#include "core/planning/Lookups.h"
 
-#include "core/BaseUtils2.h"
-#include "core/Comparers.h"
-#include "core/DicLookups.h"
-#include "core/KursProfil.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/state/Comparers.h"
+#include "core/planning/DictionaryLookups.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool SIDToID(const QString& sid, int& id) {
 }
 
 // Subjects, classes and year groups are found by the dictionary look-ups
-// (DicLookups.h) that the Zenrol readers use too; only KibDat is added here.
+// (DictionaryLookups.h) that the Zenrol readers use too; only KibDat is added here.
 const tFach* FachNachKrz(const QString& krz) { return FindFachByKrz(krz, KibDat.dicFaecher); }
 const tKlasse* KlasseNachKrz(const QString& krz) { return FindKlasseByKrz(krz, KibDat.dicKlassen); }
 const tJahrgang* JahrgangNachASD(const QString& asd) { return FindJahrgangByASD(asd, KibDat.dicJahrgaenge); }

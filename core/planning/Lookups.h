@@ -18,15 +18,15 @@
 // ID), so the answer is the same on every run.
 //
 // Subjects, classes and year groups: these are the dictionary look-ups of
-// DicLookups.h (FachKrzFromDic ...) applied to KibDat's dictionaries.
+// DictionaryLookups.h (FachKrzFromDic ...) applied to KibDat's dictionaries.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-#include "core/KibRecords.h"
-#include "core/mAuswahl.h"
+#include "core/state/KibRecords.h"
+#include "ui/ChooserWindow.h"
 
 // --- the differentiation course kind ----------------------------------------
 // Schools with E/G differentiation offer the course kind DK. Its entry in
@@ -60,9 +60,6 @@ int GetFachGruppenFarbeByKrz(const QString& krz);
 inline constexpr int kFarbeWeiss = 16777215;
 // Rows FachKrz — StatistikKrz — Bezeichnung — Sortierung — SortierungS2.
 QStringList GetFaecherAuswahlliste();
-// Multiple choice "Fach / Fächer wählen"; the chosen codes go to `ergebnis`.
-// False when there are no subjects or nothing was chosen.
-bool WaehleFaecher(const QString& vorwahl, QStringList& ergebnis);
 // lstFaecher := the subjects of dicFaecher in the current subject order.
 void FillLstFaecher();
 // Sorts lstFaecher by `key` (blank: the current key) and keeps the current key.
@@ -145,11 +142,6 @@ QString GetKlasseInfoByKrz(const QString& krz);
 // the visible classes of the year groups (comma list; empty: the profile's
 // year groups; "alle", or a profile with "alle": all year groups).
 QStringList GetKlassenAuswahlliste(const QString& jahrgaenge);
-// Single choice "Klasse wählen"; the chosen code, empty when none.
-QString WaehleKlasse(const QString& vorwahl, bool meldung, const QString& jahrgaenge = QString());
-// Multiple choice "Klasse(n) wählen"; in: preselection, out: the chosen
-// codes joined by ",". False when nothing was chosen (klassen unchanged).
-bool WaehleKlassen(QString& klassen, bool meldung, const QString& jahrgaenge = QString());
 
 // --- year groups (dicJahrgaenge) -------------------------------------------------
 int GetJahrgangIDByInternKrz(const QString& krz);
@@ -167,9 +159,6 @@ QString GetJahrgaengeASDByIDs(const QString& ids, const QString& sep = QStringLi
 QString GetJahrgaengeIDsByASD(const QString& asds, const QString& sep = QStringLiteral("?"));
 // Rows ASDJahrgang — ASDBezeichnung in ID order.
 QStringList GetJahrgaengeAuswahlliste(bool nurProfil, bool mitAlle);
-// Multiple choice "Jahrgänge wählen"; in: preselection, out: the chosen codes
-// joined by ",". False when nothing was chosen (jahrgaenge unchanged).
-bool WaehleJahrgaenge(QString& jahrgaenge, bool nurProfil = false, bool mitAlle = false);
 
 // --- course kinds (dicKursarten) -------------------------------------------------
 QString GetKursartBezByKrz(const QString& krz);
@@ -178,9 +167,6 @@ QString GetKursartAllgByKrz(const QString& krz);
 bool GetKursartByKrz(const QString& krz, tKursArt& kursart);
 // Rows Kursart — Bezeichnung — Sortierung (+ "alle" — "alle Kursarten" — "0").
 QStringList GetKursartenAuswahlliste(bool mitAlle);
-// Multiple choice "Kursart(en) wählen"; in: preselection, out: the chosen
-// codes joined by `trenner`. False when nothing was chosen.
-bool WaehleKursarten(QString& kursarten, bool mitAlle, const QString& trenner = QStringLiteral(","));
 
 // --- courses by name ---------------------------------------------------------------
 // A course fits `jahrgang` when it is empty, equals the course's ASDJahrgang,
@@ -198,24 +184,13 @@ void GetKurseAuswahlliste(QStringList& liste, QString& kopf, TSpalten& numSpalte
                           const QString& jahrgang);
 // Rows KurzBez — KursArt, FachKrz, LehrerKrz, ZeugnisBez.
 QStringList GetKurseAuswahllisteKompakt(const QString& jahrgang, const QString& suche);
-// Single choice "Kurs wählen"; the chosen short name, or `name` when none.
-QString WaehleKurs(const QString& name, const QString& jahrgang);
-QString WaehleKursID(const QString& name, const QString& jahrgang);
-// Several courses found: the chooser; one: its name; none: `text`.
-QString WaehleKursZuMuster(const QString& text, const QString& jahrgang);
 bool FindKursEindeutig(QString& text, const QString& jahrgang, QString& fehler);
-// Multiple choice "Kurs(e) wählen"; in: preselection, out: the chosen short
-// names joined by `trenner`. With `neuLaden` the courses are reloaded first.
-bool WaehleKurse(QString& kurse, const QString& jahrgang, bool neuLaden,
-                 const QString& trenner = QStringLiteral(","));
 
 // --- other pickers ---------------------------------------------------------------
 bool IsOhneZenrolZugriff(bool meldung);
-bool WaehleNote(QString& note);
 // The grade trimmed, upper-cased and replaced by the stored grade of slNoten.
 // True when found or empty.
 bool CheckNote(QString& note);
-bool WaehleKursartEG(QString& code);
 QString GetFortschreibungsartBezByKrz(const QString& krz);
 QString GetFortschreibungsartKrzByBez(const QString& bez);
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/BaseUtils2.h"
-#include "core/KibLookups.h"
-#include "core/KursAuswahlFelder.h"
-#include "core/KursProfil.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
+#include "core/settings/CourseFieldSettings.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 
@@ -40,27 +40,6 @@ bool IstProfilJahrgang(const QString& asd) {
   return HatAlle(p) || p.contains(asd);
 }
 
-// The chosen values of a multiple-choice list dialog, joined; the caller's
-// text stays as it was unless the user chose.
-bool WaehleMehrere(const QStringList& liste, const QString& caption, const QString& kopf, QString& text,
-                   const QString& trenner, const TSpalten& NT = {}, const TSpalten& RA = {}) {
-  QString wahl = text;
-  QStringList werte;
-  if (!AuswahlDialogListe(liste, caption, wahl, QStringLiteral(";"), werte, 1, false, 0, 0, {}, NT, RA, {}, 1, true,
-                          kopf))
-    return false;
-  text = werte.join(trenner);
-  return true;
-}
-
-// Single choice of the key in data column 1; empty when nothing was chosen.
-QString WaehleEinen(const QStringList& liste, const QString& caption, const QString& kopf, const QString& vorwahl,
-                    const TSpalten& NT = {}, const TSpalten& RA = {}) {
-  QString ergebnis;
-  if (!AuswahlDialog(liste, caption, vorwahl, ergebnis, false, 0, 0, {}, NT, RA, {}, -1, false, kopf)) return QString();
-  return ergebnis;
-}
-
 QList<tKursAuswahlFeld> KursFelder() {
   return KibDat.lstKursAuswahlFelder.isEmpty() ? DefaultKursAuswahlFelder() : KibDat.lstKursAuswahlFelder;
 }
@@ -81,8 +60,6 @@ QList<const tKursDaten*> GefundeneKurse(const QString& suche, const QString& jah
   return kurse;
 }
 
-const QString kKursWaehlen = QString::fromUtf8("Kurs wählen");
-
 }  // namespace
 
 // --- subjects ----------------------------------------------------------------------
@@ -96,15 +73,6 @@ QStringList GetFaecherAuswahlliste() {
   }
   SortiereAuswahlliste(liste);
   return liste;
-}
-
-bool WaehleFaecher(const QString& vorwahl, QStringList& ergebnis) {
-  const QStringList liste = GetFaecherAuswahlliste();
-  if (liste.isEmpty()) return false;
-  QString text = vorwahl;
-  return AuswahlDialogListe(liste, QString::fromUtf8("Fach / Fächer wählen"), text, QStringLiteral(";"), ergebnis, 1,
-                            false, 0, 0, {}, {4, 5}, {4, 5}, {}, 1, true,
-                            QStringLiteral("Kürzel;Stat.;Bez.;Sort. (S1);Sort. (S2)"));
 }
 
 // --- classes -------------------------------------------------------------------------
@@ -123,31 +91,6 @@ QStringList GetKlassenAuswahlliste(const QString& jahrgaenge) {
   return liste;
 }
 
-namespace {
-bool KlassenlisteLeer(const QStringList& liste, bool meldung, const QString& titel) {
-  if (!liste.isEmpty()) return false;
-  if (meldung)
-    ShowTaskDialog(titel, QStringLiteral("Es konnte keine Klasse ermittelt werden!"),
-                   QString::fromUtf8("Kursprofiljahrgänge: ") + GetProfilASDJahrgaenge(), mtInformation, mbOK);
-  return true;
-}
-const QString kKlassenKopf = QString::fromUtf8("Kürzel;Bez.;KL;sKL");
-}  // namespace
-
-QString WaehleKlasse(const QString& vorwahl, bool meldung, const QString& jahrgaenge) {
-  const QString titel = QString::fromUtf8("Klasse wählen");
-  const QStringList liste = GetKlassenAuswahlliste(jahrgaenge);
-  if (KlassenlisteLeer(liste, meldung, titel)) return QString();
-  return WaehleEinen(liste, titel, kKlassenKopf, vorwahl);
-}
-
-bool WaehleKlassen(QString& klassen, bool meldung, const QString& jahrgaenge) {
-  const QString titel = QString::fromUtf8("Klasse(n) wählen");
-  const QStringList liste = GetKlassenAuswahlliste(jahrgaenge);
-  if (KlassenlisteLeer(liste, meldung, titel)) return false;
-  return WaehleMehrere(liste, titel, kKlassenKopf, klassen, QStringLiteral(","));
-}
-
 // --- year groups -------------------------------------------------------------------------
 
 QStringList GetJahrgaengeAuswahlliste(bool nurProfil, bool mitAlle) {
@@ -161,11 +104,6 @@ QStringList GetJahrgaengeAuswahlliste(bool nurProfil, bool mitAlle) {
   return liste;
 }
 
-bool WaehleJahrgaenge(QString& jahrgaenge, bool nurProfil, bool mitAlle) {
-  return WaehleMehrere(GetJahrgaengeAuswahlliste(nurProfil, mitAlle), QString::fromUtf8("Jahrgänge wählen"),
-                       QStringLiteral("Jg.;Bezeichnung"), jahrgaenge, QStringLiteral(","));
-}
-
 // --- course kinds ---------------------------------------------------------------------------
 
 QStringList GetKursartenAuswahlliste(bool mitAlle) {
@@ -175,11 +113,6 @@ QStringList GetKursartenAuswahlliste(bool mitAlle) {
   if (mitAlle) liste.append(Zeile({QStringLiteral("alle"), QStringLiteral("alle Kursarten"), QStringLiteral("0")}));
   SortiereAuswahlliste(liste);
   return liste;
-}
-
-bool WaehleKursarten(QString& kursarten, bool mitAlle, const QString& trenner) {
-  return WaehleMehrere(GetKursartenAuswahlliste(mitAlle), QString::fromUtf8("Kursart(en) wählen"),
-                       QString::fromUtf8("Kürzel;Bez.;Sort."), kursarten, trenner, {3}, {3});
 }
 
 // --- courses by name --------------------------------------------------------------------------
@@ -222,30 +155,6 @@ QStringList GetKurseAuswahllisteKompakt(const QString& jahrgang, const QString& 
   return liste;
 }
 
-QString WaehleKurs(const QString& name, const QString& jahrgang) {
-  QStringList liste;
-  QString kopf;
-  TSpalten num;
-  GetKurseAuswahlliste(liste, kopf, num, QString(), jahrgang);
-  const QString wahl = WaehleEinen(liste, kKursWaehlen, kopf, name, num, num);
-  return wahl.isEmpty() ? name : wahl;
-}
-
-QString WaehleKursID(const QString& name, const QString& jahrgang) {
-  return GetKursSIDByKurzBez(WaehleKurs(name, jahrgang));
-}
-
-QString WaehleKursZuMuster(const QString& text, const QString& jahrgang) {
-  QStringList liste;
-  QString kopf;
-  TSpalten num;
-  GetKurseAuswahlliste(liste, kopf, num, text, jahrgang);
-  if (liste.isEmpty()) return text;
-  if (liste.size() == 1) return AuswahlZelle(liste.first(), 1);
-  const QString wahl = WaehleEinen(liste, kKursWaehlen, kopf, text, num, num);
-  return wahl.isEmpty() ? text : wahl;
-}
-
 bool FindKursEindeutig(QString& text, const QString& jahrgang, QString& fehler) {
   const QList<const tKursDaten*> kurse = GefundeneKurse(text, jahrgang);
   if (kurse.size() == 1) {
@@ -257,41 +166,7 @@ bool FindKursEindeutig(QString& text, const QString& jahrgang, QString& fehler) 
   return false;
 }
 
-bool WaehleKurse(QString& kurse, const QString& jahrgang, bool neuLaden, const QString& trenner) {
-  if (neuLaden && LookupLader().KursDatenNeuLaden) LookupLader().KursDatenNeuLaden();
-  QStringList liste;
-  QString kopf;
-  TSpalten num;
-  GetKurseAuswahlliste(liste, kopf, num, QString(), jahrgang);
-  return WaehleMehrere(liste, QString::fromUtf8("Kurs(e) wählen"), kopf, kurse, trenner, num, num);
-}
-
 // --- other pickers -----------------------------------------------------------------------------
-
-bool WaehleNote(QString& note) {
-  QStringList liste;
-  if (GetProfilKursarten() == QLatin1String("AGGT")) {
-    liste = {Zeile({QStringLiteral("E1"), QStringLiteral("mit besonderem Erfolg teilgenommen")}),
-             Zeile({QStringLiteral("E2"), QStringLiteral("mit Erfolg teilgenommen")}),
-             Zeile({QStringLiteral("E3"), QStringLiteral("teilgenommen")}),
-             Zeile({QStringLiteral("NT"), QStringLiteral("nicht teilgenommen")})};
-  } else {
-    liste = KibDat.slNoten;
-  }
-  const QString wahl = WaehleEinen(liste, QString::fromUtf8("Note wählen"), QStringLiteral("Note;Beschreibung"), note);
-  if (wahl.isEmpty()) return false;
-  note = wahl;
-  return true;
-}
-
-bool WaehleKursartEG(QString& code) {
-  const QStringList liste{Zeile({QStringLiteral("E"), QStringLiteral("Erweiterungskurs")}),
-                          Zeile({QStringLiteral("G"), QStringLiteral("Grundkurs")})};
-  const QString wahl = WaehleEinen(liste, QString::fromUtf8("Kursart wählen"), QStringLiteral("Ken.;Beschreibung"), code);
-  if (wahl.isEmpty()) return false;
-  code = wahl;
-  return true;
-}
 
 // --- drop-downs ---------------------------------------------------------------------------------
 

@@ -1,11 +1,11 @@
-#include "core/KibRechte.h"
+#include "core/planning/Rights.h"
 
 #include <array>
 
-#include "core/BaseUtils2.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 

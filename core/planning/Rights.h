@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // Login name of the signed-in user; empty with nobody signed in.
 QString GetLoginName();

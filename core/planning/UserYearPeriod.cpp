@@ -1,11 +1,11 @@
-#include "core/KibPeriods.h"
+#include "core/planning/UserYearPeriod.h"
 
 #include <QStringList>
 
-#include "core/BaseUtils2.h"
-#include "core/KibLookups.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 
 namespace {
 

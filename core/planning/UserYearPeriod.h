@@ -9,13 +9,13 @@
 // 2019/20).
 //
 // The login name and the signed-in test are GetLoginName and IsAngemeldet of
-// KibRechte.h.
+// Rights.h.
 
 #include <QChar>
 #include <QString>
 
-#include "core/KibRechte.h"
-#include "core/KibRecords.h"
+#include "core/planning/Rights.h"
+#include "core/state/KibRecords.h"
 
 // Display name of the signed-in user (status bar, protocol).
 QString GetBenutzerName();

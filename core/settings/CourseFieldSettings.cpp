@@ -1,8 +1,8 @@
-#include "core/KursAuswahlFelder.h"
+#include "core/settings/CourseFieldSettings.h"
 
 #include <QStringList>
 
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
 
 QList<tKursAuswahlFeld> DefaultKursAuswahlFelder() {
   static const struct {

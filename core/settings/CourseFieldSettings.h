@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // The ten entries used when the setting yields none, all visible.
 QList<tKursAuswahlFeld> DefaultKursAuswahlFelder();

@@ -1,4 +1,4 @@
-#include "core/KibConf.h"
+#include "core/settings/InstallationSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/KibPasswords.h"
+#include "core/settings/PasswordHashes.h"
 
 #include <crypt.h>
 #include <openssl/crypto.h>

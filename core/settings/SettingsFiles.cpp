@@ -1,18 +1,18 @@
-#include "core/KibIni.h"
+#include "core/settings/SettingsFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <memory>
 
-#include "core/BaseUtils2Files.h"
-#include "core/Formular.h"
-#include "core/KibConf.h"
-#include "core/KibCryptUtils.h"
-#include "core/KibPasswords.h"
-#include "core/KursAuswahlFelder.h"
-#include "core/VeskDialogs.h"
-#include "core/ZenrolDirs.h"
+#include "core/base/FileUtils.h"
+#include "core/settings/WindowState.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/settings/CourseFieldSettings.h"
+#include "core/base/Messages.h"
+#include "core/settings/ZenrolFolders.h"
 #include "platform/KibIniFile.h"
 
 using kib::KibIniFile;

@@ -9,7 +9,7 @@
 //    defaults, report files.
 //
 // Passwords of the administrator and the internal users are kept as bcrypt
-// hashes (KibPasswords.h): a missing one is the hash of the start password
+// hashes (PasswordHashes.h): a missing one is the hash of the start password
 // KibConf().StartPasswort, and a value in clear text (never written by this
 // program) is hashed on reading and written back as a hash. The Zenrol
 // database password (DB-Passwort) is needed in clear for the connection; it
@@ -24,7 +24,7 @@
 
 #include <QString>
 
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
 
 QString KibanoIniFileName(const tKibDat& dat);
 // Empty when the login name could lead out of the Ini folder.

@@ -1,15 +1,15 @@
-#include "core/KibUtils.h"
+#include "core/settings/StartSwitchesFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/BaseUtils2.h"
-#include "core/BaseUtils2Files.h"
-#include "core/VeskDialogs.h"
-#include "core/ZenrolDirs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/base/FileUtils.h"
+#include "core/base/Messages.h"
+#include "core/settings/ZenrolFolders.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 

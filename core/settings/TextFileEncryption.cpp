@@ -1,11 +1,11 @@
-#include "core/KibCryptUtils.h"
+#include "core/settings/TextFileEncryption.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "core/KibConf.h"
-#include "core/VeskDialogs.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/base/Messages.h"
 #include "platform/KibCrypto.h"
 
 namespace {

@@ -1,8 +1,7 @@
-#include "core/Formular.h"
+#include "core/settings/WindowState.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 namespace {
 QString Numbered(const char* key, int n) { return QLatin1String(key) + QString::number(n); }
@@ -68,20 +67,4 @@ void CheckFormular(tFormular& f, int defW, int defH) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
   CheckFormular(f, defW, defH, desktop);
-}
-
-void FormBoundsToFormular(tFormular& f, const QWidget* window) {
-  if (!window) return;
-  QRect r = window->geometry();
-  if ((window->isMaximized() || window->isFullScreen()) && window->normalGeometry().isValid())
-    r = window->normalGeometry();
-  f.L = r.x();
-  f.T = r.y();
-  f.W = r.width();
-  f.H = r.height();
-}
-
-void ApplyFormular(QWidget* window, const tFormular& f) {
-  if (!window || f.W <= 0 || f.H <= 0) return;
-  window->setGeometry(f.L, f.T, f.W, f.H);
 }

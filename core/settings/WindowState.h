@@ -5,10 +5,8 @@
 #include <QRect>
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 #include "platform/KibIniFile.h"
-
-class QWidget;
 
 // Reads the window keys of section (missing keys take the given defaults,
 // the rest their fixed defaults) and then applies CheckFormular with the
@@ -25,8 +23,3 @@ void CheckFormular(tFormular& f, int defW, int defH, const QRect& desktop);
 // The same on the virtual desktop of all screens; without screens only the
 // sizes are checked.
 void CheckFormular(tFormular& f, int defW, int defH);
-
-// Position and size of the window (its normal geometry while maximised).
-void FormBoundsToFormular(tFormular& f, const QWidget* window);
-// Gives the window the stored position and size (nothing for an empty size).
-void ApplyFormular(QWidget* window, const tFormular& f);

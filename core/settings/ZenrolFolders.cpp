@@ -1,11 +1,11 @@
-#include "core/ZenrolDirs.h"
+#include "core/settings/ZenrolFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/BaseUtils2.h"
-#include "core/KibConf.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/Registry.h"
 
 namespace {

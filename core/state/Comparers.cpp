@@ -1,9 +1,9 @@
-#include "core/Comparers.h"
+#include "core/state/Comparers.h"
 
 #include <initializer_list>
 #include <limits>
 
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
 
 namespace {
 

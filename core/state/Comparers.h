@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // Course choices. Key 'K': class, then surname+first name; 'Z': assignment
 // (none first), then class, then surname+first name; any other key: class,

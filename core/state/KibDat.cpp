@@ -1,6 +1,6 @@
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
 
-#include "core/KibConf.h"
+#include "core/settings/InstallationSettings.h"
 
 QString DefaultDBPassword() { return QString::fromUtf8(kDefaultDBPassword); }
 

@@ -18,8 +18,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/Comparers.h"
-#include "core/KibRecords.h"
+#include "core/state/Comparers.h"
+#include "core/state/KibRecords.h"
 
 // Start value of the planning-database password. The installation settings
 // (KibConf().DBPassword) override it at start-up; it must never reach a log,

@@ -9,6 +9,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -666,3 +667,9 @@ struct TOptTausch {
   int LK = 0;
   TKursWahl KB;
 };
+
+// ---------------------------------------------------------------------------
+// Pick lists
+
+// A set of chooser column numbers (0 .. 255).
+using TSpalten = QSet<int>;

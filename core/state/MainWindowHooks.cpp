@@ -1,3 +1,4 @@
-#include "core/KibMainHooks.h"
+#include "core/state/MainWindowHooks.h"
 
 IKibMain* KibMain = nullptr;
+IKibWarteCursor* KibWarteCursor = nullptr;

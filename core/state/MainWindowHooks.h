@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // Progress display of a long operation of the data module. The window that
 // starts the operation passes itself; null means no progress is shown.
@@ -48,6 +48,32 @@ class TKibMainRegistration {
 
  private:
   IKibMain* m_previous;
+};
+
+// The wait cursor of the window layer (ui/WaitCursor.h installs it). Long
+// operations of the data module hold a TKibWarten while they run; tests and
+// tools without windows have none installed, and nothing is shown.
+class IKibWarteCursor {
+ public:
+  virtual ~IKibWarteCursor() = default;
+  virtual void BeginWarten() = 0;
+  virtual void EndeWarten() = 0;
+};
+extern IKibWarteCursor* KibWarteCursor;
+
+class TKibWarten {
+ public:
+  TKibWarten() : m_cursor(KibWarteCursor) {
+    if (m_cursor) m_cursor->BeginWarten();
+  }
+  ~TKibWarten() {
+    if (m_cursor) m_cursor->EndeWarten();
+  }
+  TKibWarten(const TKibWarten&) = delete;
+  TKibWarten& operator=(const TKibWarten&) = delete;
+
+ private:
+  IKibWarteCursor* m_cursor;
 };
 
 // Shortcuts for callers of the progress hooks: nothing happens for null.

@@ -1,4 +1,4 @@
-#include "core/ctvbase2.h"
+#include "core/state/ProgramGlobals.h"
 
 const QString SpaltenTrenner = QStringLiteral(u" \u2014 ");
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 // Joins and splits the columns of every multi-column pick-list entry (blank,
 // em dash, blank). Not escaped: a column that itself holds it splits in two.

@@ -1,15 +1,15 @@
-#include "core/KursZaehler.h"
+#include "core/store/CourseCounters.h"
 
 #include <QHash>
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-#include "core/DMKib.h"
-#include "core/KibDBError.h"
-#include "core/KursProfil.h"
-#include "core/KursSummen.h"
-#include "core/ctv.h"
+#include "core/store/DataModule.h"
+#include "core/store/DBErrorReport.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/planning/CourseFillState.h"
+#include "core/state/KibDat.h"
 #include "platform/SqlDb.h"
 
 namespace {

@@ -3,19 +3,19 @@
 // names, the fixed-choice guard, the validation and completion of a choice
 // before it is written and, after it is written, the counter booking, the
 // protocol row and the refresh of the windows that show the row.
-#include "core/DMKibKurse.h"
+#include "core/store/CourseStorageRules.h"
 
-#include "core/BaseUtils2.h"
-#include "core/BaseUtils2Dates.h"
-#include "core/DMKib.h"
-#include "core/KibDBError.h"
-#include "core/KibLookups.h"
-#include "core/KibMainHooks.h"
-#include "core/KibMapping.h"
-#include "core/KibProtokoll.h"
-#include "core/KursProfil.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/store/DataModule.h"
+#include "core/store/DBErrorReport.h"
+#include "core/planning/Lookups.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/RecordMapping.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 
 IKibKurseFenster* KibKurseFenster = nullptr;

@@ -1,7 +1,7 @@
-#include "core/KibDBError.h"
+#include "core/store/DBErrorReport.h"
 
-#include "core/KibProtokoll.h"
-#include "core/VeskDialogs.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/base/Messages.h"
 #include "platform/SqlDb.h"
 
 QString DBErrorMessage(const std::exception& error) {

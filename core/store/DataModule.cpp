@@ -1,6 +1,6 @@
-#include "core/DMKib.h"
+#include "core/store/DataModule.h"
 
-#include "core/KibLookups.h"
+#include "core/planning/Lookups.h"
 
 TDMKib* DMKib = nullptr;
 

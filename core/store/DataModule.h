@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/BaseUtils2Files.h"
-#include "core/KibRecords.h"
+#include "core/base/FileUtils.h"
+#include "core/state/KibRecords.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 
@@ -31,6 +31,10 @@ class TDMKib {
   ~TDMKib();
   TDMKib(const TDMKib&) = delete;
   TDMKib& operator=(const TDMKib&) = delete;
+
+  // Progress display of the structure adjustment and the import of an old
+  // file; the window layer sets it, null shows nothing.
+  IKibProgress* Fortschritt = nullptr;
 
   // --- opening and closing ------------------------------------------------
   // Opens `file` on conKib. Before anything in the file changes, the file
@@ -203,7 +207,7 @@ class TDMKib {
   bool GetDBKibEigeneSchule(tKibDat& state);
 
   // --- storage rules of the course and course-choice queries ----------------
-  // (DMKibKurse.cpp) The rules are bound to qryKurse and qryKursWahlen when
+  // (CourseStorageRules.cpp) The rules are bound to qryKurse and qryKursWahlen when
   // the data module is made; qryKursWahlen2 and qryKursWahlenSchueler are
   // only read and carry the course-profile record filter alone. While a
   // bulk operation runs (GruppenProzessAktiv) every course-choice rule but
@@ -248,7 +252,7 @@ class TDMKib {
   tKursWuensche KW_alt;
   tKursWuensche KW_neu;
 
-  // --- course and course-choice operations (DMKibOps.cpp) -------------------
+  // --- course and course-choice operations (PlanningOperations.cpp) -------------------
   // Each works on a fresh query of its own, so the rules above do not run:
   // it checks, completes and protocols itself. None updates the course
   // counters; the caller recounts. A database error is reported once and

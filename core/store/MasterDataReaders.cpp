@@ -1,9 +1,9 @@
-#include "core/StammdatenReaders.h"
+#include "core/store/MasterDataReaders.h"
 
-#include "core/BaseUtils2.h"
-#include "core/BaseUtils2Dates.h"
-#include "core/KibDBError.h"
-#include "core/KibDBRows.h"
+#include "core/base/TextUtils.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/RowReaders.h"
 
 bool FillDicLehrer(const kib::SqlRows& rows, TDicLehrer& dic) {
   dic.clear();

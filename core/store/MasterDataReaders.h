@@ -8,7 +8,7 @@
 // reports it once with its own text and returns False; rows stored before
 // stay in the dictionary.
 
-#include "core/DicLookups.h"
+#include "core/planning/DictionaryLookups.h"
 #include "platform/SqlDb.h"
 
 // Every teacher, visible or not. The credential columns are copied as stored.

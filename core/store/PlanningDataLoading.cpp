@@ -3,16 +3,16 @@
 #include <QVariantList>
 #include <memory>
 
-#include "core/Comparers.h"
-#include "core/DMKib.h"
-#include "core/EigeneSchule.h"
-#include "core/KibDBError.h"
-#include "core/KibLookups.h"
-#include "core/KibMapping.h"
-#include "core/KibPeriods.h"
-#include "core/KursProfil.h"
-#include "core/StammdatenReaders.h"
-#include "core/ctv.h"
+#include "core/state/Comparers.h"
+#include "core/store/DataModule.h"
+#include "core/store/SchoolRecord.h"
+#include "core/store/DBErrorReport.h"
+#include "core/planning/Lookups.h"
+#include "core/store/RecordMapping.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/store/MasterDataReaders.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 

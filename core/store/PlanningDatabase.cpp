@@ -6,24 +6,23 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "core/BaseUtils2.h"
-#include "core/DMKib.h"
-#include "core/EigeneSchule.h"
-#include "core/KibDBError.h"
-#include "core/KibDBSchema.h"
-#include "core/KibProtokoll.h"
-#include "core/KibRechte.h"
-#include "core/KibUtils.h"
-#include "core/ProgressWindow.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/store/DataModule.h"
+#include "core/store/SchoolRecord.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/Schema.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Rights.h"
+#include "core/settings/StartSwitchesFolders.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/SqlCipher.h"
 
 namespace {
@@ -31,21 +30,6 @@ namespace {
 QString quoted(const QString& name) { return u'\'' + name + u'\''; }
 
 QString vorlagenDatei() { return KibDat.VorlagenPath + QString::fromLatin1(kDBVorlage); }
-
-class HourGlass {
- public:
-  HourGlass() : m_active(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (m_active) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~HourGlass() {
-    if (m_active) QGuiApplication::restoreOverrideCursor();
-  }
-  HourGlass(const HourGlass&) = delete;
-  HourGlass& operator=(const HourGlass&) = delete;
-
- private:
-  bool m_active;
-};
 
 void removeWithJournal(const QString& file) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QString::fromLatin1(suffix));
@@ -223,7 +207,7 @@ bool TDMKib::OpenDBKib(const QString& file) {
 
 bool TDMKib::InitDBKib(const QString& file) {
   if (!QFileInfo::exists(file)) return false;
-  HourGlass wait;
+  TKibWarten wait;
   return OpenDBKib(file);
 }
 
@@ -461,18 +445,18 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
                       mtError, mbOK);
     return fail();
   }
-  if (!silent) ProgressStart(static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Strukturanpassung ") + file);
+  if (!silent) StartProgress(Fortschritt, static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Strukturanpassung ") + file);
   const QString note =
       QStringLiteral("\n\nDie Datenbank ") + quoted(file) + QString::fromUtf8(" bleibt unverändert.");
   bool ok = true;
   for (const QString& t : QStringList(slKibanoTabellen)) {
-    if (!silent) ProgressStep(t);
+    if (!silent) AdvanceProgress(Fortschritt, t);
     if (!CopyKibTabelle(conKib_Temp, t, QStringLiteral("Fehler beim Zugriff auf die Tabelle ") + t, note)) {
       ok = false;
       break;
     }
   }
-  if (!silent) ProgressStop();
+  if (!silent) StoppProgress(Fortschritt);
   if (!ok || IsFileLocked(file, QString(), !silent)) return fail();
   CloseDBKib();
   CloseDBKib_Temp();
@@ -563,17 +547,17 @@ void TDMKib::CloseDBKibalt() { conKib_Alt.close(); }
 bool TDMKib::ImportFromAccessDB(const QString& file) {
   if (!conKib.isOpen()) return false;
   if (!OpenDBKibalt(file)) return false;
-  ProgressStart(static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Import aus ") + file);
+  StartProgress(Fortschritt, static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Import aus ") + file);
   bool ok = true;
   for (const QString& t : QStringList(slKibanoTabellen)) {
-    ProgressStep(t);
+    AdvanceProgress(Fortschritt, t);
     if (!CopyKibTabelle(conKib_Alt, t, QStringLiteral("Datenimport: Fehler beim Importieren aus Tabelle: ") + t,
                         QString())) {
       ok = false;
       break;
     }
   }
-  ProgressStop();
+  StoppProgress(Fortschritt);
   CloseDBKibalt();
   return ok;
 }

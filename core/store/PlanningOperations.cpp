@@ -5,22 +5,21 @@
 // and new IDs. Each works on a fresh query of its own, so the storage rules
 // of the grids do not run; it checks, completes and protocols itself.
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPair>
 #include <algorithm>
 #include <memory>
 
-#include "core/BaseUtils2.h"
-#include "core/BaseUtils2Dates.h"
-#include "core/DMKib.h"
-#include "core/KibDBError.h"
-#include "core/KibLookups.h"
-#include "core/KibMainHooks.h"
-#include "core/KibMapping.h"
-#include "core/KibProtokoll.h"
-#include "core/KursProfil.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/base/TextUtils.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/store/DataModule.h"
+#include "core/store/DBErrorReport.h"
+#include "core/planning/Lookups.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/RecordMapping.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 
@@ -30,21 +29,6 @@ const QString kFehlerKurse = QStringLiteral("Fehler beim Zugriff auf die Tabelle
 const QString kFehlerKurswahlen = QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurswahlen");
 const QString kKursIDSpalten[] = {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3"),
                                   QStringLiteral("ZW")};
-
-class Sanduhr {
- public:
-  Sanduhr() : m_aktiv(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (m_aktiv) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~Sanduhr() {
-    if (m_aktiv) QGuiApplication::restoreOverrideCursor();
-  }
-  Sanduhr(const Sanduhr&) = delete;
-  Sanduhr& operator=(const Sanduhr&) = delete;
-
- private:
-  bool m_aktiv;
-};
 
 // Fixed choices may be changed for the length of one operation.
 class FixierteErlaubt {
@@ -287,7 +271,7 @@ bool TDMKib::LoescheAlleKurse(IKibProgress* fenster, const QString& text) {
 
 bool TDMKib::LoescheKursWahlen(IKibProgress* fenster, const QString& text, bool filtern) {
   LoeschFehler = false;
-  Sanduhr warten;
+  TKibWarten warten;
   std::unique_ptr<kib::Dataset> q = Query(*this, filtern);
   try {
     Oeffne(*this, *q, QStringLiteral("KursWahlen"));
@@ -564,7 +548,7 @@ bool TDMKib::ExistKursIDInKursWahlen(int kursID) { return KursIDBenutzt(kursID).
 
 bool TDMKib::ErsetzeKursIDs(const QMap<int, int>& ersatz, QString& fehler) {
   TGruppenProzess busy;
-  Sanduhr warten;
+  TKibWarten warten;
   FixierteErlaubt fixierte;
   try {
     // Kind and subject come from the table: the course dictionary holds

@@ -1,16 +1,16 @@
-#include "core/KibMapping.h"
+#include "core/store/RecordMapping.h"
 
 #include <QVariant>
 #include <climits>
 #include <cmath>
 #include <memory>
 
-#include "core/BaseUtils2.h"
-#include "core/BaseUtils2Dates.h"
-#include "core/DMKib.h"
-#include "core/KibLookups.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/store/DataModule.h"
+#include "core/planning/Lookups.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 

@@ -19,7 +19,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 namespace kib {
 class Dataset;

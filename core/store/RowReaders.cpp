@@ -1,8 +1,8 @@
-#include "core/KibDBRows.h"
+#include "core/store/RowReaders.h"
 
 #include <climits>
 
-#include "core/BaseUtils2.h"
+#include "core/base/TextUtils.h"
 #include "platform/Dataset.h"
 
 namespace {

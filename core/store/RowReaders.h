@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/KibDBError.h"
+#include "core/store/DBErrorReport.h"
 #include "platform/SqlDb.h"
 
 namespace kib {

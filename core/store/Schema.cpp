@@ -1,4 +1,4 @@
-#include "core/KibDBSchema.h"
+#include "core/store/Schema.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/BaseUtils2.h"
+#include "core/base/TextUtils.h"
 #include "platform/SqlDb.h"
 
-extern const char* const kKibDBSchemaSql;  // generated from core/schema.sql
+extern const char* const kKibDBSchemaSql;  // generated from core/store/schema.sql
 
 QString KibDBSchemaSql() { return QString::fromUtf8(kKibDBSchemaSql); }
 

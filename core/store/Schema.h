@@ -1,6 +1,6 @@
 #pragma once
 // The structure of a planning database and the pieces every connection to
-// one needs: the schema script (core/schema.sql, compiled in), the empty
+// one needs: the schema script (core/store/schema.sql, compiled in), the empty
 // template built from it, the list of its tables, the SQL functions Kibano
 // registers, and the school year and learning period that a planning file
 // carries in its name.
@@ -12,7 +12,7 @@ namespace kib {
 class SqlDb;
 }
 
-// The schema script as it is in core/schema.sql.
+// The schema script as it is in core/store/schema.sql.
 QString KibDBSchemaSql();
 
 // Writes the empty template: every table of the schema, no rows, not

@@ -1,10 +1,10 @@
-#include "core/EigeneSchule.h"
+#include "core/store/SchoolRecord.h"
 
 #include <QRegularExpression>
 
-#include "core/BaseUtils2.h"
-#include "core/KibDBError.h"
-#include "core/KibDBRows.h"
+#include "core/base/TextUtils.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/RowReaders.h"
 
 void ReadZenrolEinstellungen(const QString& memo, tZenroldaten& d) {
   d.ErweiterteNoten = true;

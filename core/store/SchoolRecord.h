@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 #include "platform/SqlDb.h"
 
 // The first row of an EigeneSchule result, with its settings memo.

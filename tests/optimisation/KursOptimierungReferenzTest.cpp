@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ctv.h"
+#include "core/state/KibDat.h"
 #include "optimisation/KursOptimierung.h"
 #include "tests/optimisation/OptTestUtil.h"
 

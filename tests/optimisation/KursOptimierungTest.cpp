@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "core/HtmlExport.h"
-#include "core/KibMainHooks.h"
-#include "core/KibProtokoll.h"
-#include "core/KursSummen.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/output/HtmlPages.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseFillState.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "optimisation/KursOptimierung.h"
 #include "tests/optimisation/OptTestUtil.h"
 #include "tests/support/DialogScript.h"

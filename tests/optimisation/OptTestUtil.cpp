@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/BaseUtils2Dates.h"
-#include "core/Comparers.h"
-#include "core/KibProtokoll.h"
-#include "core/KursSummen.h"
-#include "core/ctv.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/state/Comparers.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseFillState.h"
+#include "core/state/KibDat.h"
 
 namespace opttest {
 

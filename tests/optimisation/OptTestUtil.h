@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "core/KibRecords.h"
+#include "core/state/KibRecords.h"
 
 namespace opttest {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/VeskDialogs.h"
+#include "core/base/Messages.h"
 #include "tests/support/DialogScript.h"
 
 namespace {

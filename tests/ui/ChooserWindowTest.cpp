@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
-#include "core/mAuswahl.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "ui/ChooserWindow.h"
 #include "platform/KibGrid.h"
 #include "tests/support/WidgetDriver.h"
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/ExportFormatDialog.h"
+#include "ui/ExportFormatDialog.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/BaseUtils2Files.h"
-#include "core/ExportFormatDialog.h"
-#include "core/GridExport.h"
-#include "core/GridExportWriters.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/base/FileUtils.h"
+#include "ui/ExportFormatDialog.h"
+#include "ui/GridExport.h"
+#include "core/output/GridExportFormats.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "tests/support/DialogScript.h"
 

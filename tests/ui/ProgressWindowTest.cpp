@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "core/ProgressWindow.h"
-#include "core/ctv.h"
+#include "ui/ProgressWindow.h"
+#include "core/state/KibDat.h"
 
 namespace {
 

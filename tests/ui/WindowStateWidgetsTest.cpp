@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRect>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "core/FormularUtils.h"
-#include "core/VeskDialogs.h"
+#include "ui/WindowStateWidgets.h"
+#include "core/settings/WindowState.h"
+#include "platform/KibIniFile.h"
+#include "core/base/Messages.h"
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
@@ -194,4 +199,35 @@ TEST(SetRichEditSelColor, ColoursAndSizesTheSelection) {
     first.setPosition(2);
     EXPECT_EQ(first.charFormat().foreground().style(), Qt::NoBrush);  // outside the selection
   }
+}
+
+TEST(Formular, WindowGeometryRoundTripsThroughTheSettingsFile) {
+  QTemporaryDir dir;
+  const QString fn = dir.filePath("u_Kib.INI");
+  QWidget first;
+  first.setGeometry(30, 40, 320, 240);
+  first.show();
+
+  tFormular f;
+  FormBoundsToFormular(f, &first);
+  EXPECT_EQ(QRect(f.L, f.T, f.W, f.H), first.geometry());
+  {
+    kib::KibIniFile ini(fn, QStringLiteral("schluessel"));
+    WriteFormular(f, ini, QStringLiteral("Formularfenster"));
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  const kib::KibIniFile ini(fn, QStringLiteral("schluessel"));
+  ASSERT_EQ(ini.state(), kib::KibIniFile::State::Ok);
+  tFormular r;
+  ReadFormular(r, ini, QStringLiteral("Formularfenster"), 600, 800, 0, 0);
+
+  QWidget second;
+  ApplyFormular(&second, r);
+  second.show();
+  EXPECT_EQ(second.geometry(), QRect(30, 40, 320, 240));
+
+  // An empty size leaves the window alone.
+  tFormular empty;
+  ApplyFormular(&second, empty);
+  EXPECT_EQ(second.geometry(), QRect(30, 40, 320, 240));
 }

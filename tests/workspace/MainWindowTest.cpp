@@ -6,14 +6,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/DMKib.h"
-#include "core/KibConf.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/store/DataModule.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
-#include "workspace/mKibMain.h"
+#include "workspace/MainWindow.h"
 
 namespace {
 

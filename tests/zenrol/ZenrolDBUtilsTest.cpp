@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "core/BaseUtils2Files.h"
-#include "core/KibConf.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/base/FileUtils.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
 #include "zenrol/ZenrolDBUtils.h"

@@ -2,8 +2,8 @@
 // groups, department classes, the legacy password form and the owner school.
 #include <gtest/gtest.h>
 
-#include "core/KibPasswords.h"
-#include "core/VeskDialogs.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/base/Messages.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "zenrol/ZenrolLogin.h"
 #include "zenrol/ZenrolQueries.h"

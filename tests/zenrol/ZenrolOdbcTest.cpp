@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "core/KibConf.h"
-#include "core/VeskDialogs.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/base/Messages.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
 #include "tools/demoschool/DemoSchoolWriters.h"

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-#include "core/KibConf.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
 #include "zenrol/ZenrolDBUtils.h"

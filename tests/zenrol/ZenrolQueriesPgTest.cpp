@@ -7,8 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "core/KibConf.h"
-#include "core/ctvbase2.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
 #include "tools/demoschool/DemoSchoolWriters.h"

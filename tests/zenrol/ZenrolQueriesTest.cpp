@@ -2,7 +2,7 @@
 // names as the database spells them, the error report and the ID helpers.
 #include <gtest/gtest.h>
 
-#include "core/VeskDialogs.h"
+#include "core/base/Messages.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "zenrol/ZenrolQueries.h"
 

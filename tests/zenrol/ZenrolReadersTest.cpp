@@ -2,7 +2,7 @@
 // school and small hand-made results), the settings memo and the look-ups.
 #include <gtest/gtest.h>
 
-#include "core/VeskDialogs.h"
+#include "core/base/Messages.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolReaders.h"

@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "core/KibConf.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
 #include "zenrol/ZenrolDBUtils.h"

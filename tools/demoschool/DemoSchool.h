@@ -100,7 +100,7 @@ QList<DemoUser> DemoUsers();
 
 // bcrypt "$2a$" hash (libxcrypt) with a low cost (4) and a salt taken from
 // `seed`, so that the data stay reproducible. Empty on failure. Demo data
-// only: Kibano's own passwords get random salts (core/KibPasswords.h).
+// only: Kibano's own passwords get random salts (core/settings/PasswordHashes.h).
 QByteArray BcryptHash(const QByteArray& password, std::uint64_t seed);
 
 // A fixed-seed pseudo-random generator (splitmix64): identical sequences on

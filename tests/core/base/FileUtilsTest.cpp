@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/BaseUtils2.h"
-#include "core/VeskDialogs.h"
+#include "core/base/TextUtils.h"
+#include "core/base/Messages.h"
 #include "tests/support/DialogScript.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/BaseUtils2.h"
+#include "core/base/TextUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/BaseUtils2.h"
+#include "core/base/TextUtils.h"
 
 namespace {
 

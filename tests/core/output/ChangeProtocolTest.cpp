@@ -6,10 +6,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/BaseUtils2.h"
-#include "core/KibProtokoll.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"

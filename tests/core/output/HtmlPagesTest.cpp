@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "core/HtmlExport.h"
+#include "core/output/HtmlPages.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ TEST(AppendHtmlLine, CreatesThenAppendsEncodedLines) {
 }
 
 TEST(HtmlFrameFiles, ShippedHeaderAndFooterFrameAPage) {
-  // Found from this file: the test may run from any folder.
-  const QString ini = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../resources/Ini/";
+  // Found from the source tree: the test may run from any folder.
+  const QString ini = kibtest::SourceDir() + "/resources/Ini/";
   const QString head = readAll(ini + "HeaderCSS.Htm");
   const QString foot = readAll(ini + "Footer.Htm");
   EXPECT_TRUE(head.startsWith("<!DOCTYPE html>"));

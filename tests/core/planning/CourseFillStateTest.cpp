@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/KibLookups.h"
-#include "core/KursSummen.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/CourseFillState.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 

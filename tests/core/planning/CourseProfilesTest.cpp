@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/KibCryptUtils.h"
-#include "core/KursProfil.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
-#include "core/mAuswahl.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
 #include "platform/Dataset.h"
 #include "platform/KibIniFile.h"
 #include "platform/SqlDb.h"

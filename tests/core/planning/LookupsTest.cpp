@@ -2,11 +2,12 @@
 
 #include <functional>
 
-#include "core/KibLookups.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
-#include "core/mAuswahl.h"
+#include "core/planning/Lookups.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
 #include "tests/support/DialogScript.h"
 
 namespace {

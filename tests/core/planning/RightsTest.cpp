@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "core/KibRechte.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/planning/Rights.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
 
 namespace {

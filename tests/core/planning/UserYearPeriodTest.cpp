@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/KibPeriods.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
 
 namespace {

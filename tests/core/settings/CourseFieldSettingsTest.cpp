@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/KursAuswahlFelder.h"
-#include "core/ctv.h"
+#include "core/settings/CourseFieldSettings.h"
+#include "core/state/KibDat.h"
 
 namespace {
 bool Same(const QList<tKursAuswahlFeld>& a, const QList<tKursAuswahlFeld>& b) {

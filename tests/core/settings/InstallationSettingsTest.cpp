@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/KibConf.h"
+#include "core/settings/InstallationSettings.h"
 
 TEST(KibConf, DefaultsFileAndEnvironmentOverride) {
   QTemporaryDir dir;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/KibPasswords.h"
+#include "core/settings/PasswordHashes.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "core/BaseUtils2Files.h"
-#include "core/KibConf.h"
-#include "core/KibCryptUtils.h"
-#include "core/KibIni.h"
-#include "core/KibPasswords.h"
-#include "core/KursAuswahlFelder.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/base/FileUtils.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/settings/SettingsFiles.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/settings/CourseFieldSettings.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/KibIniFile.h"
 #include "tests/support/DialogScript.h"
 

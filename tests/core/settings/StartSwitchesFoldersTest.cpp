@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/KibConf.h"
-#include "core/KibUtils.h"
-#include "core/VeskDialogs.h"
-#include "core/ZenrolDirs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/StartSwitchesFolders.h"
+#include "core/base/Messages.h"
+#include "core/settings/ZenrolFolders.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/KibConf.h"
-#include "core/KibCryptUtils.h"
-#include "core/VeskDialogs.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/base/Messages.h"
 #include "platform/KibCrypto.h"
 #include "tests/support/DialogScript.h"
 

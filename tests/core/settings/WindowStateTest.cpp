@@ -3,9 +3,8 @@
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QWidget>
 
-#include "core/Formular.h"
+#include "core/settings/WindowState.h"
 #include "platform/KibIniFile.h"
 
 namespace {
@@ -113,35 +112,4 @@ TEST(ReadFormular, WrittenKeysAndStoredZeroSize) {
   EXPECT_EQ(r.Aufteilung, f.Aufteilung);
   EXPECT_EQ(r.asgSettings, f.asgSettings);
   EXPECT_EQ(r.asgSortSettings, f.asgSortSettings);
-}
-
-TEST(Formular, WindowGeometryRoundTripsThroughTheSettingsFile) {
-  QTemporaryDir dir;
-  const QString fn = dir.filePath("u_Kib.INI");
-  QWidget first;
-  first.setGeometry(30, 40, 320, 240);
-  first.show();
-
-  tFormular f;
-  FormBoundsToFormular(f, &first);
-  EXPECT_EQ(QRect(f.L, f.T, f.W, f.H), first.geometry());
-  {
-    kib::KibIniFile ini(fn, QStringLiteral("schluessel"));
-    WriteFormular(f, ini, QStringLiteral("Formularfenster"));
-    ASSERT_TRUE(ini.UpdateFile());
-  }
-  const kib::KibIniFile ini(fn, QStringLiteral("schluessel"));
-  ASSERT_EQ(ini.state(), kib::KibIniFile::State::Ok);
-  tFormular r;
-  ReadFormular(r, ini, QStringLiteral("Formularfenster"), 600, 800, 0, 0);
-
-  QWidget second;
-  ApplyFormular(&second, r);
-  second.show();
-  EXPECT_EQ(second.geometry(), QRect(30, 40, 320, 240));
-
-  // An empty size leaves the window alone.
-  tFormular empty;
-  ApplyFormular(&second, empty);
-  EXPECT_EQ(second.geometry(), QRect(30, 40, 320, 240));
 }

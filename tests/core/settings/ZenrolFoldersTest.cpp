@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/KibConf.h"
-#include "core/ZenrolDirs.h"
-#include "core/ctvbase2.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/ZenrolFolders.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/Registry.h"
 
 namespace {

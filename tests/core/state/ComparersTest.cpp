@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "core/Comparers.h"
-#include "core/ctv.h"
+#include "core/state/Comparers.h"
+#include "core/state/KibDat.h"
 
 namespace {
 

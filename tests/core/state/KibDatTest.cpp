@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 
 namespace {
 

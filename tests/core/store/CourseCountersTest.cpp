@@ -8,11 +8,11 @@
 
 #include <random>
 
-#include "core/KursSummen.h"
-#include "core/KursZaehler.h"
-#include "core/VeskDialogs.h"
+#include "core/planning/CourseFillState.h"
+#include "core/store/CourseCounters.h"
+#include "core/base/Messages.h"
 #include "platform/Dataset.h"
-#include "tests/core/KursPlanFixture.h"
+#include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
 
 using namespace kurstest;

@@ -14,14 +14,14 @@
 #include <QTextDocumentFragment>
 #include <ostream>
 
-#include "core/BaseUtils2.h"
-#include "core/BaseUtils2Dates.h"
-#include "core/DMKib.h"
-#include "core/DMKibKurse.h"
-#include "core/KibDBSchema.h"
-#include "core/KibMainHooks.h"
-#include "core/KibProtokoll.h"
-#include "core/ctv.h"
+#include "core/base/TextUtils.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/store/DataModule.h"
+#include "core/store/CourseStorageRules.h"
+#include "core/store/Schema.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/state/KibDat.h"
 #include "platform/SqlDb.h"
 
 // Found by argument-dependent lookup, so at the types' own scope.

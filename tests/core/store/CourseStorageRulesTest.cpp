@@ -3,10 +3,10 @@
 // that choices use.
 #include <gtest/gtest.h>
 
-#include "core/KibMapping.h"
-#include "core/VeskDialogs.h"
+#include "core/store/RecordMapping.h"
+#include "core/base/Messages.h"
 #include "platform/Dataset.h"
-#include "tests/core/KursPlanFixture.h"
+#include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
 
 using namespace kurstest;

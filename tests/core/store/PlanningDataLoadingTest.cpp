@@ -13,13 +13,15 @@
 #include <functional>
 #include <set>
 
-#include "core/DMKib.h"
-#include "core/KibDBSchema.h"
-#include "core/KibLookups.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
-#include "core/ctvbase2.h"
-#include "core/mAuswahl.h"
+#include "core/base/TextUtils.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "core/planning/Lookups.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
 #include "platform/KibGrid.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/DMKib.h"
-#include "core/KibDBSchema.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/SqlCipher.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"

@@ -3,11 +3,11 @@
 // IDs in choices and new IDs, each with its protocol rows.
 #include <gtest/gtest.h>
 
-#include "core/KibMapping.h"
-#include "core/VeskDialogs.h"
-#include "core/ctvbase2.h"
+#include "core/store/RecordMapping.h"
+#include "core/base/Messages.h"
+#include "core/state/ProgramGlobals.h"
 #include "platform/Dataset.h"
-#include "tests/core/KursPlanFixture.h"
+#include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
 
 using namespace kurstest;

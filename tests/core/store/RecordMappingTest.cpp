@@ -5,13 +5,13 @@
 #include <QTemporaryDir>
 #include <tuple>
 
-#include "core/BaseUtils2Dates.h"
-#include "core/DMKib.h"
-#include "core/KibDBSchema.h"
-#include "core/KibLookups.h"
-#include "core/KibMapping.h"
-#include "core/VeskDialogs.h"
-#include "core/ctv.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "core/planning/Lookups.h"
+#include "core/store/RecordMapping.h"
+#include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/KibDBSchema.h"
+#include "core/store/Schema.h"
 #include "platform/SqlDb.h"
 
 namespace {
