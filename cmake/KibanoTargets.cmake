@@ -1,9 +1,12 @@
 # One library per subsystem folder. Sources are picked up from the folder so
 # that adding a unit does not mean touching the build of every other one.
+# A gui/ subfolder holds the subsystem's windows and is a library of its own
+# (see kibano_gui_subdirectory), so its files stay out of the logic library.
 function(kibano_library name)
   cmake_parse_arguments(KL "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/gui/")
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
@@ -22,6 +25,7 @@ endfunction()
 function(kibano_tests name)
   cmake_parse_arguments(KT "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/gui/")
   if(NOT _src)
     return()
   endif()
@@ -31,3 +35,11 @@ function(kibano_tests name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# The gui/ part of a subsystem (and of its tests), once its first window is
+# there: gui/CMakeLists.txt declares kib_<x>_gui (or its test program).
+macro(kibano_gui_subdirectory)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/gui/CMakeLists.txt)
+    add_subdirectory(gui)
+  endif()
+endmacro()

@@ -26,7 +26,6 @@
 #include <functional>
 
 #include "core/state/KibRecords.h"
-#include "ui/ChooserWindow.h"
 
 // --- the differentiation course kind ----------------------------------------
 // Schools with E/G differentiation offer the course kind DK. Its entry in

@@ -7,8 +7,7 @@
 
 #include <QString>
 
-// Password of every planning database unless the installation gives another.
-inline constexpr const char* kDefaultDBPassword = "QvrT7Wppxnz!";
+#include "core/state/KibDat.h"
 
 struct tKibConf {
   QString DBPassword;       // password of every planning database

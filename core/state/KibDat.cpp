@@ -1,7 +1,5 @@
 #include "core/state/KibDat.h"
 
-#include "core/settings/InstallationSettings.h"
-
 QString DefaultDBPassword() { return QString::fromUtf8(kDefaultDBPassword); }
 
 void tKibDat::ClearContainers() {

@@ -24,6 +24,7 @@
 // Start value of the planning-database password. The installation settings
 // (KibConf().DBPassword) override it at start-up; it must never reach a log,
 // protocol or message.
+inline constexpr const char* kDefaultDBPassword = "QvrT7Wppxnz!";
 QString DefaultDBPassword();
 
 struct tKibDat {
