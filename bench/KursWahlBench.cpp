@@ -19,19 +19,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 
-#include "core/store/DataModule.h"
-#include "core/store/Schema.h"
-#include "core/state/MainWindowHooks.h"
-#include "core/store/RecordMapping.h"
 #include "core/output/ChangeProtocol.h"
-#include "core/store/CourseCounters.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/CourseCounters.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
+#include "core/store/Schema.h"
 #include "platform/Dataset.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -101,12 +101,8 @@ struct Fixture {
 QString AlleZaehler() {
   QString out;
   for (const tKursDaten& k : std::as_const(KibDat.dicKursDaten))
-    out += QStringLiteral("%1:%2/%3/%4/%5 ")
-               .arg(k.ID)
-               .arg(k.Summen.ZW)
-               .arg(k.Summen.W1)
-               .arg(k.Summen.W2)
-               .arg(k.Summen.W3);
+    out +=
+        QStringLiteral("%1:%2/%3/%4/%5 ").arg(k.ID).arg(k.Summen.ZW).arg(k.Summen.W1).arg(k.Summen.W2).arg(k.Summen.W3);
   return out;
 }
 
@@ -157,8 +153,7 @@ void BM_KursWahlPosten(benchmark::State& state) {
     ++n;
   }
   // Every post wrote its row, booked it and protocolled it.
-  const QVariant gespeichert =
-      f.dm.conKib.scalar(QStringLiteral("SELECT W1 FROM KursWahlen WHERE ID = ?1"), {f.zeile});
+  const QVariant gespeichert = f.dm.conKib.scalar(QStringLiteral("SELECT W1 FROM KursWahlen WHERE ID = ?1"), {f.zeile});
   if (gespeichert != q.value(QStringLiteral("W1"))) state.SkipWithError("row not written");
   const QString vorher = AlleZaehler();
   ZaehleKursSummen(false, QString());

@@ -16,9 +16,9 @@
 #include <map>
 #include <memory>
 
+#include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
-#include "core/state/KibDat.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 

@@ -186,11 +186,16 @@ void Ergebnis(const char* name, const Schule& s) {
   int w[5] = {0, 0, 0, 0, 0};  // first, second, third, other course, none
   for (const TKursWahl& kw : std::as_const(KibDat.lstKursWahlen)) {
     const int zw = kw.Wuensche.ZW;
-    if (zw <= 0) ++w[4];
-    else if (zw == kw.Wuensche.W1) ++w[0];
-    else if (zw == kw.Wuensche.W2) ++w[1];
-    else if (zw == kw.Wuensche.W3) ++w[2];
-    else ++w[3];
+    if (zw <= 0)
+      ++w[4];
+    else if (zw == kw.Wuensche.W1)
+      ++w[0];
+    else if (zw == kw.Wuensche.W2)
+      ++w[1];
+    else if (zw == kw.Wuensche.W3)
+      ++w[2];
+    else
+      ++w[3];
   }
   int unterMin = 0, ueberMax = 0, zuWenig = 0, sichtbar = 0;
   for (const tKursDaten& k : std::as_const(KibDat.dicKursDaten)) {
@@ -205,8 +210,8 @@ void Ergebnis(const char* name, const Schule& s) {
       "none %d; moves %lld (filling %d, relieving %d), first wishes %d, single wishes %d; "
       "courses below minimum %d, over maximum %d, too few wishes %d\n",
       name, (long long)KibDat.lstKursWahlen.size(), sichtbar, w[0], w[1], w[2], w[3], w[4],
-      (long long)e.Umwahlen.size(), e.UmwahlenNichtGefuellt, e.UmwahlenUeberfuellt,
-      e.ErstwuenscheZugewiesen, e.EinzelwuenscheZugewiesen, unterMin, ueberMax, zuWenig);
+      (long long)e.Umwahlen.size(), e.UmwahlenNichtGefuellt, e.UmwahlenUeberfuellt, e.ErstwuenscheZugewiesen,
+      e.EinzelwuenscheZugewiesen, unterMin, ueberMax, zuWenig);
 }
 
 }  // namespace
@@ -216,9 +221,12 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
-    if (a.startsWith(QStringLiteral("--protokoll="))) protokoll = a.mid(12);
-    else if (a.startsWith(QStringLiteral("--ini="))) ini = a.mid(6);
-    else rest.push_back(argv[i]);
+    if (a.startsWith(QStringLiteral("--protokoll=")))
+      protokoll = a.mid(12);
+    else if (a.startsWith(QStringLiteral("--ini=")))
+      ini = a.mid(6);
+    else
+      rest.push_back(argv[i]);
   }
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());
@@ -229,8 +237,7 @@ int main(int argc, char** argv) {
     KibDat.IniPath = ini.isEmpty() ? QString() : QDir(ini).absolutePath() + QStringLiteral("/");
     Laden(Demo());
     const TOptErgebnis e = KursOptimierungAusfuehren();
-    std::printf("protocol: %s (%lld moves)\n", qPrintable(e.ProtokollDatei),
-                (long long)e.Umwahlen.size());
+    std::printf("protocol: %s (%lld moves)\n", qPrintable(e.ProtokollDatei), (long long)e.Umwahlen.size());
   }
   Ergebnis("demo school (1500 x 60)", Demo());
   Ergebnis("5000 x 150", Mittel());

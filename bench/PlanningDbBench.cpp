@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
-#include "core/state/KibDat.h"
 #include "platform/SqlDb.h"
 
 namespace {
@@ -49,13 +49,15 @@ struct Fixture {
       return static_cast<int>((seed >> 8) % static_cast<quint32>(n));
     };
     kib::SqlTransaction tx(db);
-    db.execute("INSERT INTO EigeneSchule (SchulNrEigner, SchulNr, Bezeichnung1, Schuljahr, SchuljahrAbschnitt, "
-               "AnzahlAbschnitte) VALUES (?1, ?1, 'Gesamtschule Musterstadt', 2024, 1, 2)",
-               {kSchule});
+    db.execute(
+        "INSERT INTO EigeneSchule (SchulNrEigner, SchulNr, Bezeichnung1, Schuljahr, SchuljahrAbschnitt, "
+        "AnzahlAbschnitte) VALUES (?1, ?1, 'Gesamtschule Musterstadt', 2024, 1, 2)",
+        {kSchule});
     for (int j = 5; j <= 10; ++j) {
-      db.execute("INSERT INTO Jahrgaenge (ID, InternKrz, ASDJahrgang, Sortierung, SekStufe, Sichtbar) "
-                 "VALUES (?1, ?2, ?2, ?1, 'SI', '+')",
-                 {j, QString("%1").arg(j, 2, 10, QChar('0'))});
+      db.execute(
+          "INSERT INTO Jahrgaenge (ID, InternKrz, ASDJahrgang, Sortierung, SekStufe, Sichtbar) "
+          "VALUES (?1, ?2, ?2, ?1, 'SI', '+')",
+          {j, QString("%1").arg(j, 2, 10, QChar('0'))});
       for (int k = 0; k < 6; ++k)
         db.execute("INSERT INTO Klassen (ID, Klasse, Jahrgang_ID, Sichtbar) VALUES (?1, ?2, ?3, '+')",
                    {j * 10 + k, QString("%1%2").arg(j).arg(QChar('a' + k)), j});
@@ -67,24 +69,27 @@ struct Fixture {
       db.execute("INSERT INTO Lehrer (ID, Kuerzel, Nachname, RestStd, Sichtbar) VALUES (?1, ?2, ?3, 25.5, '+')",
                  {l, QString("L%1").arg(l), QString("Lehrkraft %1").arg(l)});
     for (int c = 1; c <= kKurse; ++c)
-      db.execute("INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz, Fach_ID, WochenStd, LehrerKrz, Min, Max, "
-                 "ASDJahrgang, Sichtbar, Farbe) VALUES (?1, ?2, 'WP', ?3, ?4, 3, ?5, 10, 28, ?6, '+', 16777215)",
-                 {c, QString("K%1").arg(c), QString("F%1").arg(c % 30 + 1), c % 30 + 1, QString("L%1").arg(c),
-                  QString("%1").arg(5 + c % 6, 2, 10, QChar('0'))});
+      db.execute(
+          "INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz, Fach_ID, WochenStd, LehrerKrz, Min, Max, "
+          "ASDJahrgang, Sichtbar, Farbe) VALUES (?1, ?2, 'WP', ?3, ?4, 3, ?5, 10, 28, ?6, '+', 16777215)",
+          {c, QString("K%1").arg(c), QString("F%1").arg(c % 30 + 1), c % 30 + 1, QString("L%1").arg(c),
+           QString("%1").arg(5 + c % 6, 2, 10, QChar('0'))});
     const char* namen[] = {"Berger", "Çelik", "Dąbrowski", "Günther", "Özdemir", "Schäfer", "Weiß", "Yılmaz"};
     int kw = 0;
     for (int s = 1; s <= kSchueler; ++s) {
       const int j = 5 + (s - 1) % 6;
       const QString klasse = QString("%1%2").arg(j).arg(QChar('a' + rnd(6)));
-      db.execute("INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, ASDJahrgang, Jahrgang, Status, "
-                 "Geloescht, Gesperrt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 2, '-', '-')",
-                 {s, klasse, QString::fromUtf8(namen[rnd(8)]) + QString::number(s), QString("Vorname%1").arg(rnd(400)),
-                  rnd(2) ? "3" : "4", QString("%1").arg(j, 2, 10, QChar('0')), j});
+      db.execute(
+          "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, ASDJahrgang, Jahrgang, Status, "
+          "Geloescht, Gesperrt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 2, '-', '-')",
+          {s, klasse, QString::fromUtf8(namen[rnd(8)]) + QString::number(s), QString("Vorname%1").arg(rnd(400)),
+           rnd(2) ? "3" : "4", QString("%1").arg(j, 2, 10, QChar('0')), j});
       for (int w = 0; w < 3; ++w)
-        db.execute("INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W1, W2, W3, ZW, KursArt, KursFach, Fixiert, "
-                   "\"Update\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'WP', 'F1', '-', '2024-08-01 08:00:00')",
-                   {++kw, s, klasse, 1 + rnd(kKurse), 1 + rnd(kKurse), 1 + rnd(kKurse),
-                    rnd(3) ? QVariant(1 + rnd(kKurse)) : QVariant()});
+        db.execute(
+            "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W1, W2, W3, ZW, KursArt, KursFach, Fixiert, "
+            "\"Update\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'WP', 'F1', '-', '2024-08-01 08:00:00')",
+            {++kw, s, klasse, 1 + rnd(kKurse), 1 + rnd(kKurse), 1 + rnd(kKurse),
+             rnd(3) ? QVariant(1 + rnd(kKurse)) : QVariant()});
     }
     tx.commit();
   }

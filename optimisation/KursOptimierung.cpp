@@ -9,16 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/state/Comparers.h"
-#include "core/planning/Lookups.h"
-#include "core/state/MainWindowHooks.h"
-#include "core/output/ChangeProtocol.h"
-#include "core/planning/CourseFillState.h"
-#include "core/store/CourseCounters.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseFillState.h"
+#include "core/planning/Lookups.h"
+#include "core/state/Comparers.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/CourseCounters.h"
 #include "optimisation/OptProtokoll.h"
 
 namespace {
@@ -32,9 +32,12 @@ int Kurs(int id) { return id > 0 ? id : 0; }
 
 int Wunsch(const TKursWahl& kw, int rang) {
   switch (rang) {
-    case 1: return Kurs(kw.Wuensche.W1);
-    case 2: return Kurs(kw.Wuensche.W2);
-    default: return Kurs(kw.Wuensche.W3);
+    case 1:
+      return Kurs(kw.Wuensche.W1);
+    case 2:
+      return Kurs(kw.Wuensche.W2);
+    default:
+      return Kurs(kw.Wuensche.W3);
   }
 }
 
@@ -51,9 +54,12 @@ int AndererWunsch(const TKursWahl& kw, int c) {
 
 int WunschZaehler(const tKursSummen& s, int rang) {
   switch (rang) {
-    case 1: return s.W1;
-    case 2: return s.W2;
-    default: return s.W3;
+    case 1:
+      return s.W1;
+    case 2:
+      return s.W2;
+    default:
+      return s.W3;
   }
 }
 
@@ -130,8 +136,8 @@ class TLauf {
   QChar m_listenSchluessel;
 
   // Choices.
-  std::vector<char> m_sichtbar;  // grid filter, read once
-  std::vector<char> m_beweglich;  // visible and not fixed
+  std::vector<char> m_sichtbar;                           // grid filter, read once
+  std::vector<char> m_beweglich;                          // visible and not fixed
   std::unordered_map<std::uint64_t, int> m_schuelerKurs;  // (pupil, ZW) -> count
 
   // Candidate index: (rank, wished course or wildcard, assignment) -> the
@@ -147,8 +153,7 @@ std::uint64_t SchuelerKursSchluessel(int schueler, int kurs) {
 TLauf::TLauf(const TOptKontext& kontext, TOptErgebnis& ergebnis)
     : m_ctx(kontext),
       m_erg(ergebnis),
-      m_prot(KibDat.ProtPath.isEmpty() ? QString() : KibDat.ProtPath + KibDat.OptProtDatei,
-             KibDat.IniPath) {}
+      m_prot(KibDat.ProtPath.isEmpty() ? QString() : KibDat.ProtPath + KibDat.OptProtDatei, KibDat.IniPath) {}
 
 int TLauf::Idx(int kursID) const {
   if (kursID <= 0) return -1;
@@ -236,9 +241,7 @@ void TLauf::SetzeZW(int k, int neu) {
 
 // --- course list -------------------------------------------------------------
 
-bool TLauf::Vor(int a, int b) const {
-  return KibDat.cmpKursDaten.Compare(m_kurse[a], m_kurse[b]) < 0;
-}
+bool TLauf::Vor(int a, int b) const { return KibDat.cmpKursDaten.Compare(m_kurse[a], m_kurse[b]) < 0; }
 
 void TLauf::ListeSortieren() {
   m_liste.clear();
@@ -268,8 +271,7 @@ void TLauf::ListeNachUmwahl(int a, int b) {
   }
   for (int i = 0; i < anzahl; ++i) {
     const int c = geaendert[i];
-    const auto pos = std::lower_bound(m_liste.begin(), m_liste.end(), c,
-                                      [this](int x, int y) { return Vor(x, y); });
+    const auto pos = std::lower_bound(m_liste.begin(), m_liste.end(), c, [this](int x, int y) { return Vor(x, y); });
     m_liste.insert(pos, c);
   }
 }
@@ -390,9 +392,7 @@ TLauf::TTreffer TLauf::SucheUmwahl(int kurs, int rang, int modus) const {
 
 // --- steps -----------------------------------------------------------------------
 
-QString TLauf::Suffix() const {
-  return QStringLiteral(" (Schritt %1 von %2)").arg(m_n).arg(m_N);
-}
+QString TLauf::Suffix() const { return QStringLiteral(" (Schritt %1 von %2)").arg(m_n).arg(m_N); }
 
 void TLauf::Panel(const QString& text) {
   if (m_ctx.Anzeige) m_ctx.Anzeige->InfoPanel(text);
@@ -401,8 +401,8 @@ void TLauf::Panel(const QString& text) {
 void TLauf::SchrittStarten(const QString& titel) {
   ++m_n;
   Panel(titel + Suffix());
-  m_prot.Zeile(QStringLiteral("<hr><a name=\"S") + QString::number(m_n) +
-               QStringLiteral("\"></a><h2>") + titel + Suffix() + QStringLiteral("</h2>"));
+  m_prot.Zeile(QStringLiteral("<hr><a name=\"S") + QString::number(m_n) + QStringLiteral("\"></a><h2>") + titel +
+               Suffix() + QStringLiteral("</h2>"));
 }
 
 void TLauf::Erstwuensche() {
@@ -462,9 +462,8 @@ void TLauf::Erstwuensche() {
   m_erg.Fixiert = fixiert;
   m_prot.Zeile(QStringLiteral("<h3>Ergebnis:</h3>"));
   m_prot.Zeile(QStringLiteral("<ul>"));
-  m_prot.Zeile(zugewiesen > 0
-                   ? QStringLiteral("<li>%1 Erstwünsche zugewiesen.</li>").arg(zugewiesen)
-                   : QStringLiteral("<li>Keine Erstwünsche zugewiesen.</li>"));
+  m_prot.Zeile(zugewiesen > 0 ? QStringLiteral("<li>%1 Erstwünsche zugewiesen.</li>").arg(zugewiesen)
+                              : QStringLiteral("<li>Keine Erstwünsche zugewiesen.</li>"));
   m_prot.Zeile(fixiert > 0 ? QStringLiteral("<li>%1 Kurswahlen sind fixiert.</li>").arg(fixiert)
                            : QStringLiteral("<li>Keine Kurswahl ist fixiert.</li>"));
   m_prot.Zeile(QStringLiteral("</ul>"));
@@ -558,9 +557,8 @@ void TLauf::Einzelwuensche() {
   m_erg.EinzelwuenscheZugewiesen = anzahl;
   m_prot.Zeile(QStringLiteral("<h3>Ergebnis:</h3>"));
   m_prot.Zeile(QStringLiteral("<ul>"));
-  m_prot.Zeile(anzahl > 0
-                   ? QStringLiteral("<li>%1 Kurswahlen mit nur einem Wunsch zugewiesen.</li>").arg(anzahl)
-                   : QStringLiteral("<li>Keine Kurswahl mit nur einem Wunsch zugewiesen.</li>"));
+  m_prot.Zeile(anzahl > 0 ? QStringLiteral("<li>%1 Kurswahlen mit nur einem Wunsch zugewiesen.</li>").arg(anzahl)
+                          : QStringLiteral("<li>Keine Kurswahl mit nur einem Wunsch zugewiesen.</li>"));
   m_prot.Zeile(QStringLiteral("</ul>"));
 }
 
@@ -590,8 +588,7 @@ void TLauf::Statistik() {
       // Without an assignment: none, one that names no visible course, or
       // one to a course that has too few wishes to take place.
       const int c = Idx(kw.Wuensche.ZW);
-      if (c < 0 || !m_kursSichtbar[c] || m_kurse[c].Summen.HatZuWenigWuensche)
-        ohneZuweisung.append(k);
+      if (c < 0 || !m_kursSichtbar[c] || m_kurse[c].Summen.HatZuWenigWuensche) ohneZuweisung.append(k);
       if (kw.Umwahlen > 0) umgewaehlt.append(k);
     }
   }
@@ -641,19 +638,9 @@ void TLauf::Ausfuehren() {
 
 QStringList UmwahlFelder(const TOptUmwahl& u) {
   const TKursWahl& w = u.Wahl;
-  return {u.Kurs.KurzBez,
-          Zahl(u.Kurs.ZW),
-          Zahl(u.Kurs.Differenz),
-          Zahl(u.Kurs.Min),
-          Zahl(u.Kurs.Max),
-          w.Schueler.Klasse,
-          w.Schueler.Nachname,
-          w.Schueler.Vorname,
-          Name(w.Wuensche.W1),
-          Name(w.Wuensche.W2),
-          Name(w.Wuensche.W3),
-          Name(w.ZuwAlt),
-          Name(w.Wuensche.ZW)};
+  return {u.Kurs.KurzBez,      Zahl(u.Kurs.ZW),     Zahl(u.Kurs.Differenz), Zahl(u.Kurs.Min),    Zahl(u.Kurs.Max),
+          w.Schueler.Klasse,   w.Schueler.Nachname, w.Schueler.Vorname,     Name(w.Wuensche.W1), Name(w.Wuensche.W2),
+          Name(w.Wuensche.W3), Name(w.ZuwAlt),      Name(w.Wuensche.ZW)};
 }
 
 QString UmwahlZeile(const TOptUmwahl& umwahl) {
@@ -684,22 +671,20 @@ TOptErgebnis KursOptimierungAusfuehren(const TOptKontext& kontext) {
     lauf.Ausfuehren();
   }
   ergebnis.Ausgefuehrt = true;
-  AddProtokollEintrag(QStringLiteral("Kursoptimierung - siehe ") + KibDat.ProtPath +
-                      KibDat.OptProtDatei);
+  AddProtokollEintrag(QStringLiteral("Kursoptimierung - siehe ") + KibDat.ProtPath + KibDat.OptProtDatei);
   return ergebnis;
 }
 
 TOptErgebnis OptimierungStarten(const TOptKontext& kontext) {
   if (GruppenProzessAktiv()) return {};
-  if (ShowTaskMessage(QStringLiteral("Optimierung der Kurswahlen?"), mtConfirmation,
-                      mbYes | mbNo | mbCancel) != mrYes)
+  if (ShowTaskMessage(QStringLiteral("Optimierung der Kurswahlen?"), mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
     return {};
   TOptErgebnis ergebnis = KursOptimierungAusfuehren(kontext);
   const QString datei = ergebnis.ProtokollDatei;
   if (ergebnis.Ausgefuehrt && !datei.isEmpty() && QFileInfo::exists(datei)) {
     const QString frage = QStringLiteral("Die Kursoptimierung wurde in der Datei\r\r") + datei +
-                          QStringLiteral("\r\r") + QStringLiteral("protokolliert.") +
-                          QStringLiteral("\r\r") + QStringLiteral("Datei im Browser öffnen?");
+                          QStringLiteral("\r\r") + QStringLiteral("protokolliert.") + QStringLiteral("\r\r") +
+                          QStringLiteral("Datei im Browser öffnen?");
     if (ShowTaskMessage(frage, mtConfirmation, mbYes | mbNo) == mrYes)
       QDesktopServices::openUrl(QUrl::fromLocalFile(datei));
   }

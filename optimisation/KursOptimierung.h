@@ -46,7 +46,7 @@ struct TOptKurs {
 // One move of a filling (mode 1) or relieving (mode 2) pass.
 struct TOptUmwahl {
   int Modus = 0;
-  int Rang = 0;  // wish rank 1..3
+  int Rang = 0;    // wish rank 1..3
   int Index = -1;  // position of the choice in lstKursWahlen
   TOptKurs Kurs;
   TKursWahl Wahl;  // the choice after the move; Wahl.ZuwAlt is the assignment before it
@@ -61,14 +61,14 @@ QString UmwahlZeile(const TOptUmwahl& umwahl);
 
 struct TOptErgebnis {
   bool Ausgefuehrt = false;  // false: refused, a bulk operation was running
-  int Schritte = 0;  // 4, or 5 with the over-full pass
+  int Schritte = 0;          // 4, or 5 with the over-full pass
   int ErstwuenscheZugewiesen = 0;
   int Fixiert = 0;  // fixed choices met in step 1 (visible ones only)
   int UmwahlenNichtGefuellt = 0;
   int UmwahlenUeberfuellt = 0;
   int EinzelwuenscheZugewiesen = 0;
   QList<TOptUmwahl> Umwahlen;  // every move of both passes, in the order made
-  QString ProtokollDatei;  // empty when no protocol could be written
+  QString ProtokollDatei;      // empty when no protocol could be written
 };
 
 // What the window does while the run works. Every call is optional in the

@@ -44,8 +44,7 @@ QByteArray RahmenText(const QString& datei) {
 }
 
 QString Link(const QString& anker, const QString& text) {
-  return HtmlMarkupCell(QStringLiteral("<a href=\"#") + anker + QStringLiteral("\">") + text +
-                        QStringLiteral("</a>"));
+  return HtmlMarkupCell(QStringLiteral("<a href=\"#") + anker + QStringLiteral("\">") + text + QStringLiteral("</a>"));
 }
 
 }  // namespace
@@ -53,9 +52,8 @@ QString Link(const QString& anker, const QString& text) {
 TOptProtokoll::TOptProtokoll(const QString& datei, const QString& iniPath)
     : m_datei(datei), m_iniPath(iniPath), m_aktiv(!datei.isEmpty()) {}
 
-void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile,
-                            const QList<int>& rechts, const QString& zeile1,
-                            const QString& zeile2, bool nachOben, bool neu) {
+void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, const QList<int>& rechts,
+                            const QString& zeile1, const QString& zeile2, bool nachOben, bool neu) {
   if (!m_aktiv) return;
   THtmlColumns rechtsbuendig;
   for (int c : rechts) rechtsbuendig.insert(c);
@@ -83,8 +81,7 @@ void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile,
     // written is not continued: the lines would land in the last run's page.
     const QByteArray kopf = RahmenText(FindeRahmenDatei(m_iniPath, QStringLiteral("HeaderCSS.Htm")));
     QSaveFile f(m_datei);
-    m_aktiv = f.open(QIODevice::WriteOnly) && f.write(kopf) == kopf.size() && schreibe(f) &&
-              f.commit();
+    m_aktiv = f.open(QIODevice::WriteOnly) && f.write(kopf) == kopf.size() && schreibe(f) && f.commit();
     return;
   }
   // Tables are appended in place, so a large run does not copy the growing
@@ -100,8 +97,7 @@ void TOptProtokoll::Kopf() {
   Tabelle({{QStringLiteral("Datum"), GetDateStr()},
            {QStringLiteral("Zeit"), GetTimeStr(false)},
            {QStringLiteral("Benutzer"), GetBenutzerName()}},
-          true, {}, QStringLiteral("<a name=\"Top\"></a><h1>Kursoptimierung</h1>"), QString(),
-          true, true);
+          true, {}, QStringLiteral("<a name=\"Top\"></a><h1>Kursoptimierung</h1>"), QString(), true, true);
 }
 
 void TOptProtokoll::Parameter(bool ueberfuellteUmverteilen, bool zuWenigUmverteilen) {
@@ -146,10 +142,9 @@ void TOptProtokoll::UmwahlTabelle(const QString& rangText, const QList<TOptUmwah
   }
   QList<QStringList> zeilen;
   zeilen.reserve(umwahlen.size() + 1);
-  zeilen.append({QStringLiteral("Kurs"), QStringLiteral("Zuw."), QStringLiteral("Dif."),
-                 QStringLiteral("min."), QStringLiteral("max."), QStringLiteral("Kl."),
-                 QStringLiteral("Nachname"), QStringLiteral("Vorname"), QStringLiteral("1. W"),
-                 QStringLiteral("2. W"), QStringLiteral("3. W"), QStringLiteral("alt"),
+  zeilen.append({QStringLiteral("Kurs"), QStringLiteral("Zuw."), QStringLiteral("Dif."), QStringLiteral("min."),
+                 QStringLiteral("max."), QStringLiteral("Kl."), QStringLiteral("Nachname"), QStringLiteral("Vorname"),
+                 QStringLiteral("1. W"), QStringLiteral("2. W"), QStringLiteral("3. W"), QStringLiteral("alt"),
                  QStringLiteral("Zuw.")});
   for (const TOptUmwahl& u : umwahlen) zeilen.append(UmwahlFelder(u));
   Tabelle(zeilen, true, {1, 2, 3, 4}, QStringLiteral("<hr>"), titel, true, false);
@@ -163,19 +158,17 @@ void TOptProtokoll::KursTabelle(const QString& titel, const QList<tKursDaten>& k
   }
   QList<QStringList> zeilen;
   zeilen.reserve(kurse.size() + 1);
-  zeilen.append({QStringLiteral("#"), QStringLiteral("Bez."), QStringLiteral("Zuw."),
-                 QStringLiteral("Dif."), QStringLiteral("1. W"), QStringLiteral("2. W"),
-                 QStringLiteral("3. W"), QStringLiteral("min."), QStringLiteral("max.")});
+  zeilen.append({QStringLiteral("#"), QStringLiteral("Bez."), QStringLiteral("Zuw."), QStringLiteral("Dif."),
+                 QStringLiteral("1. W"), QStringLiteral("2. W"), QStringLiteral("3. W"), QStringLiteral("min."),
+                 QStringLiteral("max.")});
   for (const tKursDaten& k : kurse) {
-    zeilen.append({Zahl(k.ID), k.KurzBez, Zahl(k.Summen.ZW), Zahl(k.Summen.Differenz),
-                   Zahl(k.Summen.W1), Zahl(k.Summen.W2), Zahl(k.Summen.W3), Zahl(k.Min),
-                   Zahl(k.Max)});
+    zeilen.append({Zahl(k.ID), k.KurzBez, Zahl(k.Summen.ZW), Zahl(k.Summen.Differenz), Zahl(k.Summen.W1),
+                   Zahl(k.Summen.W2), Zahl(k.Summen.W3), Zahl(k.Min), Zahl(k.Max)});
   }
   Tabelle(zeilen, true, {0, 2, 3, 4, 5, 6, 7, 8}, QStringLiteral("<hr>"), titel, true, false);
 }
 
-void TOptProtokoll::WahlTabelle(const QString& titel, const QList<TKursWahl>& wahlen,
-                                const QList<int>& auswahl) {
+void TOptProtokoll::WahlTabelle(const QString& titel, const QList<TKursWahl>& wahlen, const QList<int>& auswahl) {
   if (!m_aktiv) return;
   if (auswahl.isEmpty()) {
     Zeile(titel);
@@ -184,18 +177,16 @@ void TOptProtokoll::WahlTabelle(const QString& titel, const QList<TKursWahl>& wa
   }
   QList<QStringList> zeilen;
   zeilen.reserve(auswahl.size() + 1);
-  zeilen.append({QStringLiteral("#"), QStringLiteral("Kl."), QStringLiteral("Nachname"),
-                 QStringLiteral("Vorname"), QStringLiteral("Zuw."), QStringLiteral("1. W"),
-                 QStringLiteral("2. W"), QStringLiteral("3. W"), QStringLiteral("Umw."),
-                 QStringLiteral("Zuw. alt")});
+  zeilen.append({QStringLiteral("#"), QStringLiteral("Kl."), QStringLiteral("Nachname"), QStringLiteral("Vorname"),
+                 QStringLiteral("Zuw."), QStringLiteral("1. W"), QStringLiteral("2. W"), QStringLiteral("3. W"),
+                 QStringLiteral("Umw."), QStringLiteral("Zuw. alt")});
   int nr = 0;
   for (int k : auswahl) {
     const TKursWahl& w = wahlen.at(k);
     ++nr;
-    zeilen.append({QString::number(nr), w.Schueler.Klasse, w.Schueler.Nachname,
-                   w.Schueler.Vorname, KurzBez(w.Wuensche.ZW), KurzBez(w.Wuensche.W1),
-                   KurzBez(w.Wuensche.W2), KurzBez(w.Wuensche.W3), Zahl(w.Umwahlen),
-                   KurzBez(w.ZuwAlt)});
+    zeilen.append({QString::number(nr), w.Schueler.Klasse, w.Schueler.Nachname, w.Schueler.Vorname,
+                   KurzBez(w.Wuensche.ZW), KurzBez(w.Wuensche.W1), KurzBez(w.Wuensche.W2), KurzBez(w.Wuensche.W3),
+                   Zahl(w.Umwahlen), KurzBez(w.ZuwAlt)});
   }
   Tabelle(zeilen, true, {0, 4, 5, 6, 7, 8, 9}, QStringLiteral("<hr>"), titel, true, false);
 }

@@ -36,8 +36,8 @@ class TOptProtokoll {
   void Fuss();
 
  private:
-  void Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, const QList<int>& rechts,
-               const QString& zeile1, const QString& zeile2, bool nachOben, bool neu);
+  void Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, const QList<int>& rechts, const QString& zeile1,
+               const QString& zeile2, bool nachOben, bool neu);
 
   QString m_datei;
   QString m_iniPath;

@@ -136,7 +136,8 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
       rowidName = QString::fromLatin1(candidate);
       break;
     }
-  if (rowidName.isEmpty()) throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' hat keine Zeilennummer.").arg(name));
+  if (rowidName.isEmpty())
+    throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' hat keine Zeilennummer.").arg(name));
 
   m_db = &db;
   m_table = name;
@@ -183,8 +184,8 @@ void Dataset::close() {
 }
 
 void Dataset::load(qint64 keepRowid, bool keepPosition) {
-  SqlStatement st = m_db->prepare(QStringLiteral("SELECT %1 FROM %2%3%4")
-                                      .arg(selectList(), SqlDb::quoteIdentifier(m_table), m_where, m_order));
+  SqlStatement st = m_db->prepare(
+      QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), SqlDb::quoteIdentifier(m_table), m_where, m_order));
   st.bindAll(m_params);
   std::vector<Row> rows;
   const int n = static_cast<int>(m_columns.size());
@@ -405,8 +406,8 @@ bool Dataset::rereadRow(int rowIndex, const QString& where, const QVariant& para
 }
 
 bool Dataset::rereadRowOrThrow(int rowIndex, const QString& where, const QVariant& param) {
-  SqlStatement st =
-      m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), SqlDb::quoteIdentifier(m_table), where));
+  SqlStatement st = m_db->prepare(
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), SqlDb::quoteIdentifier(m_table), where));
   st.bind(1, param);
   if (!st.step()) return false;
   Row& r = m_rows[rowIndex];
@@ -425,10 +426,11 @@ void Dataset::writeChecked(const QString& sql, const QVariantList& params) {
   SqlTransaction tx(*m_db);
   const int n = m_db->execute(sql, params);
   if (n != 1)
-    throw SqlError(SQLITE_ERROR,
-                   n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
-                          : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
-                   sql);
+    throw SqlError(
+        SQLITE_ERROR,
+        n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
+               : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
+        sql);
   tx.commit();
 }
 
@@ -451,9 +453,10 @@ void Dataset::post() {
         marks << QStringLiteral("?");
         params << m_buffer[c];
       }
-    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     m_db->execute(sql, params);
     const qint64 rowid = m_db->lastInsertRowId();
     if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), rowid)) {
@@ -470,8 +473,9 @@ void Dataset::post() {
       }
     if (!sets.isEmpty()) {
       params << (m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid));
-      writeChecked(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), keyCondition()),
-                   params);
+      writeChecked(
+          QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), keyCondition()),
+          params);
       // A changed INTEGER PRIMARY KEY moves the row to another rowid.
       if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), row.rowid) &&
           !(m_keyCol >= 0 && rereadRow(rowIndex, keyCondition(), m_buffer[m_keyCol])))

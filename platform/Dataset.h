@@ -130,9 +130,9 @@ class Dataset {
   // Columns
   QStringList fieldNames() const { return m_columns; }
   int fieldCount() const { return static_cast<int>(m_columns.size()); }
-  int fieldIndex(const QString& name) const;  // case-insensitive, -1 when absent
+  int fieldIndex(const QString& name) const;      // case-insensitive, -1 when absent
   DatasetField fieldByName(const QString& name);  // throws SqlError on an unknown name
-  QVariant value(const QString& name) const;  // of the buffer while editing
+  QVariant value(const QString& name) const;      // of the buffer while editing
   void setValue(const QString& name, const QVariant& v);
   // The value before the current edit (NULL for a row being inserted).
   QVariant oldValue(const QString& name) const;

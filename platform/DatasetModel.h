@@ -65,7 +65,7 @@ class DatasetModel : public QAbstractTableModel, private DatasetObserver {
 
   Dataset* m_ds;
   QStringList m_wanted;
-  QList<int> m_map;                  // model column -> dataset column
+  QList<int> m_map;                    // model column -> dataset column
   QHash<QString, QString> m_captions;  // lower-case name -> caption
   QSet<QString> m_readOnlyColumns;     // lower-case names
   bool m_readOnly = false;

@@ -559,10 +559,9 @@ void KibGrid::setSourceModel(QAbstractItemModel* model, const QStringList& keys)
   };
   m_externalConnections << connect(model, &QAbstractItemModel::columnsInserted, this, resync);
   m_externalConnections << connect(model, &QAbstractItemModel::columnsRemoved, this, resync);
-  m_externalConnections << connect(model, &QAbstractItemModel::headerDataChanged, this,
-                                   [this](Qt::Orientation o) {
-                                     if (o == Qt::Horizontal && m_externalKeys.isEmpty()) syncExternalColumns();
-                                   });
+  m_externalConnections << connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+    if (o == Qt::Horizontal && m_externalKeys.isEmpty()) syncExternalColumns();
+  });
   rebuildFilterEditors();
 }
 
@@ -687,9 +686,8 @@ void KibGrid::onSectionClicked(int logical) {
   emit headerClicked(key);
   const detail::GridColumnDef* def = m_look.column(logical);
   if (!def || !def->options.sortable) return;
-  const Qt::SortOrder order = (m_sortColumn == logical && m_sortOrder == Qt::AscendingOrder)
-                                  ? Qt::DescendingOrder
-                                  : Qt::AscendingOrder;
+  const Qt::SortOrder order =
+      (m_sortColumn == logical && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder : Qt::AscendingOrder;
   if (m_autoSort) {
     sortBy(key, order);
   } else {
@@ -743,7 +741,8 @@ bool KibGrid::applyColumnStates(const QString& states, QString* error) {
   const int n = parts[0].trimmed().toInt(&ok);
   if (!ok || n < 0) return fail(QStringLiteral("Die Spaltenzahl ist keine Zahl."));
   if (n != columnCount())
-    return fail(QStringLiteral("Die Spaltenwerte gelten für %1 Spalten, die Tabelle hat %2.").arg(n).arg(columnCount()));
+    return fail(
+        QStringLiteral("Die Spaltenwerte gelten für %1 Spalten, die Tabelle hat %2.").arg(n).arg(columnCount()));
   QList<int> values[3];
   for (int part = 0; part < 3; ++part) {
     const QString& text = parts[part + 1];
@@ -1110,7 +1109,10 @@ GridTable KibGrid::snapshot() const {
   }
   QList<GridCell> header;
   for (int c : columns) {
-    header.append(GridCell{m_proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), {}, {}, false,
+    header.append(GridCell{m_proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                           {},
+                           {},
+                           false,
                            Qt::AlignLeft | Qt::AlignVCenter});
     table.columnWidths.append(h->sectionSize(c));
   }

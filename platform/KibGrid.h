@@ -102,8 +102,7 @@ class KibGrid : public QWidget {
   QString cellText(int row, const QString& key) const;             // both modes
   bool setChecked(int row, const QString& key, bool checked);
   bool isChecked(int row, const QString& key) const;  // both modes
-  bool setCellColors(int row, const QString& key, const QColor& background,
-                     const QColor& foreground = QColor());
+  bool setCellColors(int row, const QString& key, const QColor& background, const QColor& foreground = QColor());
   bool setRowColors(int row, const QColor& background, const QColor& foreground = QColor());
   bool setRowHidden(int row, bool hidden);
   bool isRowHidden(int row) const;
@@ -126,7 +125,7 @@ class KibGrid : public QWidget {
   void setColorCallback(GridColorCallback callback);
   void setStyleCallback(GridStyleCallback callback);
   void setHintCallback(GridHintCallback callback);
-  void refreshColors();  // repaint after what the callbacks read has changed
+  void refreshColors();                            // repaint after what the callbacks read has changed
   void setAlternateRowColor(const QColor& color);  // invalid = off
   QColor alternateRowColor() const { return m_look.alternateColor; }
   void setSelectionColor(const QColor& color);
@@ -135,7 +134,7 @@ class KibGrid : public QWidget {
   int zoom() const { return m_zoom; }
   void setMultiSelect(bool multi);  // several rows, also disjoint
   bool multiSelect() const;
-  void setRowSelect(bool rows);     // selection covers whole rows
+  void setRowSelect(bool rows);  // selection covers whole rows
   // Cell style as exported (no search highlight); sourceRow/key of a shown row.
   GridCellStyle cellStyle(int sourceRow, const QString& key) const;
 

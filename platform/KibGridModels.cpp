@@ -17,11 +17,10 @@ bool SearchMatches(const QString& cell, const QString& text, bool caseSensitive,
 bool CheckedFromValue(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return false;
   if (value.typeId() == QMetaType::Bool) return value.toBool();
-  if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-    return value.toLongLong() != 0;
+  if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) return value.toLongLong() != 0;
   const QString s = value.toString().trimmed().toLower();
-  return s == QLatin1String("+") || s == QLatin1String("1") || s == QLatin1String("-1") ||
-         s == QLatin1String("true") || s == QLatin1String("ja") || s == QLatin1String("x");
+  return s == QLatin1String("+") || s == QLatin1String("1") || s == QLatin1String("-1") || s == QLatin1String("true") ||
+         s == QLatin1String("ja") || s == QLatin1String("x");
 }
 
 namespace {
@@ -74,8 +73,7 @@ bool toDateTime(const QVariant& v, QDateTime& out) {
   }
   const QString s = v.toString().trimmed();
   if (s.isEmpty()) return false;
-  static const char* const formats[] = {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "d.M.yyyy h:mm:ss",
-                                        "d.M.yyyy h:mm"};
+  static const char* const formats[] = {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "d.M.yyyy h:mm:ss", "d.M.yyyy h:mm"};
   for (const char* f : formats) {
     out = QDateTime::fromString(s, QLatin1String(f));
     if (out.isValid()) return true;
@@ -98,8 +96,7 @@ bool toDateTime(const QVariant& v, QDateTime& out) {
 
 // ---------------------------------------------------------------------------
 
-GridStringModel::GridStringModel(const GridLook* look, QObject* parent)
-    : QAbstractTableModel(parent), m_look(look) {}
+GridStringModel::GridStringModel(const GridLook* look, QObject* parent) : QAbstractTableModel(parent), m_look(look) {}
 
 int GridStringModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -254,9 +251,7 @@ void GridStringModel::setRowHidden(int row, bool hidden) {
   if (row >= 0 && row < m_rows.size()) m_rows[row].hidden = hidden;
 }
 
-bool GridStringModel::isRowHidden(int row) const {
-  return row >= 0 && row < m_rows.size() && m_rows[row].hidden;
-}
+bool GridStringModel::isRowHidden(int row) const { return row >= 0 && row < m_rows.size() && m_rows[row].hidden; }
 
 // ---------------------------------------------------------------------------
 
@@ -306,8 +301,8 @@ GridCellStyle GridProxy::cellStyle(const QModelIndex& index, bool withHighlight)
   }
   if (m_look->styleCallback) m_look->styleCallback(src.row(), key, s);
   if (withHighlight && !m_look->highlightText.isEmpty() && !m_look->isCheckColumn(src.column()) &&
-      SearchMatches(sourceText(src.row(), src.column()), m_look->highlightText,
-                    m_look->highlightCaseSensitive, m_look->highlightFromStart))
+      SearchMatches(sourceText(src.row(), src.column()), m_look->highlightText, m_look->highlightCaseSensitive,
+                    m_look->highlightFromStart))
     s.background = m_look->highlightColor;
   return s;
 }

@@ -65,9 +65,7 @@ struct GridLook {
   bool highlightFromStart = false;
   QColor highlightColor = QColor(255, 255, 128);
 
-  const GridColumnDef* column(int c) const {
-    return c >= 0 && c < columns.size() ? &columns[c] : nullptr;
-  }
+  const GridColumnDef* column(int c) const { return c >= 0 && c < columns.size() ? &columns[c] : nullptr; }
   bool isCheckColumn(int c) const {
     const GridColumnDef* d = column(c);
     return d && d->options.checkBox;
@@ -99,9 +97,7 @@ class GridStringModel : public QAbstractTableModel {
   void setRows(int count);
   void insertRowAt(int row);
   void removeRowAt(int row);
-  bool validCell(int row, int col) const {
-    return row >= 0 && row < m_rows.size() && col >= 0 && col < m_cols;
-  }
+  bool validCell(int row, int col) const { return row >= 0 && row < m_rows.size() && col >= 0 && col < m_cols; }
 
   void setText(int row, int col, const QString& text);
   QString text(int row, int col) const;

@@ -7,8 +7,7 @@
 
 namespace kib {
 
-KibIniFile::KibIniFile(const QString& fileName, const QString& keyText)
-    : m_fileName(fileName), m_keyText(keyText) {
+KibIniFile::KibIniFile(const QString& fileName, const QString& keyText) : m_fileName(fileName), m_keyText(keyText) {
   QFile f(fileName);
   if (!f.exists()) {
     m_state = State::Missing;

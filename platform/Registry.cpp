@@ -35,9 +35,8 @@ std::unique_ptr<QSettings> open(const KeyLocation& loc) {
   if (registryRoot().isEmpty()) {
     s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, loc.organisation);
   } else {
-    s = std::make_unique<QSettings>(
-        QDir(registryRoot()).filePath(loc.organisation + QStringLiteral(".conf")),
-        QSettings::IniFormat);
+    s = std::make_unique<QSettings>(QDir(registryRoot()).filePath(loc.organisation + QStringLiteral(".conf")),
+                                    QSettings::IniFormat);
   }
   if (!loc.group.isEmpty()) s->beginGroup(loc.group);
   return s;

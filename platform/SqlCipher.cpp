@@ -32,10 +32,12 @@ QString createTempBeside(const QString& target) {
     QFile f(name);
     if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
     if (!QFileInfo::exists(name))  // not a name clash: the folder refuses
-      throw SqlError(SQLITE_CANTOPEN,
-                     QStringLiteral("Temporäre Datei %1 kann nicht erstellt werden: %2").arg(quoted(name), f.errorString()));
+      throw SqlError(
+          SQLITE_CANTOPEN,
+          QStringLiteral("Temporäre Datei %1 kann nicht erstellt werden: %2").arg(quoted(name), f.errorString()));
   }
-  throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Temporäre Datei neben %1 kann nicht erstellt werden.").arg(quoted(target)));
+  throw SqlError(SQLITE_CANTOPEN,
+                 QStringLiteral("Temporäre Datei neben %1 kann nicht erstellt werden.").arg(quoted(target)));
 }
 
 void removeWithCompanions(const QString& file) {
@@ -81,14 +83,16 @@ void reencrypt(const QString& file, const QString& sourceKey, const QString& tar
     {
       QString why;
       if (cryptState(tmp, targetKey, &why) != expected)
-        throw SqlError(SQLITE_CORRUPT,
-                       QStringLiteral("Die neu verschlüsselte Kopie von %1 ist fehlerhaft. %2").arg(quoted(target), why));
+        throw SqlError(
+            SQLITE_CORRUPT,
+            QStringLiteral("Die neu verschlüsselte Kopie von %1 ist fehlerhaft. %2").arg(quoted(target), why));
       SqlDb check;
       check.open(tmp, targetKey, SqlDb::OpenMode::ReadOnly);
       const QString integrity = check.integrityCheck();
       if (integrity != QLatin1String("ok"))
-        throw SqlError(SQLITE_CORRUPT,
-                       QStringLiteral("Die neu verschlüsselte Kopie von %1 ist fehlerhaft: %2").arg(quoted(target), integrity));
+        throw SqlError(
+            SQLITE_CORRUPT,
+            QStringLiteral("Die neu verschlüsselte Kopie von %1 ist fehlerhaft: %2").arg(quoted(target), integrity));
       if (check.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() != objects)
         throw SqlError(SQLITE_CORRUPT,
                        QStringLiteral("Die neu verschlüsselte Kopie von %1 ist unvollständig.").arg(quoted(target)));

@@ -18,12 +18,12 @@ namespace kib {
 
 // The values are those the planning database reports to its callers.
 enum class SqlCipherState : int {
-  Aes256 = 1,         // encrypted, and the given key opens it
-  Unencrypted = 0,    // a plain SQLite file
+  Aes256 = 1,            // encrypted, and the given key opens it
+  Unencrypted = 0,       // a plain SQLite file
   OtherEncryption = -1,  // no plain SQLite file and the key does not open it:
                          // another key, another cipher, or no database at all
-  Undetermined = -2,  // the file could not be examined (error text is given)
-  Missing = -3,       // there is no such file
+  Undetermined = -2,     // the file could not be examined (error text is given)
+  Missing = -3,          // there is no such file
 };
 
 // Looks at `file` without changing it. An empty file counts as unencrypted,

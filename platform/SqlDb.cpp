@@ -96,8 +96,8 @@ void SqlStatement::bindText(int index, const QString& value) {
 
 void SqlStatement::bindBlob(int index, const QByteArray& value) {
   static const char empty = 0;
-  check(sqlite3_bind_blob(prepared(), index, value.isNull() ? &empty : value.constData(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT));
+  check(sqlite3_bind_blob(prepared(), index, value.isNull() ? &empty : value.constData(),
+                          static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
 void SqlStatement::bind(int index, const QVariant& value) {
@@ -119,7 +119,8 @@ void SqlStatement::bind(int index, const QVariant& value) {
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
       const qulonglong u = value.toULongLong();
-      if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max())) return bindDouble(index, static_cast<double>(u));
+      if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+        return bindDouble(index, static_cast<double>(u));
       return bindInt64(index, static_cast<qint64>(u));
     }
     case QMetaType::Double:
@@ -410,8 +411,8 @@ int SqlDb::changes() const {
 
 QStringList SqlDb::tableNames() {
   QStringList names;
-  const SqlRows rows =
-      query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+  const SqlRows rows = query(
+      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
   for (const QVariantList& r : rows.rows) names << r.value(0).toString();
   names.sort(Qt::CaseInsensitive);
   return names;

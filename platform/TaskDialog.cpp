@@ -19,11 +19,16 @@ TaskDialogAnswerer& answererSlot() {
 
 QStyle::StandardPixmap pixmapFor(TaskIcon icon) {
   switch (icon) {
-    case TaskIcon::Warning: return QStyle::SP_MessageBoxWarning;
-    case TaskIcon::Error: return QStyle::SP_MessageBoxCritical;
-    case TaskIcon::Question: return QStyle::SP_MessageBoxQuestion;
-    case TaskIcon::Information: return QStyle::SP_MessageBoxInformation;
-    case TaskIcon::Application: return QStyle::SP_DesktopIcon;
+    case TaskIcon::Warning:
+      return QStyle::SP_MessageBoxWarning;
+    case TaskIcon::Error:
+      return QStyle::SP_MessageBoxCritical;
+    case TaskIcon::Question:
+      return QStyle::SP_MessageBoxQuestion;
+    case TaskIcon::Information:
+      return QStyle::SP_MessageBoxInformation;
+    case TaskIcon::Application:
+      return QStyle::SP_DesktopIcon;
   }
   return QStyle::SP_MessageBoxInformation;
 }
@@ -42,8 +47,7 @@ int ExecTaskDialog(const TaskDialogSpec& spec) {
   return dlg.modalResult();
 }
 
-TaskDialog::TaskDialog(const TaskDialogSpec& spec, QWidget* parent)
-    : QDialog(parent), m_spec(spec) {
+TaskDialog::TaskDialog(const TaskDialogSpec& spec, QWidget* parent) : QDialog(parent), m_spec(spec) {
   setWindowTitle(spec.title.isEmpty() ? QApplication::applicationName() : spec.title);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setModal(true);
@@ -115,7 +119,10 @@ TaskDialog::TaskDialog(const TaskDialogSpec& spec, QWidget* parent)
     w->setObjectName(QStringLiteral("button_%1").arg(b.modalResult));
     const int r = b.modalResult;
     connect(w, &QPushButton::clicked, this, [this, r] { finishWith(r); });
-    if (links) linkBox->addWidget(w); else bottom->addWidget(w);
+    if (links)
+      linkBox->addWidget(w);
+    else
+      bottom->addWidget(w);
     m_buttons.append({r, w});
     if (spec.defaultResult == r || (!def && spec.defaultResult == 0)) def = w;
   }

@@ -20,9 +20,9 @@ enum class TaskIcon { Warning, Error, Information, Question, Application };
 // Option flags of a task dialog (a subset of what callers set).
 enum TaskDialogOption : unsigned {
   doNone = 0,
-  doCommandLinks = 1u << 0,     // buttons stacked vertically as command links
-  doExpandedDefault = 1u << 1,  // details shown from the start
-  doAllowDialogCancel = 1u << 2,// Escape closes the dialog with Cancel (2)
+  doCommandLinks = 1u << 0,       // buttons stacked vertically as command links
+  doExpandedDefault = 1u << 1,    // details shown from the start
+  doAllowDialogCancel = 1u << 2,  // Escape closes the dialog with Cancel (2)
   doSizeToContent = 1u << 3,
 };
 using TaskDialogOptions = unsigned;

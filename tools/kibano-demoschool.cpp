@@ -48,16 +48,16 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("kibano-demoschool"));
 
   QCommandLineParser p;
-  p.setApplicationDescription(QStringLiteral(
-      "Erzeugt die Zenrol-Datenbank der fiktiven Demo-Schule (Gesamtschule Musterstadt)."));
+  p.setApplicationDescription(
+      QStringLiteral("Erzeugt die Zenrol-Datenbank der fiktiven Demo-Schule (Gesamtschule Musterstadt)."));
   p.addHelpOption();
   const QCommandLineOption size(QStringLiteral("size"),
                                 QStringLiteral("Größe: tiny, small, large oder <Schüler>x<Kurse>."),
                                 QStringLiteral("size"), QStringLiteral("large"));
   const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Zenrol-Datenbank (SQLite) anlegen."),
                                QStringLiteral("file"));
-  const QCommandLineOption intern(QStringLiteral("intern"),
-                                  QStringLiteral("ZenrolIntern-Datenbank (SQLite) anlegen."), QStringLiteral("file"));
+  const QCommandLineOption intern(QStringLiteral("intern"), QStringLiteral("ZenrolIntern-Datenbank (SQLite) anlegen."),
+                                  QStringLiteral("file"));
   const QCommandLineOption sql(QStringLiteral("sql"), QStringLiteral("SQL-Skript der Zenrol-Datenbank für PostgreSQL."),
                                QStringLiteral("file"));
   const QCommandLineOption internSql(QStringLiteral("intern-sql"),

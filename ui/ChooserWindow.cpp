@@ -17,17 +17,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/settings/WindowState.h"
-#include "ui/GridExport.h"
-#include "ui/WindowStateWidgets.h"
-#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
+#include "ui/GridExport.h"
+#include "ui/WindowStateWidgets.h"
 
 namespace {
-
 
 QList<int> Sortiert(QList<int> zeilen) {
   std::sort(zeilen.begin(), zeilen.end());
@@ -81,8 +80,7 @@ QString TAuswahlTabelle::Zelle(int zeile, int spalte) const {
   return m_zellen.at(zeile).value(spalte - 1);
 }
 
-QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text,
-                                 bool mehrfach) {
+QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text, bool mehrfach) {
   QList<int> zeilen;
   const QString t = TrimText(text);
   if (t.isEmpty() || tabelle.IstLeer()) return zeilen;
@@ -139,8 +137,8 @@ QString AuswahlErgebnis(const TAuswahlTabelle& tabelle, bool mehrfach, int modus
   return ergebnis;
 }
 
-QStringList AuswahlListeWerte(const TAuswahlTabelle& tabelle, int keySpalte, bool mehrfach, int modus,
-                              int zeile, const QList<int>& markiert) {
+QStringList AuswahlListeWerte(const TAuswahlTabelle& tabelle, int keySpalte, bool mehrfach, int modus, int zeile,
+                              const QList<int>& markiert) {
   QStringList werte;
   auto add = [&werte](const QString& v) {
     if (!v.isEmpty()) werte.append(v);
@@ -402,8 +400,8 @@ void TFAusWahl::auswahlFolgtMarkierung() {
   // Selecting must not move the cursor off its row.
   if (aktuell >= 0) {
     m_grid->view()->selectionModel()->setCurrentIndex(
-        m_grid->proxyModel()->mapFromSource(m_grid->proxyModel()->sourceModel()->index(
-            aktuell, std::max(0, m_grid->columnIndex(key)))),
+        m_grid->proxyModel()->mapFromSource(
+            m_grid->proxyModel()->sourceModel()->index(aktuell, std::max(0, m_grid->columnIndex(key)))),
         QItemSelectionModel::NoUpdate);
   }
 }
@@ -542,16 +540,15 @@ bool AuswahlDialog(const QStringList& liste, const QString& caption, const QStri
   TFAusWahl fenster(liste, caption, kopf, mehrfach, nurAnzeige, 1, DT, NT, RA, CA, QApplication::activeWindow());
   ZeigeAuswahl(fenster, vorwahl);
   if (fenster.ModalResult() != mrOk || nurAnzeige) return false;
-  ergebnis = AuswahlErgebnis(fenster.Tabelle(), mehrfach, ergebnisModus, fenster.AktuelleZeile(),
-                             fenster.MarkierteZeilen());
+  ergebnis =
+      AuswahlErgebnis(fenster.Tabelle(), mehrfach, ergebnisModus, fenster.AktuelleZeile(), fenster.MarkierteZeilen());
   return true;
 }
 
-bool AuswahlDialogListe(const QStringList& liste, const QString& caption, QString& ergebnisText,
-                        const QString& trenner, QStringList& ergebnisListe, int keySpalte, bool nurAnzeige,
-                        int /*reserve*/, int /*cbModus*/, const TSpalten& DT, const TSpalten& NT,
-                        const TSpalten& RA, const TSpalten& CA, int ergebnisModus, bool mehrfach,
-                        const QString& kopf) {
+bool AuswahlDialogListe(const QStringList& liste, const QString& caption, QString& ergebnisText, const QString& trenner,
+                        QStringList& ergebnisListe, int keySpalte, bool nurAnzeige, int /*reserve*/, int /*cbModus*/,
+                        const TSpalten& DT, const TSpalten& NT, const TSpalten& RA, const TSpalten& CA,
+                        int ergebnisModus, bool mehrfach, const QString& kopf) {
   if (liste.isEmpty() || kopf.isEmpty()) return false;
   TFAusWahl fenster(liste, caption, kopf, mehrfach, nurAnzeige, keySpalte, DT, NT, RA, CA,
                     QApplication::activeWindow());

@@ -67,8 +67,7 @@ class TAuswahlTabelle {
 // (exact letter case), or nothing. Multiple choice: the text is cut into
 // items at " — " when it holds one, else at the separator DetectSeparator
 // finds; every row whose trimmed key cell equals a trimmed item is marked.
-QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text,
-                                 bool mehrfach);
+QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text, bool mehrfach);
 
 // Result of AuswahlDialog. Single choice: `zeile` is the chosen row (-1 none);
 // modes -3 list item, -2 list position, -1 key cell (data column 1), any
@@ -83,8 +82,8 @@ QString AuswahlErgebnis(const TAuswahlTabelle& tabelle, bool mehrfach, int modus
 // Multiple choice: mode 0 list position, 1 key cell, 2 trimmed key cell, 3
 // the non-empty data cells joined with " — " (any other mode as 1).
 // Single choice: mode 0 the key cell, any other every data cell.
-QStringList AuswahlListeWerte(const TAuswahlTabelle& tabelle, int keySpalte, bool mehrfach, int modus,
-                              int zeile, const QList<int>& markiert);
+QStringList AuswahlListeWerte(const TAuswahlTabelle& tabelle, int keySpalte, bool mehrfach, int modus, int zeile,
+                              const QList<int>& markiert);
 
 // Column keys of the chooser grid.
 QString AuswahlSpaltenKey(int spalte);  // "Nr" for 0, "S1" .. "Sn"
@@ -96,9 +95,9 @@ class TFAusWahl : public QDialog {
   Q_OBJECT
  public:
   // keySpalte: the data column whose cell is the row's key.
-  TFAusWahl(const QStringList& liste, const QString& caption, const QString& kopf, bool mehrfach,
-            bool nurAnzeige, int keySpalte, const TSpalten& DT, const TSpalten& NT, const TSpalten& RA,
-            const TSpalten& CA, QWidget* parent = nullptr);
+  TFAusWahl(const QStringList& liste, const QString& caption, const QString& kopf, bool mehrfach, bool nurAnzeige,
+            int keySpalte, const TSpalten& DT, const TSpalten& NT, const TSpalten& RA, const TSpalten& CA,
+            QWidget* parent = nullptr);
   ~TFAusWahl() override;
 
   // The window's fields.
@@ -184,10 +183,9 @@ TAuswahlAusfuehrer SetAuswahlAusfuehrer(TAuswahlAusfuehrer ausfuehrer);
 // cleared first and, when the user chooses in a window that is not display
 // only, set as AuswahlErgebnis describes. True when the user chose.
 // sortSpalte and cbModus have no effect.
-bool AuswahlDialog(const QStringList& liste, const QString& caption, const QString& vorwahl,
-                   QString& ergebnis, bool nurAnzeige, int sortSpalte, int cbModus, const TSpalten& DT,
-                   const TSpalten& NT, const TSpalten& RA, const TSpalten& CA, int ergebnisModus,
-                   bool mehrfach, const QString& kopf);
+bool AuswahlDialog(const QStringList& liste, const QString& caption, const QString& vorwahl, QString& ergebnis,
+                   bool nurAnzeige, int sortSpalte, int cbModus, const TSpalten& DT, const TSpalten& NT,
+                   const TSpalten& RA, const TSpalten& CA, int ergebnisModus, bool mehrfach, const QString& kopf);
 
 // The chooser with the key in data column keySpalte and the preselection
 // taken from ergebnisText. False without a window when the list or the
@@ -196,8 +194,7 @@ bool AuswahlDialog(const QStringList& liste, const QString& caption, const QStri
 // AuswahlListeWerte, each value followed by `trenner` in the text.
 // Cancelling: False with ergebnisText cleared; closing the window another
 // way: False, ergebnisText unchanged. reserve and cbModus have no effect.
-bool AuswahlDialogListe(const QStringList& liste, const QString& caption, QString& ergebnisText,
-                        const QString& trenner, QStringList& ergebnisListe, int keySpalte,
-                        bool nurAnzeige, int reserve, int cbModus, const TSpalten& DT,
-                        const TSpalten& NT, const TSpalten& RA, const TSpalten& CA, int ergebnisModus,
-                        bool mehrfach, const QString& kopf);
+bool AuswahlDialogListe(const QStringList& liste, const QString& caption, QString& ergebnisText, const QString& trenner,
+                        QStringList& ergebnisListe, int keySpalte, bool nurAnzeige, int reserve, int cbModus,
+                        const TSpalten& DT, const TSpalten& NT, const TSpalten& RA, const TSpalten& CA,
+                        int ergebnisModus, bool mehrfach, const QString& kopf);

@@ -90,8 +90,8 @@ QString ExportFormatExtension(QChar letter) {
 QString ExportFormatFilter(QChar letter) {
   const int i = ExportFormatIndex(letter);
   if (i < 0 || !ExportFormatIsFile(letter)) return {};
-  return QString::fromUtf8(kItems[i].typeName) + QStringLiteral(" (*") +
-         QString::fromLatin1(kItems[i].extension) + QLatin1Char(')');
+  return QString::fromUtf8(kItems[i].typeName) + QStringLiteral(" (*") + QString::fromLatin1(kItems[i].extension) +
+         QLatin1Char(')');
 }
 
 QString ExportFileNameForItem(const QString& fieldText, int index) {
@@ -119,8 +119,7 @@ QString AskSaveFile(QWidget* parent, const QString& current, QChar format) {
 
 // ---------------------------------------------------------------------------
 
-TFSaveTo::TFSaveTo(const tExportFormat& format, QWidget* parent)
-    : QDialog(parent), m_expFor(format) {
+TFSaveTo::TFSaveTo(const tExportFormat& format, QWidget* parent) : QDialog(parent), m_expFor(format) {
   setWindowTitle(QString::fromUtf8("Export-Format wählen"));
 
   m_groupBox = new QGroupBox(QStringLiteral("&Format"), this);
@@ -170,9 +169,7 @@ TFSaveTo::TFSaveTo(const tExportFormat& format, QWidget* parent)
   connect(m_closeButton, &QPushButton::clicked, this, &TFSaveTo::BSchliessenClick);
 }
 
-QRadioButton* TFSaveTo::formatButton(int index) const {
-  return qobject_cast<QRadioButton*>(m_group->button(index));
-}
+QRadioButton* TFSaveTo::formatButton(int index) const { return qobject_cast<QRadioButton*>(m_group->button(index)); }
 
 int TFSaveTo::chosenIndex() const { return m_group->checkedId(); }
 

@@ -46,8 +46,7 @@ bool ExportButtonResult(int index, const QString& fieldText, tExportFormat& resu
 
 // Asks for a file to save to; empty when the user cancelled. Replaceable so
 // that tests never block on a file dialog.
-using TSaveFileAsker =
-    std::function<QString(QWidget* parent, const QString& current, QChar format)>;
+using TSaveFileAsker = std::function<QString(QWidget* parent, const QString& current, QChar format)>;
 TSaveFileAsker SetSaveFileAsker(TSaveFileAsker asker);  // returns the previous one
 QString AskSaveFile(QWidget* parent, const QString& current, QChar format);
 

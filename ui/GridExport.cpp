@@ -7,10 +7,10 @@
 #include <QMimeData>
 
 #include "core/base/FileUtils.h"
-#include "ui/ExportFormatDialog.h"
-#include "core/output/GridExportFormats.h"
 #include "core/base/Messages.h"
+#include "core/output/GridExportFormats.h"
 #include "core/state/ProgramGlobals.h"
+#include "ui/ExportFormatDialog.h"
 
 namespace {
 
@@ -19,32 +19,28 @@ const QString kTitle = QStringLiteral("Datenexport");
 // Workbooks and RTF documents are only replaced after the user agreed.
 bool mayOverwrite(const QString& file) {
   if (!QFileInfo::exists(file)) return true;
-  return ShowTaskMessage(QStringLiteral("Exportdatei '") + file +
-                             QString::fromUtf8("' bereits vorhanden - Überschreiben?"),
-                         mtConfirmation, mbYes | mbNo) == mrYes;
+  return ShowTaskMessage(
+             QStringLiteral("Exportdatei '") + file + QString::fromUtf8("' bereits vorhanden - Überschreiben?"),
+             mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
 enum class WriteResult { Written, Declined, Failed };
 
-WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& file,
-                      QString* error) {
+WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& file, QString* error) {
   switch (letter.unicode()) {
     case u'C':
-      return WriteWholeFile(file, GridToCsv(grid), error) ? WriteResult::Written
-                                                           : WriteResult::Failed;
+      return WriteWholeFile(file, GridToCsv(grid), error) ? WriteResult::Written : WriteResult::Failed;
     case u'E':
       if (!mayOverwrite(file)) return WriteResult::Declined;
       return GridToXlsxFile(grid, file, error) ? WriteResult::Written : WriteResult::Failed;
     case u'H':
     case u'W':
       // A Word document is written as HTML, which word processors open.
-      return WriteWholeFile(file, GridToHtmlDocument(grid, QFileInfo(file).fileName()).toUtf8(),
-                            error)
+      return WriteWholeFile(file, GridToHtmlDocument(grid, QFileInfo(file).fileName()).toUtf8(), error)
                  ? WriteResult::Written
                  : WriteResult::Failed;
     case u'P': {
-      const QByteArray pdf = GridToPdf(
-          grid, QStringLiteral("Standard PDF-Export: ") + file, QStringLiteral("Kibano"));
+      const QByteArray pdf = GridToPdf(grid, QStringLiteral("Standard PDF-Export: ") + file, QStringLiteral("Kibano"));
       if (pdf.isEmpty()) {
         if (error) *error = QStringLiteral("PDF konnte nicht erzeugt werden");
         return WriteResult::Failed;
@@ -53,8 +49,7 @@ WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& f
     }
     case u'R':
       if (!mayOverwrite(file)) return WriteResult::Declined;
-      return WriteWholeFile(file, GridToRtf(grid), error) ? WriteResult::Written
-                                                           : WriteResult::Failed;
+      return WriteWholeFile(file, GridToRtf(grid), error) ? WriteResult::Written : WriteResult::Failed;
     default:
       return WriteResult::Declined;
   }
@@ -82,8 +77,7 @@ bool exportToFile(const kib::GridTable& grid, QChar letter, const QString& name)
       break;
   }
   ShowTaskDialog(kTitle, QStringLiteral("Fehler: Daten wurden nicht gespeichert"),
-                 QStringLiteral("Die Datei '") + file +
-                     QStringLiteral("' konnte nicht geschrieben werden.") +
+                 QStringLiteral("Die Datei '") + file + QStringLiteral("' konnte nicht geschrieben werden.") +
                      (error.isEmpty() ? QString() : QStringLiteral("~") + error),
                  mtError, mbOK);
   return false;
@@ -94,8 +88,7 @@ void copyToClipboard(const kib::GridTable& grid, bool asHtml) {
   data->setText(GridToTabText(grid));
   if (asHtml) data->setHtml(GridToHtmlDocument(grid, QStringLiteral("Kibano")));
   QApplication::clipboard()->setMimeData(data);
-  ShowTaskMessage(QStringLiteral("Daten wurden in die Zwischenablage kopiert"), mtInformation,
-                  mbOK);
+  ShowTaskMessage(QStringLiteral("Daten wurden in die Zwischenablage kopiert"), mtInformation, mbOK);
 }
 
 }  // namespace

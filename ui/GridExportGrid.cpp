@@ -1,7 +1,7 @@
 // Kept apart from the writers so that code exporting plain tables does not
 // pull in the grid widget.
-#include "ui/GridExport.h"
 #include "platform/KibGrid.h"
+#include "ui/GridExport.h"
 
 bool GridStandardExport(kib::KibGrid* grid, QChar letter, const QString& file) {
   if (!grid) return false;

@@ -1,8 +1,8 @@
 #include "ui/PickDialogs.h"
 
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
-#include "core/base/FileUtils.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
@@ -132,7 +132,8 @@ bool WaehleNote(QString& note) {
 bool WaehleKursartEG(QString& code) {
   const QStringList liste{Zeile({QStringLiteral("E"), QStringLiteral("Erweiterungskurs")}),
                           Zeile({QStringLiteral("G"), QStringLiteral("Grundkurs")})};
-  const QString wahl = WaehleEinen(liste, QString::fromUtf8("Kursart wählen"), QStringLiteral("Ken.;Beschreibung"), code);
+  const QString wahl =
+      WaehleEinen(liste, QString::fromUtf8("Kursart wählen"), QStringLiteral("Ken.;Beschreibung"), code);
   if (wahl.isEmpty()) return false;
   code = wahl;
   return true;
@@ -145,8 +146,12 @@ bool WaehleProfil(TKursProfil& profil) {
   for (int i = 0; i < dateien.size(); ++i) {
     TKursProfil p;
     if (!ReadProfilDatei(dateien[i], p) || !IsProfilFuerBenutzer(p)) continue;
-    zeilen << QStringList{p.Bezeichnung, p.KursArten, p.ASDJahrgaenge, p.UserList,
-                          p.WunschModus ? QStringLiteral("X") : QString(), QString::number(i)}
+    zeilen << QStringList{p.Bezeichnung,
+                          p.KursArten,
+                          p.ASDJahrgaenge,
+                          p.UserList,
+                          p.WunschModus ? QStringLiteral("X") : QString(),
+                          QString::number(i)}
                   .join(SpaltenTrenner);
   }
   if (zeilen.isEmpty()) {

@@ -32,8 +32,7 @@ QString WaehleKursID(const QString& name, const QString& jahrgang);
 QString WaehleKursZuMuster(const QString& text, const QString& jahrgang);
 // Multiple choice "Kurs(e) wählen"; in: preselection, out: the chosen short
 // names joined by `trenner`. With `neuLaden` the courses are reloaded first.
-bool WaehleKurse(QString& kurse, const QString& jahrgang, bool neuLaden,
-                 const QString& trenner = QStringLiteral(","));
+bool WaehleKurse(QString& kurse, const QString& jahrgang, bool neuLaden, const QString& trenner = QStringLiteral(","));
 
 // Single choices of a grade and of the E/G course kind; false when none was chosen.
 bool WaehleNote(QString& note);

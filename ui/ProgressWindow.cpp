@@ -34,8 +34,7 @@ void centreOn(QWidget* window, const QWidget* owner) {
 }  // namespace
 
 TfProgress::TfProgress(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint) {
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("fProgress"));
   setFont(screenFont());
   setFixedSize(524, 104);

@@ -8,8 +8,8 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
-#include "core/base/TextUtils.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
@@ -53,8 +53,8 @@ bool SetDBGridColumnStates(kib::KibGrid* grid, const QString& s) {
   QString error;
   if (grid->applyColumnStates(s, &error)) return true;
   ShowTaskMessage(QStringLiteral("Fehler beim Rekonfigurieren der Spaltenwerte") + QStringLiteral("\n\n") +
-                      QStringLiteral("Spaltenwerte: ") + s + QStringLiteral("\n\n") +
-                      QStringLiteral("Fehlermeldung:") + QLatin1Char(' ') + error,
+                      QStringLiteral("Spaltenwerte: ") + s + QStringLiteral("\n\n") + QStringLiteral("Fehlermeldung:") +
+                      QLatin1Char(' ') + error,
                   mtError, mbOK);
   return false;
 }
@@ -88,7 +88,8 @@ void ListEditorFromStr(const QString& text, kib::ListEditor* editor) {
 void ListEditorLookupFromList(const QStringList& list, kib::ListEditor* editor) {
   if (!editor) return;
   editor->clearLookup();
-  for (const QString& row : list) editor->addLookup(GetTokenNr(1, SpaltenTrenner, row), GetTokenNr(2, SpaltenTrenner, row));
+  for (const QString& row : list)
+    editor->addLookup(GetTokenNr(1, SpaltenTrenner, row), GetTokenNr(2, SpaltenTrenner, row));
 }
 
 QString ListEditorToStr(const kib::ListEditor* editor) {
@@ -140,12 +141,11 @@ constexpr DesignStyle kStyles[] = {
 // Design index -> style. The index is what the settings store, so this
 // table is fixed even where a style differs from the entry's name.
 constexpr const char* kDesignStyle[24] = {
-    "Windows XP",          "Windows Vista",        "Windows 7",          "Windows 8",
-    "Windows 10",          "Office 2003 blue",     "Office 2003 classic", "Office 2003 olive",
-    "Office 2003 silver",  "Office 2010 blue",     "Office 2007 Luna",   "Office 2007 Obsidian",
-    "Office 2007 silver",  "Office 2010 silver",   "Office 2010 black",  "Office 2013 grey",
-    "Office 2013 light grey", "Office 2013 white", "Office 2016 black",  "Office 2016 grey",
-    "Office 2019 white",   "Office 2019 grey",     "Office 2019 white",  "Office 2010 silver",
+    "Windows XP",        "Windows Vista",          "Windows 7",          "Windows 8",          "Windows 10",
+    "Office 2003 blue",  "Office 2003 classic",    "Office 2003 olive",  "Office 2003 silver", "Office 2010 blue",
+    "Office 2007 Luna",  "Office 2007 Obsidian",   "Office 2007 silver", "Office 2010 silver", "Office 2010 black",
+    "Office 2013 grey",  "Office 2013 light grey", "Office 2013 white",  "Office 2016 black",  "Office 2016 grey",
+    "Office 2019 white", "Office 2019 grey",       "Office 2019 white",  "Office 2010 silver",
 };
 
 constexpr const char* kDefaultStyle = "Office 2010 silver";

@@ -4,9 +4,9 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/StartSwitchesFolders.h"
-#include "core/base/Messages.h"
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"

@@ -96,24 +96,48 @@ bool isMsdasql(const QString& p) {
 }
 bool isSqlServerProvider(const QString& p) {
   const QString u = upper(p);
-  return u == u"SQLOLEDB" || u.startsWith(u"SQLOLEDB.") || u.startsWith(u"SQLNCLI") ||
-         u.startsWith(u"MSOLEDBSQL");
+  return u == u"SQLOLEDB" || u.startsWith(u"SQLOLEDB.") || u.startsWith(u"SQLNCLI") || u.startsWith(u"MSOLEDBSQL");
 }
 
 // Items that only mean something to OLE DB or are mapped separately.
 bool isDroppedKey(const QString& key) {
-  static const QSet<QString> dropped = {
-      u"provider"_s, u"persist security info"_s, u"mode"_s, u"extended properties"_s,
-      u"data source"_s, u"initial catalog"_s, u"user id"_s, u"uid"_s, u"password"_s,
-      u"pwd"_s, u"prompt"_s, u"connect timeout"_s, u"general timeout"_s,
-      u"locale identifier"_s, u"ole db services"_s, u"location"_s, u"window handle"_s,
-      u"bind flags"_s, u"cache authentication"_s, u"encrypt password"_s, u"mask password"_s,
-      u"protection level"_s, u"impersonation level"_s, u"integrated security"_s,
-      u"asynchronous processing"_s, u"auto translate"_s, u"packet size"_s,
-      u"use procedure for prepare"_s, u"workstation id"_s, u"application name"_s,
-      u"use encryption for data"_s, u"trust server certificate"_s, u"initial file name"_s,
-      u"current language"_s, u"network library"_s, u"network address"_s,
-      u"tag with column collation when possible"_s};
+  static const QSet<QString> dropped = {u"provider"_s,
+                                        u"persist security info"_s,
+                                        u"mode"_s,
+                                        u"extended properties"_s,
+                                        u"data source"_s,
+                                        u"initial catalog"_s,
+                                        u"user id"_s,
+                                        u"uid"_s,
+                                        u"password"_s,
+                                        u"pwd"_s,
+                                        u"prompt"_s,
+                                        u"connect timeout"_s,
+                                        u"general timeout"_s,
+                                        u"locale identifier"_s,
+                                        u"ole db services"_s,
+                                        u"location"_s,
+                                        u"window handle"_s,
+                                        u"bind flags"_s,
+                                        u"cache authentication"_s,
+                                        u"encrypt password"_s,
+                                        u"mask password"_s,
+                                        u"protection level"_s,
+                                        u"impersonation level"_s,
+                                        u"integrated security"_s,
+                                        u"asynchronous processing"_s,
+                                        u"auto translate"_s,
+                                        u"packet size"_s,
+                                        u"use procedure for prepare"_s,
+                                        u"workstation id"_s,
+                                        u"application name"_s,
+                                        u"use encryption for data"_s,
+                                        u"trust server certificate"_s,
+                                        u"initial file name"_s,
+                                        u"current language"_s,
+                                        u"network library"_s,
+                                        u"network address"_s,
+                                        u"tag with column collation when possible"_s};
   const QString k = key.trimmed().toLower();
   return dropped.contains(k) || k.contains(u':');
 }
@@ -174,10 +198,10 @@ void addCredentials(OdbcBuilder& b, const QList<ConnectionItem>& items,
     user = credentials->user;
     password = credentials->password;
   } else {
-    user = HasConnectionKey(items, u"User ID"_s) ? ConnectionValue(items, u"User ID"_s)
-                                                  : ConnectionValue(items, u"UID"_s);
+    user =
+        HasConnectionKey(items, u"User ID"_s) ? ConnectionValue(items, u"User ID"_s) : ConnectionValue(items, u"UID"_s);
     password = HasConnectionKey(items, u"Password"_s) ? ConnectionValue(items, u"Password"_s)
-                                                       : ConnectionValue(items, u"PWD"_s);
+                                                      : ConnectionValue(items, u"PWD"_s);
   }
   // psqlodbc takes a braced user name literally, so the user name goes in
   // braces only when it has to; the password always does.
@@ -295,8 +319,7 @@ DatabaseFileKind DetectDatabaseFileKind(const QString& file) {
 
 // --- translation -----------------------------------------------------------
 
-ZenrolTarget TranslateConnectionString(const QString& cs,
-                                       const std::optional<ZenrolCredentials>& credentials) {
+ZenrolTarget TranslateConnectionString(const QString& cs, const std::optional<ZenrolCredentials>& credentials) {
   const QList<ConnectionItem> items = ParseConnectionString(cs);
   const QString provider = ConnectionValue(items, u"Provider"_s);
   const QString dataSource = ConnectionValue(items, u"Data Source"_s);

@@ -62,10 +62,10 @@ DatabaseFileKind DetectDatabaseFileKind(const QString& file);
 struct ZenrolTarget {
   enum class Kind { File, Odbc };
   Kind kind = Kind::File;
-  QString file;       // Kind::File: the database file
+  QString file;  // Kind::File: the database file
   bool readOnly = false;
   bool exclusive = false;
-  QString odbc;       // Kind::Odbc: the ODBC connection string (holds the password)
+  QString odbc;         // Kind::Odbc: the ODBC connection string (holds the password)
   QStringList secrets;  // passwords in `odbc`, for masking error texts
 };
 

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/settings/InstallationSettings.h"
-#include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
 #include "zenrol/ZenrolOdbcConnection.h"
 #include "zenrol/ZenrolQueries.h"
@@ -89,9 +89,9 @@ std::unique_ptr<kib::ZenrolConnection> OpenZenrolTarget(const kib::ZenrolTarget&
           u"werden; stellen Sie die Zenrol-Datenbank als SQLite-Datei oder über einen Datenbankserver (ODBC) "
           u"bereit."_s.arg(quoted(target.file)));
     case DatabaseFileKind::Unknown:
-      throw kib::SqlError(kSqliteNotADb,
-                          u"Die Datei %1 ist keine Datenbank: Erwartet wird eine SQLite-Datenbankdatei."_s.arg(
-                              quoted(target.file)));
+      throw kib::SqlError(
+          kSqliteNotADb,
+          u"Die Datei %1 ist keine Datenbank: Erwartet wird eine SQLite-Datenbankdatei."_s.arg(quoted(target.file)));
     case DatabaseFileKind::SQLite:
       break;
   }
@@ -109,8 +109,8 @@ namespace {
 
 // Opens the target and reads its table names; a failure is reported with
 // `text` and leaves `slot` empty.
-bool openInto(std::unique_ptr<kib::ZenrolConnection>& slot, const kib::ZenrolTarget& target,
-              QStringList& tables, const QString& text) {
+bool openInto(std::unique_ptr<kib::ZenrolConnection>& slot, const kib::ZenrolTarget& target, QStringList& tables,
+              const QString& text) {
   QString message;
   try {
     auto con = OpenZenrolTarget(target);
@@ -205,8 +205,8 @@ bool OpenZenrolDB(tZenrolZugriff& access, bool silent) {
       } else {
         // User and password go over separately: typed into the string they
         // could break it apart.
-        target = kib::TranslateConnectionString(
-            base, kib::ZenrolCredentials{access.DBUser.B_LoginName, access.DBUser.B_PW});
+        target =
+            kib::TranslateConnectionString(base, kib::ZenrolCredentials{access.DBUser.B_LoginName, access.DBUser.B_PW});
       }
     } catch (const kib::SqlError& e) {
       reportOpenError(fehlerText, kib::MaskSecrets(e.message(), {access.DBUser.B_PW}));

@@ -60,9 +60,9 @@ bool CheckZenrolPassword(const QString& password, const kib::SqlRows& users, int
 
 QString GetZenrolGruppenNr(const QString& gruppe) {
   auto q = CreateZenrolQuery(zcForwardOnly);
-  if (!OpenQryZenrol(QStringLiteral("SELECT UG_Nr, UG_Bezeichnung FROM ") +
-                         GetZenrolTableName(QStringLiteral("Usergroups")),
-                     QStringLiteral("WHERE UPPER(UG_Bezeichnung) = UPPER(?)"), QString(), *q, true, {gruppe}))
+  if (!OpenQryZenrol(
+          QStringLiteral("SELECT UG_Nr, UG_Bezeichnung FROM ") + GetZenrolTableName(QStringLiteral("Usergroups")),
+          QStringLiteral("WHERE UPPER(UG_Bezeichnung) = UPPER(?)"), QString(), *q, true, {gruppe}))
     return QStringLiteral("#");
   if (q->isEmpty()) return QStringLiteral("#");
   const QVariant nr = q->rows().value(0, QStringLiteral("UG_Nr"));
@@ -96,9 +96,9 @@ QString GetAbteilungsKlassen(const QString& login, const QString& separator) {
   return result;
 }
 
-int CheckZenrolBenutzer(bool copyToAccess, const QString& login, const QString& password,
-                        const QString& programmGruppe, const QString& uvGruppe, const QString& separator,
-                        tBenutzerdaten& benutzer, tZenrolZugriff& access, bool checkPassword) {
+int CheckZenrolBenutzer(bool copyToAccess, const QString& login, const QString& password, const QString& programmGruppe,
+                        const QString& uvGruppe, const QString& separator, tBenutzerdaten& benutzer,
+                        tZenrolZugriff& access, bool checkPassword) {
   if (login.isEmpty()) return zbKeinLogin;
   ClearBenutzerdaten(benutzer);
   if (!IsZenrolDBConnected()) return zbNichtVerbunden;

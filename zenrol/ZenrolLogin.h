@@ -18,22 +18,22 @@
 // Result codes of CheckZenrolBenutzer.
 enum : int {
   zbAngemeldet = 0,
-  zbUnbekannt = -1,           // no Users row with this login name
+  zbUnbekannt = -1,  // no Users row with this login name
   zbPasswortFalsch = -2,
-  zbNichtVerbunden = -3,      // the Zenrol database is not connected
-  zbAbfrageFehler = -4,       // the Users query failed
-  zbNichtInGruppe = -5,       // not in the program's user group
-  zbGruppeFehlt = -6,         // the program's user group does not exist
-  zbKeinLogin = -9,           // no login name given
+  zbNichtVerbunden = -3,  // the Zenrol database is not connected
+  zbAbfrageFehler = -4,   // the Users query failed
+  zbNichtInGruppe = -5,   // not in the program's user group
+  zbGruppeFehlt = -6,     // the program's user group does not exist
+  zbKeinLogin = -9,       // no login name given
 };
 
 // Signs a Zenrol user in (see the result codes above). Codes -5 and -6 leave
 // the filled record in place; every other failure leaves it cleared, an
 // empty login leaves it untouched. With copyToAccess the user's name,
 // password and privileges also go to access.ZentralUser.
-int CheckZenrolBenutzer(bool copyToAccess, const QString& login, const QString& password,
-                        const QString& programmGruppe, const QString& uvGruppe, const QString& separator,
-                        tBenutzerdaten& benutzer, tZenrolZugriff& access, bool checkPassword);
+int CheckZenrolBenutzer(bool copyToAccess, const QString& login, const QString& password, const QString& programmGruppe,
+                        const QString& uvGruppe, const QString& separator, tBenutzerdaten& benutzer,
+                        tZenrolZugriff& access, bool checkPassword);
 
 // The password against one Users row: its US_PasswordHash column when the
 // table has one (a bcrypt hash), else the legacy column US_Password. An

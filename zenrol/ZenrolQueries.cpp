@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kSqliteError = 1;   // SQLITE_ERROR
-constexpr int kSqliteMisuse = 21; // SQLITE_MISUSE
+constexpr int kSqliteError = 1;    // SQLITE_ERROR
+constexpr int kSqliteMisuse = 21;  // SQLITE_MISUSE
 
 ZenrolRowFilter& ProfilFilter() {
   static ZenrolRowFilter filter;
@@ -37,8 +37,9 @@ qint64 OwnerSchulNr() {
   bool ok = false;
   const qint64 nr = TrimText(ZenrolZugriffAktiv.SchulNrEigner).toLongLong(&ok);
   if (!ok)
-    throw kib::SqlError(kSqliteMisuse, QStringLiteral("Die Schulnummer des Eigners '%1' ist keine Zahl.")
-                                           .arg(ZenrolZugriffAktiv.SchulNrEigner));
+    throw kib::SqlError(
+        kSqliteMisuse,
+        QStringLiteral("Die Schulnummer des Eigners '%1' ist keine Zahl.").arg(ZenrolZugriffAktiv.SchulNrEigner));
   return nr;
 }
 
@@ -82,8 +83,7 @@ TZenrolQuery::TZenrolQuery(Target target, int cursorType, bool profilFilter)
 void TZenrolQuery::open() {
   close();
   kib::ZenrolConnection* con = Connection(m_target);
-  if (!IsOpen(con))
-    throw kib::SqlError(kSqliteMisuse, QString::fromUtf8("Die Zenrol-Datenbank ist nicht geöffnet."));
+  if (!IsOpen(con)) throw kib::SqlError(kSqliteMisuse, QString::fromUtf8("Die Zenrol-Datenbank ist nicht geöffnet."));
   kib::SqlRows rows = con->query(SQL.join(QString()), Params);
   if (m_profilFilter && ProfilFilter()) {
     kib::SqlRows kept;
@@ -137,7 +137,8 @@ bool IsSqlIdentifier(const QString& name) {
 
 qint64 GetNextZenrolID(kib::ZenrolConnection& connection, const QString& table, const QString& field) {
   if (!IsSqlIdentifier(table) || !IsSqlIdentifier(field))
-    throw kib::SqlError(kSqliteMisuse, QString::fromUtf8("Ungültiger Tabellen- oder Feldname: %1.%2").arg(table, field));
+    throw kib::SqlError(kSqliteMisuse,
+                        QString::fromUtf8("Ungültiger Tabellen- oder Feldname: %1.%2").arg(table, field));
   const kib::SqlRows r =
       connection.query(QStringLiteral("SELECT Max(") + field + QStringLiteral(") AS MaxID FROM ") + table);
   qint64 next = 1;
@@ -172,19 +173,20 @@ bool IsZenrolAutoIncField(const QString& table, const QString& field) {
           if (r.value(i, QStringLiteral("pk")).toInt() <= 0) continue;
           ++pkColumns;
           if (r.value(i, QStringLiteral("name")).toString().compare(field, Qt::CaseInsensitive) == 0)
-            isIntegerKey = r.value(i, QStringLiteral("type")).toString().compare(QLatin1String("INTEGER"),
-                                                                                 Qt::CaseInsensitive) == 0;
+            isIntegerKey =
+                r.value(i, QStringLiteral("type")).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) ==
+                0;
         }
         return pkColumns == 1 && isIntegerKey;
       }
       case kib::ZenrolConnection::Engine::PostgreSQL: {
-        const kib::SqlRows r = con->query(
-            QStringLiteral("SELECT column_default, is_identity FROM information_schema.columns "
-                           "WHERE lower(table_name) = lower(?) AND lower(column_name) = lower(?)"),
-            {t, field});
+        const kib::SqlRows r =
+            con->query(QStringLiteral("SELECT column_default, is_identity FROM information_schema.columns "
+                                      "WHERE lower(table_name) = lower(?) AND lower(column_name) = lower(?)"),
+                       {t, field});
         for (int i = 0; i < r.size(); ++i) {
-          if (r.value(i, QStringLiteral("is_identity")).toString().compare(QLatin1String("YES"),
-                                                                           Qt::CaseInsensitive) == 0)
+          if (r.value(i, QStringLiteral("is_identity")).toString().compare(QLatin1String("YES"), Qt::CaseInsensitive) ==
+              0)
             return true;
           if (r.value(i, QStringLiteral("column_default")).toString().startsWith(QLatin1String("nextval(")))
             return true;
@@ -202,8 +204,9 @@ bool IsZenrolAutoIncField(const QString& table, const QString& field) {
     }
     return false;
   } catch (const std::exception& e) {
-    ShowDBError(table + (identity ? QString::fromUtf8(": Fehler bei der Identity-Prüfung: ")
-                                  : QString::fromUtf8(": Fehler bei der AutoInc-Prüfung: ")) +
+    ShowDBError(table +
+                    (identity ? QString::fromUtf8(": Fehler bei der Identity-Prüfung: ")
+                              : QString::fromUtf8(": Fehler bei der AutoInc-Prüfung: ")) +
                     field,
                 e);
     return false;

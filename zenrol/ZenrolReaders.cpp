@@ -34,8 +34,8 @@ QString Placeholders(int n) {
 
 bool ReadZenrolEigeneSchule(tZenroldaten& d) {
   auto q = CreateZenrolQuery(zcForwardOnly);
-  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + GetZenrolTableName(QStringLiteral("EigeneSchule")),
-                     QString(), QString(), *q, true))
+  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + GetZenrolTableName(QStringLiteral("EigeneSchule")), QString(),
+                     QString(), *q, true))
     return false;
   return ReadEigeneSchule(q->rows(), d);
 }
@@ -52,8 +52,8 @@ bool LoadDicZenrolSchueler(TDicZenrolSchueler& dic, const QString& statuses, con
     ShowDBError(fehlerText, e);
     return false;
   }
-  QString where = QStringLiteral("WHERE Status in (") + Placeholders(params.size()) +
-                  QStringLiteral(") AND Geloescht = '-'");
+  QString where =
+      QStringLiteral("WHERE Status in (") + Placeholders(params.size()) + QStringLiteral(") AND Geloescht = '-'");
   if (!klasse.isEmpty()) {
     where += QStringLiteral(" AND Klasse = ?");
     params << klasse;
@@ -93,34 +93,33 @@ bool LoadDicZenrolSchueler(TDicZenrolSchueler& dic, const QString& statuses, con
 bool FillDicZenrolKurse(const kib::SqlRows& rows, TDicZenrolKurse& dic, const TDicFaecher* faecher,
                         const TDicJahrgaenge* jahrgaenge) {
   dic.clear();
-  return ReadRows(rows, QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurse"),
-                  [&](const TZenrolRow& r) {
-                    tZenrolKurs k;
-                    k.ID = r.asIntOrMinus1(QStringLiteral("ID"));
-                    k.Jahr = r.asIntOrMinus1(QStringLiteral("Jahr"));
-                    k.Abschnitt = r.asIntOrMinus1(QStringLiteral("Abschnitt"));
-                    k.Jahrgang_ID = r.asIntOrMinus1(QStringLiteral("Jahrgang_ID"));
-                    k.Fach_ID = r.asIntOrMinus1(QStringLiteral("Fach_ID"));
-                    k.WochenStd = r.asIntOrMinus1(QStringLiteral("WochenStd"));
-                    k.Sortierung = r.asIntOrMinus1(QStringLiteral("Sortierung"));
-                    k.KurzBez = r.asString(QStringLiteral("KurzBez"));
-                    k.KursartAllg = r.asString(QStringLiteral("KursartAllg"));
-                    k.ASDJahrgang = r.asString(QStringLiteral("ASDJahrgang"));
-                    k.LehrerKrz = r.asString(QStringLiteral("LehrerKrz"));
-                    k.Fortschreibungsart = r.asString(QStringLiteral("Fortschreibungsart"));
-                    k.Zeugnisbez = r.asString(QStringLiteral("Zeugnisbez"));
-                    k.WochenstdKL = r.asFloat(QStringLiteral("WochenstdKL"));
-                    k.FachKrz = faecher ? FachKrzFromDic(k.Fach_ID, *faecher) : QString();
-                    QStringList codes;
-                    for (const QString& item : r.asString(QStringLiteral("Jahrgaenge")).split(QLatin1Char(','))) {
-                      const QString t = TrimText(item);
-                      if (t.isEmpty()) continue;
-                      const QString asd = ASDJahrgangFromDic(SettingInt(t), jahrgaenge);
-                      if (!asd.isEmpty()) codes << asd;
-                    }
-                    k.Jahrgaenge = codes.join(QLatin1Char(','));
-                    dic.insert(k.ID, k);
-                  });
+  return ReadRows(rows, QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurse"), [&](const TZenrolRow& r) {
+    tZenrolKurs k;
+    k.ID = r.asIntOrMinus1(QStringLiteral("ID"));
+    k.Jahr = r.asIntOrMinus1(QStringLiteral("Jahr"));
+    k.Abschnitt = r.asIntOrMinus1(QStringLiteral("Abschnitt"));
+    k.Jahrgang_ID = r.asIntOrMinus1(QStringLiteral("Jahrgang_ID"));
+    k.Fach_ID = r.asIntOrMinus1(QStringLiteral("Fach_ID"));
+    k.WochenStd = r.asIntOrMinus1(QStringLiteral("WochenStd"));
+    k.Sortierung = r.asIntOrMinus1(QStringLiteral("Sortierung"));
+    k.KurzBez = r.asString(QStringLiteral("KurzBez"));
+    k.KursartAllg = r.asString(QStringLiteral("KursartAllg"));
+    k.ASDJahrgang = r.asString(QStringLiteral("ASDJahrgang"));
+    k.LehrerKrz = r.asString(QStringLiteral("LehrerKrz"));
+    k.Fortschreibungsart = r.asString(QStringLiteral("Fortschreibungsart"));
+    k.Zeugnisbez = r.asString(QStringLiteral("Zeugnisbez"));
+    k.WochenstdKL = r.asFloat(QStringLiteral("WochenstdKL"));
+    k.FachKrz = faecher ? FachKrzFromDic(k.Fach_ID, *faecher) : QString();
+    QStringList codes;
+    for (const QString& item : r.asString(QStringLiteral("Jahrgaenge")).split(QLatin1Char(','))) {
+      const QString t = TrimText(item);
+      if (t.isEmpty()) continue;
+      const QString asd = ASDJahrgangFromDic(SettingInt(t), jahrgaenge);
+      if (!asd.isEmpty()) codes << asd;
+    }
+    k.Jahrgaenge = codes.join(QLatin1Char(','));
+    dic.insert(k.ID, k);
+  });
 }
 
 bool LoadZenrolNoten(bool alleNoten, QStringList& list) {
@@ -131,13 +130,12 @@ bool LoadZenrolNoten(bool alleNoten, QStringList& list) {
                            where, QStringLiteral("ORDER BY Sortierung"), *q))
     return false;
   list.clear();
-  return ReadRows(q->rows(), QStringLiteral("Fehler beim Zugriff auf die Tabelle Schulnoten"),
-                  [&list](const TZenrolRow& r) {
-                    list << QStringList{r.asString(QStringLiteral("Krz")), r.asString(QStringLiteral("Bezeichnung")),
-                                        r.asString(QStringLiteral("Zeugnisnotenbez")),
-                                        r.asString(QStringLiteral("Punkte"))}
-                                .join(SpaltenTrenner);
-                  });
+  return ReadRows(
+      q->rows(), QStringLiteral("Fehler beim Zugriff auf die Tabelle Schulnoten"), [&list](const TZenrolRow& r) {
+        list << QStringList{r.asString(QStringLiteral("Krz")), r.asString(QStringLiteral("Bezeichnung")),
+                            r.asString(QStringLiteral("Zeugnisnotenbez")), r.asString(QStringLiteral("Punkte"))}
+                    .join(SpaltenTrenner);
+      });
 }
 
 // --- learning-period records ------------------------------------------------------
@@ -153,7 +151,8 @@ bool FillDicZenrolLADaten(const kib::SqlRows& rows, TDicZenrolLADaten& dic) {
                     la.Klasse = r.asString(QStringLiteral("Klasse"));
                     la.Folgeklasse = r.asString(QStringLiteral("FolgeKlasse"));
                     la.VersetzungKrz = r.asString(QStringLiteral("VersetzungKrz"));
-                    if (r.hasField(QStringLiteral("Zeugnisdatum"))) la.Zeugnisdatum = r.asString(QStringLiteral("Zeugnisdatum"));
+                    if (r.hasField(QStringLiteral("Zeugnisdatum")))
+                      la.Zeugnisdatum = r.asString(QStringLiteral("Zeugnisdatum"));
                     dic.insert(la.ID, la);
                   });
 }

@@ -12,9 +12,9 @@
 #include <QStringList>
 
 #include "core/planning/DictionaryLookups.h"
-#include "core/store/SchoolRecord.h"
 #include "core/state/KibRecords.h"
 #include "core/store/MasterDataReaders.h"
+#include "core/store/SchoolRecord.h"
 #include "platform/SqlDb.h"
 
 // The dictionary types (TDicLehrer ...), the look-ups over them

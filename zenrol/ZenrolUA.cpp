@@ -26,9 +26,7 @@ constexpr int32_t kMaxText = 1 << 20;
 
 void* resolve(const char* name) { return g_handle ? dlsym(g_handle, name) : nullptr; }
 
-QString schnittstelle(const QString& path) {
-  return u"Zugriffs-Schnittstelle für Zenrolzentral \""_s + path + u'"';
-}
+QString schnittstelle(const QString& path) { return u"Zugriffs-Schnittstelle für Zenrolzentral \""_s + path + u'"'; }
 
 // The password must not linger in memory longer than the call.
 void wipe(QByteArray& bytes) {
@@ -167,9 +165,9 @@ bool LoginZenrolZentral(tZenrolZugriff& access) {
     return false;
   }
 
-  const bool ok = (CallZenrolUACheckLogin(access.ZentralUser.SchulNr, access.ZentralUser.B_LoginName,
-                                          access.ZentralUser.B_PW) &
-                   0xff) != 0;
+  const bool ok =
+      (CallZenrolUACheckLogin(access.ZentralUser.SchulNr, access.ZentralUser.B_LoginName, access.ZentralUser.B_PW) &
+       0xff) != 0;
   if (ok) {
     access.ZenrolDir = CallZenrolUAStr("ZenrolUA_ZenrolVerzeichnis");
     access.CS = CallZenrolUAStr("ZenrolUA_ConnectionString");

@@ -39,8 +39,7 @@ typedef int32_t (*ZenrolUA_StrFn)(char* buffer, int32_t size);
 /* Initialises the library after loading. */
 ZENROLUA_EXPORT int32_t ZenrolUA_Init(void);
 /* Signs the user in: school number, login name, password. */
-ZENROLUA_EXPORT int32_t ZenrolUA_CheckLoginParams(const char* schulnr, const char* user,
-                                                  const char* password);
+ZENROLUA_EXPORT int32_t ZenrolUA_CheckLoginParams(const char* schulnr, const char* user, const char* password);
 /* The owner school number. */
 ZENROLUA_EXPORT int32_t ZenrolUA_Schulnr(void);
 

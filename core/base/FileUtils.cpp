@@ -1,5 +1,8 @@
 #include "core/base/FileUtils.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -8,12 +11,9 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include "core/base/TextUtils.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 
 namespace {
 
@@ -95,8 +95,7 @@ CopyOutcome CopyOne(const QString& source, const QString& target, bool newerOnly
   // The copy keeps the source's time, so a later newer-only copy sees both
   // as equal.
   QFile stamp(target);
-  if (stamp.open(QIODevice::Append))
-    stamp.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
+  if (stamp.open(QIODevice::Append)) stamp.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
   return CopyOutcome::Copied;
 }
 
@@ -122,8 +121,7 @@ QString DecodeUtf16(const QByteArray& bytes, bool littleEndian) {
   QString out(bytes.size() / 2, Qt::Uninitialized);
   const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
   for (qsizetype i = 0; i < out.size(); ++i) {
-    out[i] = QChar(littleEndian ? qFromLittleEndian<quint16>(p + 2 * i)
-                                : qFromBigEndian<quint16>(p + 2 * i));
+    out[i] = QChar(littleEndian ? qFromLittleEndian<quint16>(p + 2 * i) : qFromBigEndian<quint16>(p + 2 * i));
   }
   return out;
 }
@@ -140,26 +138,28 @@ QString DecodeAs(const QByteArray& bytes, TFileEncoding encoding) {
       if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
       return text;
     }
-    case feUTF8: return QString::fromUtf8(WithoutPrefix(bytes, "\xEF\xBB\xBF"));
-    case feUTF16LE: return DecodeUtf16(WithoutPrefix(bytes, "\xFF\xFE"), true);
-    case feUTF16BE: return DecodeUtf16(WithoutPrefix(bytes, "\xFE\xFF"), false);
-    case feANSI: break;
+    case feUTF8:
+      return QString::fromUtf8(WithoutPrefix(bytes, "\xEF\xBB\xBF"));
+    case feUTF16LE:
+      return DecodeUtf16(WithoutPrefix(bytes, "\xFF\xFE"), true);
+    case feUTF16BE:
+      return DecodeUtf16(WithoutPrefix(bytes, "\xFE\xFF"), false);
+    case feANSI:
+      break;
   }
   return DecodeAnsi(bytes);
 }
 
 TFileEncoding EncodingOfBytes(const QByteArray& head) {
-  if (head.size() >= 4 && head.startsWith("+/v") &&
-      QByteArrayView("89+/").contains(head.at(3)))
-    return feUTF7;
+  if (head.size() >= 4 && head.startsWith("+/v") && QByteArrayView("89+/").contains(head.at(3))) return feUTF7;
   if (head.startsWith("\xEF\xBB\xBF")) return feUTF8;
   if (head.startsWith("\xFF\xFE")) return feUTF16LE;
   if (head.startsWith("\xFE\xFF")) return feUTF16BE;
   return feANSI;
 }
 
-void SearchIn(const QString& folder, const QString& mask, QStringList& list, bool namesOnly,
-              bool stopAtFirst, bool withSubfolders, bool& stopped) {
+void SearchIn(const QString& folder, const QString& mask, QStringList& list, bool namesOnly, bool stopAtFirst,
+              bool withSubfolders, bool& stopped) {
   for (const QFileInfo& fi : FilesOf(folder)) {
     if (!NameMatches(fi.fileName(), mask)) continue;
     list.append(namesOnly ? fi.fileName() : folder + fi.fileName());
@@ -170,11 +170,10 @@ void SearchIn(const QString& folder, const QString& mask, QStringList& list, boo
   }
   if (!withSubfolders) return;
   // Linked folders are not followed: a link back up would never end.
-  const QFileInfoList subs = QDir(folder).entryInfoList(
-      QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList subs =
+      QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& sub : subs) {
-    SearchIn(folder + sub.fileName() + QLatin1Char('/'), mask, list, namesOnly, stopAtFirst,
-             withSubfolders, stopped);
+    SearchIn(folder + sub.fileName() + QLatin1Char('/'), mask, list, namesOnly, stopAtFirst, withSubfolders, stopped);
     if (stopped) return;
   }
 }
@@ -195,8 +194,7 @@ TFileUseLock::TFileUseLock(const QString& file) : m_file(file) {
 
 TFileUseLock::~TFileUseLock() { release(); }
 
-TFileUseLock::TFileUseLock(TFileUseLock&& other) noexcept
-    : m_fd(other.m_fd), m_file(std::move(other.m_file)) {
+TFileUseLock::TFileUseLock(TFileUseLock&& other) noexcept : m_fd(other.m_fd), m_file(std::move(other.m_file)) {
   other.m_fd = -1;
 }
 
@@ -234,11 +232,9 @@ qint64 GetFileSize(const QString& file) {
 QString GetFileVersion(const QString& file) {
   const QFileInfo fi(file);
   if (file.isEmpty() || !fi.exists()) return QStringLiteral("?");
-  const QString self = QCoreApplication::instance()
-                           ? QCoreApplication::applicationFilePath()
-                           : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-  if (self.isEmpty() || fi.canonicalFilePath() != QFileInfo(self).canonicalFilePath())
-    return QStringLiteral("?");
+  const QString self = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                    : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+  if (self.isEmpty() || fi.canonicalFilePath() != QFileInfo(self).canonicalFilePath()) return QStringLiteral("?");
   QString version = QCoreApplication::applicationVersion();
   if (version.isEmpty()) version = QString::fromLatin1(kProgramVersion);
   QStringList parts = version.split(QLatin1Char('.'));
@@ -247,9 +243,8 @@ QString GetFileVersion(const QString& file) {
 }
 
 QString GetProgramVersion() {
-  return GetFileVersion(QCoreApplication::instance()
-                            ? QCoreApplication::applicationFilePath()
-                            : QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+  return GetFileVersion(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                     : QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
 }
 
 bool IsFileLocked(const QString& file, const QString& title, bool show) {
@@ -263,8 +258,7 @@ bool IsFileLocked(const QString& file, const QString& title, bool show) {
   if (inUse && show) {
     ShowTaskDialog(title.isEmpty() ? QStringLiteral("Konflikt") : title,
                    QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
-                   QStringLiteral("Die Datei '") + file + QStringLiteral("' wird bereits verwendet!"),
-                   mtWarning, mbOK);
+                   QStringLiteral("Die Datei '") + file + QStringLiteral("' wird bereits verwendet!"), mtWarning, mbOK);
   }
   return inUse;
 }
@@ -284,12 +278,10 @@ bool OpenTextFile(const QString& file, QFile& textFile, int mode) {
   if (textFile.isOpen()) textFile.close();
   textFile.setFileName(file);
   const QIODevice::OpenMode how =
-      mode == 1 ? QIODevice::ReadOnly | QIODevice::Text
-                : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text;
+      mode == 1 ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text;
   if (textFile.open(how)) return true;
-  ShowTaskMessage(QStringLiteral("Die Datei\n") + file +
-                      QString::fromUtf8("\nkann nicht geöffnet werden!"),
-                  mtError, mbOK);
+  ShowTaskMessage(QStringLiteral("Die Datei\n") + file + QString::fromUtf8("\nkann nicht geöffnet werden!"), mtError,
+                  mbOK);
   return false;
 }
 
@@ -306,8 +298,7 @@ void AppendFileToText(QFile& textFile, const QString& file) {
   }
 }
 
-void AppendFilesToFile(const QString& target, const QString& first, const QString& second,
-                       const QString& line) {
+void AppendFilesToFile(const QString& target, const QString& first, const QString& second, const QString& line) {
   if (!QFileInfo::exists(target)) {
     QFile create(target);
     if (!create.open(QIODevice::WriteOnly)) return;
@@ -334,8 +325,8 @@ bool MoveFileChecked(const QString& source, const QString& target) {
   return QFile::remove(source);
 }
 
-bool CopyFilesByMask(const QString& sourceFolder, const QString& targetFolder,
-                     const QString& mask, bool newerOnly, bool deleteSource) {
+bool CopyFilesByMask(const QString& sourceFolder, const QString& targetFolder, const QString& mask, bool newerOnly,
+                     bool deleteSource) {
   if (sourceFolder.isEmpty() || targetFolder.isEmpty() || !QFileInfo(sourceFolder).isDir() ||
       !QFileInfo(targetFolder).isDir())
     return false;
@@ -348,8 +339,11 @@ bool CopyFilesByMask(const QString& sourceFolder, const QString& targetFolder,
       case CopyOutcome::Copied:
         if (deleteSource && !QFile::remove(src + fi.fileName())) ok = false;
         break;
-      case CopyOutcome::Skipped: break;
-      case CopyOutcome::Failed: ok = false; break;
+      case CopyOutcome::Skipped:
+        break;
+      case CopyOutcome::Failed:
+        ok = false;
+        break;
     }
   }
   return ok;
@@ -366,8 +360,7 @@ void ListFiles(const QString& folder, const QString& mask, QStringList& list, bo
   }
 }
 
-void ListFilesWithInfo(const QString& folder, const QString& mask, QStringList& list,
-                       bool withPath) {
+void ListFilesWithInfo(const QString& folder, const QString& mask, QStringList& list, bool withPath) {
   list.clear();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   const QString dir = WithSlash(folder);
@@ -380,8 +373,8 @@ void ListFilesWithInfo(const QString& folder, const QString& mask, QStringList& 
   }
 }
 
-void SearchFiles(const QString& folder, const QString& mask, QStringList& list, bool namesOnly,
-                 bool stopAtFirst, bool clearFirst, bool withSubfolders) {
+void SearchFiles(const QString& folder, const QString& mask, QStringList& list, bool namesOnly, bool stopAtFirst,
+                 bool clearFirst, bool withSubfolders) {
   if (clearFirst) list.clear();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
   // Collected apart and added at once, so the caller's list changes in one step.

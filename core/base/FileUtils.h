@@ -63,8 +63,7 @@ bool DelFile(const QString& file);
 void AppendFileToText(QFile& textFile, const QString& file);
 // Appends first, then line (unless empty, written as UTF-8), then second to
 // target; missing sources are skipped, a target in use is left alone.
-void AppendFilesToFile(const QString& target, const QString& first, const QString& second,
-                       const QString& line);
+void AppendFilesToFile(const QString& target, const QString& first, const QString& second, const QString& line);
 
 // --- copying -----------------------------------------------------------
 // Copies over the target, keeping the source's modification time. Refused
@@ -76,16 +75,15 @@ bool MoveFileChecked(const QString& source, const QString& target);
 // Every regular file of src matching the mask (case-insensitive; "*.*"
 // means every file). False when a folder is missing or a copy or deletion
 // failed; files left out by newerOnly are no failure.
-bool CopyFilesByMask(const QString& sourceFolder, const QString& targetFolder,
-                     const QString& mask, bool newerOnly, bool deleteSource);
+bool CopyFilesByMask(const QString& sourceFolder, const QString& targetFolder, const QString& mask, bool newerOnly,
+                     bool deleteSource);
 
 // --- listing and searching ---------------------------------------------
 void ListFiles(const QString& folder, const QString& mask, QStringList& list, bool withPath);
 // Rows: name (or path), date-time text and size, joined by " — ".
-void ListFilesWithInfo(const QString& folder, const QString& mask, QStringList& list,
-                       bool withPath);
-void SearchFiles(const QString& folder, const QString& mask, QStringList& list, bool namesOnly,
-                 bool stopAtFirst, bool clearFirst, bool withSubfolders);
+void ListFilesWithInfo(const QString& folder, const QString& mask, QStringList& list, bool withPath);
+void SearchFiles(const QString& folder, const QString& mask, QStringList& list, bool namesOnly, bool stopAtFirst,
+                 bool clearFirst, bool withSubfolders);
 // The user's temporary folder, ending with "/".
 QString GetTempDir();
 // A new, empty file with a unique name in the temporary folder; empty when

@@ -4,8 +4,8 @@ using kib::TaskButton;
 using kib::TaskDialogSpec;
 using kib::TaskIcon;
 
-void SetupTaskDialog(TaskDialogSpec& dialog, const QString& title, const QString& instruction,
-                     TMsgDlgType type, const QString& content) {
+void SetupTaskDialog(TaskDialogSpec& dialog, const QString& title, const QString& instruction, TMsgDlgType type,
+                     const QString& content) {
   dialog = TaskDialogSpec{};
   dialog.options = kib::doSizeToContent;
   dialog.title = title;
@@ -18,11 +18,21 @@ void SetupTaskDialog(TaskDialogSpec& dialog, const QString& title, const QString
     dialog.content = content;
   }
   switch (type) {
-    case mtWarning: dialog.icon = TaskIcon::Warning; break;
-    case mtError: dialog.icon = TaskIcon::Error; break;
-    case mtInformation: dialog.icon = TaskIcon::Information; break;
-    case mtConfirmation: dialog.icon = TaskIcon::Question; break;
-    case mtCustom: dialog.icon = TaskIcon::Application; break;
+    case mtWarning:
+      dialog.icon = TaskIcon::Warning;
+      break;
+    case mtError:
+      dialog.icon = TaskIcon::Error;
+      break;
+    case mtInformation:
+      dialog.icon = TaskIcon::Information;
+      break;
+    case mtConfirmation:
+      dialog.icon = TaskIcon::Question;
+      break;
+    case mtCustom:
+      dialog.icon = TaskIcon::Application;
+      break;
   }
 }
 
@@ -37,22 +47,21 @@ QList<TaskButton> MapDialogButtons(TMsgDlgButtons buttons) {
   return out;
 }
 
-int ShowTaskMessage(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                    int helpContext) {
+int ShowTaskMessage(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
   return ShowTaskDialog(QString(), message, QString(), type, buttons, helpContext);
 }
 
-int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content,
-                   TMsgDlgType type, TMsgDlgButtons buttons, int /*helpContext*/) {
+int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content, TMsgDlgType type,
+                   TMsgDlgButtons buttons, int /*helpContext*/) {
   TaskDialogSpec spec;
   SetupTaskDialog(spec, title, instruction, type, content);
   spec.buttons = MapDialogButtons(buttons);
   return kib::ExecTaskDialog(spec);
 }
 
-int ShowTaskDialogButtons(const QString& title, const QString& instruction, const QString& content,
-                          TMsgDlgType type, const QString& captions,
-                          kib::TaskDialogOptions options, int /*helpContext*/, int defaultButton) {
+int ShowTaskDialogButtons(const QString& title, const QString& instruction, const QString& content, TMsgDlgType type,
+                          const QString& captions, kib::TaskDialogOptions options, int /*helpContext*/,
+                          int defaultButton) {
   TaskDialogSpec spec;
   SetupTaskDialog(spec, title, instruction, type, content);
   const QStringList items = captions.split(QLatin1Char(','), Qt::KeepEmptyParts);

@@ -39,22 +39,20 @@ enum : int {
   mrCustom = 100,  // first custom button; the next ones count up
 };
 
-int ShowTaskMessage(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                    int helpContext = 0);
+int ShowTaskMessage(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
 
-int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content,
-                   TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content, TMsgDlgType type,
+                   TMsgDlgButtons buttons, int helpContext = 0);
 
 // One custom button per comma-separated caption (taken literally, blanks
 // included); they return 100, 101, ... in that order.
-int ShowTaskDialogButtons(const QString& title, const QString& instruction, const QString& content,
-                          TMsgDlgType type, const QString& captions,
-                          kib::TaskDialogOptions options, int helpContext, int defaultButton);
+int ShowTaskDialogButtons(const QString& title, const QString& instruction, const QString& content, TMsgDlgType type,
+                          const QString& captions, kib::TaskDialogOptions options, int helpContext, int defaultButton);
 
 // Common set-up: title, instruction, icon, and the content split at its
 // first "~" into the visible part and the expandable details.
-void SetupTaskDialog(kib::TaskDialogSpec& dialog, const QString& title, const QString& instruction,
-                     TMsgDlgType type, const QString& content);
+void SetupTaskDialog(kib::TaskDialogSpec& dialog, const QString& title, const QString& instruction, TMsgDlgType type,
+                     const QString& content);
 
 // The button set as task-dialog buttons (several that mean Cancel give one).
 QList<kib::TaskButton> MapDialogButtons(TMsgDlgButtons buttons);

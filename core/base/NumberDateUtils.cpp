@@ -84,8 +84,8 @@ QDateTime TextToDateTime(const QString& text) {
   if (t.isEmpty()) return QDateTime();
   const QLocale locale = UtilsLocale();
   const QString date = ShortDateFormat();
-  for (const QString& format : {date + QLatin1Char(' ') + LongTimeFormat(),
-                                date + QLatin1String(" HH:mm:ss"), date + QLatin1String(" HH:mm")}) {
+  for (const QString& format : {date + QLatin1Char(' ') + LongTimeFormat(), date + QLatin1String(" HH:mm:ss"),
+                                date + QLatin1String(" HH:mm")}) {
     const QDateTime dt = locale.toDateTime(t, format);
     if (dt.isValid()) return dt;
   }
@@ -206,8 +206,7 @@ QString NormalizeNumberText(const QString& text) {
   qsizetype keep = 0;
   while (keep < s.size()) {
     const QChar c = s.at(keep);
-    const bool ok = IsDigit(c) || QStringView(s).mid(keep).startsWith(ds) ||
-                    (keep == 0 && c == QLatin1Char('-'));
+    const bool ok = IsDigit(c) || QStringView(s).mid(keep).startsWith(ds) || (keep == 0 && c == QLatin1Char('-'));
     if (!ok) break;
     keep += QStringView(s).mid(keep).startsWith(ds) ? ds.size() : 1;
   }
@@ -231,8 +230,7 @@ QString GetDateStr() { return UtilsLocale().toString(TodayDate(), ShortDateForma
 
 QString GetTimeStr(bool shortForm) {
   const QTime now = NowDateTime().time();
-  return shortForm ? now.toString(QStringLiteral("HH:mm"))
-                   : UtilsLocale().toString(now, LongTimeFormat());
+  return shortForm ? now.toString(QStringLiteral("HH:mm")) : UtilsLocale().toString(now, LongTimeFormat());
 }
 
 quint32 PackFileDateTime(const QDateTime& dateTime) {
@@ -240,9 +238,8 @@ quint32 PackFileDateTime(const QDateTime& dateTime) {
   const QDate d = dateTime.date();
   const QTime t = dateTime.time();
   if (d.year() < 1980 || d.year() > 2107) return 0;
-  return (quint32(d.year() - 1980) << 25) | (quint32(d.month()) << 21) |
-         (quint32(d.day()) << 16) | (quint32(t.hour()) << 11) | (quint32(t.minute()) << 5) |
-         quint32(t.second() / 2);
+  return (quint32(d.year() - 1980) << 25) | (quint32(d.month()) << 21) | (quint32(d.day()) << 16) |
+         (quint32(t.hour()) << 11) | (quint32(t.minute()) << 5) | quint32(t.second() / 2);
 }
 
 qint64 DateTextDiff(const QString& a, const QString& b) {
@@ -261,10 +258,7 @@ QString DateYMDToDMY(const QString& text) {
   const qint64 day = StrToInt64Default(GetTokenNr(3, dot, text), 0);
   if (month < 1 || month > 12 || day < 1 || day > 31) return text;
   const qint64 year = StrToInt64Default(GetTokenNr(1, dot, text), 0);
-  return QStringLiteral("%1.%2.%3")
-      .arg(day, 2, 10, QLatin1Char('0'))
-      .arg(month, 2, 10, QLatin1Char('0'))
-      .arg(year);
+  return QStringLiteral("%1.%2.%3").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(year);
 }
 
 int GetAktSchuljahr() {
@@ -272,6 +266,4 @@ int GetAktSchuljahr() {
   return today.month() <= 7 ? today.year() - 1 : today.year();
 }
 
-QString GetSchuljahrText(int year) {
-  return QString::number(year) + QLatin1Char('/') + QString::number(year - 1999);
-}
+QString GetSchuljahrText(int year) { return QString::number(year) + QLatin1Char('/') + QString::number(year - 1999); }

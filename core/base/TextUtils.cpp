@@ -26,20 +26,15 @@ QString MapCase(const QString& text, Map map) {
   return out;
 }
 
-QString Fold(const QString& text, bool caseSensitive) {
-  return caseSensitive ? text : UpperStr(text);
-}
+QString Fold(const QString& text, bool caseSensitive) { return caseSensitive ? text : UpperStr(text); }
 
 // 0-based index or -1.
-qsizetype IndexCase(const QString& sub, const QString& text, bool caseSensitive,
-                    qsizetype from = 0) {
+qsizetype IndexCase(const QString& sub, const QString& text, bool caseSensitive, qsizetype from = 0) {
   if (sub.isEmpty()) return -1;
   return Fold(text, caseSensitive).indexOf(Fold(sub, caseSensitive), from);
 }
 
-bool IsBlankSeparator(const QString& sep) {
-  return sep != QLatin1String("\t") && TrimText(sep).isEmpty();
-}
+bool IsBlankSeparator(const QString& sep) { return sep != QLatin1String("\t") && TrimText(sep).isEmpty(); }
 
 QString KeyColumn(const QString& row) {
   const qsizetype p = row.indexOf(SpaltenTrenner);
@@ -53,13 +48,11 @@ QString ListColumn(const QString& row, int column) {
 }
 
 bool IsAsciiLetter(QChar c) {
-  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-         (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 bool IsHexDigit(QChar c) {
-  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-         (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
          (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
@@ -72,8 +65,7 @@ bool IsSkippedGroup(const QString& rtf, qsizetype afterBrace) {
   while (e < rtf.size() && IsAsciiLetter(rtf.at(e))) ++e;
   const QString word = rtf.mid(afterBrace + 1, e - afterBrace - 1);
   static const QStringList skipped = {QStringLiteral("fonttbl"), QStringLiteral("colortbl"),
-                                      QStringLiteral("stylesheet"), QStringLiteral("info"),
-                                      QStringLiteral("pict")};
+                                      QStringLiteral("stylesheet"), QStringLiteral("info"), QStringLiteral("pict")};
   return skipped.contains(word);
 }
 
@@ -101,8 +93,7 @@ QString TextAfter(const QString& sub, const QString& text, bool caseSensitive) {
   return p < 0 ? QString() : text.mid(p + sub.size());
 }
 
-QString TextBetween(const QString& start, const QString& end, const QString& text,
-                    bool caseSensitive) {
+QString TextBetween(const QString& start, const QString& end, const QString& text, bool caseSensitive) {
   const qsizetype s = IndexCase(start, text, caseSensitive);
   if (s < 0) return QString();
   const qsizetype from = s + start.size();
@@ -122,9 +113,7 @@ int CountSubStr(const QString& sub, const QString& text) {
   return count;
 }
 
-int CountTokens(const QString& sep, const QString& text) {
-  return CountSubStr(sep, EnsureSuffix(sep, text));
-}
+int CountTokens(const QString& sep, const QString& text) { return CountSubStr(sep, EnsureSuffix(sep, text)); }
 
 QString RemoveAll(const QString& sub, const QString& text) {
   QString out = text;
@@ -134,8 +123,7 @@ QString RemoveAll(const QString& sub, const QString& text) {
   return out;
 }
 
-void ReplaceAllOptInPlace(const QString& oldText, const QString& newText, QString& text,
-                          bool caseSensitive, bool all) {
+void ReplaceAllOptInPlace(const QString& oldText, const QString& newText, QString& text, bool caseSensitive, bool all) {
   if (oldText.isEmpty() || text.isEmpty()) return;
   // Case folding keeps every position, so matches found in the folded text
   // are cut from the original one.
@@ -160,8 +148,8 @@ void ReplaceAllNoCaseInPlace(const QString& oldText, const QString& newText, QSt
   ReplaceAllOptInPlace(oldText, newText, text, false, true);
 }
 
-QString ReplaceAllOpt(const QString& oldText, const QString& newText, const QString& text,
-                      bool caseSensitive, bool all) {
+QString ReplaceAllOpt(const QString& oldText, const QString& newText, const QString& text, bool caseSensitive,
+                      bool all) {
   QString out = text;
   ReplaceAllOptInPlace(oldText, newText, out, caseSensitive, all);
   return out;
@@ -171,9 +159,7 @@ QString ReplaceAllNoCase(const QString& oldText, const QString& newText, const Q
   return ReplaceAllOpt(oldText, newText, text, false, true);
 }
 
-bool StartsWithChar(QChar ch, const QString& text) {
-  return !text.isEmpty() && text.at(0) == ch;
-}
+bool StartsWithChar(QChar ch, const QString& text) { return !text.isEmpty() && text.at(0) == ch; }
 
 bool MatchesMask(const QString& text, const QString& mask, bool caseSensitive) {
   const QString t = Fold(text, caseSensitive);
@@ -227,13 +213,10 @@ QString TrimText(const QString& text) {
   return text.mid(b, e - b);
 }
 
-QString RepeatChar(QChar ch, int count) {
-  return count <= 0 ? QString() : QString(count, ch);
-}
+QString RepeatChar(QChar ch, int count) { return count <= 0 ? QString() : QString(count, ch); }
 
 QString DetectSeparator(const QString& text) {
-  static const QChar candidates[] = {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('|'),
-                                     QLatin1Char('\t')};
+  static const QChar candidates[] = {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('|'), QLatin1Char('\t')};
   QChar best = QLatin1Char(';');
   qsizetype bestCount = -1;
   for (QChar c : candidates) {
@@ -246,14 +229,12 @@ QString DetectSeparator(const QString& text) {
   return QString(best);
 }
 
-bool IsItemInList(const QString& item, const QString& list, bool caseSensitive,
-                  const QString& sep) {
+bool IsItemInList(const QString& item, const QString& list, bool caseSensitive, const QString& sep) {
   const QString s = IsBlankSeparator(sep) ? DetectSeparator(list) : sep;
   return PosCase(s + item + s, s + list + s, caseSensitive) > 0;
 }
 
-bool IsItemInListOrBlank(const QString& item, const QString& list, bool caseSensitive,
-                         const QString& sep) {
+bool IsItemInListOrBlank(const QString& item, const QString& list, bool caseSensitive, const QString& sep) {
   if (list == QLatin1String(" ")) return true;
   return IsItemInList(item, list, caseSensitive, sep);
 }
@@ -303,8 +284,7 @@ QString GetTokenNrQuoted(int n, QChar sepChar, QChar quoteChar, const QString& t
   return token;
 }
 
-QString JoinWithSep(const QString& a, const QString& b, const QString& sep, bool unique,
-                    bool trim) {
+QString JoinWithSep(const QString& a, const QString& b, const QString& sep, bool unique, bool trim) {
   const QString x = trim ? TrimText(a) : a;
   const QString y = trim ? TrimText(b) : b;
   if (x.isEmpty() || y.isEmpty()) return x + y;
@@ -312,8 +292,7 @@ QString JoinWithSep(const QString& a, const QString& b, const QString& sep, bool
   return x + sep + y;
 }
 
-void SplitToList(const QString& sep, const QString& quote, const QString& text,
-                 QStringList& list) {
+void SplitToList(const QString& sep, const QString& quote, const QString& text, QStringList& list) {
   list.clear();
   if (text.isEmpty() || sep.isEmpty()) return;
   QString rest = text.contains(sep) ? text : text + sep;
@@ -346,8 +325,7 @@ void SplitToList(const QString& sep, const QString& quote, const QString& text,
   }
 }
 
-int IndexOfListEntry(const QString& key, const QStringList& list, int column,
-                     bool caseSensitive) {
+int IndexOfListEntry(const QString& key, const QStringList& list, int column, bool caseSensitive) {
   const QString k = Fold(TrimText(key), caseSensitive);
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (Fold(TrimText(ListColumn(list.at(i), column)), caseSensitive) == k) return int(i);
@@ -355,21 +333,17 @@ int IndexOfListEntry(const QString& key, const QStringList& list, int column,
   return -1;
 }
 
-int FindListEntry(const QString& key, const QStringList& list, int column, bool startsWith,
-                  bool caseSensitive) {
+int FindListEntry(const QString& key, const QStringList& list, int column, bool startsWith, bool caseSensitive) {
   for (qsizetype i = 0; i < list.size(); ++i) {
     const QString& row = list.at(i);
-    const QString col = column <= 0
-                            ? TrimText(row)
-                            : GetTokenNr(column, SpaltenTrenner, row);
+    const QString col = column <= 0 ? TrimText(row) : GetTokenNr(column, SpaltenTrenner, row);
     const int p = PosCase(key, col, caseSensitive);
     if (startsWith ? p == 1 : p > 0) return int(i);
   }
   return -1;
 }
 
-int ResolveListKey(QString& key, const QStringList& list, bool caseSensitive, bool required,
-                   bool startsWith) {
+int ResolveListKey(QString& key, const QStringList& list, bool caseSensitive, bool required, bool startsWith) {
   key = TrimText(key);
   if (!caseSensitive) key = UpperStr(key);
   if (key.isEmpty() && required) return -2;
@@ -417,14 +391,15 @@ QString RtfToText(const QString& rtf) {
       if (skipFrom < 0 && IsSkippedGroup(s, i + 1)) skipFrom = depth;
       put(blank);
     } else if (c == QLatin1Char('}')) {
-      if (skipFrom == depth) skipFrom = -1;
-      else put(blank);
+      if (skipFrom == depth)
+        skipFrom = -1;
+      else
+        put(blank);
       if (depth > 0) --depth;
     } else if (c == QLatin1Char('\\')) {
       if (i + 1 >= n) break;
       const QChar next = s.at(i + 1);
-      if (next == QLatin1Char('\'') && i + 3 < n && IsHexDigit(s.at(i + 2)) &&
-          IsHexDigit(s.at(i + 3))) {
+      if (next == QLatin1Char('\'') && i + 3 < n && IsHexDigit(s.at(i + 2)) && IsHexDigit(s.at(i + 3))) {
         // Characters outside ASCII come as \'hh in the ANSI code page.
         const QByteArray byte(1, char(s.mid(i + 2, 2).toInt(nullptr, 16)));
         const QString decoded = DecodeAnsi(byte);
@@ -446,9 +421,12 @@ QString RtfToText(const QString& rtf) {
       } else {
         // A control symbol: \\ \{ \} stand for the character itself, the
         // others (\~ \- \* ...) carry no text of their own.
-        if (next == QLatin1Char('\\')) put(next);
-        else if (next == QLatin1Char('{') || next == QLatin1Char('}')) put(blank);
-        else if (next == QLatin1Char('~')) put(blank);
+        if (next == QLatin1Char('\\'))
+          put(next);
+        else if (next == QLatin1Char('{') || next == QLatin1Char('}'))
+          put(blank);
+        else if (next == QLatin1Char('~'))
+          put(blank);
         ++i;
       }
     } else if (c == QLatin1Char('\r')) {

@@ -18,7 +18,6 @@
 
 #include "core/state/ProgramGlobals.h"
 
-
 // Upper/lower case per character: a character never turns into several, so
 // positions found in the converted text hold in the original ("ß" stays "ß").
 QString UpperStr(const QString& text);
@@ -28,8 +27,7 @@ QString LowerStr(const QString& text);
 int PosCase(const QString& sub, const QString& text, bool caseSensitive);
 QString TextBefore(const QString& sub, const QString& text, bool caseSensitive);
 QString TextAfter(const QString& sub, const QString& text, bool caseSensitive);
-QString TextBetween(const QString& start, const QString& end, const QString& text,
-                    bool caseSensitive);
+QString TextBetween(const QString& start, const QString& end, const QString& text, bool caseSensitive);
 // Non-overlapping occurrences, left to right; 0 for an empty sub.
 int CountSubStr(const QString& sub, const QString& text);
 // Tokens of a separated text; a missing final separator is supplied first.
@@ -37,11 +35,10 @@ int CountTokens(const QString& sep, const QString& text);
 // Deletes sub until none is left (also those formed by a deletion).
 QString RemoveAll(const QString& sub, const QString& text);
 QString ReplaceAllNoCase(const QString& oldText, const QString& newText, const QString& text);
-QString ReplaceAllOpt(const QString& oldText, const QString& newText, const QString& text,
-                      bool caseSensitive, bool all);
+QString ReplaceAllOpt(const QString& oldText, const QString& newText, const QString& text, bool caseSensitive,
+                      bool all);
 void ReplaceAllNoCaseInPlace(const QString& oldText, const QString& newText, QString& text);
-void ReplaceAllOptInPlace(const QString& oldText, const QString& newText, QString& text,
-                          bool caseSensitive, bool all);
+void ReplaceAllOptInPlace(const QString& oldText, const QString& newText, QString& text, bool caseSensitive, bool all);
 bool StartsWithChar(QChar ch, const QString& text);
 // "?" is one character, "*" any run (also empty).
 bool MatchesMask(const QString& text, const QString& mask, bool caseSensitive);
@@ -60,8 +57,7 @@ QString RepeatChar(QChar ch, int count);
 // none occurs.
 QString DetectSeparator(const QString& text);
 // A blank separator means: detect it from the list.
-bool IsItemInList(const QString& item, const QString& list, bool caseSensitive = false,
-                  const QString& sep = QString());
+bool IsItemInList(const QString& item, const QString& list, bool caseSensitive = false, const QString& sep = QString());
 bool IsItemInListOrBlank(const QString& item, const QString& list, bool caseSensitive = false,
                          const QString& sep = QString());
 // Token n (from 1); empty when the separator or the text is blank or there
@@ -70,24 +66,19 @@ QString GetTokenNr(int n, const QString& sep, const QString& text);
 // The same, but separators between quote characters do not split, and a
 // quoted token is returned without its quotes.
 QString GetTokenNrQuoted(int n, QChar sepChar, QChar quoteChar, const QString& text);
-QString JoinWithSep(const QString& a, const QString& b, const QString& sep, bool unique = false,
-                    bool trim = false);
+QString JoinWithSep(const QString& a, const QString& b, const QString& sep, bool unique = false, bool trim = false);
 // Items of a separated text; an item that begins with the quote string runs
 // to the next quote string and may hold separators.
-void SplitToList(const QString& sep, const QString& quote, const QString& text,
-                 QStringList& list);
+void SplitToList(const QString& sep, const QString& quote, const QString& text, QStringList& list);
 
 // --- look-ups in pick-list rows (columns joined by SpaltenTrenner) --
 // column 0: whole row; 1: the key (text before the first separator); n > 1:
 // token n. Returns the row index or -1.
-int IndexOfListEntry(const QString& key, const QStringList& list, int column,
-                     bool caseSensitive);
-int FindListEntry(const QString& key, const QStringList& list, int column, bool startsWith,
-                  bool caseSensitive);
+int IndexOfListEntry(const QString& key, const QStringList& list, int column, bool caseSensitive);
+int FindListEntry(const QString& key, const QStringList& list, int column, bool startsWith, bool caseSensitive);
 // Puts the key of the matching row into key. -2: empty key while one is
 // required; -1: nothing found.
-int ResolveListKey(QString& key, const QStringList& list, bool caseSensitive, bool required,
-                   bool startsWith);
+int ResolveListKey(QString& key, const QStringList& list, bool caseSensitive, bool required, bool startsWith);
 bool IsListKeyValid(QString& key, const QStringList& list, bool caseSensitive, bool startsWith);
 QString GetListValue(const QString& key, const QStringList& list);
 // All cells of a pick-list row, cut at SpaltenTrenner outside double quotes.
@@ -106,5 +97,5 @@ bool MemDiffers(const void* a, const void* b, std::size_t length);
 // Remark RTF as one line of plain text; " " when the RTF holds no text.
 QString RtfToText(const QString& rtf);
 
-#include "core/base/NumberDateUtils.h"
 #include "core/base/FileUtils.h"
+#include "core/base/NumberDateUtils.h"

@@ -6,11 +6,11 @@
 #include <QList>
 #include <QSaveFile>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/HtmlPages.h"
 #include "core/planning/Lookups.h"
 #include "core/planning/UserYearPeriod.h"
-#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 
@@ -57,8 +57,7 @@ QByteArray KopfDerSeite() {
 void MeldeSchreibfehler(const QString& file) {
   if (gFehlerGemeldet) return;
   gFehlerGemeldet = true;
-  ShowTaskDialog(QStringLiteral("Kibano"),
-                 QString::fromUtf8("Änderungsprotokoll kann nicht geschrieben werden"),
+  ShowTaskDialog(QStringLiteral("Kibano"), QString::fromUtf8("Änderungsprotokoll kann nicht geschrieben werden"),
                  QString::fromUtf8("Der Eintrag konnte nicht in die Datei '") + file +
                      QString::fromUtf8("' geschrieben werden. Die Datei ist von einem anderen Programm "
                                        "geöffnet oder nicht beschreibbar.\n\nWeitere Fehler beim Schreiben "
@@ -72,8 +71,7 @@ QString Zelle(const QString& text) { return QStringLiteral("<td>") + text + QStr
 int Kurs(int id) { return id > 0 ? id : 0; }
 
 bool GleicheWuensche(const tKursWuensche& a, const tKursWuensche& b) {
-  return Kurs(a.W1) == Kurs(b.W1) && Kurs(a.W2) == Kurs(b.W2) && Kurs(a.W3) == Kurs(b.W3) &&
-         Kurs(a.ZW) == Kurs(b.ZW);
+  return Kurs(a.W1) == Kurs(b.W1) && Kurs(a.W2) == Kurs(b.W2) && Kurs(a.W3) == Kurs(b.W3) && Kurs(a.ZW) == Kurs(b.ZW);
 }
 
 QString KursName(int id) { return id > 0 ? GetKursKurzBezByID(id) : QString(); }
@@ -172,15 +170,14 @@ bool AddProtokollEintrag(const QString& text) {
   if (!KibDat.Protokollieren) return true;
   const QString file = ProtokollDateiName();
   if (file.isEmpty()) return true;  // no folder tree (tools, tests)
-  const QString eintrag =
-      QStringList{QStringLiteral("<tr>"),
-                  Zelle(GetDateStr() + QStringLiteral(" / ") + GetTimeStr(false)),
-                  Zelle(QString::number(KibDat.SchulDaten.Schuljahr)),
-                  Zelle(QString::number(KibDat.SchulDaten.Abschnitt)),
-                  Zelle(HtmlEscape(text)),
-                  Zelle(HtmlEscape(GetBenutzerName())),
-                  QStringLiteral("</tr>")}
-          .join(QLatin1Char('\n'));
+  const QString eintrag = QStringList{QStringLiteral("<tr>"),
+                                      Zelle(GetDateStr() + QStringLiteral(" / ") + GetTimeStr(false)),
+                                      Zelle(QString::number(KibDat.SchulDaten.Schuljahr)),
+                                      Zelle(QString::number(KibDat.SchulDaten.Abschnitt)),
+                                      Zelle(HtmlEscape(text)),
+                                      Zelle(HtmlEscape(GetBenutzerName())),
+                                      QStringLiteral("</tr>")}
+                              .join(QLatin1Char('\n'));
   // The seven lines go in as one write, so a failure leaves no half entry.
   if (!CreateProtokollDatei() || !AddProtokollZeile(eintrag)) {
     MeldeSchreibfehler(file);

@@ -77,12 +77,10 @@ bool AddProtokollEintrag(const QString& text);
 // --- course-choice rows ----------------------------------------------------
 // Mode 0: a deleted record, 1: a changed one, 2: a new one. Nothing when
 // the old and new wishes are equal.
-void ProtokollKursWahl(const tSchueler& schueler, const tKursWuensche& alt,
-                       const tKursWuensche& neu, int mode);
+void ProtokollKursWahl(const tSchueler& schueler, const tKursWuensche& alt, const tKursWuensche& neu, int mode);
 // One changed wish or assignment; nothing when both courses have the same
 // short name.
-void ProtokollKursWahlAenderung(int altKursID, int neuKursID, const QString& was,
-                                const tSchueler& schueler);
+void ProtokollKursWahlAenderung(int altKursID, int neuKursID, const QString& was, const tSchueler& schueler);
 void ProtokollKursWahlLoeschung(const tSchueler& schueler, const tKursWuensche& wuensche);
 void ProtokollKursWahlNeuaufnahme(const tSchueler& schueler, const tKursWuensche& wuensche);
 

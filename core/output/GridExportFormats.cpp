@@ -52,8 +52,7 @@ QString htmlCellStyle(const kib::GridCell& cell) {
     parts << QStringLiteral("text-align:right");
   else if (cell.alignment & Qt::AlignHCenter)
     parts << QStringLiteral("text-align:center");
-  if (cell.background.isValid())
-    parts << QStringLiteral("background-color:") + cell.background.name();
+  if (cell.background.isValid()) parts << QStringLiteral("background-color:") + cell.background.name();
   if (cell.foreground.isValid()) parts << QStringLiteral("color:") + cell.foreground.name();
   if (cell.bold) parts << QStringLiteral("font-weight:bold");
   return parts.join(QLatin1Char(';'));
@@ -89,8 +88,8 @@ void appendRtfText(QByteArray& out, const QString& text) {
 }
 
 QByteArray rtfColour(const QColor& c) {
-  return "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
-         "\\blue" + QByteArray::number(c.blue()) + ';';
+  return "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+         QByteArray::number(c.blue()) + ';';
 }
 
 // ---------------------------------------------------------------------------
@@ -132,8 +131,7 @@ QString GridToTabText(const kib::GridTable& grid) {
       QString t = cell.text;
       t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
       for (QChar& ch : t)
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
-          ch = QLatin1Char(' ');
+        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) ch = QLatin1Char(' ');
       fields << t;
     }
     lines << fields.join(QLatin1Char('\t'));
@@ -167,14 +165,11 @@ QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title) {
       h += QLatin1Char('<') + tag;
       // Widths on the first row size the columns (rich-text renderers
       // ignore column groups).
-      if (r == 0 && !grid.columnWidths.isEmpty())
-        h += QStringLiteral(" width=\"%1\"").arg(columnWidthPx(grid, c));
-      if (cell.background.isValid())
-        h += QStringLiteral(" bgcolor=\"") + cell.background.name() + QLatin1Char('"');
+      if (r == 0 && !grid.columnWidths.isEmpty()) h += QStringLiteral(" width=\"%1\"").arg(columnWidthPx(grid, c));
+      if (cell.background.isValid()) h += QStringLiteral(" bgcolor=\"") + cell.background.name() + QLatin1Char('"');
       const QString style = htmlCellStyle(cell);
       if (!style.isEmpty()) h += QStringLiteral(" style=\"") + style + QLatin1Char('"');
-      h += QLatin1Char('>') + htmlCellText(cell.text) + QStringLiteral("</") + tag +
-           QLatin1Char('>');
+      h += QLatin1Char('>') + htmlCellText(cell.text) + QStringLiteral("</") + tag + QLatin1Char('>');
     }
     h += QStringLiteral("</tr>\n");
     if (header) h += QStringLiteral("</thead>\n");
@@ -211,8 +206,9 @@ QByteArray GridToRtf(const kib::GridTable& grid) {
         body += "\\clcbpat" + QByteArray::number(colourIndex(cell.background));
       else if (header)
         body += "\\clcbpat" + QByteArray::number(colourIndex(QColor(0xdc, 0xe6, 0xf1)));
-      body += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-              "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+      body +=
+          "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+          "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
       edge += columnWidthPx(grid, c) * 15;  // twips at 96 dpi
       body += "\\cellx" + QByteArray::number(edge) + '\n';
     }
@@ -264,8 +260,7 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
     for (int c = 0; c < grid.columnCount(); ++c) total += columnWidthPx(grid, c);
     // About the printable width of a portrait A4 page at screen resolution.
     const bool wide = total > 700;
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), wide ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
     QTextDocument doc;
     QFont font = doc.defaultFont();
@@ -308,8 +303,7 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
   // A temporary file is private to its owner; the export gets the rights
   // an existing target had, else those of an ordinary new file.
   tmp.setPermissions(target.exists() ? QFile::permissions(file)
-                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                           QFile::ReadOther);
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   tmp.close();
   const QByteArray tmpName = QFile::encodeName(tmp.fileName());
 
@@ -326,10 +320,8 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
       align = LXW_ALIGN_RIGHT;
     else if (cell.alignment & Qt::AlignHCenter)
       align = LXW_ALIGN_CENTER;
-    const FormatKey key{header || cell.bold,
-                        cell.background.isValid() ? (cell.background.rgb() | 0xFF000000u) : 0u,
-                        cell.foreground.isValid() ? (cell.foreground.rgb() | 0xFF000000u) : 0u,
-                        align};
+    const FormatKey key{header || cell.bold, cell.background.isValid() ? (cell.background.rgb() | 0xFF000000u) : 0u,
+                        cell.foreground.isValid() ? (cell.foreground.rgb() | 0xFF000000u) : 0u, align};
     if (!key.bold && !key.background && !key.foreground && !key.align) return nullptr;
     auto it = formats.constFind(key);
     if (it != formats.constEnd()) return it.value();
@@ -346,8 +338,7 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
   for (int c = 0; c < grid.columnCount() && err == LXW_NO_ERROR; ++c) {
     // Excel measures columns in characters of about 7 pixels.
     const double chars = columnWidthPx(grid, c) / 7.0;
-    err = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), chars,
-                               nullptr);
+    err = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), chars, nullptr);
   }
   for (int r = 0; r < grid.rowCount() && err == LXW_NO_ERROR; ++r) {
     const auto& row = grid.rows.at(r);
@@ -358,8 +349,7 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
       if (text.isEmpty()) {
         if (f) err = worksheet_write_blank(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), f);
       } else {
-        err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                     text.constData(), f);
+        err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), text.constData(), f);
       }
     }
   }

@@ -20,8 +20,8 @@ constexpr char16_t kMarkupMark = u'\uFDD0';
 bool isPlainId(const QString& id) {
   for (QChar ch : id) {
     const char16_t c = ch.unicode();
-    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                    (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u'.' || c == u':';
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                    c == u'-' || c == u'.' || c == u':';
     if (!ok) return false;
   }
   return !id.isEmpty();
@@ -33,10 +33,17 @@ QString escapeAttributeText(const QString& text) {
   out.reserve(text.size());
   for (QChar ch : text) {
     switch (ch.unicode()) {
-      case u'&': out += QStringLiteral("&amp;"); break;
-      case u'<': out += QStringLiteral("&lt;"); break;
-      case u'>': out += QStringLiteral("&gt;"); break;
-      default: out += ch;
+      case u'&':
+        out += QStringLiteral("&amp;");
+        break;
+      case u'<':
+        out += QStringLiteral("&lt;");
+        break;
+      case u'>':
+        out += QStringLiteral("&gt;");
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -61,14 +68,29 @@ QString HtmlEncodeUmlauts(const QString& text) {
   const QString s = QString(text).replace(SpaltenTrenner, QStringLiteral(" - "));
   for (QChar ch : s) {
     switch (ch.unicode()) {
-      case u'ä': out += QStringLiteral("&auml;"); break;
-      case u'ö': out += QStringLiteral("&ouml;"); break;
-      case u'ü': out += QStringLiteral("&uuml;"); break;
-      case u'Ä': out += QStringLiteral("&Auml;"); break;
-      case u'Ö': out += QStringLiteral("&Ouml;"); break;
-      case u'Ü': out += QStringLiteral("&Uuml;"); break;
-      case u'ß': out += QStringLiteral("&szlig;"); break;
-      default: out += ch;
+      case u'ä':
+        out += QStringLiteral("&auml;");
+        break;
+      case u'ö':
+        out += QStringLiteral("&ouml;");
+        break;
+      case u'ü':
+        out += QStringLiteral("&uuml;");
+        break;
+      case u'Ä':
+        out += QStringLiteral("&Auml;");
+        break;
+      case u'Ö':
+        out += QStringLiteral("&Ouml;");
+        break;
+      case u'Ü':
+        out += QStringLiteral("&Uuml;");
+        break;
+      case u'ß':
+        out += QStringLiteral("&szlig;");
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -79,11 +101,20 @@ QString HtmlEscape(const QString& text) {
   out.reserve(text.size() + 16);
   for (QChar ch : text) {
     switch (ch.unicode()) {
-      case u'&': out += QStringLiteral("&amp;"); break;
-      case u'<': out += QStringLiteral("&lt;"); break;
-      case u'>': out += QStringLiteral("&gt;"); break;
-      case u'"': out += QStringLiteral("&quot;"); break;
-      default: out += ch;
+      case u'&':
+        out += QStringLiteral("&amp;");
+        break;
+      case u'<':
+        out += QStringLiteral("&lt;");
+        break;
+      case u'>':
+        out += QStringLiteral("&gt;");
+        break;
+      case u'"':
+        out += QStringLiteral("&quot;");
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -114,8 +145,8 @@ void WriteHtmlLine(QTextStream& out, const QString& text) {
   out << text << '\n';
 }
 
-QString HtmlTableCell(const QString& cellText, int col, bool headerCell,
-                      const THtmlColumns& centred, const THtmlColumns& rightAligned) {
+QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const THtmlColumns& centred,
+                      const THtmlColumns& rightAligned) {
   QString raw = cellText;
   const bool markup = raw.startsWith(QChar(kMarkupMark));
   if (markup) raw.remove(0, 1);
@@ -169,9 +200,7 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell,
   if (rightAligned.contains(col)) addPiece(QStringLiteral("align=\"right\""));
   if (centred.contains(col)) addPiece(QStringLiteral("align=\"center\""));
   if (!id.isEmpty()) {
-    const QString idText = markup || isPlainId(id)
-                               ? id
-                               : QLatin1Char('"') + HtmlEscape(id) + QLatin1Char('"');
+    const QString idText = markup || isPlainId(id) ? id : QLatin1Char('"') + HtmlEscape(id) + QLatin1Char('"');
     tag += QStringLiteral(" id=") + HtmlEncodeUmlauts(idText);
   }
   if (!attr.isEmpty()) addPiece(HtmlEncodeUmlauts(markup ? attr : escapeAttributeText(attr)));
@@ -179,11 +208,9 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell,
   return tag + body + (headerCell ? QStringLiteral("</th>") : QStringLiteral("</td>"));
 }
 
-bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile,
-                    bool headerRow, const THtmlColumns& centred,
-                    const THtmlColumns& rightAligned, bool keepOldContent,
-                    const QString& line1, const QString& line2, const QString& line3,
-                    const QString& footerFile) {
+bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile, bool headerRow,
+                    const THtmlColumns& centred, const THtmlColumns& rightAligned, bool keepOldContent,
+                    const QString& line1, const QString& line2, const QString& line3, const QString& footerFile) {
   const int rowCount = grid.rowCount();
   const int colCount = grid.columnCount();
   QVector<bool> rowEmpty(rowCount, true);

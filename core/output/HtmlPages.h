@@ -32,8 +32,8 @@ void WriteHtmlLine(QTextStream& out, const QString& text);
 
 // The opening tag, text and closing tag of one table cell as written into
 // the page (exposed for the page writers that build their own rows).
-QString HtmlTableCell(const QString& cellText, int col, bool headerCell,
-                      const THtmlColumns& centred, const THtmlColumns& rightAligned);
+QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const THtmlColumns& centred,
+                      const THtmlColumns& rightAligned);
 
 // Writes the page `file`: the header file's lines, the old content of the
 // file (when keepOldContent is set), line1 and line2, the grid as table
@@ -41,11 +41,9 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell,
 // set), line3 and the footer file's lines. Missing frame files are skipped.
 // The file is replaced as a whole; false when it could not be written, in
 // which case an existing file is left as it was.
-bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile,
-                    bool headerRow, const THtmlColumns& centred,
-                    const THtmlColumns& rightAligned, bool keepOldContent,
-                    const QString& line1, const QString& line2, const QString& line3,
-                    const QString& footerFile);
+bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile, bool headerRow,
+                    const THtmlColumns& centred, const THtmlColumns& rightAligned, bool keepOldContent,
+                    const QString& line1, const QString& line2, const QString& line3, const QString& footerFile);
 
 // Appends the encoded text as one line to `file`, creating it when missing.
 // False on an I/O error (the file is then left as it was).

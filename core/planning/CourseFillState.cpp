@@ -103,8 +103,8 @@ QStringList GetAlleZenrolKurseListe(QString& header) {
   QStringList list;
   list.reserve(KibDat.dicZenrolKurse.size());
   for (const tZenrolKurs& k : KibDat.dicZenrolKurse)
-    list << Zeile({k.ASDJahrgang, k.Jahrgaenge, k.KurzBez, k.Zeugnisbez, k.KursartAllg, k.FachKrz, k.LehrerKrz,
-                   k.Zusatzkraft});
+    list << Zeile(
+        {k.ASDJahrgang, k.Jahrgaenge, k.KurzBez, k.Zeugnisbez, k.KursartAllg, k.FachKrz, k.LehrerKrz, k.Zusatzkraft});
   SortiereOhneGrossKlein(list);
   return list;
 }
@@ -114,8 +114,8 @@ QStringList GetAlleKurseListe(QString& header) {
   QStringList list;
   list.reserve(KibDat.dicKursDaten.size());
   for (const tKursDaten& k : KibDat.dicKursDaten)
-    list << Zeile({k.ASDJahrgang, k.Jahrgaenge, k.KurzBez, k.ZeugnisBez, k.KursArt, k.FachKrz, k.LehrerKrz,
-                   k.Zusatzkraft});
+    list << Zeile(
+        {k.ASDJahrgang, k.Jahrgaenge, k.KurzBez, k.ZeugnisBez, k.KursArt, k.FachKrz, k.LehrerKrz, k.Zusatzkraft});
   SortiereOhneGrossKlein(list);
   return list;
 }
@@ -126,8 +126,8 @@ QStringList GetAlleKursWahlenListe(QString& header) {
   list.reserve(KibDat.lstKursWahlen.size());
   for (const TKursWahl& w : KibDat.lstKursWahlen)
     list << Zeile({w.Schueler.Klasse, w.Schueler.Nachname, w.Schueler.Vorname, KursName(w.Wuensche.W1),
-                   KursName(w.Wuensche.W2), KursName(w.Wuensche.W3), KursName(w.Wuensche.ZW), w.KursArt,
-                   w.KursFach, w.Note, w.Fixiert ? QStringLiteral("X") : QString(), w.Update});
+                   KursName(w.Wuensche.W2), KursName(w.Wuensche.W3), KursName(w.Wuensche.ZW), w.KursArt, w.KursFach,
+                   w.Note, w.Fixiert ? QStringLiteral("X") : QString(), w.Update});
   SortiereOhneGrossKlein(list);
   return list;
 }

@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
-#include "core/settings/TextFileEncryption.h"
 #include "core/planning/Lookups.h"
 #include "core/planning/Rights.h"
-#include "core/base/Messages.h"
+#include "core/settings/TextFileEncryption.h"
 #include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/KibIniFile.h"
@@ -250,18 +250,22 @@ bool WriteKWFilterDatei(const QString& fileName, const TKWFilter& filter) {
 }
 
 bool IsKWFilterLeer(const TKWFilter& f) {
-  for (const QString* list : {&f.ASDJahrgaenge, &f.KursArten, &f.KursFaecher, &f.Klassen, &f.Zuweisungen,
-                              &f.Wuensche1, &f.Wuensche2, &f.Wuensche3})
+  for (const QString* list : {&f.ASDJahrgaenge, &f.KursArten, &f.KursFaecher, &f.Klassen, &f.Zuweisungen, &f.Wuensche1,
+                              &f.Wuensche2, &f.Wuensche3})
     if (!Items(*list).isEmpty()) return false;
   return true;
 }
 
 TKWFilterMatcher::TKWFilterMatcher(const TKWFilter& f) : m_und(f.Modus == 0) {
   // The order of the filter dialog's condition; it does not change the result.
-  const QPair<Field, const QString*> listen[] = {
-      {fASDJahrgang, &f.ASDJahrgaenge}, {fKursArt, &f.KursArten}, {fKursFach, &f.KursFaecher},
-      {fKlasse, &f.Klassen},            {fZW, &f.Zuweisungen},    {fW1, &f.Wuensche1},
-      {fW2, &f.Wuensche2},              {fW3, &f.Wuensche3}};
+  const QPair<Field, const QString*> listen[] = {{fASDJahrgang, &f.ASDJahrgaenge},
+                                                 {fKursArt, &f.KursArten},
+                                                 {fKursFach, &f.KursFaecher},
+                                                 {fKlasse, &f.Klassen},
+                                                 {fZW, &f.Zuweisungen},
+                                                 {fW1, &f.Wuensche1},
+                                                 {fW2, &f.Wuensche2},
+                                                 {fW3, &f.Wuensche3}};
   for (const auto& [field, list] : listen) {
     const QStringList items = Items(*list);
     if (items.isEmpty()) continue;

@@ -47,8 +47,7 @@ bool IsKursInProfilFromDataSet(const kib::Dataset& dataSet, const QString& kindF
 // For record filters, which see the row being filtered, not the current one.
 bool IsKursInProfilFromDataSet(const kib::Dataset& dataSet, const kib::DatasetRecord& record,
                                const QString& kindFieldName, bool idsToCodes);
-bool IsKursInProfilFromDataSet(const kib::SqlRows& rows, int row, const QString& kindFieldName,
-                               bool idsToCodes);
+bool IsKursInProfilFromDataSet(const kib::SqlRows& rows, int row, const QString& kindFieldName, bool idsToCodes);
 
 // --- texts of the active profile ---------------------------------------------
 // Trimmed, without a final comma.

@@ -1,10 +1,10 @@
 #include "core/planning/Lookups.h"
 
-#include "core/base/TextUtils.h"
-#include "core/state/Comparers.h"
-#include "core/planning/DictionaryLookups.h"
-#include "core/planning/CourseProfiles.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/planning/DictionaryLookups.h"
+#include "core/state/Comparers.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 
@@ -38,8 +38,7 @@ const tKursDaten* KursNachSID(const QString& sid) {
 const tKursDaten* KursNachKurzBez(const QString& kurzBez) {
   const QString k = UpperStr(kurzBez);
   for (const tKursDaten& kurs : KibDat.dicKursDaten)
-    if (UpperStr(kurs.KurzBez) == k && IsKursInProfil(kurs.KursArt, kurs.ASDJahrgang, kurs.Jahrgaenge))
-      return &kurs;
+    if (UpperStr(kurs.KurzBez) == k && IsKursInProfil(kurs.KursArt, kurs.ASDJahrgang, kurs.Jahrgaenge)) return &kurs;
   return nullptr;
 }
 
@@ -351,7 +350,8 @@ QString GetKursHintBySID(const QString& sid) {
   text("Leit. : ", k->LehrerKrz);
   text("ZK.   : ", k->Zusatzkraft);
   text("Art   : ", k->KursArt);
-  if (!k->FachKrz.isEmpty()) zeilen.append(QStringLiteral("Fach  : ") + k->FachKrz + QStringLiteral(" - ") + GetFachBezByID(k->Fach_ID));
+  if (!k->FachKrz.isEmpty())
+    zeilen.append(QStringLiteral("Fach  : ") + k->FachKrz + QStringLiteral(" - ") + GetFachBezByID(k->Fach_ID));
   text("Z.Bez.: ", k->ZeugnisBez);
   text("Tag   : ", k->Tag);
   text("Ort   : ", k->Ort);
@@ -461,9 +461,7 @@ int GetJahrgangIDByASD(const QString& asd) { return JahrgangIDFromDic(asd, KibDa
 QString GetJahrgangASDByID(int id) { return ASDJahrgangFromDic(id, KibDat.dicJahrgaenge); }
 
 // A typed code may come with blanks; the dictionary look-up takes it as given.
-QString GetJahrgangASDByASD(const QString& asd) {
-  return ASDJahrgangFromDicByASD(TrimText(asd), KibDat.dicJahrgaenge);
-}
+QString GetJahrgangASDByASD(const QString& asd) { return ASDJahrgangFromDicByASD(TrimText(asd), KibDat.dicJahrgaenge); }
 
 QString GetJahrgangASDByInternKrz(const QString& krz) {
   const tJahrgang* j = JahrgangNachInternKrz(krz);

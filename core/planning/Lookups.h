@@ -40,7 +40,7 @@ tKursArt KursArtDKEintrag();
 // --- loaders some pick dialogs need --------------------------------------------
 // The data module registers them; without them nothing is reloaded.
 struct TLookupLader {
-  std::function<bool()> KursDatenNeuLaden;                        // all courses into dicKursDaten
+  std::function<bool()> KursDatenNeuLaden;                          // all courses into dicKursDaten
   std::function<bool(const QString& klasse)> KlassenBelegungLaden;  // choices of a class into lstKlassenBelegung
 };
 void SetLookupLader(const TLookupLader& lader);
@@ -74,10 +74,8 @@ bool IsSchuelerID(int id);
 bool GetSchuelerFotoVorhandenByID(int id);
 bool GetSchuelerByID(int id, tSchueler& schueler);  // cleared first
 // Exact names (and birth date / class); the pupil with the lowest ID wins.
-bool GetSchuelerIDByNameGebDatum(const QString& nachname, const QString& vorname,
-                                 const QString& geburtsdatum, int& id);
-bool GetSchuelerIDByNameKlasse(const QString& klasse, const QString& nachname, const QString& vorname,
-                               int& id);
+bool GetSchuelerIDByNameGebDatum(const QString& nachname, const QString& vorname, const QString& geburtsdatum, int& id);
+bool GetSchuelerIDByNameKlasse(const QString& klasse, const QString& nachname, const QString& vorname, int& id);
 bool GetSchuelerByZenrolLAID(int laID, tSchueler& schueler);
 int GetZenrolLAIDBySchuelerID(int schuelerID);  // lowest record ID, -1
 bool GetZenrolLADatenBySchuelerID(int schuelerID, tZenrolLADaten& daten);

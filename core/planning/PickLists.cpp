@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
+#include "core/planning/CourseProfiles.h"
 #include "core/planning/Lookups.h"
 #include "core/settings/CourseFieldSettings.h"
-#include "core/planning/CourseProfiles.h"
-#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 
@@ -68,8 +68,8 @@ QStringList GetFaecherAuswahlliste() {
   QStringList liste;
   for (const tFach& f : KibDat.dicFaecher) {
     if (!f.Sichtbar) continue;
-    liste.append(Zeile({f.FachKrz, f.StatistikKrz, f.Bezeichnung, QString::number(f.Sortierung),
-                        QString::number(f.SortierungS2)}));
+    liste.append(Zeile(
+        {f.FachKrz, f.StatistikKrz, f.Bezeichnung, QString::number(f.Sortierung), QString::number(f.SortierungS2)}));
   }
   SortiereAuswahlliste(liste);
   return liste;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/base/TextUtils.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 

@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
-#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 
 namespace {

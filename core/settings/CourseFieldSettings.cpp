@@ -9,9 +9,15 @@ QList<tKursAuswahlFeld> DefaultKursAuswahlFelder() {
     const char* header;
     const char* feld;
   } kDefaults[] = {
-      {"Kurs-Bez.", "KurzBez"},   {"Fach-Ken.", "FachKrz"},     {"Jahrgänge", "Jahrgaenge"},
-      {"LK-Ken.", "LehrerKrz"},   {"Zusatzkraft", "Zusatzkraft"}, {"Zeugnisbez.", "Zeugnisbez"},
-      {"Tag", "Tag"},             {"Ort", "Ort"},               {"min.", "Min"},
+      {"Kurs-Bez.", "KurzBez"},
+      {"Fach-Ken.", "FachKrz"},
+      {"Jahrgänge", "Jahrgaenge"},
+      {"LK-Ken.", "LehrerKrz"},
+      {"Zusatzkraft", "Zusatzkraft"},
+      {"Zeugnisbez.", "Zeugnisbez"},
+      {"Tag", "Tag"},
+      {"Ort", "Ort"},
+      {"min.", "Min"},
       {"max.", "Max"},
   };
   QList<tKursAuswahlFeld> out;

@@ -42,8 +42,7 @@ const Entry kEntries[] = {
 QString DefaultKibConfFile() {
   const QByteArray env = qgetenv("KIBANO_CONF");
   if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                   : QDir::currentPath();
+  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
   return QDir(dir).filePath(QStringLiteral("kibano.conf"));
 }
 

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "core/base/FileUtils.h"
-#include "core/settings/WindowState.h"
-#include "core/settings/InstallationSettings.h"
-#include "core/settings/TextFileEncryption.h"
-#include "core/settings/PasswordHashes.h"
-#include "core/settings/CourseFieldSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/CourseFieldSettings.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/settings/WindowState.h"
 #include "core/settings/ZenrolFolders.h"
 #include "platform/KibIniFile.h"
 
@@ -32,9 +32,7 @@ void Report(const QString& fn, const QString& reason) {
   ShowTaskMessage(QStringLiteral("Fehler beim Zugriff auf ") + fn + QStringLiteral("\n\n") + reason, mtError, mbOK);
 }
 
-QString InUseText() {
-  return QStringLiteral("Die Datei wird von einem anderen Programm verwendet.");
-}
+QString InUseText() { return QStringLiteral("Die Datei wird von einem anderen Programm verwendet."); }
 
 // Reading failed: report it and hold back writes of that file.
 bool ReadFailed(const QString& fn, const QString& reason) {
@@ -230,8 +228,7 @@ void ReadBenutzerValues(tKibDat& dat, const KibIniFile& ini) {
 
   p.clKursIstGefuellt = ini.ReadInteger(kDarstellung, QStringLiteral("FarbeIstGefuellt"), kFarbeGefuellt);
   p.clKursIstUeberfuellt = ini.ReadInteger(kDarstellung, QStringLiteral("FarbeIstUeberfuellt"), kFarbeUeberfuellt);
-  p.clKursHatZuwenigWuensche =
-      ini.ReadInteger(kDarstellung, QStringLiteral("FarbeHatZuwenigWuensche"), kFarbeZuwenig);
+  p.clKursHatZuwenigWuensche = ini.ReadInteger(kDarstellung, QStringLiteral("FarbeHatZuwenigWuensche"), kFarbeZuwenig);
   p.KursWahlenFarbModus = ini.ReadInteger(kDarstellung, QStringLiteral("KursWahlenFarbModus"), 1);
   p.ZeilenwechselFarbe = ini.ReadInteger(kDarstellung, QStringLiteral("ZeilenwechselFarbe"), kZeilenwechselFarbe);
   p.MarkierungsbalkenFarbe =
@@ -306,8 +303,7 @@ void WriteBenutzerValues(const tKibDat& dat, KibIniFile& ini) {
   ini.WriteString(kImport, QStringLiteral("KWImport-Para Dateiname"), p.KWImportPara.FN);
 
   ini.WriteString(kEinstellung, QStringLiteral("SichtbareKursWahlenSpalten"), dat.sSichtbareKursWahlenSpalten);
-  ini.WriteString(kEinstellung, QStringLiteral("SichtbareKursUebersichtSpalten"),
-                  dat.sSichtbareKursUebersichtSpalten);
+  ini.WriteString(kEinstellung, QStringLiteral("SichtbareKursUebersichtSpalten"), dat.sSichtbareKursUebersichtSpalten);
 
   ini.WriteString(kReportExplorer, QStringLiteral("Klassenreportdatei"), dat.Klassenreportdatei);
   ini.WriteString(kReportExplorer, QStringLiteral("Kursreportdatei"), dat.Kursereportdatei);
@@ -327,8 +323,8 @@ bool UsableFileName(const QString& fn) {
 QString KibanoIniFileName(const tKibDat& dat) { return dat.SVPath + QStringLiteral("Kibano.INI"); }
 
 bool IsSafeLoginFileName(const QString& login) {
-  return !login.contains(QLatin1Char('/')) && !login.contains(QLatin1Char('\\')) &&
-         !login.contains(QChar(0)) && !login.startsWith(QLatin1Char('.'));
+  return !login.contains(QLatin1Char('/')) && !login.contains(QLatin1Char('\\')) && !login.contains(QChar(0)) &&
+         !login.startsWith(QLatin1Char('.'));
 }
 
 QString BenutzerIniFileName(const tKibDat& dat) {

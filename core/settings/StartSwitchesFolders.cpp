@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/base/TextUtils.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -34,11 +34,9 @@ void makeFolder(const QString& folder) {
   if (!QDir().mkdir(folder)) qWarning("Kibano: folder %s could not be created", qUtf8Printable(folder));
 }
 
-void reportMissing(const QString& title, const QString& instruction, const QString& file,
-                   const QString& folder) {
+void reportMissing(const QString& title, const QString& instruction, const QString& file, const QString& folder) {
   ShowTaskDialog(title, instruction,
-                 QStringLiteral("Kopieren Sie die Datei ") + quoted(file) + QStringLiteral(" nach ") +
-                     quoted(folder),
+                 QStringLiteral("Kopieren Sie die Datei ") + quoted(file) + QStringLiteral(" nach ") + quoted(folder),
                  mtError, mbOK);
 }
 
@@ -111,9 +109,8 @@ void InitPfade(bool central) {
     QString tKibDat::*field;
     const char* name;
   } kFolders[] = {
-      {&tKibDat::DBPath, "DB/"},         {&tKibDat::IniPath, "Ini/"},
-      {&tKibDat::TempPath, "Temp/"},     {&tKibDat::ProtPath, "Prot/"},
-      {&tKibDat::ArchivPath, "Archiv/"}, {&tKibDat::ReportPath, "Reports/"},
+      {&tKibDat::DBPath, "DB/"},          {&tKibDat::IniPath, "Ini/"},       {&tKibDat::TempPath, "Temp/"},
+      {&tKibDat::ProtPath, "Prot/"},      {&tKibDat::ArchivPath, "Archiv/"}, {&tKibDat::ReportPath, "Reports/"},
       {&tKibDat::ProfilPath, "Profile/"},
   };
   for (const auto& f : kFolders) {
@@ -137,12 +134,10 @@ void InitPfade(bool central) {
       };
       for (const auto& t : kTemplates) {
         const QString file = QString::fromLatin1(t.file);
-        if (!isFile(K.VorlagenPath + file))
-          reportMissing(zentralTitel, t.instruction, file, K.VorlagenPath);
+        if (!isFile(K.VorlagenPath + file)) reportMissing(zentralTitel, t.instruction, file, K.VorlagenPath);
       }
       const QString reports = K.VorlagenPath + QStringLiteral("Reports/Kibano/");
-      if (isDir(reports))
-        CopyFilesByMask(reports, K.ReportPath, QStringLiteral("*.*"), false, false);
+      if (isDir(reports)) CopyFilesByMask(reports, K.ReportPath, QStringLiteral("*.*"), false, false);
     } else {
       ShowTaskDialog(kibanoTitel, QStringLiteral("Zenrolzentral - Vorlagenordner nicht vorhanden"),
                      QStringLiteral("Der Zenrolzentral - Vorlagenordner ") + quoted(K.VorlagenPath) +
@@ -153,15 +148,13 @@ void InitPfade(bool central) {
     K.VorlagenPath = K.SVPath + QStringLiteral("Vorlagen/");
     makeFolder(K.VorlagenPath);
     const QString file = QString::fromLatin1(kDBVorlage);
-    if (!isFile(K.VorlagenPath + file))
-      reportMissing(kibanoTitel, dbVorlageFehlt, file, K.VorlagenPath);
+    if (!isFile(K.VorlagenPath + file)) reportMissing(kibanoTitel, dbVorlageFehlt, file, K.VorlagenPath);
   }
 
   const QString zenrolDir = GetZenrolDir();
   const QString internDB = QString::fromLatin1(kZenrolInternDB);
   K.AdminDaten.ZenrolZugriff.Intern_DBDateiname =
-      (!zenrolDir.isEmpty() && isFile(zenrolDir + internDB)) ? zenrolDir + internDB
-                                                             : K.SVPath + internDB;
+      (!zenrolDir.isEmpty() && isFile(zenrolDir + internDB)) ? zenrolDir + internDB : K.SVPath + internDB;
 
   if (central) {
     K.HelpPath = GetZenrolDir() + QStringLiteral("Hilfe/Module/");

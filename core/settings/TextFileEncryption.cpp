@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "core/settings/InstallationSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "platform/KibCrypto.h"
 
 namespace {

@@ -14,8 +14,7 @@ namespace kib {
 // foreign cipher text). The message is German and fit for the user.
 class CryptError : public std::runtime_error {
  public:
-  explicit CryptError(const QString& message)
-      : std::runtime_error(message.toStdString()), m_message(message) {}
+  explicit CryptError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
   const QString& message() const { return m_message; }
 
  private:

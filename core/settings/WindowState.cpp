@@ -11,8 +11,8 @@ const QString& HoeheKey() {
 }
 }  // namespace
 
-void ReadFormular(tFormular& f, const kib::KibIniFile& ini, const QString& section, int defH, int defW,
-                  int defT, int defL) {
+void ReadFormular(tFormular& f, const kib::KibIniFile& ini, const QString& section, int defH, int defW, int defT,
+                  int defL) {
   f.L = ini.ReadInteger(section, QStringLiteral("links"), defL);
   f.T = ini.ReadInteger(section, QStringLiteral("oben"), defT);
   f.W = ini.ReadInteger(section, QStringLiteral("Breite"), defW);

@@ -11,8 +11,8 @@
 // Reads the window keys of section (missing keys take the given defaults,
 // the rest their fixed defaults) and then applies CheckFormular with the
 // default width and height. Note the order: height, width, top, left.
-void ReadFormular(tFormular& f, const kib::KibIniFile& ini, const QString& section, int defH, int defW,
-                  int defT, int defL);
+void ReadFormular(tFormular& f, const kib::KibIniFile& ini, const QString& section, int defH, int defW, int defT,
+                  int defL);
 void WriteFormular(const tFormular& f, kib::KibIniFile& ini, const QString& section);
 
 // Moves a window whose left (top) edge lies in the last fifth of the desktop,

@@ -21,8 +21,8 @@ QString existingSubfolder(const QString& name) {
 
 QString GetZenrolDir() {
   if (ZentralModus) return ZentralVerzeichnis;
-  QString dir = kib::ReadRegistryString(QString::fromLatin1(kZenrolRegistryKey),
-                                        QString::fromLatin1(kZenrolRegistryValue));
+  QString dir =
+      kib::ReadRegistryString(QString::fromLatin1(kZenrolRegistryKey), QString::fromLatin1(kZenrolRegistryValue));
   if (dir.isEmpty()) dir = KibConf().ZenrolDir;
   if (dir.isEmpty()) return QString();
   return EnsureSuffix(QStringLiteral("/"), dir);
@@ -37,11 +37,8 @@ bool IsZenrolzentralDir(const QString& folder) {
   if (folder.isEmpty()) return false;
   // The installation comes from Windows, where names ignore case; list the
   // folder instead of asking for the exact spelling.
-  const QStringList files =
-      QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-  auto has = [&files](const char* name) {
-    return files.contains(QString::fromLatin1(name), Qt::CaseInsensitive);
-  };
+  const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+  auto has = [&files](const char* name) { return files.contains(QString::fromLatin1(name), Qt::CaseInsensitive); };
   const bool found = (has("ZENROLZentral.exe") || has("ZenrolExtMod.exe")) && has("ZENROLUAzentral.dll");
   if (found) ZentralVerzeichnis = folder;
   return found;

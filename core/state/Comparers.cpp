@@ -53,9 +53,7 @@ int AssignmentKey(int zw) { return zw > 0 ? zw : 0; }
 
 }  // namespace
 
-int CompareTextOrdinal(QStringView Left, QStringView Right) {
-  return CompareJoined({Left}, {Right});
-}
+int CompareTextOrdinal(QStringView Left, QStringView Right) { return CompareJoined({Left}, {Right}); }
 
 // --- TKursWahlComparer ------------------------------------------------------
 

@@ -94,6 +94,5 @@ int CompareTextOrdinal(QStringView Left, QStringView Right);
 // calls two entries equal keeps their order.
 template <class T, class Cmp>
 void SortList(QList<T>& list, const Cmp& cmp) {
-  std::stable_sort(list.begin(), list.end(),
-                   [&cmp](const T& a, const T& b) { return cmp.Compare(a, b) < 0; });
+  std::stable_sort(list.begin(), list.end(), [&cmp](const T& a, const T& b) { return cmp.Compare(a, b) < 0; });
 }

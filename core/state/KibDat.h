@@ -48,7 +48,7 @@ struct tKibDat {
   QString ArchivPath;
   QString ReportPath;
   QString VorlagenPath;
-  QString ProtDatei;  // set by the start-up
+  QString ProtDatei;     // set by the start-up
   QString OptProtDatei;  // set by the start-up
   QString DBPassword = DefaultDBPassword();
   bool Protokollieren = true;
@@ -114,7 +114,7 @@ struct tKibDat {
   QMap<int, tZenrolKursLehrer> dicZenrolKursLehrer;
   QMap<int, tZenrolKurs> dicZenrolKurse;
   QMap<int, tZenrolLADaten> dicZenrolLADaten;
-  QMap<int, tSchueler> dicRKBelegung;  // by pupil ID
+  QMap<int, tSchueler> dicRKBelegung;    // by pupil ID
   QMap<int, tSchueler> dicKursBelegung;  // by pupil ID
   QMap<int, TKursWahl> dicKursWahlen;
   QMap<int, TZenrolKursWahl> dicZenrolKursWahlen;

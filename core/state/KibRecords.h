@@ -24,7 +24,7 @@ struct tKursSummen {
   int W1 = 0;
   int W2 = 0;
   int W3 = 0;
-  int Sum = 0;  // sum of wishes
+  int Sum = 0;        // sum of wishes
   int Differenz = 0;  // fill difference; the course list is sorted by it
   bool HatFreiePlaetze = false;
   bool IstGefuellt = false;
@@ -58,8 +58,8 @@ struct tKursDaten {
   int Jahrgang_ID = 0;
   QString ASDJahrgang;
   QString Jahrgaenge;  // further year groups, separated statistics codes
-  int Farbe = 0;  // BGR colour value; the storage rules give new courses white
-  int RK_ID = 0;  // linked Zenrol course
+  int Farbe = 0;       // BGR colour value; the storage rules give new courses white
+  int RK_ID = 0;       // linked Zenrol course
   int Sortierung = 0;
   bool EpochU = false;
   tKursSummen Summen;
@@ -101,7 +101,7 @@ struct TKursWahl {
   tSchueler Schueler;
   tKursWuensche Wuensche;
   int Umwahlen = 0;  // moves by the optimisation
-  int ZuwAlt = 0;  // previous assignment
+  int ZuwAlt = 0;    // previous assignment
   QString Note;
   QString KursArt;
   QString KursFach;
@@ -141,7 +141,7 @@ struct tFach {
   QString FachKrz;
   QString StatistikKrz;
   QString Bezeichnung;
-  int Sortierung = 0;  // lower-level order
+  int Sortierung = 0;    // lower-level order
   int SortierungS2 = 0;  // upper-level order
   QString AufZeugnis;
   int Fachgruppe_ID = 0;
@@ -255,7 +255,7 @@ struct tZenrolKurs {
   QString Zusatzkraft;
   QString Fortschreibungsart;
   double WochenstdKL = 0.0;
-  QString Jahrgaenge;  // year-group IDs
+  QString Jahrgaenge;     // year-group IDs
   QString ASDJahrgaenge;  // their statistics codes
   QString Zeugnisbez;
   int Sortierung = 0;
@@ -390,8 +390,8 @@ struct tKursAuswahlFeld {
 // Course profile and course-choice filter
 
 struct TKursProfil {
-  QString Bezeichnung;  // file name without folder, up to the first "."
-  QString KursArten;  // comma list or "alle"
+  QString Bezeichnung;    // file name without folder, up to the first "."
+  QString KursArten;      // comma list or "alle"
   QString ASDJahrgaenge;  // comma list or "alle"
   bool WunschModus = false;
   QString UserList;  // comma list of login names or "alle"
@@ -414,7 +414,7 @@ struct TKWFilter {
 
 struct tKWImportPara {
   int Art = 0;  // 0: delimited text file
-  QString FN;  // last import file
+  QString FN;   // last import file
 };
 
 // The user's program settings; defaults come from the per-user settings file.
@@ -529,7 +529,7 @@ struct tAdmindaten {
 // A lesson: 'K' class lesson (stored) or 'D' course lesson (derived).
 struct tUnterricht {
   qint64 ID = -1;  // negative running number for derived course lessons
-  QChar Art;  // null character when not set
+  QChar Art;       // null character when not set
   int Fach_ID = -1;
   QString Klasse;
   QString Kursart;
@@ -543,14 +543,14 @@ struct tUnterricht {
   int AnzahlSchueler = -1;
   bool AufZeugnis = false;
   bool VorherAbgeschl = false;  // epochal teaching
-  QString Gruppe;  // timetable import only, never stored
-  QString Memo;  // timetable import only, never stored
+  QString Gruppe;               // timetable import only, never stored
+  QString Memo;                 // timetable import only, never stored
 };
 
 struct tLehrerUVStunden {
   double Soll = 0.0;  // target hours, from the teacher's RestStd
-  double Ist = 0.0;  // hours booked so far
-  QString IDs;  // positions in lstUV, each as "~" + position + ";"
+  double Ist = 0.0;   // hours booked so far
+  QString IDs;        // positions in lstUV, each as "~" + position + ";"
 };
 
 // A teacher's teaching load.

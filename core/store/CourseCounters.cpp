@@ -5,18 +5,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/store/DataModule.h"
-#include "core/store/DBErrorReport.h"
-#include "core/planning/CourseProfiles.h"
 #include "core/planning/CourseFillState.h"
+#include "core/planning/CourseProfiles.h"
 #include "core/state/KibDat.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/DataModule.h"
 #include "platform/SqlDb.h"
 
 namespace {
 
 // The four course columns of a choice in their counting order.
-constexpr int tKursSummen::*kSlotZaehler[4] = {&tKursSummen::W1, &tKursSummen::W2, &tKursSummen::W3,
-                                               &tKursSummen::ZW};
+constexpr int tKursSummen::*kSlotZaehler[4] = {&tKursSummen::W1, &tKursSummen::W2, &tKursSummen::W3, &tKursSummen::ZW};
 
 // The visible courses of dicKursDaten by ID, every course's counters cleared.
 // The map's nodes stay where they are while its values are counted, so a
@@ -107,8 +106,7 @@ void LeseKursWahlen(TDMKib& dm, const QString& exKlasse, std::vector<TZeile>& ze
 
 // Counts the rows, each pupil once per course and slot.
 void ZaehleJeSchueler(std::vector<TZeile>& zeilen, TSichtbareKurse& kurse) {
-  std::sort(zeilen.begin(), zeilen.end(),
-            [](const TZeile& a, const TZeile& b) { return a.schuelerID < b.schuelerID; });
+  std::sort(zeilen.begin(), zeilen.end(), [](const TZeile& a, const TZeile& b) { return a.schuelerID < b.schuelerID; });
   for (std::size_t anfang = 0; anfang < zeilen.size();) {
     std::size_t ende = anfang + 1;
     while (ende < zeilen.size() && zeilen[ende].schuelerID == zeilen[anfang].schuelerID) ++ende;

@@ -11,8 +11,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/state/MainWindowHooks.h"
 #include "core/state/KibRecords.h"
+#include "core/state/MainWindowHooks.h"
 
 // Full recount from table KursWahlen of the open planning database: the
 // rows that fit the active course profile and, when exKlasse is not empty,

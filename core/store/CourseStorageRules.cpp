@@ -5,17 +5,17 @@
 // protocol row and the refresh of the windows that show the row.
 #include "core/store/CourseStorageRules.h"
 
-#include "core/base/TextUtils.h"
+#include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
-#include "core/store/DataModule.h"
-#include "core/store/DBErrorReport.h"
-#include "core/planning/Lookups.h"
-#include "core/state/MainWindowHooks.h"
-#include "core/store/RecordMapping.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseProfiles.h"
-#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
 #include "platform/Dataset.h"
 
 IKibKurseFenster* KibKurseFenster = nullptr;
@@ -50,9 +50,7 @@ QString Jetzt() { return NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm
 
 TDMKib::KursRegelnBinder::KursRegelnBinder(TDMKib& dm) {
   using kib::Dataset;
-  auto bind = [&dm](void (TDMKib::*handler)(Dataset&)) {
-    return [&dm, handler](Dataset& ds) { (dm.*handler)(ds); };
-  };
+  auto bind = [&dm](void (TDMKib::*handler)(Dataset&)) { return [&dm, handler](Dataset& ds) { (dm.*handler)(ds); }; };
   Dataset& k = dm.qryKurse;
   k.afterInsert = bind(&TDMKib::qryKurseAfterInsert);
   k.beforePost = bind(&TDMKib::qryKurseBeforePost);
@@ -77,7 +75,6 @@ TDMKib::KursRegelnBinder::KursRegelnBinder(TDMKib& dm) {
   // only their record filter has anything to do.
   for (Dataset* q : {&dm.qryKurse, &dm.qryKursWahlen, &dm.qryKursWahlen2, &dm.qryKursWahlenSchueler})
     q->setFilter([&dm, q](const kib::DatasetRecord& r) { return dm.qryKursWahlenFilterRecord(*q, r); });
-
 }
 
 bool TDMKib::qryKursWahlenFilterRecord(const kib::Dataset& dataSet, const kib::DatasetRecord& record) const {
@@ -102,7 +99,8 @@ void TDMKib::qryKurseAfterInsert(kib::Dataset& dataSet) {
   bool isZahl = false;
   const qint64 farbe = dataSet.value(QStringLiteral("Farbe")).toLongLong(&isZahl);
   if (!isZahl || farbe == 0) dataSet.setValue(QStringLiteral("Farbe"), kFarbeWeiss);
-  if (Text(dataSet, QStringLiteral("Sichtbar")).isEmpty()) dataSet.setValue(QStringLiteral("Sichtbar"), QStringLiteral("+"));
+  if (Text(dataSet, QStringLiteral("Sichtbar")).isEmpty())
+    dataSet.setValue(QStringLiteral("Sichtbar"), QStringLiteral("+"));
   if (Text(dataSet, QStringLiteral("Fortschreibungsart")).isEmpty())
     dataSet.setValue(QStringLiteral("Fortschreibungsart"), QStringLiteral("N"));
 
@@ -225,8 +223,8 @@ bool TDMKib::KursLoeschen() {
     zuruecknehmen();
   } catch (const std::exception& e) {
     zuruecknehmen();
-    ShowDBError(QString::fromUtf8("Kurs löschen: ") + was + QStringLiteral(": Fehler beim Zugriff auf die Tabelle Kurse"),
-                e);
+    ShowDBError(
+        QString::fromUtf8("Kurs löschen: ") + was + QStringLiteral(": Fehler beim Zugriff auf die Tabelle Kurse"), e);
   }
   return false;
 }

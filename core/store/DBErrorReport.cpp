@@ -1,7 +1,7 @@
 #include "core/store/DBErrorReport.h"
 
-#include "core/output/ChangeProtocol.h"
 #include "core/base/Messages.h"
+#include "core/output/ChangeProtocol.h"
 #include "platform/SqlDb.h"
 
 QString DBErrorMessage(const std::exception& error) {

@@ -9,9 +9,9 @@
 // in German, and answers False (or an empty optional); nothing throws out of
 // the data module.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QMap>
 #include <QVariantList>
 #include <memory>
 #include <optional>
@@ -81,8 +81,7 @@ class TDMKib {
   // to `defaultValue` in every row (empty: no value), protocols "Feld
   // anlegen: " with the statement and returns True. `type` "Boolean" takes
   // "True"/"False", "String" any text. Names and values are program text.
-  bool AddFeldWennFehlt(const QString& table, const QString& field, const QString& type,
-                        const QString& defaultValue);
+  bool AddFeldWennFehlt(const QString& table, const QString& field, const QString& type, const QString& defaultValue);
 
   // --- old planning databases ---------------------------------------------
   // Import of an old planning database into the open one. Access-format
@@ -114,8 +113,8 @@ class TDMKib {
   // table must be one of the schema's tables. False without a message when
   // the connection is closed; a database error is reported ("Fehler bei
   // Datenbankabfrage") and gives False.
-  bool OpenOrExecQryKib(kib::SqlDb& connection, const QString& sql, int mode, kib::Dataset* query,
-                        const QString& sort, const QString& filter, const QVariantList& params = {});
+  bool OpenOrExecQryKib(kib::SqlDb& connection, const QString& sql, int mode, kib::Dataset* query, const QString& sort,
+                        const QString& filter, const QVariantList& params = {});
   bool OpenQryKib(const QString& sql, const QString& filter, const QString& sort, kib::Dataset& query,
                   const QVariantList& params = {});
   bool ExecQryKib(const QString& sql, const QString& filter, const QString& sort, const QVariantList& params = {});

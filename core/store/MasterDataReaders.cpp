@@ -1,7 +1,7 @@
 #include "core/store/MasterDataReaders.h"
 
-#include "core/base/TextUtils.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/store/DBErrorReport.h"
 #include "core/store/RowReaders.h"
 

@@ -3,16 +3,16 @@
 #include <QVariantList>
 #include <memory>
 
-#include "core/state/Comparers.h"
-#include "core/store/DataModule.h"
-#include "core/store/SchoolRecord.h"
-#include "core/store/DBErrorReport.h"
-#include "core/planning/Lookups.h"
-#include "core/store/RecordMapping.h"
-#include "core/planning/UserYearPeriod.h"
 #include "core/planning/CourseProfiles.h"
-#include "core/store/MasterDataReaders.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/state/Comparers.h"
 #include "core/state/KibDat.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/DataModule.h"
+#include "core/store/MasterDataReaders.h"
+#include "core/store/RecordMapping.h"
+#include "core/store/SchoolRecord.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 
@@ -22,8 +22,7 @@ namespace {
 // readers shared with the Zenrol side. False without a message when no
 // planning database is open; a failed query is reported with the loader's
 // text.
-bool LeseTabelle(TDMKib& dm, const QString& table, const QString& sort, const QString& fehlerText,
-                 kib::SqlRows& rows) {
+bool LeseTabelle(TDMKib& dm, const QString& table, const QString& sort, const QString& fehlerText, kib::SqlRows& rows) {
   rows = kib::SqlRows();
   if (!dm.conKib.isOpen()) return false;
   try {
@@ -52,7 +51,8 @@ bool LeseZeilen(kib::Dataset& q, const QString& fehlerText, F proZeile) {
 
 // The course-profile test of a row of Kurse or KursWahlen (kind in KursArt).
 kib::Dataset::Filter ProfilFilter(const kib::Dataset& q) {
-  return [&q](const kib::DatasetRecord& r) { return IsKursInProfilFromDataSet(q, r, QStringLiteral("KursArt"), false); };
+  return
+      [&q](const kib::DatasetRecord& r) { return IsKursInProfilFromDataSet(q, r, QStringLiteral("KursArt"), false); };
 }
 
 // qryStammdaten on a whole table; closed (and unfiltered) again on leaving.
@@ -82,8 +82,8 @@ std::unique_ptr<kib::Dataset> KursWahlenQuery(TDMKib& dm, bool filtern, const QS
                                               const QVariantList& params = {}) {
   std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(filtern);
   if (filtern && !q->isFiltered()) q->setFilter(ProfilFilter(*q));
-  if (!dm.OpenQryKib(QStringLiteral("SELECT * FROM ") + dm.GetKibTN(QStringLiteral("KursWahlen")), where, QString(),
-                     *q, params))
+  if (!dm.OpenQryKib(QStringLiteral("SELECT * FROM ") + dm.GetKibTN(QStringLiteral("KursWahlen")), where, QString(), *q,
+                     params))
     return nullptr;
   return q;
 }

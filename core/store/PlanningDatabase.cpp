@@ -12,17 +12,17 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
-#include "core/store/DataModule.h"
-#include "core/store/SchoolRecord.h"
-#include "core/store/DBErrorReport.h"
-#include "core/store/Schema.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Rights.h"
 #include "core/settings/StartSwitchesFolders.h"
-#include "core/state/MainWindowHooks.h"
-#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "core/store/SchoolRecord.h"
 #include "platform/SqlCipher.h"
 
 namespace {
@@ -55,8 +55,9 @@ bool IsIdentifier(const QString& name) {
 // The table of a statement "SELECT * FROM <table>" (a final ";" allowed);
 // empty for any other statement.
 QString SelectAllTable(const QString& sql) {
-  static const QRegularExpression re(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = re.match(sql);
   return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -197,8 +198,9 @@ bool TDMKib::OpenDBKib(const QString& file) {
     }
     if (message.contains(QStringLiteral("DB is not encrypted")))
       message = QStringLiteral("Datenbank ") + quoted(file) + QString::fromUtf8(" ist NICHT verschlüsselt!");
-    ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
-                message);
+    ShowDBError(
+        QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
+        message);
   }
   CloseDBKib();
   KibDat.SchulDaten = vorher;
@@ -212,8 +214,8 @@ bool TDMKib::InitDBKib(const QString& file) {
 }
 
 void TDMKib::CloseKibQueries() {
-  for (kib::Dataset* q : {&qryStammdaten, &qrySchueler, &qryKibano, &qryKurse, &qryKursWahlen, &qryKursWahlen2,
-                          &qryKursWahlenSchueler})
+  for (kib::Dataset* q :
+       {&qryStammdaten, &qrySchueler, &qryKibano, &qryKurse, &qryKursWahlen, &qryKursWahlen2, &qryKursWahlenSchueler})
     q->close();
 }
 
@@ -232,8 +234,8 @@ bool TDMKib::OpenDBKib_Temp(const QString& file) {
     return true;
   } catch (const std::exception& e) {
     conKib_Temp.close();
-    ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
-                e);
+    ShowDBError(
+        QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"), e);
     return false;
   }
 }
@@ -261,8 +263,8 @@ bool TDMKib::KibDBSetCryptState(const QString& file, int mode, const QString& ne
   }
   const int state = KibDBGetCryptState(file, password);
   if (state < 0) {
-    ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) + QStringLiteral(" kann NICHT geöffnet werden!"), mtError,
-                    mbOK);
+    ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) + QStringLiteral(" kann NICHT geöffnet werden!"),
+                    mtError, mbOK);
     return false;
   }
   const QString nichtVerschluesselt =
@@ -271,9 +273,9 @@ bool TDMKib::KibDBSetCryptState(const QString& file, int mode, const QString& ne
     switch (mode) {
       case 1:
         if (state != 0) {
-          ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) +
-                              QString::fromUtf8(" ist KEINE unverschlüsselte Datenbank!"),
-                          mtInformation, mbOK);
+          ShowTaskMessage(
+              QStringLiteral("Datenbank ") + quoted(file) + QString::fromUtf8(" ist KEINE unverschlüsselte Datenbank!"),
+              mtInformation, mbOK);
           return false;
         }
         kib::setKey(file, password);
@@ -372,9 +374,9 @@ bool TDMKib::CopyKibTabelle(kib::SqlDb& source, const QString& table, const QStr
         bound.push_back(c);
       }
     }
-    kib::SqlStatement read = source.prepare(QStringLiteral("SELECT %1 FROM %2")
-                                                .arg(selected.join(QStringLiteral(", ")),
-                                                     kib::SqlDb::quoteIdentifier(sourceName)));
+    kib::SqlStatement read =
+        source.prepare(QStringLiteral("SELECT %1 FROM %2")
+                           .arg(selected.join(QStringLiteral(", ")), kib::SqlDb::quoteIdentifier(sourceName)));
     QStringList marks;
     for (int i = 1; i <= mapped.size(); ++i) marks << QStringLiteral("?%1").arg(i);
     kib::SqlTransaction tx(conKib);
@@ -389,8 +391,8 @@ bool TDMKib::CopyKibTabelle(kib::SqlDb& source, const QString& table, const QStr
       // A column the new structure lacks would lose its values: the copy
       // stops instead.
       if (!missing.isEmpty())
-        throw kib::SqlError(SQLITE_ERROR, QStringLiteral("Feld '%1' gibt es in der Tabelle '%2' nicht.")
-                                              .arg(missing.first(), target));
+        throw kib::SqlError(
+            SQLITE_ERROR, QStringLiteral("Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(missing.first(), target));
       for (size_t i = 0; i < bound.size(); ++i) write.bind(static_cast<int>(i) + 1, read.columnValue(bound[i]));
       write.execute();
       write.reset();
@@ -419,8 +421,9 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
   removeWithJournal(tmp);
   if (!CopyFileChecked(vorlage, tmp, false)) {
     if (!silent)
-      ShowTaskMessage(QString::fromUtf8("Temporäre Datei ") + quoted(tmp) + QStringLiteral(" kann nicht erstellt werden!"),
-                      mtError, mbOK);
+      ShowTaskMessage(
+          QString::fromUtf8("Temporäre Datei ") + quoted(tmp) + QStringLiteral(" kann nicht erstellt werden!"), mtError,
+          mbOK);
     return false;
   }
   // Opening the copy reads its (empty) school record; the record of the
@@ -445,9 +448,9 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
                       mtError, mbOK);
     return fail();
   }
-  if (!silent) StartProgress(Fortschritt, static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Strukturanpassung ") + file);
-  const QString note =
-      QStringLiteral("\n\nDie Datenbank ") + quoted(file) + QString::fromUtf8(" bleibt unverändert.");
+  if (!silent)
+    StartProgress(Fortschritt, static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Strukturanpassung ") + file);
+  const QString note = QStringLiteral("\n\nDie Datenbank ") + quoted(file) + QString::fromUtf8(" bleibt unverändert.");
   bool ok = true;
   for (const QString& t : QStringList(slKibanoTabellen)) {
     if (!silent) AdvanceProgress(Fortschritt, t);
@@ -489,8 +492,8 @@ bool TDMKib::SweepSQLiteDB(const QString& file) {
     db.vacuum();
     return true;
   } catch (const std::exception& e) {
-    ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht optimiert werden"),
-                e);
+    ShowDBError(
+        QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht optimiert werden"), e);
     return false;
   }
 }
@@ -500,11 +503,12 @@ bool TDMKib::SweepSQLiteDB(const QString& file) {
 bool TDMKib::OpenDBKibalt(const QString& file) {
   CloseDBKibalt();
   if (IsAccessFile(file)) {
-    ShowTaskDialog(QStringLiteral("Kibano"), QStringLiteral("Import aus alter Kibano-Datenbank (MS-Access-Format)"),
-                   QStringLiteral("Die Datei ") + quoted(file) +
-                       QString::fromUtf8(" ist eine MS-Access-Datenbank. Dateien im MS-Access-Format können unter Linux "
-                                         "nicht gelesen werden; Daten werden NICHT importiert!"),
-                   mtWarning, mbOK);
+    ShowTaskDialog(
+        QStringLiteral("Kibano"), QStringLiteral("Import aus alter Kibano-Datenbank (MS-Access-Format)"),
+        QStringLiteral("Die Datei ") + quoted(file) +
+            QString::fromUtf8(" ist eine MS-Access-Datenbank. Dateien im MS-Access-Format können unter Linux "
+                              "nicht gelesen werden; Daten werden NICHT importiert!"),
+        mtWarning, mbOK);
     return false;
   }
   const kib::SqlCipherState state = kib::cryptState(file, KibDat.DBPassword);
@@ -514,9 +518,9 @@ bool TDMKib::OpenDBKibalt(const QString& file) {
                           quoted(file) + QString::fromUtf8(" ist KEINE Datenbank oder ist unbekannt verschlüsselt!"));
     conKib_Alt.open(file, state == kib::SqlCipherState::Aes256 ? KibDat.DBPassword : QString(),
                     kib::SqlDb::OpenMode::ReadOnly);
-    const kib::SqlRows rows = conKib_Alt.query(
-        QStringLiteral("SELECT * FROM ") +
-        kib::SqlDb::quoteIdentifier(conKib_Alt.checkedTableName(QStringLiteral("EigeneSchule"))));
+    const kib::SqlRows rows =
+        conKib_Alt.query(QStringLiteral("SELECT * FROM ") +
+                         kib::SqlDb::quoteIdentifier(conKib_Alt.checkedTableName(QStringLiteral("EigeneSchule"))));
     int nr = -1;
     if (rows.columnIndex(QStringLiteral("SchulNrEigner")) >= 0 && !rows.isEmpty()) {
       bool ok = false;
@@ -536,8 +540,8 @@ bool TDMKib::OpenDBKibalt(const QString& file) {
     return true;
   } catch (const std::exception& e) {
     CloseDBKibalt();
-    ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
-                e);
+    ShowDBError(
+        QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"), e);
     return false;
   }
 }
@@ -610,8 +614,7 @@ bool TDMKib::OpenOrExecQryKib(kib::SqlDb& connection, const QString& sql, int mo
         if (!query) return false;
         const QString table = SelectAllTable(statement);
         if (table.isEmpty())
-          throw kib::SqlError(SQLITE_ERROR,
-                              QStringLiteral("Die Abfrage kann nicht geöffnet werden: ") + statement);
+          throw kib::SqlError(SQLITE_ERROR, QStringLiteral("Die Abfrage kann nicht geöffnet werden: ") + statement);
         if (KibDBSchemaTabelle(table).isEmpty())
           throw kib::SqlError(SQLITE_ERROR,
                               QString::fromUtf8("Tabelle '%1' gehört nicht zur Kibano-Datenbank.").arg(table));
@@ -661,7 +664,8 @@ bool TDMKib::OpenDBKibqrySchueler(const QString& klasse, const QString& nachname
     params << UpperStr(LikePrefixPattern(vorname));
     conditions << QStringLiteral("UCase(Vorname) LIKE ?%1 ESCAPE '\\'").arg(params.size());
   }
-  const QString filter = conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+  const QString filter =
+      conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
   return OpenQryKib(QStringLiteral("SELECT * FROM ") + GetKibTN(QStringLiteral("Schueler")), filter,
                     QStringLiteral("ORDER BY Klasse, Nachname"), qrySchueler, params);
 }

@@ -9,17 +9,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/base/TextUtils.h"
 #include "core/base/NumberDateUtils.h"
-#include "core/store/DataModule.h"
-#include "core/store/DBErrorReport.h"
-#include "core/planning/Lookups.h"
-#include "core/state/MainWindowHooks.h"
-#include "core/store/RecordMapping.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseProfiles.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 
@@ -93,8 +93,7 @@ void UpdateIDFeld(const QString& feld, int wert, bool& changed, kib::Dataset& q)
 // only for a differentiation course; the derivation then keeps either only
 // where the deciding course is one.
 void SetzeKursArtStufe(kib::Dataset& q, const QString& kaNeu, int zwNeu) {
-  if (kaNeu == QLatin1String("E") ||
-      (kaNeu == QLatin1String("G") && GetKursKursArtByID(zwNeu) == QLatin1String("DK")))
+  if (kaNeu == QLatin1String("E") || (kaNeu == QLatin1String("G") && GetKursKursArtByID(zwNeu) == QLatin1String("DK")))
     q.setValue(QStringLiteral("KursArt"), kaNeu);
 }
 
@@ -159,8 +158,8 @@ void TDMKib::UpdateFloatFeld(const QString& feld, double wert, bool& changed, ki
 
 bool TDMKib::EditKursDaten(const tKursDaten& kurs, QChar mode) {
   if (mode != u'e' && mode != u'E') return false;
-  const QString prefix =
-      QString::fromUtf8("Kursdaten - ändern: ") + Zahl(kurs.ID) + QStringLiteral(", ") + kurs.KurzBez + QStringLiteral(": ");
+  const QString prefix = QString::fromUtf8("Kursdaten - ändern: ") + Zahl(kurs.ID) + QStringLiteral(", ") +
+                         kurs.KurzBez + QStringLiteral(": ");
   try {
     std::unique_ptr<kib::Dataset> q = Query(*this, false);
     Oeffne(*this, *q, QStringLiteral("Kurse"), QStringLiteral("ID = ?1"), {kurs.ID});
@@ -248,8 +247,8 @@ bool TDMKib::LoescheAlleKurse(IKibProgress* fenster, const QString& text) {
       q->remove();
       geloescht.insert(id, -1);
     } catch (const std::exception& e) {
-      ShowDBError(QString::fromUtf8("Kurs löschen: ") + Zahl(id) + QStringLiteral(", ") + kurzBez + QStringLiteral(": ") +
-                      kFehlerKurse,
+      ShowDBError(QString::fromUtf8("Kurs löschen: ") + Zahl(id) + QStringLiteral(", ") + kurzBez +
+                      QStringLiteral(": ") + kFehlerKurse,
                   e);
       LoeschFehler = true;
     }
@@ -282,8 +281,9 @@ bool TDMKib::LoescheKursWahlen(IKibProgress* fenster, const QString& text, bool 
   StartProgress(fenster, q->recordCount(), text);
   const bool ta = TA_Start();
   while (!q->isEmpty() && !LoeschFehler) {
-    const QString wer = Text(*q, QStringLiteral("Klasse")) + QStringLiteral(", ") + Text(*q, QStringLiteral("Nachname")) +
-                        QStringLiteral(", ") + Text(*q, QStringLiteral("Vorname")) + QStringLiteral(", Zuw.:") +
+    const QString wer = Text(*q, QStringLiteral("Klasse")) + QStringLiteral(", ") +
+                        Text(*q, QStringLiteral("Nachname")) + QStringLiteral(", ") +
+                        Text(*q, QStringLiteral("Vorname")) + QStringLiteral(", Zuw.:") +
                         Zahl(GespeicherteZahl(*q, QStringLiteral("ZW")));
     try {
       q->first();
@@ -338,9 +338,9 @@ bool TDMKib::EditKursWahlen(const TKursWahl& kursWahl, QChar mode, int& id) {
   id = -1;
   if (mode != u'-' && mode != u'e') return false;
   const int zw = kursWahl.Wuensche.ZW;
-  const QString prefix = (mode == u'-' ? QString::fromUtf8("Kurswahlen - löschen [") : QString::fromUtf8("Kurswahlen - ändern [")) +
-                         Zahl(zw) + QStringLiteral(", ") + KursName(zw) + QStringLiteral("]: ") +
-                         GetSchuelerText(kursWahl.Schueler);
+  const QString prefix =
+      (mode == u'-' ? QString::fromUtf8("Kurswahlen - löschen [") : QString::fromUtf8("Kurswahlen - ändern [")) +
+      Zahl(zw) + QStringLiteral(", ") + KursName(zw) + QStringLiteral("]: ") + GetSchuelerText(kursWahl.Schueler);
   try {
     std::unique_ptr<kib::Dataset> q = Query(*this, false);
     // A choice without an assignment has NULL there, which "=" never finds.
@@ -412,7 +412,8 @@ bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString&
       return true;
     }
     if (mode == u'+') {
-      prefix = QString::fromUtf8("Kurswahlen - Zuweisung hinzufügen [") + KursName(zwNeu) + stufe + QStringLiteral("]: ");
+      prefix =
+          QString::fromUtf8("Kurswahlen - Zuweisung hinzufügen [") + KursName(zwNeu) + stufe + QStringLiteral("]: ");
       tSchueler schueler;
       if (!GetSchuelerByID(schuelerID, schueler)) {
         AddProtokollEintrag(prefix + QString::fromUtf8("Fehler: Schülerdaten nicht gefunden: ") + Zahl(schuelerID));
@@ -422,8 +423,9 @@ bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString&
       // the pupil twice.
       if (zwNeu > 0) {
         const QString t = kib::SqlDb::quoteIdentifier(conKib.checkedTableName(GetKibTN(QStringLiteral("KursWahlen"))));
-        if (conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Schueler_ID = ?1 AND ZW = ?2").arg(t),
-                          {schuelerID, zwNeu})
+        if (conKib
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Schueler_ID = ?1 AND ZW = ?2").arg(t),
+                        {schuelerID, zwNeu})
                 .toLongLong() > 0) {
           AddProtokollEintrag(prefix + GetSchuelerText(schueler) +
                               QString::fromUtf8(": Fehler: Zuweisung ist bereits vorhanden"));
@@ -535,9 +537,10 @@ std::optional<bool> TDMKib::KursIDBenutzt(int kursID) {
   try {
     const QString t = kib::SqlDb::quoteIdentifier(conKib.checkedTableName(GetKibTN(QStringLiteral("KursWahlen"))));
     return conKib
-        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE W1 = ?1 OR W2 = ?1 OR W3 = ?1 OR ZW = ?1)").arg(t),
-                {kursID})
-        .toLongLong() != 0;
+               .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE W1 = ?1 OR W2 = ?1 OR W3 = ?1 OR ZW = ?1)")
+                           .arg(t),
+                       {kursID})
+               .toLongLong() != 0;
   } catch (const std::exception& e) {
     ShowDBError(kFehlerKurswahlen + u'.', e);
     return std::nullopt;
@@ -589,8 +592,9 @@ bool TDMKib::ErsetzeKursIDs(const QMap<int, int>& ersatz, QString& fehler) {
       tKursWuensche w;
       GetKursWuenscheFromQuery(w, *q);
       const int entscheidend = GetKursWuenscheEntscheidendID(w);
-      const QPair<QString, QString> kurs =
-          entscheidend > 0 ? kurse.value(entscheidend) : QPair<QString, QString>(QStringLiteral("#"), QStringLiteral("#"));
+      const QPair<QString, QString> kurs = entscheidend > 0
+                                               ? kurse.value(entscheidend)
+                                               : QPair<QString, QString>(QStringLiteral("#"), QStringLiteral("#"));
       const QString bisher = Text(*q, QStringLiteral("KursArt"));
       if (kurs.first != QLatin1String("DK"))
         q->setValue(QStringLiteral("KursArt"), kurs.first);

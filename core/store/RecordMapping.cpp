@@ -5,12 +5,12 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/TextUtils.h"
-#include "core/base/NumberDateUtils.h"
-#include "core/store/DataModule.h"
-#include "core/planning/Lookups.h"
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 
@@ -24,8 +24,9 @@ QString Text(const kib::Dataset& q, const QString& feld) {
 }
 
 [[noreturn]] void KeinWert(const QString& feld, const QVariant& v, const char* art) {
-  throw kib::SqlError(kSqliteMismatch, QStringLiteral("Feld '%1': '%2' ist kein gültiger %3.")
-                                           .arg(feld, v.toString(), QString::fromUtf8(art)));
+  throw kib::SqlError(
+      kSqliteMismatch,
+      QStringLiteral("Feld '%1': '%2' ist kein gültiger %3.").arg(feld, v.toString(), QString::fromUtf8(art)));
 }
 
 }  // namespace
@@ -74,9 +75,7 @@ double GetKibFeldFloat(const kib::Dataset& query, const QString& feld) {
   return d;
 }
 
-bool GetKibFeldFlag(const kib::Dataset& query, const QString& feld) {
-  return Text(query, feld) == QLatin1String("+");
-}
+bool GetKibFeldFlag(const kib::Dataset& query, const QString& feld) { return Text(query, feld) == QLatin1String("+"); }
 
 bool GetKibFeldBool(const kib::Dataset& query, const QString& feld) {
   const QVariant v = query.value(feld);
@@ -142,8 +141,7 @@ void Schueler2Query(const tSchueler& schueler, kib::Dataset& query, int genderMo
   query.setValue(QStringLiteral("ASDJahrgang"), schueler.ASDJahrgang);
 }
 
-void GetSchuelerFromQuery(tSchueler& schueler, const kib::Dataset& query, int genderMode,
-                          const QString& idFieldName) {
+void GetSchuelerFromQuery(tSchueler& schueler, const kib::Dataset& query, int genderMode, const QString& idFieldName) {
   schueler = tSchueler();
   schueler.ID = GetKibFeldInt(query, idFieldName);
   schueler.sID = QString::number(schueler.ID);
@@ -169,8 +167,8 @@ void GetSchuelerFromQuery(tSchueler& schueler, const kib::Dataset& query, int ge
 
 bool IsSchuelerUnveraendert(const tSchueler& schueler) {
   const auto it = KibDat.dicSchueler.constFind(schueler.ID);
-  return it != KibDat.dicSchueler.constEnd() && it->Klasse == schueler.Klasse &&
-         it->Nachname == schueler.Nachname && it->Vorname == schueler.Vorname;
+  return it != KibDat.dicSchueler.constEnd() && it->Klasse == schueler.Klasse && it->Nachname == schueler.Nachname &&
+         it->Vorname == schueler.Vorname;
 }
 
 bool FindSchuelerInDB(tSchueler& schueler) {

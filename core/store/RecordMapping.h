@@ -60,8 +60,7 @@ void Schueler2Query(const tSchueler& schueler, kib::Dataset& query, int genderMo
 // table Schueler (idFieldName "ID", any case) also Jahrgang, Status,
 // GSEmpfehlung, the flags and the promotion fields. VorNachName is
 // "Nachname, Vorname".
-void GetSchuelerFromQuery(tSchueler& schueler, const kib::Dataset& query, int genderMode,
-                          const QString& idFieldName);
+void GetSchuelerFromQuery(tSchueler& schueler, const kib::Dataset& query, int genderMode, const QString& idFieldName);
 // True when dicSchueler holds the pupil's ID with exactly the same Klasse,
 // Nachname and Vorname.
 bool IsSchuelerUnveraendert(const tSchueler& schueler);

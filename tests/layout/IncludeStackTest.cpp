@@ -61,9 +61,8 @@ std::string FolderOf(const Rules& rules, const std::string& path) {
 }
 
 bool Allows(const Rules& rules, const std::vector<std::string>& allowed, const std::string& target) {
-  return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) {
-    return a == target || (!rules.count(a) && Under(target, a));
-  });
+  return std::any_of(allowed.begin(), allowed.end(),
+                     [&](const std::string& a) { return a == target || (!rules.count(a) && Under(target, a)); });
 }
 
 struct Include {
@@ -108,8 +107,7 @@ std::vector<std::string> Violations(const Rules& rules, const std::vector<Includ
     if (inc.target.find('/') == std::string::npos) continue;
     const std::string target = FolderOf(rules, inc.target);
     if (target.empty() || !Allows(rules, rules.at(own), target))
-      bad.push_back(inc.file + ":" + std::to_string(inc.line) + ": " + own + " may not include \"" + inc.target +
-                    "\"");
+      bad.push_back(inc.file + ":" + std::to_string(inc.line) + ": " + own + " may not include \"" + inc.target + "\"");
   }
   return bad;
 }

@@ -19,17 +19,16 @@ struct Variante {
 
 TEST(KursOptimierungReferenz, GleicheUmwahlenWieDieEinfacheFassung) {
   const Variante varianten[] = {
-      {true, true, true, u'A', false},  {false, true, true, u'A', false},
-      {true, false, true, u'A', false}, {true, true, false, u'A', false},
-      {true, true, true, u'Z', false},  {true, true, true, u'K', true},
+      {true, true, true, u'A', false},  {false, true, true, u'A', false}, {true, false, true, u'A', false},
+      {true, true, false, u'A', false}, {true, true, true, u'Z', false},  {true, true, true, u'K', true},
       {false, false, true, u'A', true}, {true, true, true, u'A', true},
   };
   int modus1 = 0, modus2 = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     for (const Variante& v : varianten) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " ueber " << v.ueberfuellt << " zuWenig "
-                                      << v.zuWenig << " wunsch " << v.wunschModus << " key "
-                                      << char(v.startSchluessel) << " filter " << v.filter);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " ueber " << v.ueberfuellt << " zuWenig " << v.zuWenig
+                                      << " wunsch " << v.wunschModus << " key " << char(v.startSchluessel) << " filter "
+                                      << v.filter);
       opttest::Umgebung u;
       KibDat.Parameter.UeberfuellteKurseUmverteilen = v.ueberfuellt;
       KibDat.Parameter.KurseMitZuWenigWuenschenUmverteilen = v.zuWenig;

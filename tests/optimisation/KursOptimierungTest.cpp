@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "core/output/HtmlPages.h"
-#include "core/state/MainWindowHooks.h"
-#include "core/output/ChangeProtocol.h"
-#include "core/planning/CourseFillState.h"
 #include "core/base/Messages.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/output/HtmlPages.h"
+#include "core/planning/CourseFillState.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "optimisation/KursOptimierung.h"
 #include "tests/optimisation/OptTestUtil.h"
 #include "tests/support/DialogScript.h"
@@ -48,8 +48,7 @@ QList<Zeilen> Tabellen(const QString& html) {
   QList<Zeilen> tabellen;
   static const QRegularExpression tab(QStringLiteral("<table[^>]*>(.*?)</table>"),
                                       QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression tr(QStringLiteral("<tr>(.*?)</tr>"),
-                                     QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression tr(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression td(QStringLiteral("<t[dh][^>]*>(.*?)</t[dh]>"),
                                      QRegularExpression::DotMatchesEverythingOption);
   for (auto t = tab.globalMatch(html); t.hasNext();) {
@@ -73,8 +72,7 @@ QList<Zeilen> Tabellen(const QString& html) {
 Zeilen UmwahlZeilen(const QString& html) {
   Zeilen rows;
   for (const Zeilen& t : Tabellen(html)) {
-    if (t.isEmpty() || t.first().size() != 13 || t.first().first() != QStringLiteral("Kurs"))
-      continue;
+    if (t.isEmpty() || t.first().size() != 13 || t.first().first() != QStringLiteral("Kurs")) continue;
     rows.append(t.mid(1));
   }
   return rows;
@@ -133,49 +131,69 @@ struct ErstwunschFall {
 
 const QList<ErstwunschFall>& ErstwunschFaelle() {
   static const QList<ErstwunschFall> faelle = {
-      {"first wish becomes the assignment", true,
-       [](Umgebung& u) { u.Wahl(1, 1, 2, 0); }, false, {1}, 1, 0},
-      {"one wish alone gets nothing", true,
-       [](Umgebung& u) { u.Wahl(1, 1, 0, 0); }, false, {0}, 0, 0},
-      {"first wish with too few wishes gives the next wish", true,
-       [](Umgebung& u) { u.Wahl(1, 9, 2, 0); }, false, {2}, 1, 0},
-      {"setting off: the rare course is assigned", false,
-       [](Umgebung& u) { u.Wahl(1, 9, 2, 0); }, false, {9}, 1, 0},
-      {"assignment to a rare course is cleared", true,
-       [](Umgebung& u) { u.Wahl(1, 1, 0, 0, 9); }, false, {0}, 0, 0},
-      {"pupil's second record gets the second wish", true,
+      {"first wish becomes the assignment", true, [](Umgebung& u) { u.Wahl(1, 1, 2, 0); }, false, {1}, 1, 0},
+      {"one wish alone gets nothing", true, [](Umgebung& u) { u.Wahl(1, 1, 0, 0); }, false, {0}, 0, 0},
+      {"first wish with too few wishes gives the next wish",
+       true,
+       [](Umgebung& u) { u.Wahl(1, 9, 2, 0); },
+       false,
+       {2},
+       1,
+       0},
+      {"setting off: the rare course is assigned", false, [](Umgebung& u) { u.Wahl(1, 9, 2, 0); }, false, {9}, 1, 0},
+      {"assignment to a rare course is cleared", true, [](Umgebung& u) { u.Wahl(1, 1, 0, 0, 9); }, false, {0}, 0, 0},
+      {"pupil's second record gets the second wish",
+       true,
        [](Umgebung& u) {
          u.Wahl(1, 1, 2, 0);
          u.Wahl(1, 1, 2, 0);
        },
-       false, {1, 2}, 2, 0},
-      {"pupil's third record gets the third wish", true,
+       false,
+       {1, 2},
+       2,
+       0},
+      {"pupil's third record gets the third wish",
+       true,
        [](Umgebung& u) {
          u.Wahl(1, 1, 2, 3);
          u.Wahl(1, 1, 2, 3);
          u.Wahl(1, 1, 2, 3);
        },
-       false, {1, 2, 3}, 3, 0},
-      {"two wishes both held elsewhere: kept as it was", true,
+       false,
+       {1, 2, 3},
+       3,
+       0},
+      {"two wishes both held elsewhere: kept as it was",
+       true,
        [](Umgebung& u) {
          u.Wahl(1, 1, 2, 0, 1, true);
          u.Wahl(1, 2, 3, 0, 2, true);
          u.Wahl(1, 1, 2, 0, 3);
        },
-       false, {1, 2, 3}, 0, 2},
-      {"own kept assignment does not count as held", true,
-       [](Umgebung& u) { u.Wahl(1, 1, 2, 0, 1); }, false, {1}, 1, 0},
-      {"fixed choice is kept and counted", true,
-       [](Umgebung& u) { u.Wahl(1, 1, 2, 0, 2, true); }, false, {2}, 0, 1},
-      {"hidden pupils are neither treated nor counted", true,
+       false,
+       {1, 2, 3},
+       0,
+       2},
+      {"own kept assignment does not count as held",
+       true,
+       [](Umgebung& u) { u.Wahl(1, 1, 2, 0, 1); },
+       false,
+       {1},
+       1,
+       0},
+      {"fixed choice is kept and counted", true, [](Umgebung& u) { u.Wahl(1, 1, 2, 0, 2, true); }, false, {2}, 0, 1},
+      {"hidden pupils are neither treated nor counted",
+       true,
        [](Umgebung& u) {
          u.Wahl(99, 1, 2, 0);
          u.Wahl(99, 1, 2, 0, 3, true);
          u.Wahl(1, 1, 2, 0);
        },
-       true, {0, 3, 1}, 1, 0},
-      {"wish entered as -1 counts as none", true,
-       [](Umgebung& u) { u.Wahl(1, -1, 1, 2); }, false, {1}, 1, 0},
+       true,
+       {0, 3, 1},
+       1,
+       0},
+      {"wish entered as -1 counts as none", true, [](Umgebung& u) { u.Wahl(1, -1, 1, 2); }, false, {1}, 1, 0},
   };
   return faelle;
 }
@@ -190,8 +208,8 @@ TEST(KursOptimierung, Erstwuensche) {
     u.Kurs(3, QStringLiteral("D3"), 0, 0);
     u.Kurs(9, QStringLiteral("Rar"), 5, 20);
     f.wahlen(u);
-    const TOptErgebnis e = Lauf(f.filter ? std::function<bool(int)>([](int s) { return s != 99; })
-                                         : std::function<bool(int)>());
+    const TOptErgebnis e =
+        Lauf(f.filter ? std::function<bool(int)>([](int s) { return s != 99; }) : std::function<bool(int)>());
     EXPECT_EQ(AlleZW(), f.erwartet);
     EXPECT_EQ(e.ErstwuenscheZugewiesen, f.zugewiesen);
     EXPECT_EQ(e.Fixiert, f.fixiert);
@@ -273,16 +291,16 @@ TEST(KursOptimierung, NichtGefuellteKurseWerdenGefuellt) {
 // when pupils wishing a rare course could be moved into it.
 TEST(KursOptimierung, FuellenBrauchtWuenscheDesRangs) {
   {
-  Umgebung u;
-  u.Kurs(1, QStringLiteral("A"), 2, 10);
-  u.Kurs(2, QStringLiteral("B"), 0, 10);
-  u.Kurs(9, QStringLiteral("Rar"), 9, 10);
-  u.Wahl(1, 1, 2, 0);
-  u.Wahl(2, 2, 9, 0);  // wishes the rare course second
-  u.Wahl(3, 2, 9, 0);
-  u.Wahl(4, 1, 0, 0, 0, true);  // enough wishes for A to take place
-  const TOptErgebnis e = Lauf();
-  EXPECT_TRUE(e.Umwahlen.isEmpty());
+    Umgebung u;
+    u.Kurs(1, QStringLiteral("A"), 2, 10);
+    u.Kurs(2, QStringLiteral("B"), 0, 10);
+    u.Kurs(9, QStringLiteral("Rar"), 9, 10);
+    u.Wahl(1, 1, 2, 0);
+    u.Wahl(2, 2, 9, 0);  // wishes the rare course second
+    u.Wahl(3, 2, 9, 0);
+    u.Wahl(4, 1, 0, 0, 0, true);  // enough wishes for A to take place
+    const TOptErgebnis e = Lauf();
+    EXPECT_TRUE(e.Umwahlen.isEmpty());
   }
 
   // With a second wish for A somewhere, the pupils wishing the rare course
@@ -351,12 +369,11 @@ TEST(KursOptimierung, OhneUeberfuelltSchrittBleibtKursUeberfuellt) {
   const QString html = LeseDatei(u.ProtDatei());
   EXPECT_FALSE(html.contains(H(QString::fromUtf16(kOptSchrittUeberfuellt))));
   EXPECT_FALSE(html.contains(H(QStringLiteral("Überfüllte Kurse umverteilen"))));
-  ErwarteReihenfolge(
-      html, {QStringLiteral("<a href=\"#S3\">Alle Kurswahlen mit nur einem Wunsch zuweisen</a>"),
-             QStringLiteral("<hr><a name=\"S3\"></a><h2>Alle Kurswahlen mit nur einem Wunsch "
-                            "zuweisen (Schritt 3 von 4)</h2>"),
-             H(QStringLiteral("<hr><a name=\"S4\"></a><h2>Statistiken für Kurse und Kurswahlen "
-                              "protokollieren (Schritt 4 von 4)</h2>"))});
+  ErwarteReihenfolge(html, {QStringLiteral("<a href=\"#S3\">Alle Kurswahlen mit nur einem Wunsch zuweisen</a>"),
+                            QStringLiteral("<hr><a name=\"S3\"></a><h2>Alle Kurswahlen mit nur einem Wunsch "
+                                           "zuweisen (Schritt 3 von 4)</h2>"),
+                            H(QStringLiteral("<hr><a name=\"S4\"></a><h2>Statistiken für Kurse und Kurswahlen "
+                                             "protokollieren (Schritt 4 von 4)</h2>"))});
 }
 
 // --- single wishes ------------------------------------------------------------------
@@ -364,7 +381,7 @@ TEST(KursOptimierung, OhneUeberfuelltSchrittBleibtKursUeberfuellt) {
 TEST(KursOptimierung, EinzelwuenscheNurMitFreienPlaetzen) {
   Umgebung u;
   u.Kurs(1, QStringLiteral("A"), 0, 2);
-  u.Kurs(2, QStringLiteral("B"), 0, 0);  // no maximum: no free places
+  u.Kurs(2, QStringLiteral("B"), 0, 0);         // no maximum: no free places
   u.Kurs(3, QStringLiteral("H"), 0, 5, false);  // hidden
   u.Wahl(1, 1, 0, 0);
   u.Wahl(2, 0, 1, 0);  // the single wish need not be the first
@@ -377,8 +394,8 @@ TEST(KursOptimierung, EinzelwuenscheNurMitFreienPlaetzen) {
   EXPECT_EQ(e.EinzelwuenscheZugewiesen, 2);
   EXPECT_TRUE(e.Umwahlen.isEmpty());
   EXPECT_EQ(KibDat.lstKursWahlen.at(0).Umwahlen, 0);
-  EXPECT_TRUE(LeseDatei(u.ProtDatei())
-                  .contains(QStringLiteral("<li>2 Kurswahlen mit nur einem Wunsch zugewiesen.</li>")));
+  EXPECT_TRUE(
+      LeseDatei(u.ProtDatei()).contains(QStringLiteral("<li>2 Kurswahlen mit nur einem Wunsch zugewiesen.</li>")));
 }
 
 // --- protocol -----------------------------------------------------------------------
@@ -391,67 +408,70 @@ TEST(KursOptimierung, ProtokollTexteUndAbschnitte) {
   const TOptErgebnis e = Lauf();
   ASSERT_EQ(e.ProtokollDatei, u.ProtDatei());
   const QString html = LeseDatei(u.ProtDatei());
-  ErwarteReihenfolge(
-      html,
-      {QStringLiteral("<html><head></head><body>"),
-       QStringLiteral("<a name=\"Top\"></a><h1>Kursoptimierung</h1>"),
-       QStringLiteral(">Datum</th>"), QStringLiteral(">02.03.2026</th>"),
-       QStringLiteral(">Zeit</td>"), QStringLiteral(">10:15:30</td>"),
-       QStringLiteral(">Benutzer</td>"), QStringLiteral(">Frau Pr&uuml;fer</td>"),
-       QStringLiteral("[<a id = \"n_o\" href=\"#Top\">nach oben</a>]"),
-       QStringLiteral("<hr><h2>Parameter</h2>"),
-       H(QStringLiteral(">überfüllte Kurse umverteilen</th>")), QStringLiteral(">ja</th>"),
-       H(QStringLiteral(">Kurse mit zuwenig Wünschen umverteilen</td>")), QStringLiteral(">ja</td>"),
-       QStringLiteral("<hr><h2>Auswahl</h2>"),
-       H(QStringLiteral("<a href=\"#S1\">Erstwünsche in Zuweisungen umwandeln</a>")),
-       QStringLiteral("<a href=\"#S2\">Optimierung</a>"),
-       H(QStringLiteral("<a href=\"#S3\">Überfüllte Kurse umverteilen</a>")),
-       QStringLiteral("<a href=\"#S4\">Alle Kurswahlen mit nur einem Wunsch zuweisen</a>"),
-       QStringLiteral("<a href=\"#A\">Auswertung Kurse</a>"),
-       QStringLiteral("<a href=\"#B\">Auswertung Kurswahlen</a>"),
-       H(QStringLiteral("<hr><a name=\"S1\"></a><h2>Alle Erstwünsche in Zuweisungen umwandeln "
-                        "(Schritt 1 von 5)</h2>")),
-       QStringLiteral("<h3>Bedingungen:</h3>\n<ul>\n"),
-       H(QStringLiteral("<li>Kurs des Erstwunsches muss genügend Gesamtwünsche haben.</li>\n"
-                        "<li>Es muss ein weiterer Wunsch vorliegen.</li>\n</ul>\n")),
-       H(QStringLiteral("<h3>Ergebnis:</h3>\n<ul>\n<li>6 Erstwünsche zugewiesen.</li>\n"
-                        "<li>1 Kurswahlen sind fixiert.</li>\n</ul>\n")),
-       H(QStringLiteral("<hr><a name=\"S2\"></a><h2>Optimierungen - Nichtgefüllte Kurse "
-                        "(Schritt 2 von 5)</h2>")),
-       QStringLiteral("<hr />\n"), H(QStringLiteral("<h3>Erstwünsche berücksichtigen</h3>")),
-       QStringLiteral("[<a id = \"n_o\""), H(QStringLiteral("<h3>Zweitwünsche berücksichtigen</h3>")),
-       H(QStringLiteral("<h3>Drittwünsche berücksichtigen</h3>\nkeine </br>\n")),
-       QStringLiteral("<h3>Ergebnis:</h3>\n<ul>\n<li>3 Umwahlen vorgenommen.</li>\n</ul>\n"),
-       H(QStringLiteral("<hr><a name=\"S3\"></a><h2>Optimierungen - Überfüllte Kurse "
-                        "(Schritt 3 von 5)</h2>")),
-       H(QStringLiteral("<h3>Erstwünsche berücksichtigen</h3>\nkeine </br>\n")),
-       QStringLiteral("<li>Keine Umwahlen vorgenommen.</li>"),
-       QStringLiteral("<hr><a name=\"S4\"></a><h2>Alle Kurswahlen mit nur einem Wunsch zuweisen "
-                      "(Schritt 4 von 5)</h2>"),
-       QStringLiteral("<li>Keine Kurswahl mit nur einem Wunsch zugewiesen.</li>"),
-       H(QStringLiteral("<hr><a name=\"S5\"></a><h2>Statistiken für Kurse und Kurswahlen "
-                        "protokollieren (Schritt 5 von 5)</h2>")),
-       QStringLiteral("<hr><a name=\"A\"></a><h2>4. Auswertung Kurse</h2>"),
-       H(QStringLiteral("<h3>4.1 Nicht gefüllte Kurs</h3>\nkeine </br>\n")),
-       H(QStringLiteral("<h3>4.2 Überfüllte Kurs</h3>\nkeine </br>\n")),
-       QStringLiteral("<hr />\n<h3>4.3 Kurs mit zu wenigen W&uuml;nschen</h3>\n<table"),
-       QStringLiteral(">Rar</td>"),
-       QStringLiteral("<hr><a name=\"B\"></a><h2>5. Auswertung Kurswahlen</h2>"),
-       QStringLiteral("<h3>5.1 Kurswahlen ohne Zuweisung</h3>"),
-       QStringLiteral(">Nachname8</td>"),
-       QStringLiteral("<h3>5.2 Umwahlen</h3>"),
-       QStringLiteral("</body></html>")});
+  ErwarteReihenfolge(html, {QStringLiteral("<html><head></head><body>"),
+                            QStringLiteral("<a name=\"Top\"></a><h1>Kursoptimierung</h1>"),
+                            QStringLiteral(">Datum</th>"),
+                            QStringLiteral(">02.03.2026</th>"),
+                            QStringLiteral(">Zeit</td>"),
+                            QStringLiteral(">10:15:30</td>"),
+                            QStringLiteral(">Benutzer</td>"),
+                            QStringLiteral(">Frau Pr&uuml;fer</td>"),
+                            QStringLiteral("[<a id = \"n_o\" href=\"#Top\">nach oben</a>]"),
+                            QStringLiteral("<hr><h2>Parameter</h2>"),
+                            H(QStringLiteral(">überfüllte Kurse umverteilen</th>")),
+                            QStringLiteral(">ja</th>"),
+                            H(QStringLiteral(">Kurse mit zuwenig Wünschen umverteilen</td>")),
+                            QStringLiteral(">ja</td>"),
+                            QStringLiteral("<hr><h2>Auswahl</h2>"),
+                            H(QStringLiteral("<a href=\"#S1\">Erstwünsche in Zuweisungen umwandeln</a>")),
+                            QStringLiteral("<a href=\"#S2\">Optimierung</a>"),
+                            H(QStringLiteral("<a href=\"#S3\">Überfüllte Kurse umverteilen</a>")),
+                            QStringLiteral("<a href=\"#S4\">Alle Kurswahlen mit nur einem Wunsch zuweisen</a>"),
+                            QStringLiteral("<a href=\"#A\">Auswertung Kurse</a>"),
+                            QStringLiteral("<a href=\"#B\">Auswertung Kurswahlen</a>"),
+                            H(QStringLiteral("<hr><a name=\"S1\"></a><h2>Alle Erstwünsche in Zuweisungen umwandeln "
+                                             "(Schritt 1 von 5)</h2>")),
+                            QStringLiteral("<h3>Bedingungen:</h3>\n<ul>\n"),
+                            H(QStringLiteral("<li>Kurs des Erstwunsches muss genügend Gesamtwünsche haben.</li>\n"
+                                             "<li>Es muss ein weiterer Wunsch vorliegen.</li>\n</ul>\n")),
+                            H(QStringLiteral("<h3>Ergebnis:</h3>\n<ul>\n<li>6 Erstwünsche zugewiesen.</li>\n"
+                                             "<li>1 Kurswahlen sind fixiert.</li>\n</ul>\n")),
+                            H(QStringLiteral("<hr><a name=\"S2\"></a><h2>Optimierungen - Nichtgefüllte Kurse "
+                                             "(Schritt 2 von 5)</h2>")),
+                            QStringLiteral("<hr />\n"),
+                            H(QStringLiteral("<h3>Erstwünsche berücksichtigen</h3>")),
+                            QStringLiteral("[<a id = \"n_o\""),
+                            H(QStringLiteral("<h3>Zweitwünsche berücksichtigen</h3>")),
+                            H(QStringLiteral("<h3>Drittwünsche berücksichtigen</h3>\nkeine </br>\n")),
+                            QStringLiteral("<h3>Ergebnis:</h3>\n<ul>\n<li>3 Umwahlen vorgenommen.</li>\n</ul>\n"),
+                            H(QStringLiteral("<hr><a name=\"S3\"></a><h2>Optimierungen - Überfüllte Kurse "
+                                             "(Schritt 3 von 5)</h2>")),
+                            H(QStringLiteral("<h3>Erstwünsche berücksichtigen</h3>\nkeine </br>\n")),
+                            QStringLiteral("<li>Keine Umwahlen vorgenommen.</li>"),
+                            QStringLiteral("<hr><a name=\"S4\"></a><h2>Alle Kurswahlen mit nur einem Wunsch zuweisen "
+                                           "(Schritt 4 von 5)</h2>"),
+                            QStringLiteral("<li>Keine Kurswahl mit nur einem Wunsch zugewiesen.</li>"),
+                            H(QStringLiteral("<hr><a name=\"S5\"></a><h2>Statistiken für Kurse und Kurswahlen "
+                                             "protokollieren (Schritt 5 von 5)</h2>")),
+                            QStringLiteral("<hr><a name=\"A\"></a><h2>4. Auswertung Kurse</h2>"),
+                            H(QStringLiteral("<h3>4.1 Nicht gefüllte Kurs</h3>\nkeine </br>\n")),
+                            H(QStringLiteral("<h3>4.2 Überfüllte Kurs</h3>\nkeine </br>\n")),
+                            QStringLiteral("<hr />\n<h3>4.3 Kurs mit zu wenigen W&uuml;nschen</h3>\n<table"),
+                            QStringLiteral(">Rar</td>"),
+                            QStringLiteral("<hr><a name=\"B\"></a><h2>5. Auswertung Kurswahlen</h2>"),
+                            QStringLiteral("<h3>5.1 Kurswahlen ohne Zuweisung</h3>"),
+                            QStringLiteral(">Nachname8</td>"),
+                            QStringLiteral("<h3>5.2 Umwahlen</h3>"),
+                            QStringLiteral("</body></html>")});
   EXPECT_TRUE(html.endsWith(QStringLiteral("</body></html>\n")));
 
   // The course table of section 4.3: its columns, right-aligned numbers,
   // zeros left empty.
   const QList<Zeilen> tabellen = Tabellen(html);
-  const auto kursTabelle = std::find_if(tabellen.begin(), tabellen.end(), [](const Zeilen& t) {
-    return !t.isEmpty() && t.first().size() == 9;
-  });
+  const auto kursTabelle = std::find_if(tabellen.begin(), tabellen.end(),
+                                        [](const Zeilen& t) { return !t.isEmpty() && t.first().size() == 9; });
   ASSERT_NE(kursTabelle, tabellen.end());
-  EXPECT_EQ(kursTabelle->at(0), (QStringList{"#", "Bez.", "Zuw.", "Dif.", "1. W", "2. W", "3. W",
-                                             "min.", "max."}));
+  EXPECT_EQ(kursTabelle->at(0), (QStringList{"#", "Bez.", "Zuw.", "Dif.", "1. W", "2. W", "3. W", "min.", "max."}));
   EXPECT_EQ(kursTabelle->at(1), (QStringList{"9", "Rar", "1", "-4", "1", "", "", "5", "10"}));
   EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\">-4</td>")));
 
@@ -460,16 +480,15 @@ TEST(KursOptimierung, ProtokollTexteUndAbschnitte) {
     return !t.isEmpty() && t.first().size() == 10 && t.size() == 4;
   });
   ASSERT_NE(umwTabelle, tabellen.end());
-  EXPECT_EQ(umwTabelle->at(0), (QStringList{"#", "Kl.", "Nachname", "Vorname", "Zuw.", "1. W",
-                                            "2. W", "3. W", "Umw.", "Zuw. alt"}));
-  EXPECT_EQ(umwTabelle->at(2), (QStringList{"2", "06a", "Nachname4", "Vorname4", "A", "B", "A",
-                                            "", "1", "B"}));
+  EXPECT_EQ(umwTabelle->at(0),
+            (QStringList{"#", "Kl.", "Nachname", "Vorname", "Zuw.", "1. W", "2. W", "3. W", "Umw.", "Zuw. alt"}));
+  EXPECT_EQ(umwTabelle->at(2), (QStringList{"2", "06a", "Nachname4", "Vorname4", "A", "B", "A", "", "1", "B"}));
 
   // The move table's header and one row, field by field.
   const Zeilen zeilen = UmwahlZeilen(html);
   ASSERT_EQ(zeilen.size(), e.Umwahlen.size());
-  EXPECT_EQ(zeilen.at(1), (QStringList{"A", "1", "-2", "3", "10", "06a", "Nachname4", "Vorname4",
-                                       "B", "A", "", "B", "A"}));
+  EXPECT_EQ(zeilen.at(1),
+            (QStringList{"A", "1", "-2", "3", "10", "06a", "Nachname4", "Vorname4", "B", "A", "", "B", "A"}));
 
   // One line in the change protocol.
   const QString prot = LeseDatei(u.AenderungsProtokoll());
@@ -512,8 +531,7 @@ TEST(KursOptimierung, ProtokollierteUmwahlenSindGenauDieAenderungen) {
     QList<int> vorher, nachher;
     Beobachter b;
     b.beiPanel = [&](const QString& text) {
-      if (text.startsWith(QString::fromUtf16(kOptSchrittNichtGefuellt)) && vorher.isEmpty())
-        vorher = AlleZW();
+      if (text.startsWith(QString::fromUtf16(kOptSchrittNichtGefuellt)) && vorher.isEmpty()) vorher = AlleZW();
       if (text.startsWith(QString::fromUtf16(kOptSchrittEinzelwunsch))) nachher = AlleZW();
     };
     TOptKontext ctx;
@@ -536,17 +554,16 @@ TEST(KursOptimierung, ProtokollierteUmwahlenSindGenauDieAenderungen) {
     for (int i = 0; i < zeilen.size(); ++i) {
       const TOptUmwahl& m = e.Umwahlen.at(i);
       const TKursWahl& w = KibDat.lstKursWahlen.at(m.Index);
-      EXPECT_EQ(zeilen.at(i),
-                Kodiert({m.Kurs.KurzBez, m.Kurs.ZW ? QString::number(m.Kurs.ZW) : QString(),
-                         m.Kurs.Differenz ? QString::number(m.Kurs.Differenz) : QString(),
-                         m.Kurs.Min ? QString::number(m.Kurs.Min) : QString(),
-                         m.Kurs.Max ? QString::number(m.Kurs.Max) : QString(), w.Schueler.Klasse,
-                         w.Schueler.Nachname, w.Schueler.Vorname,
-                         KibDat.dicKursDaten.value(w.Wuensche.W1).KurzBez,
-                         KibDat.dicKursDaten.value(w.Wuensche.W2).KurzBez,
-                         KibDat.dicKursDaten.value(w.Wuensche.W3).KurzBez,
-                         KibDat.dicKursDaten.value(m.Wahl.ZuwAlt).KurzBez,
-                         KibDat.dicKursDaten.value(m.Wahl.Wuensche.ZW).KurzBez}));
+      EXPECT_EQ(
+          zeilen.at(i),
+          Kodiert({m.Kurs.KurzBez, m.Kurs.ZW ? QString::number(m.Kurs.ZW) : QString(),
+                   m.Kurs.Differenz ? QString::number(m.Kurs.Differenz) : QString(),
+                   m.Kurs.Min ? QString::number(m.Kurs.Min) : QString(),
+                   m.Kurs.Max ? QString::number(m.Kurs.Max) : QString(), w.Schueler.Klasse, w.Schueler.Nachname,
+                   w.Schueler.Vorname, KibDat.dicKursDaten.value(w.Wuensche.W1).KurzBez,
+                   KibDat.dicKursDaten.value(w.Wuensche.W2).KurzBez, KibDat.dicKursDaten.value(w.Wuensche.W3).KurzBez,
+                   KibDat.dicKursDaten.value(m.Wahl.ZuwAlt).KurzBez,
+                   KibDat.dicKursDaten.value(m.Wahl.Wuensche.ZW).KurzBez}));
     }
   }
   EXPECT_GT(mitUmwahlen, 6);
@@ -638,8 +655,7 @@ TEST(KursOptimierung, ZaehlerUndKurslisteNachDemLauf) {
     for (const tKursDaten& k : std::as_const(KibDat.dicKursDaten)) sichtbar += k.SichtBar;
     ASSERT_EQ(KibDat.lstKursDaten.size(), sichtbar);
     for (int i = 1; i < KibDat.lstKursDaten.size(); ++i)
-      EXPECT_LE(KibDat.lstKursDaten.at(i - 1).Summen.Differenz,
-                KibDat.lstKursDaten.at(i).Summen.Differenz);
+      EXPECT_LE(KibDat.lstKursDaten.at(i - 1).Summen.Differenz, KibDat.lstKursDaten.at(i).Summen.Differenz);
     EXPECT_EQ(KibDat.KursDatenCompareID, QChar(u'A'));
   }
 }

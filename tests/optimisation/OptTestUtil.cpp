@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/base/NumberDateUtils.h"
-#include "core/state/Comparers.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseFillState.h"
+#include "core/state/Comparers.h"
 #include "core/state/KibDat.h"
 
 namespace opttest {
@@ -122,9 +122,7 @@ class Referenz {
   static int Wunsch(const TKursWahl& x, int r) {
     return r == 1 ? x.Wuensche.W1 : r == 2 ? x.Wuensche.W2 : x.Wuensche.W3;
   }
-  static int Anzahl(const TKursWahl& x) {
-    return (x.Wuensche.W1 > 0) + (x.Wuensche.W2 > 0) + (x.Wuensche.W3 > 0);
-  }
+  static int Anzahl(const TKursWahl& x) { return (x.Wuensche.W1 > 0) + (x.Wuensche.W2 > 0) + (x.Wuensche.W3 > 0); }
   static int Anderer(const TKursWahl& x, int c) {
     for (int r = 1; r <= 3; ++r)
       if (Wunsch(x, r) != c) return Wunsch(x, r);
@@ -157,16 +155,13 @@ class Referenz {
   bool Sichtbar(int j) const { return !m_sicht || m_sicht(m_w.at(j).Schueler.ID); }
 
   bool ZuWenig(int c) const {
-    return m_zuWenig && c > 0 && m_k.contains(c) && m_k.value(c).SichtBar &&
-           m_k.value(c).Summen.HatZuWenigWuensche;
+    return m_zuWenig && c > 0 && m_k.contains(c) && m_k.value(c).SichtBar && m_k.value(c).Summen.HatZuWenigWuensche;
   }
 
   bool Zugewiesen(int self, int c) const {
     if (c == 0) return false;
     for (int j = 0; j < m_w.size(); ++j)
-      if (j != self && m_w.at(j).Schueler.ID == m_w.at(self).Schueler.ID &&
-          m_w.at(j).Wuensche.ZW == c)
-        return true;
+      if (j != self && m_w.at(j).Schueler.ID == m_w.at(self).Schueler.ID && m_w.at(j).Wuensche.ZW == c) return true;
     return false;
   }
 
@@ -253,8 +248,7 @@ class Referenz {
           const auto [x, T] = SucheUmwahl(K, r, modus);
           if (x >= 0) {
             TKursWahl& w = m_w[x];
-            m_erg.Umwahlen.append(
-                RefUmwahl{modus, r, x, K.ID, K.Summen.ZW, K.Summen.Differenz, w.Wuensche.ZW, T});
+            m_erg.Umwahlen.append(RefUmwahl{modus, r, x, K.ID, K.Summen.ZW, K.Summen.Differenz, w.Wuensche.ZW, T});
             w.ZuwAlt = w.Wuensche.ZW;
             w.Wuensche.ZW = T;
             ++w.Umwahlen;
@@ -275,8 +269,8 @@ class Referenz {
       TKursWahl& x = m_w[k];
       const int a = Anzahl(x);
       const int d = Anderer(x, 0);
-      if (d > 0 && m_k.contains(d) && m_k[d].SichtBar && m_k[d].Summen.HatFreiePlaetze &&
-          !x.Fixiert && d != x.Wuensche.ZW && a == 1) {
+      if (d > 0 && m_k.contains(d) && m_k[d].SichtBar && m_k[d].Summen.HatFreiePlaetze && !x.Fixiert &&
+          d != x.Wuensche.ZW && a == 1) {
         x.Wuensche.ZW = d;
         ++m_erg.Einzelwuensche;
         Anzeigen();
@@ -314,9 +308,7 @@ class Zufall {
 
 }  // namespace
 
-RefErgebnis ReferenzLauf(const std::function<bool(int)>& sichtbar) {
-  return Referenz(sichtbar).Lauf();
-}
+RefErgebnis ReferenzLauf(const std::function<bool(int)>& sichtbar) { return Referenz(sichtbar).Lauf(); }
 
 void ZufallsSchule(Umgebung& u, unsigned seed, int kurse, int wahlen) {
   Zufall z(seed * 7919u + 13u);

@@ -25,7 +25,7 @@ class Umgebung {
   Umgebung(const Umgebung&) = delete;
   Umgebung& operator=(const Umgebung&) = delete;
 
-  QString ProtDatei() const;  // the optimisation protocol
+  QString ProtDatei() const;            // the optimisation protocol
   QString AenderungsProtokoll() const;  // the change protocol
 
   void Kurs(int id, const QString& kurzBez, int min, int max, bool sichtbar = true);

@@ -31,8 +31,9 @@ class DatasetModelTest : public ::testing::Test {
                      [this](const QModelIndex&, int first, int) { trace << QStringLiteral("insert %1").arg(first); });
     QObject::connect(model.get(), &QAbstractItemModel::rowsRemoved,
                      [this](const QModelIndex&, int first, int) { trace << QStringLiteral("remove %1").arg(first); });
-    QObject::connect(model.get(), &QAbstractItemModel::dataChanged,
-                     [this](const QModelIndex& a, const QModelIndex&) { trace << QStringLiteral("changed %1").arg(a.row()); });
+    QObject::connect(model.get(), &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex&) {
+      trace << QStringLiteral("changed %1").arg(a.row());
+    });
   }
 
   QVariant cell(int row, const QString& column) { return model->data(model->index(row, model->columnOf(column))); }
@@ -118,7 +119,8 @@ TEST_F(DatasetModelTest, RejectedPostLeavesTheRowInEditShowingTheBuffer) {
 }
 
 TEST_F(DatasetModelTest, DatabaseErrorIsReportedAndKeepsTheEdit) {
-  db.exec("CREATE TRIGGER nein BEFORE UPDATE ON KursWahlen WHEN NEW.W1 < 0 BEGIN SELECT RAISE(ABORT, 'W1 negativ'); END");
+  db.exec(
+      "CREATE TRIGGER nein BEFORE UPDATE ON KursWahlen WHEN NEW.W1 < 0 BEGIN SELECT RAISE(ABORT, 'W1 negativ'); END");
   QString reported;
   QObject::connect(model.get(), &DatasetModel::errorOccurred, [&](const QString& m) { reported = m; });
   EXPECT_FALSE(set(0, "W1", -1));

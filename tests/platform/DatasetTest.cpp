@@ -67,8 +67,7 @@ TEST_F(DatasetTest, OpenChecksNamesAndBindsTheFilterValues) {
   EXPECT_THROW(other.open(db, "Kurse", "Gibtsnicht"), SqlError);
   EXPECT_FALSE(other.isActive());
 
-  other.open(db, "Kurse", "ID", "WHERE KursArt = ? OR KurzBez = ?", "ORDER BY KurzBez DESC",
-             {"GK", "x' OR '1'='1"});
+  other.open(db, "Kurse", "ID", "WHERE KursArt = ? OR KurzBez = ?", "ORDER BY KurzBez DESC", {"GK", "x' OR '1'='1"});
   EXPECT_EQ(other.recordCount(), 2);
   EXPECT_EQ(other.value("kurzbez").toString(), "M1");
   EXPECT_EQ(count(), 3);

@@ -29,8 +29,9 @@ struct Toggles {
   };
   QList<Call> calls;
   explicit Toggles(KibGrid& grid) {
-    QObject::connect(&grid, &KibGrid::checkToggled,
-                     [this](int row, const QString& key, bool checked) { calls.append({row, key, checked}); });
+    QObject::connect(&grid, &KibGrid::checkToggled, [this](int row, const QString& key, bool checked) {
+      calls.append({row, key, checked});
+    });
   }
 };
 
@@ -82,9 +83,7 @@ struct PupilGrid {
     return out;
   }
 
-  void clickHeader(const QString& key) {
-    emit grid.view()->horizontalHeader()->sectionClicked(grid.columnIndex(key));
-  }
+  void clickHeader(const QString& key) { emit grid.view()->horizontalHeader()->sectionClicked(grid.columnIndex(key)); }
 };
 
 struct GridFixture : ::testing::Test, PupilGrid {};
@@ -179,8 +178,9 @@ TEST_F(GridFixture, HeaderClicksSortByKindAndKeepTheCurrentRow) {
 TEST_F(GridFixture, WithoutAutoSortAHeaderClickOnlyAsks) {
   grid.setAutoSort(false);
   QList<QPair<QString, Qt::SortOrder>> asked;
-  QObject::connect(&grid, &KibGrid::sortRequested,
-                   [&](const QString& key, Qt::SortOrder order) { asked.append({key, order}); });
+  QObject::connect(&grid, &KibGrid::sortRequested, [&](const QString& key, Qt::SortOrder order) {
+    asked.append({key, order});
+  });
   clickHeader("N");
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(asked[0].first, "N");
@@ -321,13 +321,13 @@ TEST_F(GridFixture, DamagedColumnStatesChangeNothing) {
   grid.setColumnWidth("N", 90);
   const QString before = grid.columnStates();
   const char* damaged[] = {
-      "4#10,10,10,10,#0,1,2,3,#1,1,1,1,",            // other column count
-      "5#10,10,10,10,10,#0,1,1,3,4,#1,1,1,1,1,",     // position used twice
-      "5#10,10,10,10,10,#0,1,2,3,9,#1,1,1,1,1,",     // position out of range
-      "5#10,10,10,10,#0,1,2,3,4,#1,1,1,1,1,",        // a width missing
-      "5#10,10,x,10,10,#0,1,2,3,4,#1,1,1,1,1,",      // not a number
-      "5#10,10,10,10,10,#0,1,2,3,4,#1,1,1,1,2,",     // visibility neither 0 nor 1
-      "5#10,10,10,10,10,#0,1,2,3,4,",                // a part missing
+      "4#10,10,10,10,#0,1,2,3,#1,1,1,1,",         // other column count
+      "5#10,10,10,10,10,#0,1,1,3,4,#1,1,1,1,1,",  // position used twice
+      "5#10,10,10,10,10,#0,1,2,3,9,#1,1,1,1,1,",  // position out of range
+      "5#10,10,10,10,#0,1,2,3,4,#1,1,1,1,1,",     // a width missing
+      "5#10,10,x,10,10,#0,1,2,3,4,#1,1,1,1,1,",   // not a number
+      "5#10,10,10,10,10,#0,1,2,3,4,#1,1,1,1,2,",  // visibility neither 0 nor 1
+      "5#10,10,10,10,10,#0,1,2,3,4,",             // a part missing
       "",
   };
   for (const char* s : damaged) {
@@ -447,9 +447,8 @@ struct ExternalFixture : ::testing::Test {
 
   void SetUp() override {
     model.setHorizontalHeaderLabels({"ID", "Nachname", "Fixiert", "letzte Änderung"});
-    const QList<QStringList> rows = {{"7", "Meier", "+", "01.02.2024"},
-                                     {"12", "Abel", "-", "15.01.2023"},
-                                     {"9", "Zander", "+", "03.03.2022"}};
+    const QList<QStringList> rows = {
+        {"7", "Meier", "+", "01.02.2024"}, {"12", "Abel", "-", "15.01.2023"}, {"9", "Zander", "+", "03.03.2022"}};
     for (const QStringList& r : rows) {
       QList<QStandardItem*> items;
       for (const QString& s : r) items.append(new QStandardItem(s));

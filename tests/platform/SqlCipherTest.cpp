@@ -34,7 +34,8 @@ class SqlCipherTest : public ::testing::Test {
     db.open(file, key, SqlDb::OpenMode::ReadWriteCreate);
     db.exec("CREATE TABLE Schueler (ID INTEGER PRIMARY KEY, Name TEXT); PRAGMA user_version = 12");
     kib::SqlTransaction tx(db);
-    for (int i = 1; i <= 50; ++i) db.execute("INSERT INTO Schueler (Name) VALUES (?)", {QString::fromUtf8("Jünger %1").arg(i)});
+    for (int i = 1; i <= 50; ++i)
+      db.execute("INSERT INTO Schueler (Name) VALUES (?)", {QString::fromUtf8("Jünger %1").arg(i)});
     tx.commit();
     return file;
   }

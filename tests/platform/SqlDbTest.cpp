@@ -56,7 +56,7 @@ TEST_F(SqlDbTest, ValuesKeepTheirTypesThroughBindAndRead) {
   EXPECT_EQ(rows.value(0, "kurzbez").toString(), text);
   EXPECT_DOUBLE_EQ(rows.value(0, "Stunden").toDouble(), 2.5);
   EXPECT_EQ(rows.value(0, "Daten").toByteArray(), blob);
-  EXPECT_FALSE(rows.value(1, "KurzBez").isValid());  // NULL
+  EXPECT_FALSE(rows.value(1, "KurzBez").isValid());            // NULL
   EXPECT_DOUBLE_EQ(rows.value(1, "Stunden").toDouble(), 1.0);  // bool as 1
 
   kib::SqlStatement st = db.prepare("SELECT KurzBez, Daten FROM Kurse WHERE ID = :id");
@@ -98,8 +98,9 @@ TEST_F(SqlDbTest, WrongParameterCountIsAnError) {
 }
 
 TEST_F(SqlDbTest, TableNamesLeaveOutSqliteOwnTables) {
-  db.exec("CREATE TABLE faecher (ID INTEGER PRIMARY KEY AUTOINCREMENT, Krz TEXT); INSERT INTO faecher (Krz) VALUES ('D');"
-          "CREATE VIEW v AS SELECT * FROM Kurse");
+  db.exec(
+      "CREATE TABLE faecher (ID INTEGER PRIMARY KEY AUTOINCREMENT, Krz TEXT); INSERT INTO faecher (Krz) VALUES ('D');"
+      "CREATE VIEW v AS SELECT * FROM Kurse");
   EXPECT_EQ(db.tableNames(), QStringList({"faecher", "Kurse"}));
 }
 
@@ -165,8 +166,8 @@ TEST_F(SqlDbTest, LockHeldByAnotherConnectionGivesBusyInsteadOfHanging) {
   other.setBusyTimeout(50);
   other.open(file);
   EXPECT_EQ(other.busyTimeout(), 50);
-  for (auto write : {+[](SqlDb& d) { d.execute("INSERT INTO Kurse (KurzBez) VALUES ('b')"); },
-                     +[](SqlDb& d) { d.begin(); }}) {
+  for (auto write :
+       {+[](SqlDb& d) { d.execute("INSERT INTO Kurse (KurzBez) VALUES ('b')"); }, +[](SqlDb& d) { d.begin(); }}) {
     try {
       write(other);
       FAIL() << "write succeeded against a held lock";
@@ -187,10 +188,12 @@ TEST_F(SqlDbTest, RegisteredFunctionsAreCallableFromSql) {
   });
   db.execute("INSERT INTO Kurse (KurzBez) VALUES (?)", {QString::fromUtf8("müller")});
   EXPECT_EQ(db.scalar("SELECT UCase(KurzBez) FROM Kurse").toString(), QString::fromUtf8("MÜLLER"));
-  EXPECT_EQ(db.scalar("SELECT count(*) FROM Kurse WHERE UCase(KurzBez) LIKE ?", {QString::fromUtf8("MÜL%")}).toInt(), 1);
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM Kurse WHERE UCase(KurzBez) LIKE ?", {QString::fromUtf8("MÜL%")}).toInt(),
+            1);
   EXPECT_FALSE(db.scalar("SELECT UCase(NULL)").isValid());
 
-  db.registerFunction("Kaputt", 0, [](const QVariantList&) -> QVariant { throw std::runtime_error("Funktion kaputt"); });
+  db.registerFunction("Kaputt", 0,
+                      [](const QVariantList&) -> QVariant { throw std::runtime_error("Funktion kaputt"); });
   try {
     db.scalar("SELECT Kaputt()");
     FAIL();
@@ -201,7 +204,8 @@ TEST_F(SqlDbTest, RegisteredFunctionsAreCallableFromSql) {
 
 TEST_F(SqlDbTest, IntegrityCheckAndVacuum) {
   db.begin();
-  for (int i = 0; i < 200; ++i) db.execute("INSERT INTO Kurse (KurzBez, Daten) VALUES (?, ?)", {i, QByteArray(500, 'x')});
+  for (int i = 0; i < 200; ++i)
+    db.execute("INSERT INTO Kurse (KurzBez, Daten) VALUES (?, ?)", {i, QByteArray(500, 'x')});
   db.commit();
   db.execute("DELETE FROM Kurse WHERE ID > 10");
   const qint64 before = QFileInfo(file).size();

@@ -41,12 +41,11 @@ struct RealDialog {
 TEST(TaskDialogReal, CustomButtonsReturn100And101) {
   RealDialog real;
   pressWhenShown(101);
-  EXPECT_EQ(ShowTaskDialogButtons("Kibano", "Was tun?", "", mtConfirmation, "Speichern,Verwerfen",
-                                  kib::doNone, 0, 100),
+  EXPECT_EQ(ShowTaskDialogButtons("Kibano", "Was tun?", "", mtConfirmation, "Speichern,Verwerfen", kib::doNone, 0, 100),
             101);
   pressWhenShown(100);
-  EXPECT_EQ(ShowTaskDialogButtons("Kibano", "Was tun?", "", mtConfirmation, "Speichern,Verwerfen",
-                                  kib::doCommandLinks, 0, 100),
+  EXPECT_EQ(ShowTaskDialogButtons("Kibano", "Was tun?", "", mtConfirmation, "Speichern,Verwerfen", kib::doCommandLinks,
+                                  0, 100),
             100);
 }
 
@@ -85,12 +84,11 @@ TEST_P(ButtonMapping, ShowsTheMappedButtonsOnly) {
   EXPECT_EQ(got, c.results);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, ButtonMapping,
-    ::testing::Values(ButtonCase{mbOK, {1}}, ButtonCase{mbYes | mbNo | mbCancel, {6, 7, 2}},
-                      ButtonCase{mbAbort, {2}}, ButtonCase{mbAbort | mbCancel, {2}},
-                      ButtonCase{mbRetry | mbCancel, {2, 4}}, ButtonCase{mbClose, {8}},
-                      ButtonCase{mbIgnore | mbAll | mbNoToAll | mbYesToAll | mbHelp, {}}));
+INSTANTIATE_TEST_SUITE_P(All, ButtonMapping,
+                         ::testing::Values(ButtonCase{mbOK, {1}}, ButtonCase{mbYes | mbNo | mbCancel, {6, 7, 2}},
+                                           ButtonCase{mbAbort, {2}}, ButtonCase{mbAbort | mbCancel, {2}},
+                                           ButtonCase{mbRetry | mbCancel, {2, 4}}, ButtonCase{mbClose, {8}},
+                                           ButtonCase{mbIgnore | mbAll | mbNoToAll | mbYesToAll | mbHelp, {}}));
 
 TEST(TaskDialogSetup, SplitsContentAtFirstTildeAndMapsIcon) {
   kibtest::DialogScript script({mrOk});

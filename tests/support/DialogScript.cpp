@@ -7,8 +7,7 @@ namespace kibtest {
 namespace {
 int unexpected(const kib::TaskDialogSpec& spec) {
   ADD_FAILURE() << "unexpected dialog: title='" << spec.title.toStdString() << "' instruction='"
-                << spec.instruction.toStdString() << "' content='" << spec.content.toStdString()
-                << "'";
+                << spec.instruction.toStdString() << "' content='" << spec.content.toStdString() << "'";
   return 2;
 }
 }  // namespace

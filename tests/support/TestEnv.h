@@ -4,4 +4,4 @@
 namespace kibtest {
 // Root of the source tree (templates, fixtures).
 QString SourceDir();
-}
+}  // namespace kibtest

@@ -15,9 +15,9 @@
 #include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
-#include "ui/ChooserWindow.h"
 #include "platform/KibGrid.h"
 #include "tests/support/WidgetDriver.h"
+#include "ui/ChooserWindow.h"
 
 namespace {
 
@@ -151,13 +151,10 @@ TEST(AuswahlRegeln, ValuesOfTheListDialogSkipEmptyOnes) {
     int key;
     QStringList expected;
   } cases[] = {
-      {true, 0, 1, {"0", "1"}},
-      {true, 1, 1, {"a", " b "}},
-      {true, 2, 1, {"a", "b"}},
-      {true, 3, 1, {"a" + sep + "c", " b " + sep + "y" + sep + "z"}},
+      {true, 0, 1, {"0", "1"}}, {true, 1, 1, {"a", " b "}},
+      {true, 2, 1, {"a", "b"}}, {true, 3, 1, {"a" + sep + "c", " b " + sep + "y" + sep + "z"}},
       {true, 1, 2, {"y"}},  // key column 2: the empty cell of row 1 gives nothing
-      {false, 0, 3, {"c"}},
-      {false, 5, 1, {"a", "c"}},
+      {false, 0, 3, {"c"}},     {false, 5, 1, {"a", "c"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(AuswahlListeWerte(t, c.key, c.mehrfach, c.modus, 0, {0, 1}), c.expected) << c.mehrfach << " " << c.modus;
@@ -378,8 +375,8 @@ TEST(AuswahlDialogTest, UserPicksARowInTheShownWindow) {
   kibtest::ModalWatchdog guard;
 
   QString ergebnis;
-  const bool chosen = AuswahlDialog(Klassen(), QStringLiteral("Klasse wählen"), QStringLiteral("5a"), ergebnis, false, 0,
-                                    0, {}, {}, {}, {}, -1, false, kKopf);
+  const bool chosen = AuswahlDialog(Klassen(), QStringLiteral("Klasse wählen"), QStringLiteral("5a"), ergebnis, false,
+                                    0, 0, {}, {}, {}, {}, -1, false, kKopf);
   ASSERT_TRUE(ok) << "the chooser window did not come up";
   EXPECT_TRUE(chosen);
   EXPECT_EQ(seen, QStringLiteral("5ab"));  // the click showed the row's key

@@ -37,8 +37,8 @@ struct FakeAsker {
 
 TEST(ExportFormats, ItemsLettersExtensionsAndFileTypes) {
   const char letters[] = "HWECRPZX";
-  const char* captions[] = {"Html", "MS-Word", "MS-Excel", "CSV", "RTF", "PDF", "Zwischenablage",
-                            "Zwischenablage (Html-Format)"};
+  const char* captions[] = {"Html", "MS-Word", "MS-Excel",       "CSV",
+                            "RTF",  "PDF",     "Zwischenablage", "Zwischenablage (Html-Format)"};
   for (int i = 0; i < kExportFormatCount; ++i) {
     EXPECT_EQ(ExportFormatLetter(i), QLatin1Char(letters[i]));
     EXPECT_EQ(ExportFormatIndex(QLatin1Char(letters[i])), i);
@@ -153,8 +153,8 @@ TEST(TFSaveTo, FileButtonAndDoubleClickReplaceTheName) {
   EXPECT_EQ(dlg.E_FN()->text(), "/tmp/gewaehlt.pdf");
 
   asker.answer = "/tmp/doppelt.pdf";
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
   QApplication::sendEvent(dlg.E_FN(), &dbl);
   EXPECT_EQ(asker.calls, 2);
   EXPECT_EQ(dlg.E_FN()->text(), "/tmp/doppelt.pdf");

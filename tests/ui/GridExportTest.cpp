@@ -13,13 +13,13 @@
 #include <QTimer>
 
 #include "core/base/FileUtils.h"
-#include "ui/ExportFormatDialog.h"
-#include "ui/GridExport.h"
-#include "core/output/GridExportFormats.h"
 #include "core/base/Messages.h"
+#include "core/output/GridExportFormats.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "tests/support/DialogScript.h"
+#include "ui/ExportFormatDialog.h"
+#include "ui/GridExport.h"
 
 namespace {
 
@@ -98,8 +98,7 @@ class GridExportFixture : public ::testing::Test {
   void TearDown() override { ExportFormat = saved; }
 
   // Runs the export and expects exactly the success message for `file`.
-  void exportExpectingSuccess(QChar letter, const QString& name, const QString& file,
-                              QList<int> answersBefore = {}) {
+  void exportExpectingSuccess(QChar letter, const QString& name, const QString& file, QList<int> answersBefore = {}) {
     kibtest::DialogScript script(answersBefore + QList<int>{mrOk});
     EXPECT_TRUE(GridStandardExport(grid, letter, name));
     ASSERT_FALSE(script.shown().isEmpty());
@@ -124,15 +123,19 @@ TEST(ExportTargetFileName, DefaultExtensionsAndWorkbookName) {
     const char* in;
     const char* out;
   } cases[] = {
-      {'E', "liste", "liste.xlsx"},   {'E', "/a/liste.xls", "/a/liste.xlsx"},
-      {'E', "liste.XLS", "liste.XLSx"}, {'C', "liste", "liste.csv"},
-      {'C', "/a.b/liste", "/a.b/liste.csv"}, {'C', "liste.txt", "liste.txt"},
-      {'H', "x", "x.htm"},            {'W', "x", "x.doc"},
-      {'R', "x", "x.rtf"},            {'P', "x", "x.pdf"},
+      {'E', "liste", "liste.xlsx"},
+      {'E', "/a/liste.xls", "/a/liste.xlsx"},
+      {'E', "liste.XLS", "liste.XLSx"},
+      {'C', "liste", "liste.csv"},
+      {'C', "/a.b/liste", "/a.b/liste.csv"},
+      {'C', "liste.txt", "liste.txt"},
+      {'H', "x", "x.htm"},
+      {'W', "x", "x.doc"},
+      {'R', "x", "x.rtf"},
+      {'P', "x", "x.pdf"},
       {'Z', "x", "x"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ExportTargetFileName(QLatin1Char(c.letter), c.in), QString(c.out)) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(ExportTargetFileName(QLatin1Char(c.letter), c.in), QString(c.out)) << c.in;
 }
 
 TEST_F(GridExportFixture, CsvReadsBackCellForCell) {

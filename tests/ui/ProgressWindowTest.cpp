@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "ui/ProgressWindow.h"
 #include "core/state/KibDat.h"
+#include "ui/ProgressWindow.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <QRect>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QWidget>
 
-#include "ui/WindowStateWidgets.h"
-#include "core/settings/WindowState.h"
-#include "platform/KibIniFile.h"
 #include "core/base/Messages.h"
+#include "core/settings/WindowState.h"
 #include "platform/KibGrid.h"
+#include "platform/KibIniFile.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
+#include "ui/WindowStateWidgets.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ TEST(SetGridColumnStates, AppliesOnlyATextThatFitsTheGrid) {
   AddColumns(grid, 5);
   const QString before = grid.columnStates();
   const char* refused[] = {
-      "4#10,20,30,40,#0,1,2,3,#1,1,1,1,",         // four columns for five
-      "5#10,20,30,40,#0,1,2,3,4,#1,1,1,1,1,",     // four widths
-      "5#10,20,30,40,50,#0,1,2,3,4,#1,1,1,1,",    // four flags
+      "4#10,20,30,40,#0,1,2,3,#1,1,1,1,",       // four columns for five
+      "5#10,20,30,40,#0,1,2,3,4,#1,1,1,1,1,",   // four widths
+      "5#10,20,30,40,50,#0,1,2,3,4,#1,1,1,1,",  // four flags
       "",
   };
   for (const char* s : refused) {
@@ -69,8 +69,8 @@ TEST(SetDBGridColumnStates, ReportsATextThatFitsButCannotBeApplied) {
   EXPECT_FALSE(SetDBGridColumnStates(&grid, broken));
   ASSERT_EQ(script.shown().size(), 1);
   const kib::TaskDialogSpec& shown = script.shown().first();
-  EXPECT_TRUE(shown.instruction.startsWith("Fehler beim Rekonfigurieren der Spaltenwerte\n\nSpaltenwerte: " +
-                                           broken + "\n\nFehlermeldung: "))
+  EXPECT_TRUE(shown.instruction.startsWith("Fehler beim Rekonfigurieren der Spaltenwerte\n\nSpaltenwerte: " + broken +
+                                           "\n\nFehlermeldung: "))
       << shown.instruction.toStdString();
   EXPECT_EQ(shown.icon, kib::TaskIcon::Error);
   EXPECT_EQ(grid.columnStates(), before);
@@ -174,8 +174,8 @@ TEST(SetRichEditSelColor, ColoursAndSizesTheSelection) {
     QColor colour;  // invalid = unchanged
     double points;  // 0 = unchanged
   } cases[] = {
-      {'r', 0, QColor(255, 0, 0), 0},  {'B', 14, QColor(0, 0, 255), 14}, {'g', 0, QColor(0, 128, 0), 0},
-      {'S', 0, QColor(0, 0, 0), 0},    {'y', 0, QColor(255, 255, 0), 0}, {'Q', 9, QColor(), 9},
+      {'r', 0, QColor(255, 0, 0), 0}, {'B', 14, QColor(0, 0, 255), 14}, {'g', 0, QColor(0, 128, 0), 0},
+      {'S', 0, QColor(0, 0, 0), 0},   {'y', 0, QColor(255, 255, 0), 0}, {'Q', 9, QColor(), 9},
   };
   for (const Case& c : cases) {
     QTextCursor cur(edit.document());

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/store/DataModule.h"
-#include "core/settings/InstallationSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/DataModule.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "workspace/MainWindow.h"

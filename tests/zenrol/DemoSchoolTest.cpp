@@ -172,10 +172,14 @@ QByteArray RowHash(const School& s) {
         for (const Value& v : row) {
           const char tag = char('0' + v.index());
           h.addData(QByteArrayView(&tag, 1));
-          if (auto* i = std::get_if<qint64>(&v)) h.addData(QByteArray::number(*i));
-          else if (auto* d = std::get_if<double>(&v)) h.addData(QByteArray::number(*d, 'g', 17));
-          else if (auto* q = std::get_if<QString>(&v)) h.addData(q->toUtf8());
-          else if (auto* b = std::get_if<QByteArray>(&v)) h.addData(*b);
+          if (auto* i = std::get_if<qint64>(&v))
+            h.addData(QByteArray::number(*i));
+          else if (auto* d = std::get_if<double>(&v))
+            h.addData(QByteArray::number(*d, 'g', 17));
+          else if (auto* q = std::get_if<QString>(&v))
+            h.addData(q->toUtf8());
+          else if (auto* b = std::get_if<QByteArray>(&v))
+            h.addData(*b);
           h.addData(QByteArrayView("|", 1));
         }
     }
@@ -216,10 +220,9 @@ TEST(DemoSchool, ParsesSizes) {
     int pupils, courses;
   };
   const Case cases[] = {
-      {"tiny", true, 40, 6},       {"SMALL", true, 300, 20},     {" large ", true, 1500, 60},
-      {"10000x300", true, 10000, 300}, {"6x1", true, 6, 1},      {"5x10", false, 0, 0},
-      {"100x0", false, 0, 0},      {"100x", false, 0, 0},        {"x10", false, 0, 0},
-      {"huge", false, 0, 0},       {"-5x3", false, 0, 0},        {"", false, 0, 0},
+      {"tiny", true, 40, 6}, {"SMALL", true, 300, 20}, {" large ", true, 1500, 60}, {"10000x300", true, 10000, 300},
+      {"6x1", true, 6, 1},   {"5x10", false, 0, 0},    {"100x0", false, 0, 0},      {"100x", false, 0, 0},
+      {"x10", false, 0, 0},  {"huge", false, 0, 0},    {"-5x3", false, 0, 0},       {"", false, 0, 0},
   };
   for (const Case& c : cases) {
     QString error;
@@ -322,18 +325,30 @@ TEST(DemoSchool, TinySchoolHoldsTheTraps) {
     const char16_t* value;  // nullptr: NULL
   };
   const Case cases[] = {
-      {u"K_Lehrer", u"Sichtbar", u"-"},           {u"K_Lehrer", u"Sichtbar", nullptr},
-      {u"Versetzung", u"Sichtbar", u"-"},         {u"Versetzung", u"Sichtbar", nullptr},
-      {u"EigeneSchule_Faecher", u"Sichtbar", u"-"}, {u"EigeneSchule_Faecher", u"BasisFach", nullptr},
-      {u"EigeneSchule_Jahrgaenge", u"Sichtbar", u"-"}, {u"EigeneSchule_Kursart", u"Sichtbar", u"-"},
-      {u"EigeneSchule_Kursart", u"Sichtbar", nullptr}, {u"EigeneSchule_Kursart", u"InternBez", u"LK1"},
-      {u"EigeneSchule_Kursart", u"InternBez", u"lk1"}, {u"Stundentafel", u"Sichtbar", u"-"},
-      {u"Stundentafel_Faecher", u"Sichtbar", u"-"}, {u"Stundentafel_Faecher", u"EpochenUnterricht", nullptr},
-      {u"Kurse", u"Sichtbar", u"-"},              {u"EigeneSchule_Abteilungen", u"Sichtbar", u"-"},
-      {u"EigeneSchule_Abt_Kl", u"Sichtbar", u"-"}, {u"Schueler", u"Geloescht", u"+"},
-      {u"Schueler", u"Gesperrt", nullptr},        {u"Schueler", u"FotoVorhanden", nullptr},
-      {u"SchuelerLeistungsdaten", u"AufZeugnis", nullptr}, {u"SchuelerLeistungsdaten", u"AufZeugnis", u"-"},
-      {u"K_SchulNote", u"Sichtbar", u"-"},        {u"K_Lehrer", u"LIDKrz", u""},
+      {u"K_Lehrer", u"Sichtbar", u"-"},
+      {u"K_Lehrer", u"Sichtbar", nullptr},
+      {u"Versetzung", u"Sichtbar", u"-"},
+      {u"Versetzung", u"Sichtbar", nullptr},
+      {u"EigeneSchule_Faecher", u"Sichtbar", u"-"},
+      {u"EigeneSchule_Faecher", u"BasisFach", nullptr},
+      {u"EigeneSchule_Jahrgaenge", u"Sichtbar", u"-"},
+      {u"EigeneSchule_Kursart", u"Sichtbar", u"-"},
+      {u"EigeneSchule_Kursart", u"Sichtbar", nullptr},
+      {u"EigeneSchule_Kursart", u"InternBez", u"LK1"},
+      {u"EigeneSchule_Kursart", u"InternBez", u"lk1"},
+      {u"Stundentafel", u"Sichtbar", u"-"},
+      {u"Stundentafel_Faecher", u"Sichtbar", u"-"},
+      {u"Stundentafel_Faecher", u"EpochenUnterricht", nullptr},
+      {u"Kurse", u"Sichtbar", u"-"},
+      {u"EigeneSchule_Abteilungen", u"Sichtbar", u"-"},
+      {u"EigeneSchule_Abt_Kl", u"Sichtbar", u"-"},
+      {u"Schueler", u"Geloescht", u"+"},
+      {u"Schueler", u"Gesperrt", nullptr},
+      {u"Schueler", u"FotoVorhanden", nullptr},
+      {u"SchuelerLeistungsdaten", u"AufZeugnis", nullptr},
+      {u"SchuelerLeistungsdaten", u"AufZeugnis", u"-"},
+      {u"K_SchulNote", u"Sichtbar", u"-"},
+      {u"K_Lehrer", u"LIDKrz", u""},
       {u"SchuelerLernabschnittsdaten", u"VersetzungKrz", u"N"},
       {u"SchuelerLernabschnittsdaten", u"VersetzungKrz", u"FR"},
       {u"SchuelerLernabschnittsdaten", u"FolgeKlasse", u"9z"},
@@ -396,9 +411,10 @@ TEST(DemoSchool, DemoUsersSignInWithBcrypt) {
   ASSERT_TRUE(groupNr.count(u"Kibano"_qs));
   ASSERT_TRUE(groupNr.count(u"Kibano-UV"_qs));
 
-  std::map<QString, std::pair<bool, bool>> expectedGroups = {
-      {u"kibano"_qs, {true, true}}, {u"lehrer"_qs, {true, false}}, {u"abtl"_qs, {true, true}},
-      {u"sekretariat"_qs, {false, false}}};
+  std::map<QString, std::pair<bool, bool>> expectedGroups = {{u"kibano"_qs, {true, true}},
+                                                             {u"lehrer"_qs, {true, false}},
+                                                             {u"abtl"_qs, {true, true}},
+                                                             {u"sekretariat"_qs, {false, false}}};
   ASSERT_EQ(DemoUsers().size(), 5);
   for (const DemoUser& u : DemoUsers()) {
     size_t row = users.rows.size();
@@ -462,7 +478,8 @@ TEST(DemoSchool, PhotosAndLogoAreJpegs) {
 // VARCHAR (SQLite would not notice, PostgreSQL refuses the row).
 TEST(DemoSchool, RowsFitTheSchema) {
   const School& s = Tiny();
-  for (const auto& [ddl, tables] : {std::pair{ZenrolSchemaSql(), &s.zenrol}, std::pair{ZenrolInternSchemaSql(), &s.intern}}) {
+  for (const auto& [ddl, tables] :
+       {std::pair{ZenrolSchemaSql(), &s.zenrol}, std::pair{ZenrolInternSchemaSql(), &s.intern}}) {
     const auto limits = VarcharLimits(ddl);
     std::set<QString> generated;
     for (const Table& t : *tables) {
@@ -474,10 +491,12 @@ TEST(DemoSchool, RowsFitTheSchema) {
         const auto it = cols.find(t.columns[c].toLower());
         if (it == cols.end()) continue;
         for (const auto& row : t.rows)
-          EXPECT_LE(Str(row[size_t(c)]).size(), it->second) << t.name.toStdString() << "." << t.columns[c].toStdString();
+          EXPECT_LE(Str(row[size_t(c)]).size(), it->second)
+              << t.name.toStdString() << "." << t.columns[c].toStdString();
       }
     }
-    for (const auto& [name, cols] : limits) EXPECT_TRUE(generated.count(name)) << "schema table not generated: " << name.toStdString();
+    for (const auto& [name, cols] : limits)
+      EXPECT_TRUE(generated.count(name)) << "schema table not generated: " << name.toStdString();
   }
 }
 

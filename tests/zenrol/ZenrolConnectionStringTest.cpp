@@ -30,9 +30,9 @@ QByteArray jetHeader(const char* kind) {
 }
 
 TEST(ZenrolConnectionString, ParsesQuotedBracedAndBlankValues) {
-  const auto items = ParseConnectionString(
-      S(" Provider = MSDASQL.1 ;Data Source=Zenrol DSN;Extended Properties=\"DSN=x;PWD=a\"\"b\";"
-        "Driver={My {Driver}} 1};;User ID=;noitem;Password='it''s'"));
+  const auto items =
+      ParseConnectionString(S(" Provider = MSDASQL.1 ;Data Source=Zenrol DSN;Extended Properties=\"DSN=x;PWD=a\"\"b\";"
+                              "Driver={My {Driver}} 1};;User ID=;noitem;Password='it''s'"));
   ASSERT_EQ(items.size(), 6);
   EXPECT_EQ(items[0].key, S("Provider"));
   EXPECT_EQ(items[0].value, S("MSDASQL.1"));
@@ -51,13 +51,18 @@ TEST(ZenrolConnectionString, MaskingHidesEveryPasswordAndKeepsTheRest) {
     QStringList secrets;
     const char* masked;
   } cases[] = {
-      {"Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=geheim;", {},
+      {"Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=geheim;",
+       {},
        "Provider=SQLOLEDB;Data Source=srv;User ID=sa;Password=***;"},
       {"Data Source=x.mdb;Jet OLEDB:Database Password=tremol", {}, "Data Source=x.mdb;Jet OLEDB:Database Password=***"},
       {"Driver={PostgreSQL Unicode};UID=kib;PWD={a}}b;c}", {}, "Driver={PostgreSQL Unicode};UID=kib;PWD=***"},
-      {"Provider=MSDASQL;Extended Properties=\"DSN=z;PWD=inner\";", {}, "Provider=MSDASQL;Extended Properties=\"DSN=z;PWD=***\";"},
+      {"Provider=MSDASQL;Extended Properties=\"DSN=z;PWD=inner\";",
+       {},
+       "Provider=MSDASQL;Extended Properties=\"DSN=z;PWD=***\";"},
       // A password with ";" breaks the items apart; the known secret is still caught.
-      {"Provider=MSDASQL;Data Source=z;User ID=u;Password=ab;cd;", {S("ab;cd")}, "Provider=MSDASQL;Data Source=z;User ID=u;Password=***;"},
+      {"Provider=MSDASQL;Data Source=z;User ID=u;Password=ab;cd;",
+       {S("ab;cd")},
+       "Provider=MSDASQL;Data Source=z;User ID=u;Password=***;"},
       {"Provider=MSDASQL;User ID=u;Password=;", {}, "Provider=MSDASQL;User ID=u;Password=;"},
   };
   for (const Case& c : cases) {
@@ -115,20 +120,21 @@ TEST(ZenrolConnectionString, ServerProvidersBecomeOdbcStrings) {
        "Provider=MSDASQL;Mode=ReadWrite;Jet OLEDB:System database=x;Extended Properties=\"DRIVER={PostgreSQL "
        "Unicode};SERVER=db.local;PORT=5433;DATABASE=zenrol\"",
        std::nullopt, "DRIVER={PostgreSQL Unicode};SERVER=db.local;PORT=5433;DATABASE=zenrol"},
-      {"empty record user leaves the line's own user",
-       "Provider=MSDASQL;Data Source=Z;UID=line;PWD=linepw", ZenrolCredentials{S(""), S("")},
-       "DSN=Z;UID=line;PWD={linepw}"},
-      {"special characters are quoted, never cut",
-       "Provider=MSDASQL;Data Source=Z", ZenrolCredentials{S("we;ird"), S("p}w;x=1")},
-       "DSN=Z;UID={we;ird};PWD={p}}w;x=1}"},
-      {"an attempt to smuggle items through the password stays in the password",
-       "Provider=MSDASQL;Data Source=Z", ZenrolCredentials{S("u"), S("x};DSN=evil;{")},
-       "DSN=Z;UID=u;PWD={x}};DSN=evil;{}"},
-      {"SQL Server provider", "Provider=SQLOLEDB.1;Data Source=SRV\\ZENROL;Initial Catalog=ZenrolDB;Integrated Security=SSPI",
-       std::nullopt, "Driver={ODBC Driver 18 for SQL Server};Server=SRV\\ZENROL;Database=ZenrolDB;Trusted_Connection=yes"},
-      {"SQL Native Client with encryption", "Provider=SQLNCLI11;Data Source=srv;Initial Catalog=z;Use Encryption for Data=True;Trust Server Certificate=True",
+      {"empty record user leaves the line's own user", "Provider=MSDASQL;Data Source=Z;UID=line;PWD=linepw",
+       ZenrolCredentials{S(""), S("")}, "DSN=Z;UID=line;PWD={linepw}"},
+      {"special characters are quoted, never cut", "Provider=MSDASQL;Data Source=Z",
+       ZenrolCredentials{S("we;ird"), S("p}w;x=1")}, "DSN=Z;UID={we;ird};PWD={p}}w;x=1}"},
+      {"an attempt to smuggle items through the password stays in the password", "Provider=MSDASQL;Data Source=Z",
+       ZenrolCredentials{S("u"), S("x};DSN=evil;{")}, "DSN=Z;UID=u;PWD={x}};DSN=evil;{}"},
+      {"SQL Server provider",
+       "Provider=SQLOLEDB.1;Data Source=SRV\\ZENROL;Initial Catalog=ZenrolDB;Integrated Security=SSPI", std::nullopt,
+       "Driver={ODBC Driver 18 for SQL Server};Server=SRV\\ZENROL;Database=ZenrolDB;Trusted_Connection=yes"},
+      {"SQL Native Client with encryption",
+       "Provider=SQLNCLI11;Data Source=srv;Initial Catalog=z;Use Encryption for Data=True;Trust Server "
+       "Certificate=True",
        ZenrolCredentials{S("sa"), S("s3cret")},
-       "Driver={ODBC Driver 18 for SQL Server};Server=srv;Database=z;Encrypt=yes;TrustServerCertificate=yes;UID=sa;PWD={s3cret}"},
+       "Driver={ODBC Driver 18 for SQL "
+       "Server};Server=srv;Database=z;Encrypt=yes;TrustServerCertificate=yes;UID=sa;PWD={s3cret}"},
       {"new OLE DB driver", "Provider=MSOLEDBSQL19;Data Source=tcp:srv,1433;Initial Catalog=z;User ID=a;Password=b",
        std::nullopt, "Driver={ODBC Driver 18 for SQL Server};Server=tcp:srv,1433;Database=z;UID=a;PWD={b}"},
       {"plain ODBC string from the central library", "Driver={PostgreSQL Unicode};Server=h;Database=d;UID=u;PWD={p;q}",
@@ -140,8 +146,8 @@ TEST(ZenrolConnectionString, ServerProvidersBecomeOdbcStrings) {
     EXPECT_EQ(t.kind, ZenrolTarget::Kind::Odbc);
     EXPECT_EQ(t.odbc, S(c.odbc));
   }
-  const ZenrolTarget t = TranslateConnectionString(S("Provider=MSDASQL;Data Source=Z"),
-                                                   ZenrolCredentials{S("u"), S("geheim")});
+  const ZenrolTarget t =
+      TranslateConnectionString(S("Provider=MSDASQL;Data Source=Z"), ZenrolCredentials{S("u"), S("geheim")});
   EXPECT_EQ(t.secrets, QStringList{S("geheim")});
 }
 
@@ -185,7 +191,8 @@ TEST(ZenrolConnectionString, UnusableStringsAreRefusedWithAReason) {
     const char* cs;
     const char* reason;
   } cases[] = {
-      {"Provider=OraOLEDB.Oracle;Data Source=orcl;", "Der Datenbank-Provider 'OraOLEDB.Oracle' wird nicht unterstützt."},
+      {"Provider=OraOLEDB.Oracle;Data Source=orcl;",
+       "Der Datenbank-Provider 'OraOLEDB.Oracle' wird nicht unterstützt."},
       {"Provider=MSDASQL.1;Persist Security Info=False", "weder eine Datenquelle (DSN) noch einen Treiber"},
       {"Provider=SQLOLEDB;Initial Catalog=z", "nennt keinen SQL Server"},
       {"Provider=Microsoft.Jet.OLEDB.4.0;Mode=ReadWrite", "nennt keine Datenbankdatei"},

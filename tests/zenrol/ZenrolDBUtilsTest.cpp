@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "core/base/FileUtils.h"
-#include "core/settings/InstallationSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
@@ -102,18 +102,29 @@ TEST_F(ZenrolDBUtilsTest, DataLinkFileProviderLineBecomesTheConnectionString) {
       {"the last provider line wins",
        {S("[oledb]"), kOleDbHeader, S("Provider=SQLOLEDB.1;Data Source=nirgends;Initial Catalog=x"),
         S("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;Persist Security Info=False")},
-       true, {S("kib"), S("geheim")},
-       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;Persist Security Info=False;Jet OLEDB:Database Password=tremol",
+       true,
+       {S("kib"), S("geheim")},
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;Persist Security Info=False;Jet OLEDB:Database "
+       "Password=tremol",
        true},
       {"an 8-bit file with the key in lower case",
-       {S("[oledb]"), S("provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;")}, false, {},
-       "provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;Jet OLEDB:Database Password=tremol", true},
+       {S("[oledb]"), S("provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;")},
+       false,
+       {},
+       "provider=Microsoft.Jet.OLEDB.4.0;Data Source=%DB%;Jet OLEDB:Database Password=tremol",
+       true},
       {"a source that is no .mdb gets the user items, empty ones too",
-       {S("[oledb]"), kOleDbHeader, S("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%SQLITE%")}, true, {},
-       "Provider=MSDASQL.1;Persist Security Info=False;Data Source=%SQLITE%;User ID=;Password=;", false},
+       {S("[oledb]"), kOleDbHeader, S("Provider=MSDASQL.1;Persist Security Info=False;Data Source=%SQLITE%")},
+       true,
+       {},
+       "Provider=MSDASQL.1;Persist Security Info=False;Data Source=%SQLITE%;User ID=;Password=;",
+       false},
       {"the database user is appended",
-       {S("Provider=MSDASQL.1;Data Source=%SQLITE%;")}, true, {S("kib"), S("pw")},
-       "Provider=MSDASQL.1;Data Source=%SQLITE%;User ID=kib;Password=pw;", false},
+       {S("Provider=MSDASQL.1;Data Source=%SQLITE%;")},
+       true,
+       {S("kib"), S("pw")},
+       "Provider=MSDASQL.1;Data Source=%SQLITE%;User ID=kib;Password=pw;",
+       false},
   };
   auto fill = [&](QString s) { return s.replace(S("%DB%"), demo).replace(S("%SQLITE%"), sqlite); };
   for (const UdlCase& c : cases) {
@@ -137,23 +148,36 @@ TEST_F(ZenrolDBUtilsTest, DataLinkFileProviderLineBecomesTheConnectionString) {
 struct FailureCase {
   const char* name;
   tZenrolZugriffTyp typ;
-  const char* file;        // in the temporary folder
-  QByteArray content;      // written unless empty; "UDL:" + line = data-link file with that line
-  bool configuration;      // a configuration message (suppressed when silent)
-  const char* title;       // for configuration messages
+  const char* file;    // in the temporary folder
+  QByteArray content;  // written unless empty; "UDL:" + line = data-link file with that line
+  bool configuration;  // a configuration message (suppressed when silent)
+  const char* title;   // for configuration messages
   const char* instruction;
-  const char* content_;    // "%F%" = the file
+  const char* content_;  // "%F%" = the file
 };
 
 TEST_F(ZenrolDBUtilsTest, EveryFailedOpenSaysWhy) {
   const FailureCase cases[] = {
-      {"data-link file missing", ztUDL, "fehlt.udl", {}, true, "Zenrol-Datenbank öffnen",
-       "MS-Verknüpfungsdatei für Zenrol-Datenbank nicht gefunden!", "%F%"},
+      {"data-link file missing",
+       ztUDL,
+       "fehlt.udl",
+       {},
+       true,
+       "Zenrol-Datenbank öffnen",
+       "MS-Verknüpfungsdatei für Zenrol-Datenbank nicht gefunden!",
+       "%F%"},
       {"no provider line", ztUDL, "leer.udl", "UDL:Data Source=x.mdb", true, "Zenrol-Datenbank öffnen",
        "MS-Verknüpfungsdatei: Keine Provider-Information gefunden!", "%F%"},
-      {"database file missing", ztMDB, "fehlt.mdb", {}, true, "Zenrol-Datenbank öffnen", "Zenrol-Datenbank nicht gefunden!",
+      {"database file missing",
+       ztMDB,
+       "fehlt.mdb",
+       {},
+       true,
+       "Zenrol-Datenbank öffnen",
+       "Zenrol-Datenbank nicht gefunden!",
        "%F%"},
-      {"Access file", ztMDB, "access.mdb", JetFileBytes(), false, nullptr, "Zenrol-Datenbank konnte nicht geöffnet werden",
+      {"Access file", ztMDB, "access.mdb", JetFileBytes(), false, nullptr,
+       "Zenrol-Datenbank konnte nicht geöffnet werden",
        "Fehlermeldung:\n\nDie Datei '%F%' ist eine Access-Datenbank. Access-Datenbanken können unter Linux nicht "
        "geöffnet werden; stellen Sie die Zenrol-Datenbank als SQLite-Datei oder über einen Datenbankserver (ODBC) "
        "bereit."},
@@ -237,9 +261,11 @@ TEST_F(ZenrolDBUtilsTest, MissingInternDatabaseTellsWhereToCopyIt) {
     ASSERT_EQ(script.shown().size(), 1);
     const auto& d = script.shown().first();
     EXPECT_EQ(d.title, S("ZenrolIntern-Datenbank öffnen"));
-    EXPECT_EQ(d.instruction, S("ZenrolIntern-Datenbank '") + tmp.path() + S("/Kib''s/zenrolintern.mdb'nicht gefunden!"));
+    EXPECT_EQ(d.instruction,
+              S("ZenrolIntern-Datenbank '") + tmp.path() + S("/Kib''s/zenrolintern.mdb'nicht gefunden!"));
     EXPECT_EQ(d.content, S("Kopieren Sie die Datei 'zenrolintern.mdb' aus dem Zenrol-Ordner \"/KeyTabs\"\n\nin den "
-                           "Ordner  '") + tmp.path() + S("/Kib''s/'"));
+                           "Ordner  '") +
+                             tmp.path() + S("/Kib''s/'"));
     EXPECT_EQ(d.icon, kib::TaskIcon::Warning);
   }
   {
@@ -311,9 +337,15 @@ TEST(ZenrolDBUtils, ConfiguredMeansAnExistingFileOrASixCharacterSchoolNumber) {
     const char* schulNr;
     bool configured;
   } cases[] = {
-      {ztUDL, file, "", true},         {ztMDB, file, "123456", true},    {ztUDL, tmp.filePath("weg.udl"), "", false},
-      {ztMDB, QString(), "", false},   {ztUDL, tmp.path(), "", false},   {ztZentral, QString(), "123456", true},
-      {ztZentral, file, "12345", false}, {ztZentral, QString(), "1234567", false}, {ztZentral, QString(), "", false},
+      {ztUDL, file, "", true},
+      {ztMDB, file, "123456", true},
+      {ztUDL, tmp.filePath("weg.udl"), "", false},
+      {ztMDB, QString(), "", false},
+      {ztUDL, tmp.path(), "", false},
+      {ztZentral, QString(), "123456", true},
+      {ztZentral, file, "12345", false},
+      {ztZentral, QString(), "1234567", false},
+      {ztZentral, QString(), "", false},
   };
   for (const auto& c : cases) {
     tZenrolZugriff a;

@@ -2,8 +2,8 @@
 // groups, department classes, the legacy password form and the owner school.
 #include <gtest/gtest.h>
 
-#include "core/settings/PasswordHashes.h"
 #include "core/base/Messages.h"
+#include "core/settings/PasswordHashes.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "zenrol/ZenrolLogin.h"
 #include "zenrol/ZenrolQueries.h"
@@ -143,9 +143,9 @@ TEST_F(ZenrolLoginTest, PasswordCheckSwitchedOffAndCopyToAccess) {
   kibtest::DialogScript noDialogs;
   EXPECT_EQ(check(S("kibano"), QString(), false), zbAngemeldet);
   access.ZentralUser.SchulNr = S("999101");
-  ASSERT_EQ(CheckZenrolBenutzer(true, S("Lehrer"), S("lehrer"), S("Kibano"), S("Kibano-UV"), S(";"), user, access,
-                                true),
-            zbAngemeldet);
+  ASSERT_EQ(
+      CheckZenrolBenutzer(true, S("Lehrer"), S("lehrer"), S("Kibano"), S("Kibano-UV"), S(";"), user, access, true),
+      zbAngemeldet);
   EXPECT_EQ(access.ZentralUser.B_LoginName, S("lehrer"));
   EXPECT_EQ(access.ZentralUser.B_Name, user.B_Name);
   EXPECT_EQ(access.ZentralUser.B_PW, S("lehrer"));
@@ -179,12 +179,10 @@ TEST_F(ZenrolLoginTest, AdministratorsByNameGroupOrPrivilege) {
     bool admin;
     int code;
   } const cases[] = {
-      {"3;1", "", true, zbAngemeldet},
-      {"11", "", false, zbNichtInGruppe},
+      {"3;1", "", true, zbAngemeldet},       {"11", "", false, zbNichtInGruppe},
       {"3", "11,12,23", true, zbAngemeldet},  // separator detected
       {"3", "123;", false, zbNichtInGruppe},  // 123 is not 23
-      {"3", "11;$;", true, zbAngemeldet},
-      {"3; 4", "11;", false, zbAngemeldet},
+      {"3", "11;$;", true, zbAngemeldet},    {"3; 4", "11;", false, zbAngemeldet},
       {"", "", false, zbNichtInGruppe},
   };
   kibtest::DialogScript noDialogs;
@@ -204,7 +202,8 @@ TEST_F(ZenrolLoginTest, AdministratorsByNameGroupOrPrivilege) {
 }
 
 TEST_F(ZenrolLoginTest, LegacyPasswordsWithoutAHashColumn) {
-  sql(S("CREATE TABLE UsersAlt AS SELECT ID, SchulnrEigner, US_LoginName, US_Name, US_UserGroups, US_Privileges, "
+  sql(
+      S("CREATE TABLE UsersAlt AS SELECT ID, SchulnrEigner, US_LoginName, US_Name, US_UserGroups, US_Privileges, "
         "US_Password FROM Users"));
   sql(S("DROP TABLE Users"));
   sql(S("ALTER TABLE UsersAlt RENAME TO Users"));

@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "core/settings/InstallationSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -40,14 +40,14 @@ struct PgServer {
   bool available() const { return !host.isEmpty() && !port.isEmpty() && !user.isEmpty() && !db.isEmpty(); }
 };
 
-#define REQUIRE_PG_SERVER()                                                                         \
-  do {                                                                                              \
-    if (!server.available()) {                                                                      \
-      if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED"))                                          \
-        FAIL() << "KIBANO_PG_REQUIRED is set but no PostgreSQL test server is running";             \
+#define REQUIRE_PG_SERVER()                                                                            \
+  do {                                                                                                 \
+    if (!server.available()) {                                                                         \
+      if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED"))                                             \
+        FAIL() << "KIBANO_PG_REQUIRED is set but no PostgreSQL test server is running";                \
       GTEST_SKIP() << "No PostgreSQL test server (KIBANO_PG_HOST/PORT/USER/DB unset): start one with " \
-                      "'eval \"$(bash scripts/pg-test-server start)\"' or run scripts/test";        \
-    }                                                                                               \
+                      "'eval \"$(bash scripts/pg-test-server start)\"' or run scripts/test";           \
+    }                                                                                                  \
   } while (0)
 
 class ZenrolOdbcTest : public ::testing::Test {
@@ -112,9 +112,9 @@ class ZenrolOdbcTest : public ::testing::Test {
 };
 
 TEST_F(ZenrolOdbcTest, DataLinkFileReachesTheDemoSchoolOnPostgreSQL) {
-  tZenrolZugriff a = udlAccess(S("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"") +
-                                   odbcItems() + S("\""),
-                               server.user, server.password);
+  tZenrolZugriff a =
+      udlAccess(S("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"") + odbcItems() + S("\""),
+                server.user, server.password);
   kibtest::DialogScript noDialogs;
   ASSERT_TRUE(OpenZenrolDB(a, false));
   EXPECT_FALSE(a.IstMDBDatei);
@@ -129,8 +129,8 @@ TEST_F(ZenrolOdbcTest, DataLinkFileReachesTheDemoSchoolOnPostgreSQL) {
   sorted.sort(Qt::CaseInsensitive);
   EXPECT_EQ(slZenrolTabellen, sorted);
 
-  const auto n = con->query(S("SELECT COUNT(*) FROM Schueler WHERE SchulnrEigner = ?"),
-                            {QVariant(TinySchool().schulnrEigner)});
+  const auto n =
+      con->query(S("SELECT COUNT(*) FROM Schueler WHERE SchulnrEigner = ?"), {QVariant(TinySchool().schulnrEigner)});
   ASSERT_EQ(n.size(), 1);
   EXPECT_EQ(n.rows[0][0], QVariant(ownPupils()));
 
@@ -150,16 +150,17 @@ TEST_F(ZenrolOdbcTest, DataLinkFileReachesTheDemoSchoolOnPostgreSQL) {
             int(ownPupils()));
   con->rollback();
   con->commit();
-  EXPECT_EQ(con->query(S("SELECT COUNT(*) FROM Schueler WHERE Name = ?"), {S("O'Brien; DROP TABLE Schueler")})
-                .rows[0][0],
-            QVariant(qint64(0)));
+  EXPECT_EQ(
+      con->query(S("SELECT COUNT(*) FROM Schueler WHERE Name = ?"), {S("O'Brien; DROP TABLE Schueler")}).rows[0][0],
+      QVariant(qint64(0)));
   con->begin();
-  EXPECT_EQ(con->execute(S("UPDATE Schueler SET Name = ? WHERE ID = (SELECT MIN(ID) FROM Schueler)"), {S("Ölberg")}), 1);
+  EXPECT_EQ(con->execute(S("UPDATE Schueler SET Name = ? WHERE ID = (SELECT MIN(ID) FROM Schueler)"), {S("Ölberg")}),
+            1);
   con->commit();
-  EXPECT_EQ(con->query(S("SELECT COUNT(*) FROM Schueler WHERE Name = ?"), {S("Ölberg")}).rows[0][0], QVariant(qint64(1)));
+  EXPECT_EQ(con->query(S("SELECT COUNT(*) FROM Schueler WHERE Name = ?"), {S("Ölberg")}).rows[0][0],
+            QVariant(qint64(1)));
   EXPECT_EQ(con->execute(S("UPDATE Schueler SET Name = ? WHERE Name = ?"), {QVariant(), S("Ölberg")}), 1);
-  EXPECT_EQ(con->query(S("SELECT Name FROM Schueler WHERE ID = (SELECT MIN(ID) FROM Schueler)")).rows[0][0],
-            QVariant())
+  EXPECT_EQ(con->query(S("SELECT Name FROM Schueler WHERE ID = (SELECT MIN(ID) FROM Schueler)")).rows[0][0], QVariant())
       << "NULL reads as an invalid value";
 
   EXPECT_THROW(con->query(S("SELECT * FROM GibtEsNicht")), kib::SqlError);
@@ -184,7 +185,8 @@ TEST_F(ZenrolOdbcTest, PasswordWithSpecialCharactersReachesTheServerIntact) {
 
 TEST_F(ZenrolOdbcTest, WrongPasswordIsReportedWithoutThePassword) {
   const QString wrong = S("Falsch-Geheim-4711");
-  tZenrolZugriff a = udlAccess(S("Provider=MSDASQL;Extended Properties=\"") + odbcItems() + S("\""), server.user, wrong);
+  tZenrolZugriff a =
+      udlAccess(S("Provider=MSDASQL;Extended Properties=\"") + odbcItems() + S("\""), server.user, wrong);
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(OpenZenrolDB(a, true)) << "reported although silent";
   ASSERT_EQ(script.shown().size(), 1);

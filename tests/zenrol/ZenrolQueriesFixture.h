@@ -96,7 +96,9 @@ class ZenrolDemoTest : public ::testing::Test {
     return QString::fromUtf8(f.readAll());
   }
   // Entries of the change protocol (rows with data cells).
-  int protocolRows() const { return int(protocolText().count(QStringLiteral("<tr>"))) - (protocolText().isEmpty() ? 0 : 1); }
+  int protocolRows() const {
+    return int(protocolText().count(QStringLiteral("<tr>"))) - (protocolText().isEmpty() ? 0 : 1);
+  }
 
   QTemporaryDir tmp;
   QString demo;

@@ -124,9 +124,9 @@ TEST_F(ZenrolQueriesPgTest, SignInAndDepartmentClasses) {
             zbAngemeldet);
   EXPECT_FALSE(u.B_AbtKlassen.isEmpty());
   EXPECT_TRUE(u.B_AbtKlassen.startsWith(S(";")));
-  EXPECT_EQ(CheckZenrolBenutzer(false, S("sekretariat"), S("sekretariat"), S("Kibano"), S("Kibano-UV"), S(";"), u, a,
-                                true),
-            zbNichtInGruppe);
+  EXPECT_EQ(
+      CheckZenrolBenutzer(false, S("sekretariat"), S("sekretariat"), S("Kibano"), S("Kibano-UV"), S(";"), u, a, true),
+      zbNichtInGruppe);
   EXPECT_EQ(CheckZenrolBenutzer(false, S("altkonto"), S("altkonto"), S("Kibano"), S("Kibano-UV"), S(";"), u, a, true),
             zbPasswortFalsch);
   EXPECT_EQ(CheckZenrolBenutzer(false, S("kibano"), S("kibano2"), S("Kibano"), S("Kibano-UV"), S(";"), u, a, true),

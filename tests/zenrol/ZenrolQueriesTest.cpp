@@ -25,8 +25,8 @@ TEST_F(ZenrolQueriesTest, CentralModeRestrictsToTheOwnerSchool) {
   auto q = CreateZenrolQuery();
   kibtest::DialogScript noDialogs;
   ASSERT_TRUE(OpenQryZenrol(S("SELECT * FROM Versetzung"), S("sichtbar"), S("ORDER BY ID"), *q, true));
-  EXPECT_EQ(q->SQL, QStringList({S("SELECT * FROM Versetzung"), S(" WHERE Sichtbar = '+'"),
-                                 S(" AND SchulnrEigner = ?"), S(" ORDER BY ID")}));
+  EXPECT_EQ(q->SQL, QStringList({S("SELECT * FROM Versetzung"), S(" WHERE Sichtbar = '+'"), S(" AND SchulnrEigner = ?"),
+                                 S(" ORDER BY ID")}));
   EXPECT_EQ(q->Params, QVariantList{kSchulnrEigner});
   const int visibleOwn = CountDemoRows("Versetzung", [](const Table& t, size_t i) {
     return Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner && Text(t.at(i, u"Sichtbar")) == S("+");
@@ -181,7 +181,8 @@ TEST_F(ZenrolQueriesTest, AutoIncrementTestRefusesAHostileName) {
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(IsZenrolAutoIncField(S("Kurse\") ; DROP TABLE Kurse; --"), S("ID")));
   ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown().first().instruction, S("Kurse\") ; DROP TABLE Kurse; --: Fehler bei der AutoInc-Prüfung: ID"));
+  EXPECT_EQ(script.shown().first().instruction,
+            S("Kurse\") ; DROP TABLE Kurse; --: Fehler bei der AutoInc-Prüfung: ID"));
   EXPECT_TRUE(slZenrolTabellen.contains(S("Kurse")));
 }
 

@@ -51,8 +51,7 @@ TEST_F(ZenrolReadersTest, SchoolRecordOfTheOwnerSchool) {
       EXPECT_TRUE(d.FehlstdSumAuto);
       EXPECT_EQ(d.FehlzeitenBerechnungsmodus, 1);
       EXPECT_EQ(d.FehlzeitenBerechnungsmodusS2, 2);
-      EXPECT_EQ(d.FachGruppenFarben,
-                S("1=16770244;2=13434828;3=13421823;4=16764108;5=13434879;6=14737632;"));
+      EXPECT_EQ(d.FachGruppenFarben, S("1=16770244;2=13434828;3=13421823;4=16764108;5=13434879;6=14737632;"));
       EXPECT_EQ(d.MaxZeichenZB, 1000);
       EXPECT_EQ(d.MaxZeichenASV, 600);
       EXPECT_EQ(d.MaxZeichenAUE, 600);
@@ -64,15 +63,20 @@ TEST_F(ZenrolReadersTest, SchoolRecordOfTheOwnerSchool) {
 }
 
 TEST_F(ZenrolReadersTest, SchoolRecordConversionsAndEmptyResult) {
-  const QStringList cols{S("Bezeichnung1"), S("Bezeichnung2"), S("Bezeichnung3"), S("PLZ"), S("Strasse"), S("Ort"),
-                         S("SchulformNr"), S("SchulformKrz"), S("Schuljahr"), S("SchuljahrAbschnitt"),
-                         S("AnzahlAbschnitte"), S("BezAbschnitt1"), S("BezAbschnitt2"), S("BezAbschnitt3"),
-                         S("BezAbschnitt4"), S("SchulNr"), S("SchulnrEigner"), S("Einstellungen")};
+  const QStringList cols{S("Bezeichnung1"),     S("Bezeichnung2"),
+                         S("Bezeichnung3"),     S("PLZ"),
+                         S("Strasse"),          S("Ort"),
+                         S("SchulformNr"),      S("SchulformKrz"),
+                         S("Schuljahr"),        S("SchuljahrAbschnitt"),
+                         S("AnzahlAbschnitte"), S("BezAbschnitt1"),
+                         S("BezAbschnitt2"),    S("BezAbschnitt3"),
+                         S("BezAbschnitt4"),    S("SchulNr"),
+                         S("SchulnrEigner"),    S("Einstellungen")};
   tZenroldaten d;
-  ASSERT_TRUE(ReadEigeneSchule(Rows(cols, {{S("A"), QVariant(), QVariant(), S("1"), S("2"), S("3"), S("15"), S("GE"),
-                                            S("2025"), QVariant(), S("x"), S("1."), S("2."), QVariant(), QVariant(),
-                                            S("abc"), qint64(123456), QVariant()}}),
-                               d));
+  ASSERT_TRUE(ReadEigeneSchule(
+      Rows(cols, {{S("A"), QVariant(), QVariant(), S("1"), S("2"), S("3"), S("15"), S("GE"), S("2025"), QVariant(),
+                   S("x"), S("1."), S("2."), QVariant(), QVariant(), S("abc"), qint64(123456), QVariant()}}),
+      d));
   EXPECT_EQ(d.SchulNr, -1);
   EXPECT_EQ(d.SchulNrEigner, 123456);
   EXPECT_EQ(d.Schuljahr, 2025);
@@ -278,13 +282,14 @@ TEST_F(ZenrolReadersTest, CoursesGetSubjectCodeAndStatisticsCodesOfTheirYearGrou
   EXPECT_TRUE(sawSpanning);
 
   // Hand-made row: NULL integers are -1, missing dictionaries give nothing.
-  const QStringList cols{S("ID"), S("Jahr"), S("Abschnitt"), S("Jahrgang_ID"), S("Fach_ID"), S("WochenStd"),
-                         S("Sortierung"), S("KurzBez"), S("KursartAllg"), S("ASDJahrgang"), S("LehrerKrz"),
-                         S("Fortschreibungsart"), S("Zeugnisbez"), S("WochenstdKL"), S("Jahrgaenge")};
-  ASSERT_TRUE(FillDicZenrolKurse(Rows(cols, {{qint64(7), QVariant(), qint64(2), qint64(3), qint64(4), QVariant(),
-                                              QVariant(), S("K"), S("WP"), S("07"), S("ABC"), S("D"), S("Kurs"), 2.5,
-                                              S("3,4,99")}}),
-                                 kurse, nullptr, nullptr));
+  const QStringList cols{S("ID"),          S("Jahr"),        S("Abschnitt"),  S("Jahrgang_ID"),
+                         S("Fach_ID"),     S("WochenStd"),   S("Sortierung"), S("KurzBez"),
+                         S("KursartAllg"), S("ASDJahrgang"), S("LehrerKrz"),  S("Fortschreibungsart"),
+                         S("Zeugnisbez"),  S("WochenstdKL"), S("Jahrgaenge")};
+  ASSERT_TRUE(
+      FillDicZenrolKurse(Rows(cols, {{qint64(7), QVariant(), qint64(2), qint64(3), qint64(4), QVariant(), QVariant(),
+                                      S("K"), S("WP"), S("07"), S("ABC"), S("D"), S("Kurs"), 2.5, S("3,4,99")}}),
+                         kurse, nullptr, nullptr));
   ASSERT_EQ(kurse.size(), 1);
   const tZenrolKurs& k = kurse.first();
   EXPECT_EQ(k.ID, 7);
@@ -298,19 +303,18 @@ TEST_F(ZenrolReadersTest, CoursesGetSubjectCodeAndStatisticsCodesOfTheirYearGrou
   TDicJahrgaenge small;
   small.insert(3, tJahrgang{3, S("7"), S("07"), S(""), S("SI"), true});
   small.insert(4, tJahrgang{4, S("8"), S("08"), S(""), S("SI"), true});
-  ASSERT_TRUE(FillDicZenrolKurse(Rows(cols, {{qint64(7), QVariant(), qint64(2), qint64(3), qint64(4), QVariant(),
-                                              QVariant(), S("K"), S("WP"), S("07"), S("ABC"), S("D"), S("Kurs"), 2.5,
-                                              S("3,4,99")}}),
-                                 kurse, nullptr, &small));
+  ASSERT_TRUE(
+      FillDicZenrolKurse(Rows(cols, {{qint64(7), QVariant(), qint64(2), qint64(3), qint64(4), QVariant(), QVariant(),
+                                      S("K"), S("WP"), S("07"), S("ABC"), S("D"), S("Kurs"), 2.5, S("3,4,99")}}),
+                         kurse, nullptr, &small));
   EXPECT_EQ(kurse.first().Jahrgaenge, S("07,08"));
 }
 
 TEST_F(ZenrolReadersTest, GradeListFromTheInternDatabase) {
   ASSERT_TRUE(OpenZenrolInternDB(intern, QString()));
   const Table& t = DemoTable("K_SchulNote");
-  const int visible = CountDemoRows("K_SchulNote", [](const Table& tb, size_t i) {
-    return Text(tb.at(i, u"Sichtbar")) == QStringLiteral("+");
-  });
+  const int visible = CountDemoRows(
+      "K_SchulNote", [](const Table& tb, size_t i) { return Text(tb.at(i, u"Sichtbar")) == QStringLiteral("+"); });
   const int ordinary = CountDemoRows("K_SchulNote", [](const Table& tb, size_t i) {
     return Text(tb.at(i, u"Sichtbar")) == QStringLiteral("+") && Text(tb.at(i, u"Art")) == QStringLiteral("N");
   });
@@ -328,17 +332,70 @@ TEST_F(ZenrolReadersTest, GradeListFromTheInternDatabase) {
 // --- planning copies ------------------------------------------------------------
 
 TEST(ZenrolReaders, TeachersAreCopiedWithTheirCredentialColumnsAsStored) {
-  const QStringList base{S("ID"), S("Sortierung"), S("Kuerzel"), S("LIDKrz"), S("Nachname"), S("Vorname"),
-                         S("Anrede"), S("Titel"), S("Geburtsdatum"), S("Geschlecht"), S("Rechtsverhaeltnis"),
-                         S("Beschaeftigungsart"), S("Einsatzstatus"), S("Strasse"), S("PLZ"), S("Tel"), S("Handy"),
-                         S("Statistik"), S("SchulFunktion"), S("Amtsbezeichnung"), S("GU_ID"), S("Faecher"),
-                         S("PersonTyp"), S("EMailDienstlich"), S("PflichtstdSoll"), S("UnterrichtsStd"),
-                         S("MehrleistungStd"), S("EntlastungStd"), S("AnrechnungStd"), S("RestStd"), S("EMail"),
+  const QStringList base{S("ID"),
+                         S("Sortierung"),
+                         S("Kuerzel"),
+                         S("LIDKrz"),
+                         S("Nachname"),
+                         S("Vorname"),
+                         S("Anrede"),
+                         S("Titel"),
+                         S("Geburtsdatum"),
+                         S("Geschlecht"),
+                         S("Rechtsverhaeltnis"),
+                         S("Beschaeftigungsart"),
+                         S("Einsatzstatus"),
+                         S("Strasse"),
+                         S("PLZ"),
+                         S("Tel"),
+                         S("Handy"),
+                         S("Statistik"),
+                         S("SchulFunktion"),
+                         S("Amtsbezeichnung"),
+                         S("GU_ID"),
+                         S("Faecher"),
+                         S("PersonTyp"),
+                         S("EMailDienstlich"),
+                         S("PflichtstdSoll"),
+                         S("UnterrichtsStd"),
+                         S("MehrleistungStd"),
+                         S("EntlastungStd"),
+                         S("AnrechnungStd"),
+                         S("RestStd"),
+                         S("EMail"),
                          S("Sichtbar")};
-  QVariantList a{qint64(2), QVariant(), S("MUE"), S("MU"), S("Müller"), S("Anna"), S("Frau"), QVariant(),
-                 S("1980-01-02"), S("4"), S("B"), S("V"), S("A"), S("Weg 1"), S("12345"), S("0123"), QVariant(),
-                 S("J"), QVariant(), S("StR"), S("g-1"), S("D,E"), S("LEHRKRAFT"), QVariant(), 25.5, 20.0, 1.0, 2.0,
-                 0.5, 3.0, S("privat@example.org"), S("-")};
+  QVariantList a{qint64(2),
+                 QVariant(),
+                 S("MUE"),
+                 S("MU"),
+                 S("Müller"),
+                 S("Anna"),
+                 S("Frau"),
+                 QVariant(),
+                 S("1980-01-02"),
+                 S("4"),
+                 S("B"),
+                 S("V"),
+                 S("A"),
+                 S("Weg 1"),
+                 S("12345"),
+                 S("0123"),
+                 QVariant(),
+                 S("J"),
+                 QVariant(),
+                 S("StR"),
+                 S("g-1"),
+                 S("D,E"),
+                 S("LEHRKRAFT"),
+                 QVariant(),
+                 25.5,
+                 20.0,
+                 1.0,
+                 2.0,
+                 0.5,
+                 3.0,
+                 S("privat@example.org"),
+                 S("-")};
   QVariantList b = a;
   b[0] = qint64(1);
   b[2] = S("ZED");
@@ -404,8 +461,8 @@ TEST(ZenrolReaders, AMissingColumnStopsTheReaderWithItsErrorText) {
 }
 
 TEST(ZenrolReaders, SubjectsClassesAndYearGroupsKeepOnlyVisibleRows) {
-  const QStringList fcols{S("ID"), S("Sortierung"), S("SortierungS2"), S("Fachgruppe_ID"), S("FachKrz"),
-                          S("StatistikKrz"), S("Bezeichnung"), S("AufZeugnis"), S("BasisFach"), S("Sichtbar")};
+  const QStringList fcols{S("ID"),           S("Sortierung"),  S("SortierungS2"), S("Fachgruppe_ID"), S("FachKrz"),
+                          S("StatistikKrz"), S("Bezeichnung"), S("AufZeugnis"),   S("BasisFach"),     S("Sichtbar")};
   const QList<QVariantList> frows{
       {qint64(1), qint64(10), QVariant(), qint64(3), S("D"), S("D"), S("Deutsch"), S("+"), S("+"), S("+")},
       {qint64(2), qint64(20), qint64(5), QVariant(), S("HW"), S("HW"), S("alt"), S("+"), S("-"), S("-")},
@@ -424,8 +481,9 @@ TEST(ZenrolReaders, SubjectsClassesAndYearGroupsKeepOnlyVisibleRows) {
 
   TDicJahrgaenge jg;
   jg.insert(5, tJahrgang{5, S("07"), S("07"), S(""), S("SI"), true});
-  const QStringList kcols{S("ID"), S("Jahrgang_ID"), S("Bezeichnung"), S("Klasse"), S("ASDKlasse"),
-                          S("KlassenlehrerKrz"), S("StvKlassenlehrerKrz"), S("FKlasse"), S("VKlasse"), S("Sichtbar")};
+  const QStringList kcols{S("ID"),        S("Jahrgang_ID"),      S("Bezeichnung"),         S("Klasse"),
+                          S("ASDKlasse"), S("KlassenlehrerKrz"), S("StvKlassenlehrerKrz"), S("FKlasse"),
+                          S("VKlasse"),   S("Sichtbar")};
   const QList<QVariantList> krows{
       {qint64(1), qint64(5), S("Klasse 7a"), S("7a"), S("7A"), S("MUE"), S("ZED"), S("8a"), S("6a"), S("+")},
       {qint64(2), qint64(5), S("alt"), S("7x"), S("7X"), QVariant(), QVariant(), QVariant(), QVariant(), S("-")},
@@ -447,7 +505,8 @@ TEST(ZenrolReaders, SubjectsClassesAndYearGroupsKeepOnlyVisibleRows) {
 TEST_F(ZenrolReadersTest, DemoMasterDataFillTheDictionaries) {
   kibtest::DialogScript noDialogs;
   TDicJahrgaenge jg;
-  ASSERT_TRUE(FillDicJahrgaenge(ZenrolRows(S("SELECT * FROM EigeneSchule_Jahrgaenge WHERE SchulnrEigner = 999101")), jg));
+  ASSERT_TRUE(
+      FillDicJahrgaenge(ZenrolRows(S("SELECT * FROM EigeneSchule_Jahrgaenge WHERE SchulnrEigner = 999101")), jg));
   TDicKlassen kl;
   ASSERT_TRUE(FillDicKlassen(ZenrolRows(S("SELECT * FROM Versetzung WHERE SchulnrEigner = 999101")), kl, &jg));
   TDicLehrer le;
@@ -458,17 +517,20 @@ TEST_F(ZenrolReadersTest, DemoMasterDataFillTheDictionaries) {
   ASSERT_TRUE(FillDicZenrolLADaten(ZenrolRows(S("SELECT * FROM SchuelerLernabschnittsdaten")), la));
 
   EXPECT_EQ(jg.size(), CountDemoRows("EigeneSchule_Jahrgaenge", [](const Table& t, size_t i) {
-              return Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner && Text(t.at(i, u"Sichtbar")) == QStringLiteral("+");
+              return Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner &&
+                     Text(t.at(i, u"Sichtbar")) == QStringLiteral("+");
             }));
   EXPECT_EQ(kl.size(), CountDemoRows("Versetzung", [](const Table& t, size_t i) {
-              return Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner && Text(t.at(i, u"Sichtbar")) == QStringLiteral("+");
+              return Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner &&
+                     Text(t.at(i, u"Sichtbar")) == QStringLiteral("+");
             }));
   EXPECT_EQ(le.size(), CountDemoRows("K_Lehrer", [](const Table& t, size_t i) {
               return Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner;
             }));
   EXPECT_EQ(ka.size(), int(DemoTable("EigeneSchule_Kursart").rows.size()));
   EXPECT_EQ(la.size(), int(DemoTable("SchuelerLernabschnittsdaten").rows.size()));
-  for (const tKlasse& k : kl) EXPECT_EQ(k.ASDJahrgang, ASDJahrgangFromDic(k.Jahrgang_ID, jg)) << k.Kuerzel.toStdString();
+  for (const tKlasse& k : kl)
+    EXPECT_EQ(k.ASDJahrgang, ASDJahrgangFromDic(k.Jahrgang_ID, jg)) << k.Kuerzel.toStdString();
 
   // Year groups follow their successor column: 05 -> 06 -> … -> EF -> none.
   const int jg5 = JahrgangIDFromDic(S("05"), jg);

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "core/settings/InstallationSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/ZenrolFixtures.h"
@@ -129,8 +129,7 @@ TEST_F(ZenrolUATest, SignInFillsTheAccessAndOpensTheDatabase) {
 
   EXPECT_EQ(calls(), (QStringList{S("Init"), S("CheckLoginParams 123456 lehrer"), S("ZenrolVerzeichnis"),
                                   S("ConnectionString"), S("ConnectionStringIntern"), S("Schulnr"), S("GroupDir"),
-                                  S("PrivateDir"), S("KeytabsDir"), S("UserPrivileges"), S("UserName"),
-                                  S("Schulnr")}));
+                                  S("PrivateDir"), S("KeytabsDir"), S("UserPrivileges"), S("UserName"), S("Schulnr")}));
   EXPECT_FALSE(IsZenrolUALoaded());
   EXPECT_FALSE(stillLoaded(library)) << "the library is unloaded after the sign-in";
   EXPECT_EQ(ZenrolUAPfad(), library);
@@ -252,8 +251,9 @@ TEST_F(ZenrolUATest, LibraryThatOthersMayChangeIsNotLoaded) {
     // Root may hand the file to somebody else: then it is refused too.
     ASSERT_EQ(::chown(QFile::encodeName(library).constData(), 65534, 65534), 0);
     EXPECT_FALSE(LoginZenrolZentral(access));
-    EXPECT_EQ(access.Fehler, S("Zugriffs-Schnittstelle für Zenrolzentral \"") + library +
-                                 S("\" wird nicht geladen: Die Datei gehört weder root noch dem angemeldeten Benutzer."));
+    EXPECT_EQ(access.Fehler,
+              S("Zugriffs-Schnittstelle für Zenrolzentral \"") + library +
+                  S("\" wird nicht geladen: Die Datei gehört weder root noch dem angemeldeten Benutzer."));
     EXPECT_TRUE(calls().isEmpty());
   }
 }
@@ -290,7 +290,8 @@ TEST_F(ZenrolUATest, CallsWithoutALoadedLibraryGiveTheNeutralAnswers) {
 
 TEST_F(ZenrolUATest, PasswordOfTheLibrarysConnectionStringNeverShows) {
   // A server that is not there: the error text must not carry the password.
-  set("FAKE_ZENROLUA_CS", "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=z;CommLog=0;UID=kib;PWD={Sehr-Geheim-99}");
+  set("FAKE_ZENROLUA_CS",
+      "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=z;CommLog=0;UID=kib;PWD={Sehr-Geheim-99}");
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(OpenZenrolDB(access, true)) << "a failed open is reported even when silent";
   ASSERT_EQ(script.shown().size(), 1);

@@ -66,10 +66,30 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
   const auto all = [](size_t) { return true; };
 
   out.push_back(Copy(school, u"EigeneSchule", QStringLiteral("EigeneSchule"),
-                     Cols({"ID", "SchulformNr", "SchulformKrz", "SchulformBez", "SchulNr", "SchulNrEigner",
-                           "Bezeichnung1", "Bezeichnung2", "Bezeichnung3", "Strasse", "PLZ", "Ort", "Telefon", "Fax",
-                           "EMail", "Schuljahr", "SchuljahrAbschnitt", "AnzahlAbschnitte", "AbschnittBez",
-                           "BezAbschnitt1", "BezAbschnitt2", "BezAbschnitt3", "BezAbschnitt4", "Einstellungen"}),
+                     Cols({"ID",
+                           "SchulformNr",
+                           "SchulformKrz",
+                           "SchulformBez",
+                           "SchulNr",
+                           "SchulNrEigner",
+                           "Bezeichnung1",
+                           "Bezeichnung2",
+                           "Bezeichnung3",
+                           "Strasse",
+                           "PLZ",
+                           "Ort",
+                           "Telefon",
+                           "Fax",
+                           "EMail",
+                           "Schuljahr",
+                           "SchuljahrAbschnitt",
+                           "AnzahlAbschnitte",
+                           "AbschnittBez",
+                           "BezAbschnitt1",
+                           "BezAbschnitt2",
+                           "BezAbschnitt3",
+                           "BezAbschnitt4",
+                           "Einstellungen"}),
                      all));
 
   // Year groups: the classes and courses carry their statistics codes.
@@ -112,19 +132,48 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
   }
 
   out.push_back(Copy(school, u"K_Lehrer", QStringLiteral("Lehrer"),
-                     Cols({"ID", "Sortierung", "Kuerzel", "LIDKrz", "Nachname", "Vorname", "Anrede", "Titel",
-                           "Geburtsdatum", "Geschlecht", "Rechtsverhaeltnis", "Beschaeftigungsart", "Einsatzstatus",
-                           "PflichtstdSoll", "UnterrichtsStd", "Strasse", "PLZ", "Ort", "Tel", "Handy", "Statistik",
-                           "SchulFunktion", "MehrleistungStd", "EntlastungStd", "AnrechnungStd", "RestStd",
-                           "Amtsbezeichnung", "GU_ID", "Faecher", "PersonTyp", "EMailDienstlich", "EMail", "PANr",
-                           "LBVNr", "VSchluessel", "Sichtbar"}),
+                     Cols({"ID",
+                           "Sortierung",
+                           "Kuerzel",
+                           "LIDKrz",
+                           "Nachname",
+                           "Vorname",
+                           "Anrede",
+                           "Titel",
+                           "Geburtsdatum",
+                           "Geschlecht",
+                           "Rechtsverhaeltnis",
+                           "Beschaeftigungsart",
+                           "Einsatzstatus",
+                           "PflichtstdSoll",
+                           "UnterrichtsStd",
+                           "Strasse",
+                           "PLZ",
+                           "Ort",
+                           "Tel",
+                           "Handy",
+                           "Statistik",
+                           "SchulFunktion",
+                           "MehrleistungStd",
+                           "EntlastungStd",
+                           "AnrechnungStd",
+                           "RestStd",
+                           "Amtsbezeichnung",
+                           "GU_ID",
+                           "Faecher",
+                           "PersonTyp",
+                           "EMailDienstlich",
+                           "EMail",
+                           "PANr",
+                           "LBVNr",
+                           "VSchluessel",
+                           "Sichtbar"}),
                      all));
   out.push_back(Copy(school, u"LehrerLehramtLehrbef", QStringLiteral("LehrerLehramtLehrbef"),
                      Cols({"Lehrer_ID", "LehramtKrz", "LehrbefKrz", "LehrbefAnerkennungKrz"}), all));
-  out.push_back(Copy(school, u"Stundentafel", QStringLiteral("Stundentafel"),
-                     Cols({"ID", "Bezeichnung", "Jahrgang_ID", "ASDJahrgang", "Klasse", "SGL", "Fachklasse_ID",
-                           "Sortierung"}),
-                     all));
+  out.push_back(Copy(
+      school, u"Stundentafel", QStringLiteral("Stundentafel"),
+      Cols({"ID", "Bezeichnung", "Jahrgang_ID", "ASDJahrgang", "Klasse", "SGL", "Fachklasse_ID", "Sortierung"}), all));
   out.push_back(Copy(school, u"Stundentafel_Faecher", QStringLiteral("Stundentafel_Faecher"),
                      Cols({"ID", "Stundentafel_ID", "Fach_ID", "KursartAllg", "LehrerKrz", "WochenStd",
                            "EpochenUnterricht", "Gewichtung", "Sortierung"}),
@@ -160,32 +209,34 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
     const auto current = [&](size_t r) {
       return Int(k.at(r, u"Jahr")) == school.schuljahr && Int(k.at(r, u"Abschnitt")) == school.abschnitt;
     };
-    Table t = Copy(
-        school, u"Kurse", QStringLiteral("Kurse"),
-        Cols({"ID", "KurzBez", "KursArt", "Fach_ID", "FachKrz", "WochenStd", "LehrerKrz", "Fortschreibungsart",
-              "Zeugnisbez", "AufZeugnis", "WochenstdKL", "Min", "Max", "Jahrgang_ID", "ASDJahrgang", "Jahrgaenge",
-              "Farbe", "RK_ID", "Sortierung", "Sichtbar", "EpochU", "Update"}),
-        current, [&](size_t r, const QString& c) -> std::optional<Value> {
-          const QString art = Str(k.at(r, u"KursartAllg"));
-          if (c == u"KursArt") return Value(art);
-          if (c == u"FachKrz") return Value(fachKrzById[Int(k.at(r, u"Fach_ID"))]);
-          if (c == u"AufZeugnis") return Value(qint64(1));
-          if (c == u"Min") return Value(qint64(art == u"AG" ? 8 : art == u"WP" ? 12 : 15));
-          if (c == u"Max") return Value(qint64(art == u"AG" ? 20 : art == u"WP" ? 28 : 30));
-          if (c == u"Farbe") return Value(qint64(16777215));
-          if (c == u"RK_ID") return k.at(r, u"ID");
-          if (c == u"EpochU") return Value(QStringLiteral("-"));
-          if (c == u"Update") return Value(QStringLiteral("2025-01-20 08:00:00"));
-          if (c == u"Jahrgaenge") {
-            QStringList codes;
-            for (const QString& id : Str(k.at(r, u"Jahrgaenge")).split(u',', Qt::SkipEmptyParts)) {
-              const auto it = asdById.find(id.trimmed().toLongLong());
-              if (it != asdById.end()) codes << it->second;
-            }
-            return codes.isEmpty() ? Value() : Value(codes.join(u','));
-          }
-          return std::nullopt;
-        });
+    Table t = Copy(school, u"Kurse", QStringLiteral("Kurse"),
+                   Cols({"ID",         "KurzBez",     "KursArt",     "Fach_ID",
+                         "FachKrz",    "WochenStd",   "LehrerKrz",   "Fortschreibungsart",
+                         "Zeugnisbez", "AufZeugnis",  "WochenstdKL", "Min",
+                         "Max",        "Jahrgang_ID", "ASDJahrgang", "Jahrgaenge",
+                         "Farbe",      "RK_ID",       "Sortierung",  "Sichtbar",
+                         "EpochU",     "Update"}),
+                   current, [&](size_t r, const QString& c) -> std::optional<Value> {
+                     const QString art = Str(k.at(r, u"KursartAllg"));
+                     if (c == u"KursArt") return Value(art);
+                     if (c == u"FachKrz") return Value(fachKrzById[Int(k.at(r, u"Fach_ID"))]);
+                     if (c == u"AufZeugnis") return Value(qint64(1));
+                     if (c == u"Min") return Value(qint64(art == u"AG" ? 8 : art == u"WP" ? 12 : 15));
+                     if (c == u"Max") return Value(qint64(art == u"AG" ? 20 : art == u"WP" ? 28 : 30));
+                     if (c == u"Farbe") return Value(qint64(16777215));
+                     if (c == u"RK_ID") return k.at(r, u"ID");
+                     if (c == u"EpochU") return Value(QStringLiteral("-"));
+                     if (c == u"Update") return Value(QStringLiteral("2025-01-20 08:00:00"));
+                     if (c == u"Jahrgaenge") {
+                       QStringList codes;
+                       for (const QString& id : Str(k.at(r, u"Jahrgaenge")).split(u',', Qt::SkipEmptyParts)) {
+                         const auto it = asdById.find(id.trimmed().toLongLong());
+                         if (it != asdById.end()) codes << it->second;
+                       }
+                       return codes.isEmpty() ? Value() : Value(codes.join(u','));
+                     }
+                     return std::nullopt;
+                   });
     for (const Row& row : t.rows) kurse[Int(row[0])] = Kurs{Str(row[2]), Str(row[4])};
     out.push_back(std::move(t));
   }
@@ -196,8 +247,8 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
     const Source s(school, u"Schueler");
     Table t;
     t.name = QStringLiteral("KursWahlen");
-    t.columns = Cols({"ID", "Schueler_ID", "Klasse", "Nachname", "Vorname", "Geschlecht", "Geburtsdatum",
-                      "ASDJahrgang", "W1", "W2", "W3", "ZW", "KursArt", "KursFach", "Fixiert", "Update"});
+    t.columns = Cols({"ID", "Schueler_ID", "Klasse", "Nachname", "Vorname", "Geschlecht", "Geburtsdatum", "ASDJahrgang",
+                      "W1", "W2", "W3", "ZW", "KursArt", "KursFach", "Fixiert", "Update"});
     qint64 id = 0;
     const auto idValue = [](qint64 v) { return v > 0 ? Value(v) : Value(); };
     for (int round = 0; round < std::max(1, choiceRounds); ++round) {

@@ -95,8 +95,8 @@ std::optional<Size> ParseSize(const QString& text, QString* error) {
   if (!okP || !okC || s.pupils < years || s.pupils > 200000 || s.courses < 1 || s.courses > 10000) {
     if (error)
       *error = QStringLiteral(
-          "Unbekannte Größe '%1': erlaubt sind tiny, small, large oder <Schüler>x<Kurse> "
-          "(z. B. 10000x300; %2 bis 200000 Schüler, 1 bis 10000 Kurse)")
+                   "Unbekannte Größe '%1': erlaubt sind tiny, small, large oder <Schüler>x<Kurse> "
+                   "(z. B. 10000x300; %2 bis 200000 Schüler, 1 bis 10000 Kurse)")
                    .arg(text)
                    .arg(years);
     return std::nullopt;
@@ -110,8 +110,7 @@ QByteArray BcryptHash(const QByteArray& password, std::uint64_t seed) {
   char rbytes[16];
   for (char& b : rbytes) b = char(rng.next() & 0xFF);
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (!crypt_gensalt_rn("$2a$", 4, rbytes, int(sizeof rbytes), setting, int(sizeof setting)))
-    return {};
+  if (!crypt_gensalt_rn("$2a$", 4, rbytes, int(sizeof rbytes), setting, int(sizeof setting))) return {};
   crypt_data data;
   std::memset(&data, 0, sizeof data);
   const char* h = crypt_r(password.constData(), setting, &data);
@@ -127,8 +126,8 @@ Value T(const QString& v) { return Value(std::in_place_type<QString>, v); }
 // Only for string literals and the static lists below: the text is not
 // copied, which keeps the large sizes quick.
 Value T(const char16_t* v) {
-  return Value(std::in_place_type<QString>,
-               QString::fromRawData(reinterpret_cast<const QChar*>(v), qsizetype(std::char_traits<char16_t>::length(v))));
+  return Value(std::in_place_type<QString>, QString::fromRawData(reinterpret_cast<const QChar*>(v),
+                                                                 qsizetype(std::char_traits<char16_t>::length(v))));
 }
 Value B(const QByteArray& v) { return Value(std::in_place_type<QByteArray>, v); }
 const Value N{};
@@ -136,46 +135,43 @@ Value Flag(bool on) { return T(on ? u"+" : u"-"); }
 
 // Names: combined at random, so nobody real is meant.
 const char16_t* const kSurnames[] = {
-    u"Müller",   u"Schmidt",  u"Schneider", u"Fischer",  u"Weber",     u"Meyer",    u"Wagner",
-    u"Becker",   u"Schulz",   u"Hoffmann",  u"Schäfer",  u"Koch",      u"Bauer",    u"Richter",
-    u"Klein",    u"Wolf",     u"Schröder",  u"Neumann",  u"Schwarz",   u"Zimmermann", u"Braun",
-    u"Krüger",   u"Hartmann", u"Lange",     u"Schmitt",  u"Werner",    u"Krause",   u"Lehmann",
-    u"Köhler",   u"Herrmann", u"König",     u"Walter",   u"Kaiser",    u"Fuchs",    u"Peters",
-    u"Scholz",   u"Möller",   u"Weiß",      u"Jung",     u"Hahn",      u"Vogel",    u"Keller",
-    u"Günther",  u"Berger",   u"Winkler",   u"Roth",     u"Lorenz",    u"Baumann",  u"Albrecht",
-    u"Schuster", u"Ludwig",   u"Böhm",      u"Winter",   u"Kraus",     u"Krämer",   u"Vogt",
-    u"Jäger",    u"Sommer",   u"Groß",      u"Seidel",   u"Brandt",    u"Haas",     u"Graf",
-    u"Özdemir",  u"Kaya",     u"Nowak",     u"Kowalski", u"Dietrich",  u"Engel",    u"Pohl",
+    u"Müller",   u"Schmidt",    u"Schneider", u"Fischer",  u"Weber",    u"Meyer",  u"Wagner",  u"Becker",   u"Schulz",
+    u"Hoffmann", u"Schäfer",    u"Koch",      u"Bauer",    u"Richter",  u"Klein",  u"Wolf",    u"Schröder", u"Neumann",
+    u"Schwarz",  u"Zimmermann", u"Braun",     u"Krüger",   u"Hartmann", u"Lange",  u"Schmitt", u"Werner",   u"Krause",
+    u"Lehmann",  u"Köhler",     u"Herrmann",  u"König",    u"Walter",   u"Kaiser", u"Fuchs",   u"Peters",   u"Scholz",
+    u"Möller",   u"Weiß",       u"Jung",      u"Hahn",     u"Vogel",    u"Keller", u"Günther", u"Berger",   u"Winkler",
+    u"Roth",     u"Lorenz",     u"Baumann",   u"Albrecht", u"Schuster", u"Ludwig", u"Böhm",    u"Winter",   u"Kraus",
+    u"Krämer",   u"Vogt",       u"Jäger",     u"Sommer",   u"Groß",     u"Seidel", u"Brandt",  u"Haas",     u"Graf",
+    u"Özdemir",  u"Kaya",       u"Nowak",     u"Kowalski", u"Dietrich", u"Engel",  u"Pohl",
 };
 const char16_t* const kBoys[] = {
-    u"Lukas", u"Leon",  u"Finn",   u"Jonas", u"Paul",  u"Elias",  u"Ben",    u"Noah",
-    u"Luis",  u"Felix", u"Maximilian", u"Henry", u"Emil", u"Anton", u"Theo", u"Jakob",
-    u"Moritz", u"Niklas", u"Julian", u"Tim", u"Jan",   u"David",  u"Tom",    u"Mats",
-    u"Ole",   u"Milan", u"Levi",   u"Karl",  u"Jannik", u"Malte", u"Mehmet", u"Can",
+    u"Lukas",  u"Leon",   u"Finn",       u"Jonas", u"Paul",   u"Elias", u"Ben",    u"Noah",
+    u"Luis",   u"Felix",  u"Maximilian", u"Henry", u"Emil",   u"Anton", u"Theo",   u"Jakob",
+    u"Moritz", u"Niklas", u"Julian",     u"Tim",   u"Jan",    u"David", u"Tom",    u"Mats",
+    u"Ole",    u"Milan",  u"Levi",       u"Karl",  u"Jannik", u"Malte", u"Mehmet", u"Can",
 };
 const char16_t* const kGirls[] = {
-    u"Emma",  u"Mia",    u"Hannah", u"Sofia",  u"Emilia", u"Lina",  u"Marie",  u"Lea",
-    u"Lena",  u"Anna",   u"Clara",  u"Ella",   u"Leonie", u"Amelie", u"Luisa", u"Johanna",
-    u"Frieda", u"Ida",   u"Mila",   u"Greta",  u"Nele",   u"Paula", u"Zoë",    u"Jana",
-    u"Laura", u"Sarah",  u"Elif",   u"Merle",  u"Jördis", u"Lotta", u"Maja",   u"Ronja",
+    u"Emma", u"Mia",    u"Hannah", u"Sofia", u"Emilia",  u"Lina",   u"Marie",  u"Lea",   u"Lena",  u"Anna",  u"Clara",
+    u"Ella", u"Leonie", u"Amelie", u"Luisa", u"Johanna", u"Frieda", u"Ida",    u"Mila",  u"Greta", u"Nele",  u"Paula",
+    u"Zoë",  u"Jana",   u"Laura",  u"Sarah", u"Elif",    u"Merle",  u"Jördis", u"Lotta", u"Maja",  u"Ronja",
 };
 const char16_t* const kMen[] = {
-    u"Andreas", u"Thomas", u"Michael", u"Stefan", u"Frank",  u"Markus", u"Christian", u"Uwe",
-    u"Klaus",   u"Sven",   u"Jürgen",  u"Matthias", u"Oliver", u"Torsten", u"Dirk",   u"Ralf",
-    u"Peter",   u"Martin", u"Jens",    u"Björn",  u"Holger", u"Kai",    u"Tobias",   u"Volker",
+    u"Andreas", u"Thomas", u"Michael", u"Stefan",   u"Frank",  u"Markus",  u"Christian", u"Uwe",
+    u"Klaus",   u"Sven",   u"Jürgen",  u"Matthias", u"Oliver", u"Torsten", u"Dirk",      u"Ralf",
+    u"Peter",   u"Martin", u"Jens",    u"Björn",    u"Holger", u"Kai",     u"Tobias",    u"Volker",
 };
 const char16_t* const kWomen[] = {
-    u"Sabine", u"Petra",  u"Andrea",  u"Claudia", u"Susanne", u"Birgit", u"Monika", u"Katrin",
-    u"Anja",   u"Nicole", u"Sandra",  u"Stefanie", u"Julia",  u"Christiane", u"Gabriele", u"Ute",
-    u"Jutta",  u"Silke",  u"Heike",   u"Kerstin", u"Bärbel",  u"Doris",  u"Anke",   u"Tanja",
+    u"Sabine", u"Petra",  u"Andrea", u"Claudia",  u"Susanne", u"Birgit",     u"Monika",   u"Katrin",
+    u"Anja",   u"Nicole", u"Sandra", u"Stefanie", u"Julia",   u"Christiane", u"Gabriele", u"Ute",
+    u"Jutta",  u"Silke",  u"Heike",  u"Kerstin",  u"Bärbel",  u"Doris",      u"Anke",     u"Tanja",
 };
 const char16_t* const kTowns[] = {
-    u"Musterstadt", u"Beispielhausen", u"Neudorf an der Aue", u"Altheim", u"Lindenberg",
-    u"Birkenfeld", u"Eichenau", u"Wiesental", u"Rosenhagen", u"Mühlbach",
+    u"Musterstadt", u"Beispielhausen", u"Neudorf an der Aue", u"Altheim",    u"Lindenberg",
+    u"Birkenfeld",  u"Eichenau",       u"Wiesental",          u"Rosenhagen", u"Mühlbach",
 };
 const char16_t* const kStreets[] = {
-    u"Lindenweg", u"Am Markt", u"Schulstraße", u"Gartenstraße", u"Birkenallee",
-    u"Mühlenweg", u"Kirchplatz", u"Ahornring", u"Wiesengrund", u"Bachstraße",
+    u"Lindenweg", u"Am Markt",   u"Schulstraße", u"Gartenstraße", u"Birkenallee",
+    u"Mühlenweg", u"Kirchplatz", u"Ahornring",   u"Wiesengrund",  u"Bachstraße",
 };
 
 template <size_t K>
@@ -188,10 +184,21 @@ QString CodeBase(const QString& surname) {
   QString up;
   for (QChar c : surname) {
     switch (c.unicode()) {
-      case u'ä': case u'Ä': up += u"AE"; break;
-      case u'ö': case u'Ö': up += u"OE"; break;
-      case u'ü': case u'Ü': up += u"UE"; break;
-      case u'ß': up += u"SS"; break;
+      case u'ä':
+      case u'Ä':
+        up += u"AE";
+        break;
+      case u'ö':
+      case u'Ö':
+        up += u"OE";
+        break;
+      case u'ü':
+      case u'Ü':
+        up += u"UE";
+        break;
+      case u'ß':
+        up += u"SS";
+        break;
       default:
         if (c.isLetter() && c.unicode() < 128) up += c.toUpper();
         break;
@@ -216,8 +223,10 @@ QString Grade(Rng& rng) {
   while (g < 5 && r >= weights[g]) r -= weights[g++];
   QString s = QString::number(g + 1);
   const int t = int(rng.below(10));
-  if (g < 5 && t == 0) s += u'+';
-  else if (g < 5 && t == 1) s += u'-';
+  if (g < 5 && t == 0)
+    s += u'+';
+  else if (g < 5 && t == 1)
+    s += u'-';
   return s;
 }
 
@@ -225,10 +234,12 @@ QString Grade(Rng& rng) {
 QString Rtf(const QString& plain) {
   QString body;
   for (QChar c : plain) {
-    if (c == u'\\' || c == u'{' || c == u'}') body += u'\\', body += c;
+    if (c == u'\\' || c == u'{' || c == u'}')
+      body += u'\\', body += c;
     else if (c.unicode() >= 128 && c.unicode() < 256)
       body += QStringLiteral("\\'%1").arg(c.unicode(), 2, 16, QChar(u'0'));
-    else body += c;
+    else
+      body += c;
   }
   return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ") + body + QStringLiteral("\\par}");
 }
@@ -308,16 +319,26 @@ struct SubjectDef {
 };
 // Fachgruppen: 1 languages, 2 maths and science, 3 society, 4 arts, 5 sport, 6 religion.
 const SubjectDef kSubjects[] = {
-    {u"D", u"Deutsch", 1},           {u"E", u"Englisch", 1},
-    {u"F", u"Französisch", 1},       {u"L", u"Latein", 1},
-    {u"M", u"Mathematik", 2},        {u"BI", u"Biologie", 2},
-    {u"PH", u"Physik", 2},           {u"CH", u"Chemie", 2},
-    {u"NW", u"Naturwissenschaften", 2}, {u"IF", u"Informatik", 2},
-    {u"GL", u"Gesellschaftslehre", 3}, {u"GE", u"Geschichte", 3},
-    {u"EK", u"Erdkunde", 3},         {u"AL", u"Arbeitslehre", 3},
-    {u"KU", u"Kunst", 4},            {u"MU", u"Musik", 4},
-    {u"DG", u"Darstellen und Gestalten", 4}, {u"SP", u"Sport", 5},
-    {u"KR", u"Katholische Religionslehre", 6}, {u"ER", u"Evangelische Religionslehre", 6},
+    {u"D", u"Deutsch", 1},
+    {u"E", u"Englisch", 1},
+    {u"F", u"Französisch", 1},
+    {u"L", u"Latein", 1},
+    {u"M", u"Mathematik", 2},
+    {u"BI", u"Biologie", 2},
+    {u"PH", u"Physik", 2},
+    {u"CH", u"Chemie", 2},
+    {u"NW", u"Naturwissenschaften", 2},
+    {u"IF", u"Informatik", 2},
+    {u"GL", u"Gesellschaftslehre", 3},
+    {u"GE", u"Geschichte", 3},
+    {u"EK", u"Erdkunde", 3},
+    {u"AL", u"Arbeitslehre", 3},
+    {u"KU", u"Kunst", 4},
+    {u"MU", u"Musik", 4},
+    {u"DG", u"Darstellen und Gestalten", 4},
+    {u"SP", u"Sport", 5},
+    {u"KR", u"Katholische Religionslehre", 6},
+    {u"ER", u"Evangelische Religionslehre", 6},
     {u"PP", u"Praktische Philosophie", 6},
 };
 // Subjects every class has, with weekly hours by year group.
@@ -333,10 +354,9 @@ const char16_t* const kElectivesWP[] = {u"F", u"L", u"NW", u"AL", u"IF", u"DG", 
 const char16_t* const kElectivesAG[] = {u"SP", u"MU", u"KU", u"IF", u"DG", u"BI"};
 // Teachers teach two subjects; the pairs cover every subject above.
 const char16_t* const kTeacherPairs[][2] = {
-    {u"D", u"GL"}, {u"M", u"NW"}, {u"E", u"F"},   {u"D", u"E"},   {u"M", u"IF"},
-    {u"SP", u"BI"}, {u"KU", u"MU"}, {u"GL", u"EK"}, {u"E", u"L"},  {u"M", u"PH"},
-    {u"D", u"KR"}, {u"ER", u"GL"}, {u"D", u"PP"}, {u"AL", u"M"},  {u"DG", u"D"},
-    {u"NW", u"CH"}, {u"E", u"SP"}, {u"MU", u"D"}, {u"BI", u"NW"}, {u"KU", u"GE"},
+    {u"D", u"GL"},  {u"M", u"NW"},  {u"E", u"F"},  {u"D", u"E"},  {u"M", u"IF"},  {u"SP", u"BI"}, {u"KU", u"MU"},
+    {u"GL", u"EK"}, {u"E", u"L"},   {u"M", u"PH"}, {u"D", u"KR"}, {u"ER", u"GL"}, {u"D", u"PP"},  {u"AL", u"M"},
+    {u"DG", u"D"},  {u"NW", u"CH"}, {u"E", u"SP"}, {u"MU", u"D"}, {u"BI", u"NW"}, {u"KU", u"GE"},
 };
 
 struct Subject {
@@ -407,7 +427,9 @@ class Builder {
   qint64 subjectId(const QString& krz) const { return subjectIds_.at(krz); }
   const Subject& subject(const QString& krz) const { return subjectList_[subjectIndex_.at(krz)]; }
   qint64 yearId(int grade) const { return yearIds_.at(grade); }
-  QString asd(int grade) const { return grade == 11 ? QStringLiteral("EF") : QStringLiteral("%1").arg(grade, 2, 10, QChar(u'0')); }
+  QString asd(int grade) const {
+    return grade == 11 ? QStringLiteral("EF") : QStringLiteral("%1").arg(grade, 2, 10, QChar(u'0'));
+  }
   QString className(int grade, int letter) const;
 
   Size size_;
@@ -429,7 +451,7 @@ class Builder {
   std::vector<Klass> classes_;
   std::vector<Pupil> pupils_;
   std::vector<Course> courses_;
-  std::map<int, std::vector<size_t>> electives_;  // grade -> course indexes
+  std::map<int, std::vector<size_t>> electives_;                      // grade -> course indexes
   std::map<std::pair<int, QString>, std::vector<size_t>> egCourses_;  // (grade, subject+level)
   std::vector<int> egGrades_;
   QStringList egSubjects_;
@@ -470,8 +492,7 @@ QString Builder::className(int grade, int letter) const {
 
 QString Builder::pickTeacher(const QString& subject) {
   auto it = qualified_.find(subject);
-  if (it == qualified_.end() || it->second.empty())
-    return teachers_[anyTeacher_++ % teachers_.size()].code;
+  if (it == qualified_.end() || it->second.empty()) return teachers_[anyTeacher_++ % teachers_.size()].code;
   size_t& rr = roundRobin_[subject];
   return teachers_[it->second[rr++ % it->second.size()]].code;
 }
@@ -487,48 +508,103 @@ QString Builder::subjectTeacher(int grade, int letter, const QString& subject) {
 }
 
 void Builder::school() {
-  define(u"EigeneSchule"_s, {u"ID"_s, u"SchulnrEigner"_s, u"SchulNr"_s, u"SchulformNr"_s, u"SchulformKrz"_s,
-                             u"SchulformBez"_s, u"Bezeichnung1"_s, u"Bezeichnung2"_s, u"Bezeichnung3"_s,
-                             u"Strasse"_s, u"PLZ"_s, u"Ort"_s, u"Telefon"_s, u"Fax"_s, u"EMail"_s,
-                             u"Schuljahr"_s, u"SchuljahrAbschnitt"_s, u"AnzahlAbschnitte"_s, u"AbschnittBez"_s,
-                             u"BezAbschnitt1"_s, u"BezAbschnitt2"_s, u"BezAbschnitt3"_s, u"BezAbschnitt4"_s,
-                             u"NotenGesperrt"_s, u"SchulleiterName"_s, u"SchulleiterVorname"_s,
-                             u"SchulleiterAmtsBez"_s, u"SchulleiterGeschlecht"_s, u"StvSchulleiterName"_s,
-                             u"StvSchulleiterVorname"_s, u"StvSchulleiterAmtsBez"_s,
-                             u"StvSchulleiterGeschlecht"_s, u"Einstellungen"_s, u"LogoFormat"_s,
+  define(u"EigeneSchule"_s, {u"ID"_s,
+                             u"SchulnrEigner"_s,
+                             u"SchulNr"_s,
+                             u"SchulformNr"_s,
+                             u"SchulformKrz"_s,
+                             u"SchulformBez"_s,
+                             u"Bezeichnung1"_s,
+                             u"Bezeichnung2"_s,
+                             u"Bezeichnung3"_s,
+                             u"Strasse"_s,
+                             u"PLZ"_s,
+                             u"Ort"_s,
+                             u"Telefon"_s,
+                             u"Fax"_s,
+                             u"EMail"_s,
+                             u"Schuljahr"_s,
+                             u"SchuljahrAbschnitt"_s,
+                             u"AnzahlAbschnitte"_s,
+                             u"AbschnittBez"_s,
+                             u"BezAbschnitt1"_s,
+                             u"BezAbschnitt2"_s,
+                             u"BezAbschnitt3"_s,
+                             u"BezAbschnitt4"_s,
+                             u"NotenGesperrt"_s,
+                             u"SchulleiterName"_s,
+                             u"SchulleiterVorname"_s,
+                             u"SchulleiterAmtsBez"_s,
+                             u"SchulleiterGeschlecht"_s,
+                             u"StvSchulleiterName"_s,
+                             u"StvSchulleiterVorname"_s,
+                             u"StvSchulleiterAmtsBez"_s,
+                             u"StvSchulleiterGeschlecht"_s,
+                             u"Einstellungen"_s,
+                             u"LogoFormat"_s,
                              u"SchulLogo"_s});
   // The settings memo, with lines that a careful reader ignores: a key
   // before any section, a group 0 and a colour that is no number.
-  const QString memo = QStringList{
-      u"ErweiterteNoten=0"_s,
-      u"[Einstellungen]"_s,
-      u"ErweiterteNoten=1"_s,
-      u"FehlstdSumAuto=1"_s,
-      u"FehlzeitenBerechnungsmodus=1"_s,
-      u"FehlzeitenBerechnungsmodusS2=2"_s,
-      u"Fehlzeiten2Quartale=0"_s,
-      u"[Farben]"_s,
-      u"1=16770244"_s,
-      u"2=13434828"_s,
-      u"3=13421823"_s,
-      u"4=16764108"_s,
-      u"5=13434879"_s,
-      u"6=14737632"_s,
-      u"0=255"_s,
-      u"7=abc"_s,
-      u"[MaxZeichen]"_s,
-      u"ZB=1000"_s,
-      u"ASV=600"_s,
-      u"LELS_AUE=600"_s,
-  }.join(u"\r\n"_s) + u"\r\n"_s;
-  add(u"EigeneSchule"_s,
-      {I(1), I(own_), T(QString::number(own_)), T(u"15"), T(u"GE"), T(u"Gesamtschule"),
-       T(u"Gesamtschule Musterstadt"), T(u"Sekundarstufe I und II"), T(u"Demo-Schule für Kibano"),
-       T(u"Schulstraße 1"), T(u"12345"), T(u"Musterstadt"), T(u"01234 56780"), T(u"01234 56789"),
-       T(u"sekretariat@gesamtschule-musterstadt.example"), I(kSchuljahr), I(kAbschnitt), I(2),
-       T(u"Halbjahr"), T(u"1. Halbjahr"), T(u"2. Halbjahr"), N, N, T(u"-"), T(u"Lindqvist-Hagen"),
-       T(u"Dorothea"), T(u"Gesamtschuldirektorin"), I(4), T(u"Brenner"), T(u"Konstantin"),
-       T(u"Didaktischer Leiter"), I(3), T(memo), T(u"JPG"), B(SchoolLogo(0))});
+  const QString memo =
+      QStringList{
+          u"ErweiterteNoten=0"_s,
+          u"[Einstellungen]"_s,
+          u"ErweiterteNoten=1"_s,
+          u"FehlstdSumAuto=1"_s,
+          u"FehlzeitenBerechnungsmodus=1"_s,
+          u"FehlzeitenBerechnungsmodusS2=2"_s,
+          u"Fehlzeiten2Quartale=0"_s,
+          u"[Farben]"_s,
+          u"1=16770244"_s,
+          u"2=13434828"_s,
+          u"3=13421823"_s,
+          u"4=16764108"_s,
+          u"5=13434879"_s,
+          u"6=14737632"_s,
+          u"0=255"_s,
+          u"7=abc"_s,
+          u"[MaxZeichen]"_s,
+          u"ZB=1000"_s,
+          u"ASV=600"_s,
+          u"LELS_AUE=600"_s,
+      }
+          .join(u"\r\n"_s) +
+      u"\r\n"_s;
+  add(u"EigeneSchule"_s, {I(1),
+                          I(own_),
+                          T(QString::number(own_)),
+                          T(u"15"),
+                          T(u"GE"),
+                          T(u"Gesamtschule"),
+                          T(u"Gesamtschule Musterstadt"),
+                          T(u"Sekundarstufe I und II"),
+                          T(u"Demo-Schule für Kibano"),
+                          T(u"Schulstraße 1"),
+                          T(u"12345"),
+                          T(u"Musterstadt"),
+                          T(u"01234 56780"),
+                          T(u"01234 56789"),
+                          T(u"sekretariat@gesamtschule-musterstadt.example"),
+                          I(kSchuljahr),
+                          I(kAbschnitt),
+                          I(2),
+                          T(u"Halbjahr"),
+                          T(u"1. Halbjahr"),
+                          T(u"2. Halbjahr"),
+                          N,
+                          N,
+                          T(u"-"),
+                          T(u"Lindqvist-Hagen"),
+                          T(u"Dorothea"),
+                          T(u"Gesamtschuldirektorin"),
+                          I(4),
+                          T(u"Brenner"),
+                          T(u"Konstantin"),
+                          T(u"Didaktischer Leiter"),
+                          I(3),
+                          T(memo),
+                          T(u"JPG"),
+                          B(SchoolLogo(0))});
 }
 
 void Builder::yearGroups() {
@@ -542,21 +618,20 @@ void Builder::yearGroups() {
     add(u"EigeneSchule_Jahrgaenge"_s,
         {I(yearIds_[g]), I(own_), T(asd(g)), T(asd(g)),
          T(ef ? u"Einführungsphase der gymnasialen Oberstufe"_s : QStringLiteral("Jahrgangsstufe %1").arg(g)),
-         I(g * 10), T(ef ? u"SII"_s : u"SI"_s), N, I(ef ? 2 : (11 - g) * 2),
-         g < 11 ? I(yearIds_[g + 1]) : N, T(u"+")});
+         I(g * 10), T(ef ? u"SII"_s : u"SI"_s), N, I(ef ? 2 : (11 - g) * 2), g < 11 ? I(yearIds_[g + 1]) : N, T(u"+")});
   }
   // A year group the school no longer runs: hidden.
-  add(u"EigeneSchule_Jahrgaenge"_s, {I(8), I(own_), T(u"E3"), T(u"E3"), T(u"Schuleingangsphase (alt)"),
-                                      I(5), T(u"SI"), N, N, N, T(u"-")});
+  add(u"EigeneSchule_Jahrgaenge"_s,
+      {I(8), I(own_), T(u"E3"), T(u"E3"), T(u"Schuleingangsphase (alt)"), I(5), T(u"SI"), N, N, N, T(u"-")});
 }
 
 void Builder::subjects() {
-  define(u"EigeneSchule_Faecher"_s, {u"ID"_s, u"SchulnrEigner"_s, u"FachKrz"_s, u"StatistikKrz"_s, u"Bezeichnung"_s,
-                                     u"Sortierung"_s, u"SortierungS2"_s, u"AufZeugnis"_s, u"BasisFach"_s,
-                                     u"Fachgruppe_ID"_s, u"Sichtbar"_s});
+  define(u"EigeneSchule_Faecher"_s,
+         {u"ID"_s, u"SchulnrEigner"_s, u"FachKrz"_s, u"StatistikKrz"_s, u"Bezeichnung"_s, u"Sortierung"_s,
+          u"SortierungS2"_s, u"AufZeugnis"_s, u"BasisFach"_s, u"Fachgruppe_ID"_s, u"Sichtbar"_s});
   // Zenrol's placeholder row; the copy filters it by ID > -1.
-  add(u"EigeneSchule_Faecher"_s, {I(-1), I(own_), T(u"--"), N, T(u"(kein Fach)"), I(0), I(0), T(u"-"),
-                                  T(u"-"), N, T(u"+")});
+  add(u"EigeneSchule_Faecher"_s,
+      {I(-1), I(own_), T(u"--"), N, T(u"(kein Fach)"), I(0), I(0), T(u"-"), T(u"-"), N, T(u"+")});
   qint64 id = 1;
   for (const auto& d : kSubjects) {
     Subject s{id++, QString::fromUtf16(d.krz), QString::fromUtf16(d.bez), d.group, 0};
@@ -566,8 +641,8 @@ void Builder::subjects() {
     subjectList_.push_back(s);
     // Darstellen und Gestalten carries a NULL flag, as older Zenrol rows do.
     const Value basis = s.krz == u"DG" ? N : Flag(s.group <= 2);
-    add(u"EigeneSchule_Faecher"_s, {I(s.id), I(own_), T(s.krz), T(s.krz.left(2)), T(s.bez), I(s.sort),
-                                    I(s.sort + 1000), T(u"+"), basis, I(s.group), T(u"+")});
+    add(u"EigeneSchule_Faecher"_s, {I(s.id), I(own_), T(s.krz), T(s.krz.left(2)), T(s.bez), I(s.sort), I(s.sort + 1000),
+                                    T(u"+"), basis, I(s.group), T(u"+")});
   }
   add(u"EigeneSchule_Faecher"_s, {I(id), I(own_), T(u"HW"), T(u"HW"), T(u"Hauswirtschaft (ausgelaufen)"),
                                   I(int(id) * 10), I(int(id) * 10 + 1000), T(u"+"), T(u"-"), I(3), T(u"-")});
@@ -597,21 +672,52 @@ void Builder::courseKinds() {
   };
   qint64 id = 1;
   for (const auto& k : kinds)
-    add(u"EigeneSchule_Kursart"_s, {I(id++), I(own_), T(k.intern), T(k.bez), T(k.kind), T(k.allg), I(k.sort),
-                                    k.visible ? T(k.visible) : N});
+    add(u"EigeneSchule_Kursart"_s,
+        {I(id++), I(own_), T(k.intern), T(k.bez), T(k.kind), T(k.allg), I(k.sort), k.visible ? T(k.visible) : N});
 }
 
 void Builder::teachers() {
-  define(u"K_Lehrer"_s,
-         {u"ID"_s, u"SchulnrEigner"_s, u"GU_ID"_s, u"Kuerzel"_s, u"LIDKrz"_s, u"Nachname"_s, u"Vorname"_s,
-          u"Anrede"_s, u"Titel"_s, u"Sortierung"_s, u"Geburtsdatum"_s, u"Geschlecht"_s, u"Rechtsverhaeltnis"_s,
-          u"Beschaeftigungsart"_s, u"Einsatzstatus"_s, u"PflichtstdSoll"_s, u"UnterrichtsStd"_s,
-          u"MehrleistungStd"_s, u"EntlastungStd"_s, u"AnrechnungStd"_s, u"RestStd"_s, u"Strasse"_s, u"PLZ"_s,
-          u"Ort"_s, u"Tel"_s, u"Handy"_s, u"EMail"_s, u"EMailDienstlich"_s, u"Statistik"_s, u"SchulFunktion"_s,
-          u"Amtsbezeichnung"_s, u"Faecher"_s, u"PersonTyp"_s, u"PANr"_s, u"LBVNr"_s, u"VSchluessel"_s,
-          u"XNMPassword"_s, u"XNMPassword2"_s, u"Sichtbar"_s});
-  define(u"LehrerLehramtLehrbef"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Lehrer_ID"_s, u"LehramtKrz"_s,
-                                     u"LehrbefKrz"_s, u"LehrbefAnerkennungKrz"_s});
+  define(u"K_Lehrer"_s, {u"ID"_s,
+                         u"SchulnrEigner"_s,
+                         u"GU_ID"_s,
+                         u"Kuerzel"_s,
+                         u"LIDKrz"_s,
+                         u"Nachname"_s,
+                         u"Vorname"_s,
+                         u"Anrede"_s,
+                         u"Titel"_s,
+                         u"Sortierung"_s,
+                         u"Geburtsdatum"_s,
+                         u"Geschlecht"_s,
+                         u"Rechtsverhaeltnis"_s,
+                         u"Beschaeftigungsart"_s,
+                         u"Einsatzstatus"_s,
+                         u"PflichtstdSoll"_s,
+                         u"UnterrichtsStd"_s,
+                         u"MehrleistungStd"_s,
+                         u"EntlastungStd"_s,
+                         u"AnrechnungStd"_s,
+                         u"RestStd"_s,
+                         u"Strasse"_s,
+                         u"PLZ"_s,
+                         u"Ort"_s,
+                         u"Tel"_s,
+                         u"Handy"_s,
+                         u"EMail"_s,
+                         u"EMailDienstlich"_s,
+                         u"Statistik"_s,
+                         u"SchulFunktion"_s,
+                         u"Amtsbezeichnung"_s,
+                         u"Faecher"_s,
+                         u"PersonTyp"_s,
+                         u"PANr"_s,
+                         u"LBVNr"_s,
+                         u"VSchluessel"_s,
+                         u"XNMPassword"_s,
+                         u"XNMPassword2"_s,
+                         u"Sichtbar"_s});
+  define(u"LehrerLehramtLehrbef"_s,
+         {u"ID"_s, u"SchulnrEigner"_s, u"Lehrer_ID"_s, u"LehramtKrz"_s, u"LehrbefKrz"_s, u"LehrbefAnerkennungKrz"_s});
   const int years = size_.lastYear - size_.firstYear + 1;
   const int classes = years * size_.classesPerYear;
   const int count = std::max(10, int(std::ceil(classes * 1.4)) + size_.courses / 5);
@@ -641,20 +747,48 @@ void Builder::teachers() {
     const QString mail = CodeBase(surname).toLower() + QString::number(id) + u"@gesamtschule-musterstadt.example"_s;
     // Some teachers have an empty LID code; the copy stores it as NULL.
     const Value lid = (i % 7 == 3) ? T(u""_s) : T(code.left(4));
-    add(u"K_Lehrer"_s,
-        {I(id), I(own_), T(Guid(rng)), T(code), lid, T(surname), T(first), T(female ? u"Frau" : u"Herr"),
-         rng.chance(8) ? T(u"Dr.") : N, I(id * 10), T(Iso(rng.range(1962, 1996), rng.range(1, 12), rng.range(1, 28))),
-         T(female ? u"4" : u"3"), T(rng.chance(80) ? u"B" : u"A"), T(partTime ? u"T" : u"V"), N, R(soll), R(soll),
-         R(0.0), R(entl), R(anr), R(soll - entl - anr),
-         T(QStringLiteral("%1 %2").arg(Pick(rng, kStreets)).arg(rng.range(1, 80))), T(u"12345"),
-         T(Pick(rng, kTowns)), T(QStringLiteral("01234 %1").arg(rng.range(10000, 99999))), N, T(mail),
-         rng.chance(70) ? T(mail) : T(u""_s), T(u"+"), i == 0 ? T(u"Schulleitung") : N,
-         T(female ? u"Studienrätin" : u"Studienrat"), T(t.subjects.join(u',')), T(u"LEHRKRAFT"),
-         T(QStringLiteral("P%1").arg(100000 + id)), T(QStringLiteral("%1").arg(7000000 + id * 13)), T(u"A"), N, N,
-         staff ? T(u"+") : (i == count ? T(u"-") : N)});
+    add(u"K_Lehrer"_s, {I(id),
+                        I(own_),
+                        T(Guid(rng)),
+                        T(code),
+                        lid,
+                        T(surname),
+                        T(first),
+                        T(female ? u"Frau" : u"Herr"),
+                        rng.chance(8) ? T(u"Dr.") : N,
+                        I(id * 10),
+                        T(Iso(rng.range(1962, 1996), rng.range(1, 12), rng.range(1, 28))),
+                        T(female ? u"4" : u"3"),
+                        T(rng.chance(80) ? u"B" : u"A"),
+                        T(partTime ? u"T" : u"V"),
+                        N,
+                        R(soll),
+                        R(soll),
+                        R(0.0),
+                        R(entl),
+                        R(anr),
+                        R(soll - entl - anr),
+                        T(QStringLiteral("%1 %2").arg(Pick(rng, kStreets)).arg(rng.range(1, 80))),
+                        T(u"12345"),
+                        T(Pick(rng, kTowns)),
+                        T(QStringLiteral("01234 %1").arg(rng.range(10000, 99999))),
+                        N,
+                        T(mail),
+                        rng.chance(70) ? T(mail) : T(u""_s),
+                        T(u"+"),
+                        i == 0 ? T(u"Schulleitung") : N,
+                        T(female ? u"Studienrätin" : u"Studienrat"),
+                        T(t.subjects.join(u',')),
+                        T(u"LEHRKRAFT"),
+                        T(QStringLiteral("P%1").arg(100000 + id)),
+                        T(QStringLiteral("%1").arg(7000000 + id * 13)),
+                        T(u"A"),
+                        N,
+                        N,
+                        staff ? T(u"+") : (i == count ? T(u"-") : N)});
     for (const QString& subj : t.subjects)
-      add(u"LehrerLehramtLehrbef"_s, {I(qualId++), I(own_), I(id), T(rng.chance(50) ? u"SI" : u"SII"), T(subj),
-                                      T(u"1")});
+      add(u"LehrerLehramtLehrbef"_s,
+          {I(qualId++), I(own_), I(id), T(rng.chance(50) ? u"SI" : u"SII"), T(subj), T(u"1")});
     if (staff) {
       for (const QString& subj : t.subjects) qualified_[subj].push_back(teachers_.size());
       teachers_.push_back(t);
@@ -663,15 +797,19 @@ void Builder::teachers() {
 }
 
 void Builder::classes() {
-  define(u"Versetzung"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Klasse"_s, u"ASDKlasse"_s, u"Bezeichnung"_s,
-                           u"Jahrgang_ID"_s, u"FKlasse"_s, u"VKlasse"_s, u"KlassenlehrerKrz"_s,
-                           u"StvKlassenlehrerKrz"_s, u"OrgFormKrz"_s, u"PruefOrdnung"_s, u"Klassenart"_s,
-                           u"Restabschnitte"_s, u"Sortierung"_s, u"Sichtbar"_s});
+  define(u"Versetzung"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Klasse"_s, u"ASDKlasse"_s, u"Bezeichnung"_s, u"Jahrgang_ID"_s,
+                           u"FKlasse"_s, u"VKlasse"_s, u"KlassenlehrerKrz"_s, u"StvKlassenlehrerKrz"_s, u"OrgFormKrz"_s,
+                           u"PruefOrdnung"_s, u"Klassenart"_s, u"Restabschnitte"_s, u"Sortierung"_s, u"Sichtbar"_s});
   qint64 id = 1;
   size_t tIdx = 0;
   for (int g = size_.firstYear; g <= size_.lastYear; ++g) {
     for (int l = 0; l < size_.classesPerYear; ++l) {
-      Klass k{id++, className(g, l), g, l, yearId(g), teachers_[tIdx % teachers_.size()].code,
+      Klass k{id++,
+              className(g, l),
+              g,
+              l,
+              yearId(g),
+              teachers_[tIdx % teachers_.size()].code,
               teachers_[(tIdx + 1) % teachers_.size()].code};
       tIdx += 2;
       classes_.push_back(k);
@@ -686,8 +824,8 @@ void Builder::classes() {
   add(u"Versetzung"_s, {I(id++), I(own_), T(u"EF"), T(u"EF"), T(u"Einführungsphase"), I(yearId(11)), T(u"Q1"),
                         T(u"10a"), N, N, T(u"V"), T(u"APO-GOSt"), T(u"GO"), I(2), I(900), T(u"+")});
   // A class of last year's plan, hidden, and one whose flag is NULL.
-  add(u"Versetzung"_s, {I(id++), I(own_), T(u"5x"), T(u"5X"), T(u"Vorbereitungsklasse (aufgelöst)"),
-                        I(yearId(5)), N, N, N, N, T(u"V"), T(u"APO-SI"), T(u"GE"), N, I(990), T(u"-")});
+  add(u"Versetzung"_s, {I(id++), I(own_), T(u"5x"), T(u"5X"), T(u"Vorbereitungsklasse (aufgelöst)"), I(yearId(5)), N, N,
+                        N, N, T(u"V"), T(u"APO-SI"), T(u"GE"), N, I(990), T(u"-")});
   add(u"Versetzung"_s, {I(id++), I(own_), T(u"6y"), T(u"6Y"), T(u"Sprachfördergruppe"), I(yearId(6)), N, N, N, N,
                         T(u"V"), T(u"APO-SI"), T(u"GE"), N, I(991), N});
 }
@@ -695,17 +833,17 @@ void Builder::classes() {
 void Builder::hourTables() {
   define(u"Stundentafel"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Bezeichnung"_s, u"Jahrgang_ID"_s, u"ASDJahrgang"_s,
                              u"Klasse"_s, u"SGL"_s, u"Fachklasse_ID"_s, u"Sortierung"_s, u"Sichtbar"_s});
-  define(u"Stundentafel_Faecher"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Stundentafel_ID"_s, u"Fach_ID"_s,
-                                     u"KursartAllg"_s, u"LehrerKrz"_s, u"WochenStd"_s, u"EpochenUnterricht"_s,
-                                     u"Gewichtung"_s, u"Sortierung"_s, u"Sichtbar"_s});
+  define(u"Stundentafel_Faecher"_s,
+         {u"ID"_s, u"SchulnrEigner"_s, u"Stundentafel_ID"_s, u"Fach_ID"_s, u"KursartAllg"_s, u"LehrerKrz"_s,
+          u"WochenStd"_s, u"EpochenUnterricht"_s, u"Gewichtung"_s, u"Sortierung"_s, u"Sichtbar"_s});
   qint64 id = 1, fid = 1;
   for (int g = 5; g <= 10; ++g) {
     const qint64 st = id++;
     add(u"Stundentafel"_s, {I(st), I(own_), T(QStringLiteral("Stundentafel Jahrgang %1").arg(asd(g))), I(yearId(g)),
                             T(asd(g)), N, N, N, I(g * 10), T(u"+")});
     auto row = [&](const QString& krz, const QString& kind, int hours, const Value& epochal) {
-      add(u"Stundentafel_Faecher"_s, {I(fid++), I(own_), I(st), I(subjectId(krz)), T(kind), N, I(hours), epochal,
-                                      I(1), I(subject(krz).sort), T(u"+")});
+      add(u"Stundentafel_Faecher"_s, {I(fid++), I(own_), I(st), I(subjectId(krz)), T(kind), N, I(hours), epochal, I(1),
+                                      I(subject(krz).sort), T(u"+")});
     };
     for (const auto& cs : kClassSubjects) {
       const QString krz = QString::fromUtf16(cs.krz);
@@ -721,17 +859,16 @@ void Builder::hourTables() {
   }
   // Last year's hour table, hidden, with one subject row that is hidden too.
   const qint64 old = id++;
-  add(u"Stundentafel"_s, {I(old), I(own_), T(u"Stundentafel Jahrgang 05 (alt)"), I(yearId(5)), T(u"05"), N, N, N,
-                          I(999), T(u"-")});
-  add(u"Stundentafel_Faecher"_s, {I(fid++), I(own_), I(old), I(subjectId(u"D"_s)), T(u"PUK"), N, I(5), T(u"-"),
-                                  I(1), I(10), T(u"-")});
+  add(u"Stundentafel"_s,
+      {I(old), I(own_), T(u"Stundentafel Jahrgang 05 (alt)"), I(yearId(5)), T(u"05"), N, N, N, I(999), T(u"-")});
+  add(u"Stundentafel_Faecher"_s,
+      {I(fid++), I(own_), I(old), I(subjectId(u"D"_s)), T(u"PUK"), N, I(5), T(u"-"), I(1), I(10), T(u"-")});
 }
 
 void Builder::pupils() {
   define(u"Schueler"_s, {u"ID"_s, u"SchulnrEigner"_s, u"GU_ID"_s, u"Name"_s, u"Vorname"_s, u"Geschlecht"_s,
-                         u"Geburtsdatum"_s, u"Geburtsort"_s, u"Klasse"_s, u"Jahrgang"_s, u"ASDJahrgang"_s,
-                         u"Status"_s, u"Geloescht"_s, u"Gesperrt"_s, u"FotoVorhanden"_s,
-                         u"Uebergangsempfehlung_JG5"_s});
+                         u"Geburtsdatum"_s, u"Geburtsort"_s, u"Klasse"_s, u"Jahrgang"_s, u"ASDJahrgang"_s, u"Status"_s,
+                         u"Geloescht"_s, u"Gesperrt"_s, u"FotoVorhanden"_s, u"Uebergangsempfehlung_JG5"_s});
   define(u"SchuelerFotos"_s, {u"Schueler_ID"_s, u"SchulnrEigner"_s, u"Foto"_s});
   static const char16_t* const kRecommendation[] = {u"G", u"R", u"H", u"R/G", u"H/R"};
   Rng rng(rng_.next());
@@ -745,9 +882,8 @@ void Builder::pupils() {
     const QString name = Pick(rng, kSurnames);
     const QString first = female ? Pick(rng, kGirls) : Pick(rng, kBoys);
     add(u"Schueler"_s, {I(id), I(own_), T(Guid(rng)), T(name), T(first), I(female ? 4 : 3),
-                        T(Iso(born, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)), T(k.name),
-                        I(k.yearId), T(asd(k.grade)), I(status), deleted, locked, photo,
-                        T(kRecommendation[rng.below(5)])});
+                        T(Iso(born, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)), T(k.name), I(k.yearId),
+                        T(asd(k.grade)), I(status), deleted, locked, photo, T(kRecommendation[rng.below(5)])});
     if (photoRow) add(u"SchuelerFotos"_s, {I(id), I(own_), B(PupilPhoto(rng))});
     return id++;
   };
@@ -757,8 +893,8 @@ void Builder::pupils() {
     const bool photo = rng.chance(70);
     Value locked = Flag(false), photoFlag = Flag(photo);
     bool photoRow = photo;
-    if (i == 1) locked = N, photoFlag = N, photoRow = false;   // NULL flags
-    if (i == 2) photoFlag = Flag(false), photoRow = true;      // a photo the flag does not announce
+    if (i == 1) locked = N, photoFlag = N, photoRow = false;  // NULL flags
+    if (i == 2) photoFlag = Flag(false), photoRow = true;     // a photo the flag does not announce
     const qint64 pid = addPupil(ci, 2, Flag(false), locked, photoFlag, photoRow);
     Pupil p{pid, int(ci), QString::fromUtf16(kReligion[rng.below(3)]), true};
     // The last pupil of the first class arrived after the report period:
@@ -775,9 +911,8 @@ void Builder::pupils() {
 
 void Builder::courses() {
   define(u"Kurse"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Jahr"_s, u"Abschnitt"_s, u"KurzBez"_s, u"Jahrgang_ID"_s,
-                      u"ASDJahrgang"_s, u"Fach_ID"_s, u"KursartAllg"_s, u"WochenStd"_s, u"LehrerKrz"_s,
-                      u"Sortierung"_s, u"Sichtbar"_s, u"Fortschreibungsart"_s, u"WochenstdKL"_s, u"Jahrgaenge"_s,
-                      u"Zeugnisbez"_s});
+                      u"ASDJahrgang"_s, u"Fach_ID"_s, u"KursartAllg"_s, u"WochenStd"_s, u"LehrerKrz"_s, u"Sortierung"_s,
+                      u"Sichtbar"_s, u"Fortschreibungsart"_s, u"WochenstdKL"_s, u"Jahrgaenge"_s, u"Zeugnisbez"_s});
   define(u"KursLehrer"_s, {u"Kurs_ID"_s, u"Lehrer_ID"_s, u"SchulnrEigner"_s, u"Anteil"_s});
   const int years = size_.lastYear - size_.firstYear + 1;
   const int C = size_.courses;
@@ -816,8 +951,7 @@ void Builder::courses() {
                              : QStringLiteral("WP-%1%2-%3").arg(subj).arg(grade).arg(k);
       // Working groups keep Sortierung 0, which Zenrol's performance data
       // turn into 32000.
-      electives_[grade].push_back(
-          addCourse(grade, ag ? u"AG"_s : u"WP"_s, subj, ag ? 2 : 3, ag ? 0 : 100 + i, bez));
+      electives_[grade].push_back(addCourse(grade, ag ? u"AG"_s : u"WP"_s, subj, ag ? 2 : 3, ag ? 0 : 100 + i, bez));
     }
   }
   for (int grade : egGrades_)
@@ -837,14 +971,14 @@ void Builder::courses() {
     const bool extra = i % 5 == 2;
     const double anteil = extra ? (c.hours >= 4 ? 2.0 : 1.0) : 0.0;
     const QString zeugnis = c.kind == u"AG" ? u"AG "_s + subject(c.subject).bez
-                            : c.kind == u"WP" ? subject(c.subject).bez
-                                              : subject(c.subject).bez + (c.kind == u"E" ? u" (E-Kurs)"_s
-                                                                                         : u" (G-Kurs)"_s);
-    add(u"Kurse"_s, {I(c.id), I(own_), I(kSchuljahr), I(kAbschnitt), T(c.kurzBez), I(yearId(c.grade)),
-                     T(asd(c.grade)), I(subjectId(c.subject)), T(c.kind), I(c.hours), T(c.teacher), I(c.sort),
-                     T(u"+"), T(c.kind == u"AG" ? u"N" : (c.kind == u"WP" ? u"D" : u"K")), R(c.hours - anteil),
-                     spansTwo ? T(QStringLiteral("%1,%2").arg(yearId(c.grade - 1)).arg(yearId(c.grade))) : N,
-                     T(zeugnis)});
+                            : c.kind == u"WP"
+                                ? subject(c.subject).bez
+                                : subject(c.subject).bez + (c.kind == u"E" ? u" (E-Kurs)"_s : u" (G-Kurs)"_s);
+    add(u"Kurse"_s,
+        {I(c.id), I(own_), I(kSchuljahr), I(kAbschnitt), T(c.kurzBez), I(yearId(c.grade)), T(asd(c.grade)),
+         I(subjectId(c.subject)), T(c.kind), I(c.hours), T(c.teacher), I(c.sort), T(u"+"),
+         T(c.kind == u"AG" ? u"N" : (c.kind == u"WP" ? u"D" : u"K")), R(c.hours - anteil),
+         spansTwo ? T(QStringLiteral("%1,%2").arg(yearId(c.grade - 1)).arg(yearId(c.grade))) : N, T(zeugnis)});
     if (extra) {
       size_t j = (i * 7) % teachers_.size();
       if (teachers_[j].code == c.teacher) j = (j + 1) % teachers_.size();
@@ -861,11 +995,10 @@ void Builder::courses() {
   add(u"Kurse"_s, {I(nextKurs_++), I(own_), I(kSchuljahr), I(kAbschnitt), T(QStringLiteral("WP-L%1-X").arg(g0)),
                    I(yearId(g0)), T(asd(g0)), I(subjectId(u"L"_s)), T(u"WP"), I(3), T(pickTeacher(u"L"_s)), I(199),
                    T(u"-"), T(u"N"), R(3.0), N, T(u"Latein (abgesagt)")});
-  add(u"Kurse"_s, {I(nextKurs_++), I(own_), I(kSchuljahr), I(kAbschnitt - 1),
-                   T(QStringLiteral("AG-CH%1-1").arg(g0)), I(yearId(g0)), T(asd(g0)), I(subjectId(u"CH"_s)),
-                   T(u"AG"), I(2), T(pickTeacher(u"CH"_s)), I(0), T(u"+"), T(u"N"), R(2.0),
-                   T(QStringLiteral("%1,%2,99").arg(yearId(g0)).arg(yearId(std::min(g0 + 1, 10)))),
-                   T(u"AG Chemie")});
+  add(u"Kurse"_s,
+      {I(nextKurs_++), I(own_), I(kSchuljahr), I(kAbschnitt - 1), T(QStringLiteral("AG-CH%1-1").arg(g0)), I(yearId(g0)),
+       T(asd(g0)), I(subjectId(u"CH"_s)), T(u"AG"), I(2), T(pickTeacher(u"CH"_s)), I(0), T(u"+"), T(u"N"), R(2.0),
+       T(QStringLiteral("%1,%2,99").arg(yearId(g0)).arg(yearId(std::min(g0 + 1, 10)))), T(u"AG Chemie")});
 }
 
 void Builder::users() {
@@ -893,8 +1026,8 @@ void Builder::users() {
   for (const auto& u : users) {
     const QString login = QString::fromUtf16(u.login);
     const QByteArray hash = BcryptHash(login.toUtf8(), 0xB0C0000ull + std::uint64_t(id));
-    add(u"Users"_s, {I(id++), I(own_), T(login), T(u.name), T(u.groups), T(u.privileges), N,
-                     T(QString::fromLatin1(hash))});
+    add(u"Users"_s,
+        {I(id++), I(own_), T(login), T(u.name), T(u.groups), T(u.privileges), N, T(QString::fromLatin1(hash))});
   }
   // An account from before password hashes: its hash is empty, so it must
   // be refused whatever the legacy column holds (scrambled "altkonto").
@@ -912,8 +1045,7 @@ void Builder::departments() {
   // top years names "abtl" too but is hidden, so its classes do not count.
   add(u"EigeneSchule_Abteilungen"_s, {I(1), I(own_), T(u"Unterstufe (Jahrgänge 5 und 6)"), T(u"abtl"), T(u"+")});
   add(u"EigeneSchule_Abteilungen"_s, {I(2), I(own_), T(u"Mittelstufe (Jahrgänge 7 und 8)"), T(u"lehrer"), T(u"+")});
-  add(u"EigeneSchule_Abteilungen"_s, {I(3), I(own_), T(u"Abschlussstufe (Jahrgänge 9 und 10)"), T(u"abtl"),
-                                      T(u"-")});
+  add(u"EigeneSchule_Abteilungen"_s, {I(3), I(own_), T(u"Abschlussstufe (Jahrgänge 9 und 10)"), T(u"abtl"), T(u"-")});
   qint64 id = 1;
   for (const Klass& k : classes_) {
     const qint64 dep = k.grade <= 6 ? 1 : (k.grade <= 8 ? 2 : 3);
@@ -925,16 +1057,47 @@ void Builder::departments() {
 // Learning-period records and performance data: the current section (with
 // the course memberships) and up to three sections before it.
 void Builder::sections() {
-  define(u"SchuelerLernabschnittsdaten"_s,
-         {u"ID"_s, u"SchulnrEigner"_s, u"Schueler_ID"_s, u"Jahr"_s, u"Abschnitt"_s, u"Klasse"_s, u"Jahrgang"_s,
-          u"ASDJahrgang"_s, u"KlassenLehrer"_s, u"SemesterWertung"_s, u"SumFehlStd"_s, u"SumFehlStdU"_s,
-          u"PruefOrdnung"_s, u"Abschluss"_s, u"ZeugnisBem"_s, u"VersetzungKrz"_s, u"FolgeKlasse"_s,
-          u"Zeugnisdatum"_s, u"Gesamtnote_NW"_s, u"Gesamtnote_GS"_s});
-  define(u"SchuelerLeistungsdaten"_s,
-         {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"Fach_ID"_s, u"Kurs_ID"_s, u"Kursart"_s,
-          u"KursartAllg"_s, u"FachLehrer"_s, u"Zusatzkraft"_s, u"Wochenstunden"_s, u"WochenstdZusatzkraft"_s,
-          u"NotenKrz"_s, u"Hochrechnung"_s, u"Warnung"_s, u"Warndatum"_s, u"Lernentw"_s, u"Fehlstd"_s,
-          u"uFehlstd"_s, u"AufZeugnis"_s, u"VorherAbgeschl"_s, u"Sortierung"_s});
+  define(u"SchuelerLernabschnittsdaten"_s, {u"ID"_s,
+                                            u"SchulnrEigner"_s,
+                                            u"Schueler_ID"_s,
+                                            u"Jahr"_s,
+                                            u"Abschnitt"_s,
+                                            u"Klasse"_s,
+                                            u"Jahrgang"_s,
+                                            u"ASDJahrgang"_s,
+                                            u"KlassenLehrer"_s,
+                                            u"SemesterWertung"_s,
+                                            u"SumFehlStd"_s,
+                                            u"SumFehlStdU"_s,
+                                            u"PruefOrdnung"_s,
+                                            u"Abschluss"_s,
+                                            u"ZeugnisBem"_s,
+                                            u"VersetzungKrz"_s,
+                                            u"FolgeKlasse"_s,
+                                            u"Zeugnisdatum"_s,
+                                            u"Gesamtnote_NW"_s,
+                                            u"Gesamtnote_GS"_s});
+  define(u"SchuelerLeistungsdaten"_s, {u"ID"_s,
+                                       u"SchulnrEigner"_s,
+                                       u"Abschnitt_ID"_s,
+                                       u"Fach_ID"_s,
+                                       u"Kurs_ID"_s,
+                                       u"Kursart"_s,
+                                       u"KursartAllg"_s,
+                                       u"FachLehrer"_s,
+                                       u"Zusatzkraft"_s,
+                                       u"Wochenstunden"_s,
+                                       u"WochenstdZusatzkraft"_s,
+                                       u"NotenKrz"_s,
+                                       u"Hochrechnung"_s,
+                                       u"Warnung"_s,
+                                       u"Warndatum"_s,
+                                       u"Lernentw"_s,
+                                       u"Fehlstd"_s,
+                                       u"uFehlstd"_s,
+                                       u"AufZeugnis"_s,
+                                       u"VorherAbgeschl"_s,
+                                       u"Sortierung"_s});
   define(u"SchuelerLD_PSFachBem"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"ASV"_s, u"LELS"_s});
   define(u"SchuelerZuweisungen"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"Fach_ID"_s, u"Kursart"_s});
 
@@ -1005,10 +1168,13 @@ void Builder::sections() {
       if (current) {
         const int r = int(rng.below(100));
         if (grade == 10) {
-          if (r < 90) versetzung = T(u"A"), abschluss = T(r < 55 ? u"Mittlerer Schulabschluss (FOR)"
-                                                                 : u"Hauptschulabschluss nach Klasse 10");
-          else if (r < 96) versetzung = T(u"N");
-          else folge = T(u"EF");
+          if (r < 90)
+            versetzung = T(u"A"),
+            abschluss = T(r < 55 ? u"Mittlerer Schulabschluss (FOR)" : u"Hauptschulabschluss nach Klasse 10");
+          else if (r < 96)
+            versetzung = T(u"N");
+          else
+            folge = T(u"EF");
         } else if (r < 3) {
           versetzung = T(u"N");
         } else {
@@ -1016,19 +1182,34 @@ void Builder::sections() {
         }
         if (pupilNo == 4) versetzung = T(u"FR"), folge = N;
         if (pupilNo == 5) versetzung = T(u"NP"), folge = N;
-        if (pupilNo == 6) versetzung = N, folge = N;  // neither code nor next class
+        if (pupilNo == 6) versetzung = N, folge = N;         // neither code nor next class
         if (pupilNo == 7) versetzung = N, folge = T(u"9z");  // a class that does not exist
       }
       const qint64 la = nextLA_++;
       const int fehl = rng.range(0, 24);
       const Value bem = rng.chance(25) ? T(Rtf(u"Die Schülerin bzw. der Schüler hat im Schulsanitätsdienst "
-                                                 u"mitgearbeitet und an der Mathematik-Olympiade teilgenommen."_s))
+                                               u"mitgearbeitet und an der Mathematik-Olympiade teilgenommen."_s))
                                        : N;
-      add(u"SchuelerLernabschnittsdaten"_s,
-          {I(la), I(own_), I(p.id), I(per.jahr), I(per.abschnitt), T(klasse), I(yearId(grade)), T(asd(grade)),
-           T(klassenLehrer), T(u"+"), I(fehl), I(std::min(fehl, rng.range(0, 4))), T(u"APO-SI"), abschluss, bem,
-           versetzung, folge, T(per.zeugnisdatum), grade >= 9 && yearEnd ? T(Grade(rng).left(1)) : N,
-           grade >= 9 && yearEnd ? T(Grade(rng).left(1)) : N});
+      add(u"SchuelerLernabschnittsdaten"_s, {I(la),
+                                             I(own_),
+                                             I(p.id),
+                                             I(per.jahr),
+                                             I(per.abschnitt),
+                                             T(klasse),
+                                             I(yearId(grade)),
+                                             T(asd(grade)),
+                                             T(klassenLehrer),
+                                             T(u"+"),
+                                             I(fehl),
+                                             I(std::min(fehl, rng.range(0, 4))),
+                                             T(u"APO-SI"),
+                                             abschluss,
+                                             bem,
+                                             versetzung,
+                                             folge,
+                                             T(per.zeugnisdatum),
+                                             grade >= 9 && yearEnd ? T(Grade(rng).left(1)) : N,
+                                             grade >= 9 && yearEnd ? T(Grade(rng).left(1)) : N});
       if (rng.chance(40))
         add(u"SchuelerLD_PSFachBem"_s,
             {I(nextBem_++), I(own_), I(la),
@@ -1038,16 +1219,32 @@ void Builder::sections() {
                                     u"werden empfohlen."_s))
                             : N});
 
-      auto perf = [&](const QString& subj, const Value& kurs, const QString& kind, const QString& teacher,
-                      int hours, int sort, bool onReport, const Value& epochal) {
+      auto perf = [&](const QString& subj, const Value& kurs, const QString& kind, const QString& teacher, int hours,
+                      int sort, bool onReport, const Value& epochal) {
         const bool graded = !current || rng.chance(85);
         const QString grade5 = graded ? Grade(rng) : QString();
         const bool warn = per.abschnitt == 1 && graded && (grade5.startsWith(u'5') || grade5.startsWith(u'6'));
-        add(u"SchuelerLeistungsdaten"_s,
-            {I(nextLD_++), I(own_), I(la), I(subjectId(subj)), kurs, T(kind), T(kind), T(teacher), N, I(hours), N,
-             graded ? T(grade5) : N, rng.chance(10) ? I(0) : N, Flag(warn), warn ? T(u"2024-11-15") : N,
-             rng.chance(3) ? T(u"Arbeitet im Unterricht aufmerksam mit."_s) : N, I(rng.range(0, 6)),
-             I(rng.chance(90) ? 0 : 1), onReport ? T(u"+") : T(u"-"), epochal, I(sort == 0 ? 32000 : sort)});
+        add(u"SchuelerLeistungsdaten"_s, {I(nextLD_++),
+                                          I(own_),
+                                          I(la),
+                                          I(subjectId(subj)),
+                                          kurs,
+                                          T(kind),
+                                          T(kind),
+                                          T(teacher),
+                                          N,
+                                          I(hours),
+                                          N,
+                                          graded ? T(grade5) : N,
+                                          rng.chance(10) ? I(0) : N,
+                                          Flag(warn),
+                                          warn ? T(u"2024-11-15") : N,
+                                          rng.chance(3) ? T(u"Arbeitet im Unterricht aufmerksam mit."_s) : N,
+                                          I(rng.range(0, 6)),
+                                          I(rng.chance(90) ? 0 : 1),
+                                          onReport ? T(u"+") : T(u"-"),
+                                          epochal,
+                                          I(sort == 0 ? 32000 : sort)});
       };
       QStringList classSubjects;
       for (const auto& cs : kClassSubjects) classSubjects << QString::fromUtf16(cs.krz);
@@ -1096,30 +1293,93 @@ void Builder::secondSchool() {
     for (const auto& r : tb.rows) m = std::max(m, std::get<qint64>(r[size_t(c)]));
     return m + 1;
   };
-  add(u"EigeneSchule"_s,
-      {I(2), I(o), T(QString::number(o)), T(u"10"), T(u"R"), T(u"Realschule"), T(u"Realschule Beispielhausen"),
-       N, N, T(u"Am Markt 5"), T(u"12346"), T(u"Beispielhausen"), N, N, N, I(kSchuljahr), I(kAbschnitt), I(2),
-       T(u"Halbjahr"), T(u"1. Halbjahr"), T(u"2. Halbjahr"), N, N, T(u"-"), T(u"Ostrowski"), T(u"Henrike"),
-       T(u"Realschulrektorin"), I(4), N, N, N, N, T(u"[Einstellungen]\r\nErweiterteNoten=0\r\n"), T(u"JPG"),
-       B(SchoolLogo(1))});
+  add(u"EigeneSchule"_s, {I(2),
+                          I(o),
+                          T(QString::number(o)),
+                          T(u"10"),
+                          T(u"R"),
+                          T(u"Realschule"),
+                          T(u"Realschule Beispielhausen"),
+                          N,
+                          N,
+                          T(u"Am Markt 5"),
+                          T(u"12346"),
+                          T(u"Beispielhausen"),
+                          N,
+                          N,
+                          N,
+                          I(kSchuljahr),
+                          I(kAbschnitt),
+                          I(2),
+                          T(u"Halbjahr"),
+                          T(u"1. Halbjahr"),
+                          T(u"2. Halbjahr"),
+                          N,
+                          N,
+                          T(u"-"),
+                          T(u"Ostrowski"),
+                          T(u"Henrike"),
+                          T(u"Realschulrektorin"),
+                          I(4),
+                          N,
+                          N,
+                          N,
+                          N,
+                          T(u"[Einstellungen]\r\nErweiterteNoten=0\r\n"),
+                          T(u"JPG"),
+                          B(SchoolLogo(1))});
   const qint64 jg = nextId(u"EigeneSchule_Jahrgaenge"_s);
-  add(u"EigeneSchule_Jahrgaenge"_s, {I(jg), I(o), T(u"05"), T(u"05"), T(u"Klasse 5"), I(50), T(u"SI"), N, I(12), N,
-                                      T(u"+")});
+  add(u"EigeneSchule_Jahrgaenge"_s,
+      {I(jg), I(o), T(u"05"), T(u"05"), T(u"Klasse 5"), I(50), T(u"SI"), N, I(12), N, T(u"+")});
   const qint64 fd = nextId(u"EigeneSchule_Faecher"_s), fm = fd + 1;
-  add(u"EigeneSchule_Faecher"_s, {I(fd), I(o), T(u"D"), T(u"D"), T(u"Deutsch"), I(10), I(1010), T(u"+"), T(u"+"),
-                                  I(1), T(u"+")});
-  add(u"EigeneSchule_Faecher"_s, {I(fm), I(o), T(u"M"), T(u"M"), T(u"Mathematik"), I(20), I(1020), T(u"+"),
-                                  T(u"+"), I(2), T(u"+")});
+  add(u"EigeneSchule_Faecher"_s,
+      {I(fd), I(o), T(u"D"), T(u"D"), T(u"Deutsch"), I(10), I(1010), T(u"+"), T(u"+"), I(1), T(u"+")});
+  add(u"EigeneSchule_Faecher"_s,
+      {I(fm), I(o), T(u"M"), T(u"M"), T(u"Mathematik"), I(20), I(1020), T(u"+"), T(u"+"), I(2), T(u"+")});
   add(u"EigeneSchule_Kursart"_s, {I(nextId(u"EigeneSchule_Kursart"_s)), I(o), T(u"PUK"), T(u"Klassenunterricht"),
                                   T(u"PUK"), T(u"PUK"), I(100), T(u"+")});
   const qint64 l1 = nextId(u"K_Lehrer"_s), l2 = l1 + 1;
   const QString sameCode = teachers_.front().code;
   for (qint64 id : {l1, l2})
-    add(u"K_Lehrer"_s,
-        {I(id), I(o), N, T(id == l1 ? sameCode : u"ZWE"_s), N, T(id == l1 ? u"Quandt" : u"Zedler"),
-         T(id == l1 ? u"Hiltrud" : u"Arno"), N, N, I(10), N, T(id == l1 ? u"4" : u"3"), N, N, N, R(25.5), R(25.5),
-         R(0), R(0), R(0), R(25.5), N, N, N, N, N, N, N, T(u"+"), N, N, T(u"D,M"), T(u"LEHRKRAFT"), N, N, N, N, N,
-         T(u"+")});
+    add(u"K_Lehrer"_s, {I(id),
+                        I(o),
+                        N,
+                        T(id == l1 ? sameCode : u"ZWE"_s),
+                        N,
+                        T(id == l1 ? u"Quandt" : u"Zedler"),
+                        T(id == l1 ? u"Hiltrud" : u"Arno"),
+                        N,
+                        N,
+                        I(10),
+                        N,
+                        T(id == l1 ? u"4" : u"3"),
+                        N,
+                        N,
+                        N,
+                        R(25.5),
+                        R(25.5),
+                        R(0),
+                        R(0),
+                        R(0),
+                        R(25.5),
+                        N,
+                        N,
+                        N,
+                        N,
+                        N,
+                        N,
+                        N,
+                        T(u"+"),
+                        N,
+                        N,
+                        T(u"D,M"),
+                        T(u"LEHRKRAFT"),
+                        N,
+                        N,
+                        N,
+                        N,
+                        N,
+                        T(u"+")});
   add(u"LehrerLehramtLehrbef"_s, {I(nextId(u"LehrerLehramtLehrbef"_s)), I(o), I(l1), T(u"SI"), T(u"D"), T(u"1")});
   const qint64 kl = nextId(u"Versetzung"_s);
   add(u"Versetzung"_s, {I(kl), I(o), T(u"5a"), T(u"5A"), T(u"Klasse 5a"), I(jg), N, N, T(sameCode), N, T(u"V"),
@@ -1128,11 +1388,10 @@ void Builder::secondSchool() {
   add(u"Stundentafel"_s, {I(st), I(o), T(u"Realschule Klasse 5"), I(jg), T(u"05"), N, N, N, I(10), T(u"+")});
   qint64 stf = nextId(u"Stundentafel_Faecher"_s);
   for (qint64 f : {fd, fm})
-    add(u"Stundentafel_Faecher"_s, {I(stf++), I(o), I(st), I(f), T(u"PUK"), N, I(5), T(u"-"), I(1), I(10),
-                                    T(u"+")});
+    add(u"Stundentafel_Faecher"_s, {I(stf++), I(o), I(st), I(f), T(u"PUK"), N, I(5), T(u"-"), I(1), I(10), T(u"+")});
   const qint64 kurs = nextKurs_++;
-  add(u"Kurse"_s, {I(kurs), I(o), I(kSchuljahr), I(kAbschnitt), T(u"WP-M5-1"), I(jg), T(u"05"), I(fm), T(u"WP"),
-                   I(3), T(u"ZWE"), I(100), T(u"+"), T(u"D"), R(3.0), N, T(u"Mathematik")});
+  add(u"Kurse"_s, {I(kurs), I(o), I(kSchuljahr), I(kAbschnitt), T(u"WP-M5-1"), I(jg), T(u"05"), I(fm), T(u"WP"), I(3),
+                   T(u"ZWE"), I(100), T(u"+"), T(u"D"), R(3.0), N, T(u"Mathematik")});
   add(u"KursLehrer"_s, {I(kurs), I(l1), I(o), R(1.0)});
   const qint64 ug = nextId(u"Usergroups"_s) + 5;
   add(u"Usergroups"_s, {I(ug), I(o), T(u"Administratoren")});
@@ -1153,20 +1412,54 @@ void Builder::secondSchool() {
   Rng rng(rng_.next());
   for (int i = 0; i < 5; ++i, ++sid) {
     const bool female = i % 2 == 0;
-    add(u"Schueler"_s, {I(sid), I(o), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls)
-                                                                                    : Pick(rng, kBoys)),
-                        I(female ? 4 : 3), T(Iso(kSchuljahr - 10, rng.range(1, 12), rng.range(1, 28))),
-                        T(u"Beispielhausen"), T(u"5a"), I(jg), T(u"05"), I(2), T(u"-"), T(u"-"),
-                        Flag(i == 0), T(u"R")});
+    add(u"Schueler"_s,
+        {I(sid), I(o), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)),
+         I(female ? 4 : 3), T(Iso(kSchuljahr - 10, rng.range(1, 12), rng.range(1, 28))), T(u"Beispielhausen"), T(u"5a"),
+         I(jg), T(u"05"), I(2), T(u"-"), T(u"-"), Flag(i == 0), T(u"R")});
     if (i == 0) add(u"SchuelerFotos"_s, {I(sid), I(o), B(PupilPhoto(rng))});
     const qint64 la = nextLA_++;
-    add(u"SchuelerLernabschnittsdaten"_s,
-        {I(la), I(o), I(sid), I(kSchuljahr), I(kAbschnitt), T(u"5a"), I(jg), T(u"05"), T(sameCode), T(u"+"), I(0),
-         I(0), T(u"APO-SI"), N, N, N, T(u"6a"), T(u"2025-06-27"), N, N});
+    add(u"SchuelerLernabschnittsdaten"_s, {I(la),
+                                           I(o),
+                                           I(sid),
+                                           I(kSchuljahr),
+                                           I(kAbschnitt),
+                                           T(u"5a"),
+                                           I(jg),
+                                           T(u"05"),
+                                           T(sameCode),
+                                           T(u"+"),
+                                           I(0),
+                                           I(0),
+                                           T(u"APO-SI"),
+                                           N,
+                                           N,
+                                           N,
+                                           T(u"6a"),
+                                           T(u"2025-06-27"),
+                                           N,
+                                           N});
     for (qint64 f : {fd, fm})
-      add(u"SchuelerLeistungsdaten"_s,
-          {I(nextLD_++), I(o), I(la), I(f), f == fm && i < 3 ? I(kurs) : N, T(u"PUK"), T(u"PUK"), T(sameCode), N,
-           I(5), N, T(Grade(rng)), N, T(u"-"), N, N, I(0), I(0), T(u"+"), T(u"-"), I(10)});
+      add(u"SchuelerLeistungsdaten"_s, {I(nextLD_++),
+                                        I(o),
+                                        I(la),
+                                        I(f),
+                                        f == fm && i < 3 ? I(kurs) : N,
+                                        T(u"PUK"),
+                                        T(u"PUK"),
+                                        T(sameCode),
+                                        N,
+                                        I(5),
+                                        N,
+                                        T(Grade(rng)),
+                                        N,
+                                        T(u"-"),
+                                        N,
+                                        N,
+                                        I(0),
+                                        I(0),
+                                        T(u"+"),
+                                        T(u"-"),
+                                        I(10)});
     if (i == 0) {
       add(u"SchuelerLD_PSFachBem"_s, {I(nextBem_++), I(o), I(la), T(Rtf(u"Zweite Schule."_s)), N});
       add(u"SchuelerZuweisungen"_s, {I(nextZuw_++), I(o), I(la), I(fm), T(u"G")});
@@ -1177,10 +1470,10 @@ void Builder::secondSchool() {
 void Builder::intern() {
   Table t;
   t.name = u"K_SchulNote"_s;
-  t.columns = {u"ID"_s, u"Krz"_s, u"Art"_s, u"Bezeichnung"_s, u"Zeugnisnotenbez"_s, u"Punkte"_s, u"Sortierung"_s,
-               u"Sichtbar"_s};
-  static const char16_t* const kWords[] = {u"sehr gut", u"gut", u"befriedigend", u"ausreichend", u"mangelhaft",
-                                           u"ungenügend"};
+  t.columns = {u"ID"_s,     u"Krz"_s,        u"Art"_s,     u"Bezeichnung"_s, u"Zeugnisnotenbez"_s,
+               u"Punkte"_s, u"Sortierung"_s, u"Sichtbar"_s};
+  static const char16_t* const kWords[] = {u"sehr gut",    u"gut",        u"befriedigend",
+                                           u"ausreichend", u"mangelhaft", u"ungenügend"};
   qint64 id = 1;
   int points = 15;
   for (int g = 1; g <= 6; ++g) {

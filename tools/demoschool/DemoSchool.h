@@ -43,12 +43,12 @@ struct Table {
 };
 
 struct Size {
-  QString name;              // "tiny", "small", "large" or "<pupils>x<courses>"
-  int firstYear = 5;         // lowest year group with pupils
-  int lastYear = 10;         // highest year group with pupils
+  QString name;       // "tiny", "small", "large" or "<pupils>x<courses>"
+  int firstYear = 5;  // lowest year group with pupils
+  int lastYear = 10;  // highest year group with pupils
   int classesPerYear = 1;
-  int pupils = 0;            // active pupils (status 2, not deleted) of the own school
-  int courses = 0;           // visible Zenrol courses of the current section
+  int pupils = 0;   // active pupils (status 2, not deleted) of the own school
+  int courses = 0;  // visible Zenrol courses of the current section
   // A second school's rows under another owner number. Only a central
   // Zenrol database filters by owner, so the demo file leaves them out.
   bool secondSchool = false;
@@ -76,11 +76,11 @@ struct Wish {
 
 struct School {
   Size size;
-  int schuljahr = 0;                 // current school year (first calendar year)
-  int abschnitt = 0;                 // current section
-  qint64 schulnrEigner = 0;          // owner number of the demo school
-  qint64 secondSchulnrEigner = 0;    // owner number of the second school
-  std::vector<Table> zenrol;         // parents before children
+  int schuljahr = 0;               // current school year (first calendar year)
+  int abschnitt = 0;               // current section
+  qint64 schulnrEigner = 0;        // owner number of the demo school
+  qint64 secondSchulnrEigner = 0;  // owner number of the second school
+  std::vector<Table> zenrol;       // parents before children
   std::vector<Table> intern;
   std::vector<Wish> wishes;
 

@@ -26,19 +26,23 @@ void Bind(SqlStatement& st, int index, const Value& v) {
   std::visit(
       [&](const auto& x) {
         using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, std::monostate>) st.bindNull(index);
-        else if constexpr (std::is_same_v<X, qint64>) st.bindInt64(index, x);
-        else if constexpr (std::is_same_v<X, double>) st.bindDouble(index, x);
-        else if constexpr (std::is_same_v<X, QString>) st.bindText(index, x);
-        else st.bindBlob(index, x);
+        if constexpr (std::is_same_v<X, std::monostate>)
+          st.bindNull(index);
+        else if constexpr (std::is_same_v<X, qint64>)
+          st.bindInt64(index, x);
+        else if constexpr (std::is_same_v<X, double>)
+          st.bindDouble(index, x);
+        else if constexpr (std::is_same_v<X, QString>)
+          st.bindText(index, x);
+        else
+          st.bindBlob(index, x);
       },
       v);
 }
 
 }  // namespace
 
-bool WriteSqliteFile(const QString& file, const QString& schemaSql, const std::vector<Table>& tables,
-                     QString* error) {
+bool WriteSqliteFile(const QString& file, const QString& schemaSql, const std::vector<Table>& tables, QString* error) {
   // Built beside the target and renamed over it at the end, so a failure
   // never leaves a half-filled file under the real name.
   const QString part = file + QStringLiteral(".part");
@@ -55,13 +59,14 @@ bool WriteSqliteFile(const QString& file, const QString& schemaSql, const std::v
       QStringList marks;
       for (int i = 0; i < t.columns.size(); ++i) marks << QStringLiteral("?");
       SqlStatement st = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(SqlDb::quoteIdentifier(t.name),
-                                            [&] {
-                                              QStringList q;
-                                              for (const QString& c : t.columns) q << SqlDb::quoteIdentifier(c);
-                                              return q.join(u", ");
-                                            }(),
-                                            marks.join(u", ")));
+                                       .arg(
+                                           SqlDb::quoteIdentifier(t.name),
+                                           [&] {
+                                             QStringList q;
+                                             for (const QString& c : t.columns) q << SqlDb::quoteIdentifier(c);
+                                             return q.join(u", ");
+                                           }(),
+                                           marks.join(u", ")));
       for (const auto& row : t.rows) {
         for (size_t c = 0; c < row.size(); ++c) Bind(st, int(c) + 1, row[c]);
         st.execute();
@@ -101,13 +106,20 @@ QString PostgresLiteral(const Value& v) {
           out.reserve(x.size() + 4);
           out += escape ? QStringLiteral("E'") : QStringLiteral("'");
           for (QChar c : x) {
-            if (c == u'\'') out += QStringLiteral("''");
-            else if (escape && c == u'\\') out += QStringLiteral("\\\\");
-            else if (escape && c == u'\r') out += QStringLiteral("\\r");
-            else if (escape && c == u'\n') out += QStringLiteral("\\n");
-            else if (escape && c == u'\t') out += QStringLiteral("\\t");
-            else if (escape && c.unicode() < 32) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
-            else out += c;
+            if (c == u'\'')
+              out += QStringLiteral("''");
+            else if (escape && c == u'\\')
+              out += QStringLiteral("\\\\");
+            else if (escape && c == u'\r')
+              out += QStringLiteral("\\r");
+            else if (escape && c == u'\n')
+              out += QStringLiteral("\\n");
+            else if (escape && c == u'\t')
+              out += QStringLiteral("\\t");
+            else if (escape && c.unicode() < 32)
+              out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+            else
+              out += c;
           }
           out += u'\'';
           return out;

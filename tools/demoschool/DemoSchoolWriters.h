@@ -20,8 +20,7 @@ QString ZenrolInternSchemaSql();
 // complete) with the schema script and every row, inserted with bound
 // parameters in one transaction. False and an error text on failure; the
 // old file is then left as it was.
-bool WriteSqliteFile(const QString& file, const QString& schemaSql, const std::vector<Table>& tables,
-                     QString* error);
+bool WriteSqliteFile(const QString& file, const QString& schemaSql, const std::vector<Table>& tables, QString* error);
 
 // A script that `psql -v ON_ERROR_STOP=1 -f <script>` loads into an empty
 // PostgreSQL database in one transaction: the schema (BLOB written as

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/base/TextUtils.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "tests/support/DialogScript.h"
 
 namespace {
@@ -62,7 +62,10 @@ TEST_F(BaseUtils2Files, DetectsEncodingBySignature) {
       {QByteArray("\xEF\xBB\xBFx"), feUTF8},
       {QByteArray("\xEF\xBB\xBF"), feUTF8},
       {QByteArray("\xEF\xBB"), feANSI},
-      {QByteArray("\xFF\xFE" "a\0", 4), feUTF16LE},
+      {QByteArray("\xFF\xFE"
+                  "a\0",
+                  4),
+       feUTF16LE},
       {QByteArray("\xFE\xFF"), feUTF16BE},
       {QByteArray("\xFF"), feANSI},  // one byte
       {QByteArray("A"), feANSI},
@@ -85,7 +88,8 @@ TEST_F(BaseUtils2Files, AnsiIsWindows1252BothWays) {
 }
 
 TEST_F(BaseUtils2Files, LoadMode3RepairsOnlyTheUtf8LineOfAnAnsiFile) {
-  const QString f = write("wahl.csv", QByteArray("Gr\xFC\xDF" "e\r\nK\xC3\xBCrze\r\n\x80 5\r\n"));
+  const QString f = write("wahl.csv", QByteArray("Gr\xFC\xDF"
+                                                 "e\r\nK\xC3\xBCrze\r\n\x80 5\r\n"));
   QStringList list;
   LoadStrListFromFile(f, list, 3);
   EXPECT_EQ(list, QStringList({U("Grüße"), U("Kürze"), U("€ 5")}));
@@ -96,7 +100,8 @@ TEST_F(BaseUtils2Files, LoadMode3RepairsOnlyTheUtf8LineOfAnAnsiFile) {
 
 TEST_F(BaseUtils2Files, LoadModesAndLineBreaks) {
   QStringList list;
-  const QString utf8 = write("u8.txt", QByteArray("\xEF\xBB\xBF" "a\xC3\xA4\nb\rc\r\n\r\nd"));
+  const QString utf8 = write("u8.txt", QByteArray("\xEF\xBB\xBF"
+                                                  "a\xC3\xA4\nb\rc\r\n\r\nd"));
   LoadStrListFromFile(utf8, list, 1);
   EXPECT_EQ(list, QStringList({U("aä"), U("b"), U("c"), U(""), U("d")}));
   LoadStrListFromFile(utf8, list, 0);  // by its byte-order mark
@@ -176,8 +181,7 @@ TEST_F(BaseUtils2Files, OpenTextFile) {
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(OpenTextFile(missing, tf, 1));
   ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown().at(0).instruction,
-            U("Die Datei\n") + missing + U("\nkann nicht geöffnet werden!"));
+  EXPECT_EQ(script.shown().at(0).instruction, U("Die Datei\n") + missing + U("\nkann nicht geöffnet werden!"));
   EXPECT_EQ(script.shown().at(0).icon, kib::TaskIcon::Error);
 }
 
@@ -237,8 +241,7 @@ TEST_F(BaseUtils2Files, CopyFilesByMaskCopiesEveryMatchingFile) {
   names = QDir(path("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
   EXPECT_EQ(names, QStringList({U("README"), U("a.txt"), U("b.TXT"), U("c.dat")}));
   // Moved: the sources are gone, the folder stays.
-  EXPECT_EQ(QDir(path("src")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-            QStringList({U("sub.txt")}));
+  EXPECT_EQ(QDir(path("src")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({U("sub.txt")}));
   EXPECT_EQ(QDir::currentPath(), cwd);
 
   EXPECT_FALSE(CopyFilesByMask(path("nix"), path("dst"), U("*.*"), false, false));
@@ -262,7 +265,8 @@ TEST_F(BaseUtils2Files, AppendFilesToFileWrapsTheLine) {
   const QString foot = write("Ini/Footer.Htm", "</body>\n</html>");
   const QString target = path("Prot.html");
   AppendFilesToFile(target, head, foot, U("<p>Grüße</p>"));
-  EXPECT_EQ(read(target), QByteArray("<html>\n<body>\n<p>Gr\xC3\xBC\xC3\x9F" "e</p>\n</body>\n</html>\n"));
+  EXPECT_EQ(read(target), QByteArray("<html>\n<body>\n<p>Gr\xC3\xBC\xC3\x9F"
+                                     "e</p>\n</body>\n</html>\n"));
   AppendFilesToFile(target, path("missing"), QString(), U("x"));
   EXPECT_TRUE(read(target).endsWith("</html>\nx\n"));
   AppendFilesToFile(target, QString(), QString(), QString());
@@ -322,8 +326,8 @@ TEST_F(BaseUtils2Files, SearchFilesInSubfolders) {
   QStringList list{U("alt")};
 
   SearchFiles(root, U("*.txt"), list, false, false, true, true);
-  EXPECT_EQ(list, QStringList({root + U("/x.txt"), root + U("/sub1/y.txt"),
-                               root + U("/sub1/deep/z.txt"), root + U("/sub2/w.txt")}));
+  EXPECT_EQ(list, QStringList({root + U("/x.txt"), root + U("/sub1/y.txt"), root + U("/sub1/deep/z.txt"),
+                               root + U("/sub2/w.txt")}));
   SearchFiles(root, U("*.txt"), list, true, false, true, false);
   EXPECT_EQ(list, QStringList({U("x.txt")}));
   // Stop at first also inside the subfolders; without clearing it appends.

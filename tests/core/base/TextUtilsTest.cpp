@@ -16,11 +16,10 @@ TEST(BaseUtils2Text, CountsTokensAlsoWithoutFinalSeparator) {
     const char* text;
     int tokens;
   } cases[] = {
-      {";", "a;b", 2}, {";", "a;b;", 2}, {";", "a", 1},     {";", "a;;b", 3},
-      {"||", "a||b||c", 3}, {";", "", 1},  // an empty text still is one (empty) token
+      {";", "a;b", 2},  {";", "a;b;", 2},     {";", "a", 1},
+      {";", "a;;b", 3}, {"||", "a||b||c", 3}, {";", "", 1},  // an empty text still is one (empty) token
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CountTokens(U(c.sep), U(c.text)), c.tokens) << c.sep << " in " << c.text;
+  for (const auto& c : cases) EXPECT_EQ(CountTokens(U(c.sep), U(c.text)), c.tokens) << c.sep << " in " << c.text;
 }
 
 TEST(BaseUtils2Text, CountSubStrIsNonOverlapping) {
@@ -53,20 +52,19 @@ TEST(BaseUtils2Text, GetTokenNr) {
   } cases[] = {
       {2, ";", "a;b", "b"},
       {3, ";", "a;b", ""},
-      {1, " ", "a b", ""},          // a blank separator is refused
+      {1, " ", "a b", ""},  // a blank separator is refused
       {0, ";", "a;b", ""},
       {-1, ";", "a;b", ""},
-      {1, ";", "   ", ""},          // blank text
-      {1, ";", "abc", "abc"},       // no separator at all: the whole text
-      {2, ";", "a; b ;c", " b "},   // tokens are not trimmed
+      {1, ";", "   ", ""},         // blank text
+      {1, ";", "abc", "abc"},      // no separator at all: the whole text
+      {2, ";", "a; b ;c", " b "},  // tokens are not trimmed
       {2, ";", "a;;c", ""},
       {3, ";", "a;;c", "c"},
-      {2, "\t", "x\ty", "y"},       // TAB is a separator even though it is blank
+      {2, "\t", "x\ty", "y"},  // TAB is a separator even though it is blank
       {2, " \xE2\x80\x94 ", "K \xE2\x80\x94 Text", "Text"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(GetTokenNr(c.n, U(c.sep), U(c.text)), U(c.token))
-        << c.n << " '" << c.sep << "' " << c.text;
+    EXPECT_EQ(GetTokenNr(c.n, U(c.sep), U(c.text)), U(c.token)) << c.n << " '" << c.sep << "' " << c.text;
 }
 
 TEST(BaseUtils2Text, GetTokenNrQuotedKeepsQuotedSeparators) {
@@ -77,11 +75,9 @@ TEST(BaseUtils2Text, GetTokenNrQuotedKeepsQuotedSeparators) {
     const char* text;
     const char* token;
   } cases[] = {
-      {2, "x;\"a;b\";y", "a;b"},
-      {3, "x;\"a;b\";y", "y"},
-      {1, "\"a;b\"", "a;b"},
-      {2, "#1;\"a;b\"", "a;b"},         // "#" taken: another placeholder is used
-      {2, "#~\\;\"a;b\"", "a"},         // no placeholder free: quotes no longer protect
+      {2, "x;\"a;b\";y", "a;b"}, {3, "x;\"a;b\";y", "y"},
+      {1, "\"a;b\"", "a;b"},     {2, "#1;\"a;b\"", "a;b"},  // "#" taken: another placeholder is used
+      {2, "#~\\;\"a;b\"", "a"},                             // no placeholder free: quotes no longer protect
       {4, "x;\"a;b\";y", ""},
   };
   for (const auto& c : cases)
@@ -94,13 +90,9 @@ TEST(BaseUtils2Text, DetectSeparator) {
     const char* text;
     const char* sep;
   } cases[] = {
-      {"a,b;c", ";"},      // tie: the earlier in the order wins
-      {"abc", ";"},        // none: ";"
-      {"", ";"},
-      {"a,b,c;d", ","},
-      {"a|b|c", "|"},
-      {"a\tb", "\t"},
-      {"a,b|c|d", "|"},
+      {"a,b;c", ";"},  // tie: the earlier in the order wins
+      {"abc", ";"},    // none: ";"
+      {"", ";"},      {"a,b,c;d", ","}, {"a|b|c", "|"}, {"a\tb", "\t"}, {"a,b|c|d", "|"},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectSeparator(U(c.text)), U(c.sep)) << c.text;
 }
@@ -198,14 +190,18 @@ TEST(BaseUtils2Text, MatchesMask) {
     bool cs;
     bool match;
   } cases[] = {
-      {"Kurse.Dat", "*.dat", false, true}, {"Kurse.Dat", "*.dat", true, false},
-      {"a", "?", true, true},              {"", "?", true, false},
-      {"", "*", true, true},               {"ab", "a?c", true, false},
-      {"abc", "a*c*", true, true},         {"abcbzd", "*b?d", true, true},
-      {"x.txt", "*.txt.bak", true, false}, {"aXbXc", "a*b*c", false, true},
+      {"Kurse.Dat", "*.dat", false, true},
+      {"Kurse.Dat", "*.dat", true, false},
+      {"a", "?", true, true},
+      {"", "?", true, false},
+      {"", "*", true, true},
+      {"ab", "a?c", true, false},
+      {"abc", "a*c*", true, true},
+      {"abcbzd", "*b?d", true, true},
+      {"x.txt", "*.txt.bak", true, false},
+      {"aXbXc", "a*b*c", false, true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(MatchesMask(U(c.text), U(c.mask), c.cs), c.match) << c.text << " ~ " << c.mask;
+  for (const auto& c : cases) EXPECT_EQ(MatchesMask(U(c.text), U(c.mask), c.cs), c.match) << c.text << " ~ " << c.mask;
 }
 
 TEST(BaseUtils2Text, PrefixesAndSuffixes) {
@@ -233,8 +229,7 @@ TEST(BaseUtils2Text, PrefixesAndSuffixes) {
 class BaseUtils2ListTest : public ::testing::Test {
  protected:
   const QString sep = SpaltenTrenner;
-  QStringList list{U("M") + sep + U("Mathematik"), U("D") + sep + U("Deutsch") + sep + U("Sprache"),
-                   U(" E ")};
+  QStringList list{U("M") + sep + U("Mathematik"), U("D") + sep + U("Deutsch") + sep + U("Sprache"), U(" E ")};
 };
 
 TEST_F(BaseUtils2ListTest, IndexOfListEntryByColumn) {
@@ -308,14 +303,14 @@ TEST(BaseUtils2Text, RtfToTextDropsFontTableAndRestoresUmlauts) {
 }
 
 TEST(BaseUtils2Text, RtfToTextOfAWordProcessorRemark) {
-  const QString rtf = U(
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 "
-      "Calibri;}}\r\n"
-      "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-      "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
-      "\\pard\\f0\\fs22 Wahl \\b nicht\\b0  m\\'f6glich\\par\r\n"
-      "Kurs\\'a0{\\cf1 Physik}\\par\r\n"
-      "}\r\n");
+  const QString rtf =
+      U("{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 "
+        "Calibri;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+        "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard\\f0\\fs22 Wahl \\b nicht\\b0  m\\'f6glich\\par\r\n"
+        "Kurs\\'a0{\\cf1 Physik}\\par\r\n"
+        "}\r\n");
   // Control words end where their letters and digits end; destination
   // groups and tables leave no text; every line break and brace is a blank.
   const QString text = RtfToText(rtf);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
-#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
@@ -121,8 +121,9 @@ TEST_F(Protokoll, FirstEntryCreatesHeadTableAndSevenLines) {
 TEST_F(Protokoll, WithoutPageHeadAndWithoutUser) {
   KibDat.BenutzerDaten = tBenutzerdaten();
   ASSERT_TRUE(AddProtokollEintrag("x"));
-  EXPECT_EQ(text(), QString::fromLatin1(kKopf) +
-                        "<tr>\n<td>11.12.2026 / 08:15:03</td>\n<td>2026</td>\n<td>1</td>\n<td>x</td>\n<td></td>\n</tr>\n");
+  EXPECT_EQ(text(),
+            QString::fromLatin1(kKopf) +
+                "<tr>\n<td>11.12.2026 / 08:15:03</td>\n<td>2026</td>\n<td>1</td>\n<td>x</td>\n<td></td>\n</tr>\n");
 }
 
 TEST_F(Protokoll, SwitchedOffWritesNothingAndCreatesNoFile) {
@@ -167,15 +168,15 @@ tKursWuensche W(int w1, int w2, int w3, int zw) { return tKursWuensche{w1, w2, w
 
 TEST_F(Protokoll, ChangeWritesOneRowPerChangedWishInOrder) {
   ProtokollKursWahl(schueler, W(1, 2, 0, 0), W(2, 0, 0, 2), 1);
-  EXPECT_EQ(actions(), (QStringList{
-                           "<td>Kurswahlen: &Auml;nderung: 1. Wunsch: 5a, M&uuml;ller, Max: Bio -&gt; Mat</td>",
-                           "<td>Kurswahlen: &Auml;nderung: 2. Wunsch: 5a, M&uuml;ller, Max: Mat -&gt; X</td>",
-                           "<td>Kurswahlen: &Auml;nderung: Zuweisung: 5a, M&uuml;ller, Max: X -&gt; Mat</td>"}));
+  EXPECT_EQ(actions(),
+            (QStringList{"<td>Kurswahlen: &Auml;nderung: 1. Wunsch: 5a, M&uuml;ller, Max: Bio -&gt; Mat</td>",
+                         "<td>Kurswahlen: &Auml;nderung: 2. Wunsch: 5a, M&uuml;ller, Max: Mat -&gt; X</td>",
+                         "<td>Kurswahlen: &Auml;nderung: Zuweisung: 5a, M&uuml;ller, Max: X -&gt; Mat</td>"}));
 }
 
 TEST_F(Protokoll, SameShortNameAndUnchangedWishesWriteNothing) {
   ProtokollKursWahl(schueler, W(1, 0, 0, 0), W(3, 0, 0, 0), 1);  // Bio -> Bio
-  ProtokollKursWahlAenderung(0, 99, "Zuweisung", schueler);     // none -> unknown course: both empty
+  ProtokollKursWahlAenderung(0, 99, "Zuweisung", schueler);      // none -> unknown course: both empty
   for (int mode : {0, 1, 2}) ProtokollKursWahl(schueler, W(1, 2, -1, 0), W(1, 2, 0, -1), mode);
   EXPECT_FALSE(QFile::exists(file()));
 }
@@ -191,9 +192,10 @@ TEST_F(Protokoll, TextsOfTheCurrentRow) {
   QTemporaryDir db;
   kib::SqlDb con;
   con.open(db.filePath("t.db3"), {}, kib::SqlDb::OpenMode::ReadWriteCreate);
-  con.exec("CREATE TABLE KursWahlen (ID INTEGER PRIMARY KEY, Klasse TEXT, Nachname TEXT, Vorname TEXT, "
-           "W1 INTEGER, W2 INTEGER, W3 INTEGER, ZW INTEGER);"
-           "INSERT INTO KursWahlen VALUES (1, '5a', 'Meier', 'Eva', 2, NULL, 7, 1);");
+  con.exec(
+      "CREATE TABLE KursWahlen (ID INTEGER PRIMARY KEY, Klasse TEXT, Nachname TEXT, Vorname TEXT, "
+      "W1 INTEGER, W2 INTEGER, W3 INTEGER, ZW INTEGER);"
+      "INSERT INTO KursWahlen VALUES (1, '5a', 'Meier', 'Eva', 2, NULL, 7, 1);");
   kib::Dataset ds;
   ds.open(con, "KursWahlen");
   EXPECT_EQ(GetSchuelerTextFromQuery(ds), "5a, Meier, Eva");

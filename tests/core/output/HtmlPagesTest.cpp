@@ -37,8 +37,7 @@ TEST(HtmlEncodeUmlauts, EveryUmlautSharpSAndSeparator) {
   EXPECT_EQ(HtmlEncodeUmlauts(QString::fromUtf8("Größe")), QStringLiteral("Gr&ouml;&szlig;e"));
   EXPECT_EQ(HtmlEncodeUmlauts(QString::fromUtf8("äöüÄÖÜäß")),
             QStringLiteral("&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&auml;&szlig;"));
-  EXPECT_EQ(HtmlEncodeUmlauts(QString::fromUtf8("Bio — Herr Öz")),
-            QStringLiteral("Bio - Herr &Ouml;z"));
+  EXPECT_EQ(HtmlEncodeUmlauts(QString::fromUtf8("Bio — Herr Öz")), QStringLiteral("Bio - Herr &Ouml;z"));
   // Markup passes: the free lines of the pages carry tags.
   EXPECT_EQ(HtmlEncodeUmlauts(QStringLiteral("<h2>a & b</h2>")), QStringLiteral("<h2>a & b</h2>"));
 }
@@ -70,31 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"Id", "~x3~Text", false, {}, {}, "<td  id=x3>Text</td>"},
         CellCase{"IdEveryOccurrence", "~k~A~k~B", false, {}, {}, "<td  id=k>AB</td>"},
         CellCase{"IdOnly", "~x3~", false, {}, {}, "<td  id=x3>&nbsp;</td>"},
-        CellCase{"Attribute", "td:bgcolor=yellow;5a", false, {}, {},
-                 "<td bgcolor=yellow>5a</td>"},
-        CellCase{"AttributeEmptyText", "td:bgcolor=red;", false, {}, {},
-                 "<td bgcolor=red>&nbsp;</td>"},
+        CellCase{"Attribute", "td:bgcolor=yellow;5a", false, {}, {}, "<td bgcolor=yellow>5a</td>"},
+        CellCase{"AttributeEmptyText", "td:bgcolor=red;", false, {}, {}, "<td bgcolor=red>&nbsp;</td>"},
         // The id is kept apart from the attribute text behind it.
-        CellCase{"IdAndAttribute", "~k7~td:bgcolor=red;7", false, {}, {},
-                 "<td  id=k7 bgcolor=red>7</td>"},
+        CellCase{"IdAndAttribute", "~k7~td:bgcolor=red;7", false, {}, {}, "<td  id=k7 bgcolor=red>7</td>"},
         // The ";" of an entity must not end the attribute text early.
-        CellCase{"AttributeWithUmlaut", QString::fromUtf8("td:title=Größe;x"), false, {}, {},
+        CellCase{"AttributeWithUmlaut",
+                 QString::fromUtf8("td:title=Größe;x"),
+                 false,
+                 {},
+                 {},
                  "<td title=Gr&ouml;&szlig;e>x</td>"},
         CellCase{"Umlauts", QString::fromUtf8("Größe"), false, {}, {}, "<td >Gr&ouml;&szlig;e</td>"},
         CellCase{"Escaped", "<b>&\"", false, {}, {}, "<td >&lt;b&gt;&amp;&quot;</td>"},
-        CellCase{"EscapedBeforeUmlauts", QString::fromUtf8("Ä&Ö"), false, {}, {},
-                 "<td >&Auml;&amp;&Ouml;</td>"},
-        CellCase{"AttributeCannotCloseTag", "td:x=1><script>;y", false, {}, {},
-                 "<td x=1&gt;&lt;script&gt;>y</td>"},
+        CellCase{"EscapedBeforeUmlauts", QString::fromUtf8("Ä&Ö"), false, {}, {}, "<td >&Auml;&amp;&Ouml;</td>"},
+        CellCase{"AttributeCannotCloseTag", "td:x=1><script>;y", false, {}, {}, "<td x=1&gt;&lt;script&gt;>y</td>"},
         CellCase{"IdWithBlanksQuoted", "~a b~T", false, {}, {}, "<td  id=\"a b\">T</td>"},
         CellCase{"Header", "Kurs", true, {}, {}, "<th >Kurs</th>"},
         CellCase{"Right", "5", false, {}, {2}, "<td align=\"right\">5</td>"},
         CellCase{"Centred", "5", false, {2}, {}, "<td align=\"center\">5</td>"},
         CellCase{"OtherColumnAligned", "5", false, {1}, {3}, "<td >5</td>"},
-        CellCase{"RightWithAttribute", "td:bgcolor=red;5", false, {}, {2},
-                 "<td align=\"right\" bgcolor=red>5</td>"},
-        CellCase{"Markup", HtmlMarkupCell("<a href=\"#A\">Kurs</a>"), false, {}, {},
-                 "<td ><a href=\"#A\">Kurs</a></td>"}),
+        CellCase{"RightWithAttribute", "td:bgcolor=red;5", false, {}, {2}, "<td align=\"right\" bgcolor=red>5</td>"},
+        CellCase{
+            "Markup", HtmlMarkupCell("<a href=\"#A\">Kurs</a>"), false, {}, {}, "<td ><a href=\"#A\">Kurs</a></td>"}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
 TEST(WriteHtmlLine, Rules) {
@@ -175,18 +172,16 @@ TEST_F(GridToHtml, KeepsOldContentAfterTheHeader) {
 
 TEST_F(GridToHtml, MissingFrameFilesAreSkipped) {
   const QString file = dir.filePath("t.htm");
-  ASSERT_TRUE(GridToHtmlFile(grid, file, dir.filePath("nope1"), true, {}, {}, false, "", "", "",
-                             dir.filePath("nope2")));
+  ASSERT_TRUE(
+      GridToHtmlFile(grid, file, dir.filePath("nope1"), true, {}, {}, false, "", "", "", dir.filePath("nope2")));
   EXPECT_TRUE(readAll(file).startsWith("<table "));
 }
 
 TEST_F(GridToHtml, FailedWriteIsReportedAndLeavesNothing) {
-  EXPECT_FALSE(GridToHtmlFile(grid, dir.filePath("fehlt/t.htm"), header, true, {}, {}, false, "",
-                              "", "", footer));
+  EXPECT_FALSE(GridToHtmlFile(grid, dir.filePath("fehlt/t.htm"), header, true, {}, {}, false, "", "", "", footer));
   EXPECT_FALSE(QFile::exists(dir.filePath("fehlt/t.htm")));
   // /proc takes no new files, not even for root.
-  EXPECT_FALSE(GridToHtmlFile(grid, "/proc/kibano-test.htm", header, true, {}, {}, true, "", "",
-                              "", footer));
+  EXPECT_FALSE(GridToHtmlFile(grid, "/proc/kibano-test.htm", header, true, {}, {}, true, "", "", "", footer));
 }
 
 TEST(AppendHtmlLine, CreatesThenAppendsEncodedLines) {

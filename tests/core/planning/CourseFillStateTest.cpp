@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/planning/Lookups.h"
 #include "core/planning/CourseFillState.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 
@@ -27,11 +27,11 @@ const StatusFall kFaelle[] = {
     {10, 0, 5, 0, false, false, false, true, false, false, "nicht gefüllt"},  // no maximum
     {10, 0, 15, 0, false, false, false, false, false, false, "unbestimmt"},
     {0, 0, 0, 0, false, false, false, false, false, false, "unbestimmt"},
-    {0, 20, 0, 0, false, false, true, false, false, false, "freie Plätze"},   // empty course, no minimum
-    {20, 10, 15, 0, false, false, false, true, true, false, "überfüllt"},     // Min > Max
+    {0, 20, 0, 0, false, false, true, false, false, false, "freie Plätze"},      // empty course, no minimum
+    {20, 10, 15, 0, false, false, false, true, true, false, "überfüllt"},        // Min > Max
     {10, 20, 15, 0, true, true, false, false, false, true, "zu wenig Wünsche"},  // no wish at all
     {8, 20, 3, 7, true, false, false, false, false, true, "zu wenig Wünsche"},
-    {8, 20, 3, 8, true, false, true, true, false, false, "freie Plätze"},    // exactly enough wishes
+    {8, 20, 3, 8, true, false, true, true, false, false, "freie Plätze"},  // exactly enough wishes
     {0, 20, 3, 3, true, true, true, false, false, false, "freie Plätze"},
     {10, 20, 25, 0, true, false, false, false, true, true, "zu wenig Wünsche"},
 };
@@ -120,9 +120,8 @@ TEST_F(KursFarben, FillColourTable) {
     int columnKind;
     int expected;
   } const faelle[] = {
-      {"1", 2, kGefuellt}, {"1", 1, kGefuellt}, {"2", 2, kUeber},   {"2", 1, kStart},
-      {"3", 2, kZuWenig},  {"4", 2, kStart},    {"99", 2, kStart}, {"", 2, kStart},
-      {"x", 2, kStart},    {" 1 ", 2, kGefuellt},
+      {"1", 2, kGefuellt}, {"1", 1, kGefuellt}, {"2", 2, kUeber}, {"2", 1, kStart}, {"3", 2, kZuWenig},
+      {"4", 2, kStart},    {"99", 2, kStart},   {"", 2, kStart},  {"x", 2, kStart}, {" 1 ", 2, kGefuellt},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.sid);

@@ -4,17 +4,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/settings/TextFileEncryption.h"
-#include "core/planning/CourseProfiles.h"
 #include "core/base/Messages.h"
+#include "core/planning/CourseProfiles.h"
+#include "core/settings/TextFileEncryption.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
-#include "ui/ChooserWindow.h"
-#include "ui/PickDialogs.h"
 #include "platform/Dataset.h"
 #include "platform/KibIniFile.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
+#include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
 
 namespace {
 
@@ -159,9 +159,9 @@ TEST_F(Profil, MeantForTheUser) {
     bool zenrolAdmin;
     bool expected;
   } const faelle[] = {
-      {"MAX,ANNA", "MAX", false, true},   {"MAX,ANNA,", "ANNA", false, true}, {"MAX,ANNA", "AX", false, false},
-      {"MAX,ANNA", "max", false, false},  {"alle", "AX", false, true},        {"", "AX", false, true},
-      {"MAX,alle", "AX", false, true},    {"MAX,ANNA", "AX", true, true},     {"MAX,ANNA", "", false, false},
+      {"MAX,ANNA", "MAX", false, true},  {"MAX,ANNA,", "ANNA", false, true}, {"MAX,ANNA", "AX", false, false},
+      {"MAX,ANNA", "max", false, false}, {"alle", "AX", false, true},        {"", "AX", false, true},
+      {"MAX,alle", "AX", false, true},   {"MAX,ANNA", "AX", true, true},     {"MAX,ANNA", "", false, false},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(testing::Message() << f.userList << " / " << f.login);
@@ -193,7 +193,7 @@ TEST_F(Profil, CourseInProfileTable) {
       {"E,G,", "alle", "G", "", "", true},
       {"EG", "alle", "E", "", "", false},  // items, not parts of a text
       {"E, G", "alle", "G", "", "", true},
-      {"e", "alle", "E", "", "", false},   // kinds keep their letter case
+      {"e", "alle", "E", "", "", false},  // kinds keep their letter case
       {"alle", "05", "XY", "05", "", true},
       {"alle", "", "E", "05", "", false},  // no year group in the profile: nothing fits
       {"E", "05,06", "E", "07", "06", true},
@@ -206,8 +206,8 @@ TEST_F(Profil, CourseInProfileTable) {
       {"E", "05,06", "", "05", "", false},
   };
   for (const Fall& f : faelle) {
-    SCOPED_TRACE(testing::Message() << f.arten << " | " << f.jahrgaenge << " : " << f.kursArt << " " << f.asd
-                                    << " " << f.weitere);
+    SCOPED_TRACE(testing::Message() << f.arten << " | " << f.jahrgaenge << " : " << f.kursArt << " " << f.asd << " "
+                                    << f.weitere);
     setProfil(f.arten, f.jahrgaenge);
     EXPECT_EQ(IsKursInProfil(f.kursArt, f.asd, f.weitere), f.expected);
   }
@@ -238,8 +238,9 @@ TEST_F(Profil, RecordFilterOfACourseChoiceDataset) {
   QTemporaryDir db;
   kib::SqlDb con;
   con.open(db.filePath("t.db3"), {}, kib::SqlDb::OpenMode::ReadWriteCreate);
-  con.exec("CREATE TABLE KursWahlen (ID INTEGER PRIMARY KEY, ASDJahrgang TEXT, KursArt TEXT);"
-           "INSERT INTO KursWahlen VALUES (1, '05', 'E'), (2, '06', 'E'), (3, '05', '#'), (4, '05', 'GK');");
+  con.exec(
+      "CREATE TABLE KursWahlen (ID INTEGER PRIMARY KEY, ASDJahrgang TEXT, KursArt TEXT);"
+      "INSERT INTO KursWahlen VALUES (1, '05', 'E'), (2, '06', 'E'), (3, '05', '#'), (4, '05', 'GK');");
   kib::Dataset ds;
   ds.open(con, "KursWahlen");
   ds.setFilter([&ds](const kib::DatasetRecord& r) { return IsKursInProfilFromDataSet(ds, r, "KursArt", false); });
@@ -276,13 +277,10 @@ TEST_F(Profil, DefaultsOfANewCourse) {
     const char *art0, *asd0, *jge0;  // values the row already has
     const char *art, *asd, *jge;
   } const faelle[] = {
-      {"E,G,", "05,06,", "", "", "", "E", "", "05,06"},
-      {"GK", "05", "", "", "", "GK", "05", ""},
+      {"E,G,", "05,06,", "", "", "", "E", "", "05,06"}, {"GK", "05", "", "", "", "GK", "05", ""},
       {"alle", "alle", "", "", "", "", "", ""},  // "alle" is no course kind
-      {"ALLE,E", "ALLE", "", "", "", "", "", ""},
-      {"E", "05,06", "G", "07", "08", "G", "07", "08"},
-      {"E", "alle,05", "", "", "", "E", "", ""},
-      {"", "", "", "", "", "", "", ""},
+      {"ALLE,E", "ALLE", "", "", "", "", "", ""},       {"E", "05,06", "G", "07", "08", "G", "07", "08"},
+      {"E", "alle,05", "", "", "", "E", "", ""},        {"", "", "", "", "", "", "", ""},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(testing::Message() << f.arten << " | " << f.jahrgaenge);
@@ -359,7 +357,7 @@ TEST_F(Profil, ChooserOffersReadableProfilesOfTheUser) {
   r.KursArten = "vorher";
   {
     kibtest::DialogScript script({mrOk});  // the damaged file is reported
-    EXPECT_FALSE(WaehleProfil(r));           // cancelled
+    EXPECT_FALSE(WaehleProfil(r));         // cancelled
     EXPECT_EQ(script.shown().size(), 1);
   }
   EXPECT_EQ(r.KursArten, "vorher");
@@ -395,8 +393,8 @@ TEST_F(Profil, FilterFileRoundTripInKeyOrder) {
   const QString file = path("filter.kwf");
   ASSERT_TRUE(WriteKWFilterDatei(file, f));
   const QString text = QString::fromUtf8(ReadBytes(file));
-  const QStringList keys = {"Modus=1", "ASDJahrgaenge=", "Kursarten=", "Klassen=", "Faecher=",
-                            "Zuweisungen=", "Wuensche1=", "Wuensche2=", "Wuensche3="};
+  const QStringList keys = {"Modus=1",      "ASDJahrgaenge=", "Kursarten=", "Klassen=",  "Faecher=",
+                            "Zuweisungen=", "Wuensche1=",     "Wuensche2=", "Wuensche3="};
   EXPECT_TRUE(text.contains("[KWFilter]"));
   int pos = 0;
   for (const QString& k : keys) {  // plain text, in this order

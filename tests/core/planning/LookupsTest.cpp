@@ -2,13 +2,13 @@
 
 #include <functional>
 
-#include "core/planning/Lookups.h"
 #include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "tests/support/DialogScript.h"
 #include "ui/ChooserWindow.h"
 #include "ui/PickDialogs.h"
-#include "tests/support/DialogScript.h"
 
 namespace {
 
@@ -128,10 +128,11 @@ class LookupTest : public ::testing::Test {
                              Kl(11, "5a", "05", "MEI"), Kl(15, "EFa", "EF", "ROT")})
       KibDat.dicKlassen.insert(k.ID, k);
     KibDat.dicKlassen[11].StvKlassenlehrerKrz = QStringLiteral("SCH");
-    for (const tFach& f : {Fa(22, "BI", "Biologie", 0, 3), Fa(21, "M", "Mathematik", 12, 2), Fa(20, "D", "Deutsch", 2, 1)})
+    for (const tFach& f :
+         {Fa(22, "BI", "Biologie", 0, 3), Fa(21, "M", "Mathematik", 12, 2), Fa(20, "D", "Deutsch", 2, 1)})
       KibDat.dicFaecher.insert(f.ID, f);
-    for (const tKursArt& k : {Ka(32, "AG", "Arbeitsgemeinschaft", 30), Ka(31, "LK", "Leistungskurs", 20),
-                              Ka(30, "GK", "Grundkurs", 10)})
+    for (const tKursArt& k :
+         {Ka(32, "AG", "Arbeitsgemeinschaft", 30), Ka(31, "LK", "Leistungskurs", 20), Ka(30, "GK", "Grundkurs", 10)})
       KibDat.dicKursarten.insert(k.ID, k);
 
     tKursDaten bio2 = Ku(105, "Bio2", "GK", "06");
@@ -155,8 +156,9 @@ class LookupTest : public ::testing::Test {
     KibDat.dicKursDaten[101].FachKrz = QStringLiteral("BI");
     KibDat.dicKursDaten[101].WochenStd = 3;
 
-    for (const tSchueler& s : {Sch(203, "Schulz", "Ben", "02.02.2010", "5a"), Sch(202, "Meierling", "Anna", "01.01.2010", "5a"),
-                               Sch(201, "Meier", "Anna", "01.01.2010", "5a"), Sch(200, "Meier", "Anna", "01.01.2010", "5B")})
+    for (const tSchueler& s :
+         {Sch(203, "Schulz", "Ben", "02.02.2010", "5a"), Sch(202, "Meierling", "Anna", "01.01.2010", "5a"),
+          Sch(201, "Meier", "Anna", "01.01.2010", "5a"), Sch(200, "Meier", "Anna", "01.01.2010", "5B")})
       KibDat.dicSchueler.insert(s.ID, s);
     KibDat.dicSchueler[203].FotoVorhanden = true;
 
@@ -249,7 +251,8 @@ TEST_F(LookupTest, FieldLookupsFoundAndNotFound) {
       {"KursartBezByKrz", [] { return GetKursartBezByKrz("lk"); }, "Leistungskurs"},
       {"KursartAllgByKrz/none", [] { return GetKursartAllgByKrz("ZZ"); }, ""},
       {"FortschreibungsartBez/empty", [] { return GetFortschreibungsartBezByKrz(""); }, "keine"},
-      {"FortschreibungsartBez/D", [] { return GetFortschreibungsartBezByKrz("Dx"); }, "Nur Definition, Jg. hochschreiben"},
+      {"FortschreibungsartBez/D", [] { return GetFortschreibungsartBezByKrz("Dx"); },
+       "Nur Definition, Jg. hochschreiben"},
       {"FortschreibungsartKrz/case", [] { return GetFortschreibungsartKrzByBez("komplett"); }, "N"},
       {"FortschreibungsartKrz", [] { return GetFortschreibungsartKrzByBez("Nur Definition, Jg. beibehalten"); }, "B"},
   };
@@ -321,8 +324,9 @@ TEST_F(LookupTest, DifferentiationKindHasItsOwnID) {
 
 TEST_F(LookupTest, CourseTextsAndZenrolComparison) {
   EXPECT_EQ(GetKursInfoBySID("105"), QStringLiteral("Bio2, L: MEI, KA: GK, Fa: BI Biologie, T: Mo"));
-  EXPECT_EQ(GetKursHintBySID("105"), QString::fromUtf8("Bez.  : Bio2\nLeit. : MEI\nArt   : GK\nFach  : BI - Biologie\n"
-                                                        "Tag   : Mo\nmin.  : 10\nmax.  : 20\nZuw.  : 12\nStatus: gefüllt"));
+  EXPECT_EQ(GetKursHintBySID("105"),
+            QString::fromUtf8("Bez.  : Bio2\nLeit. : MEI\nArt   : GK\nFach  : BI - Biologie\n"
+                              "Tag   : Mo\nmin.  : 10\nmax.  : 20\nZuw.  : 12\nStatus: gefüllt"));
   EXPECT_EQ(GetKursInfoBySID("x"), QString());
 
   const tZenrolKurs& z1 = KibDat.dicZenrolKurse[401];
@@ -391,15 +395,16 @@ TEST_F(LookupTest, CoursePickListColumnsFollowTheSelectableFields) {
   TSpalten num;
   // No fields loaded yet: the ten default fields.
   GetKurseAuswahlliste(liste, kopf, num, QStringLiteral("BIO"), QStringLiteral("06"));
-  EXPECT_EQ(kopf, QString::fromUtf8("Kurs-Bez.;Fach-Ken.;Jahrgänge;LK-Ken.;Zusatzkraft;Zeugnisbez.;Tag;Ort;min.;max.;"));
+  EXPECT_EQ(kopf,
+            QString::fromUtf8("Kurs-Bez.;Fach-Ken.;Jahrgänge;LK-Ken.;Zusatzkraft;Zeugnisbez.;Tag;Ort;min.;max.;"));
   EXPECT_EQ(num, (TSpalten{9, 10}));
   const QString s = SpaltenTrenner;
   EXPECT_EQ(liste, (QStringList{"Bio2" + s + "BI" + s + s + "MEI" + s + s + s + "Mo" + s + s + "10" + s + "20" + s}));
 
   // The short name stays the first column even where the settings put it
   // later or hide it; hidden fields are left out.
-  KibDat.lstKursAuswahlFelder = {{"Max", "max.", true}, {"Ort", "Ort", false}, {"KurzBez", "Kurs", false},
-                                 {"LehrerKrz", "LK", true}};
+  KibDat.lstKursAuswahlFelder = {
+      {"Max", "max.", true}, {"Ort", "Ort", false}, {"KurzBez", "Kurs", false}, {"LehrerKrz", "LK", true}};
   GetKurseAuswahlliste(liste, kopf, num, QString(), QStringLiteral("05"));
   EXPECT_EQ(kopf, QStringLiteral("Kurs;max.;LK;"));
   EXPECT_EQ(num, (TSpalten{2}));

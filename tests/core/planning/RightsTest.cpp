@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "core/planning/Rights.h"
 #include "core/base/Messages.h"
+#include "core/planning/Rights.h"
 #include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
 
@@ -51,10 +51,12 @@ const RefusalCase kRefusals[] = {
      QString::fromUtf8("Nur für Zenrol-Administratoren!")},
     {"IsKibOderZenrolAdmin/intern", [](bool m) { return IsKibOderZenrolAdmin(m); },
      [](tBenutzerdaten& b) { b.B_InternAdmin = true; },
-     QString::fromUtf8("Nur für den Kibano-Administrator (Login-Name: \"KibAdmin\")\n\noder für Zenrol-Administratoren!")},
+     QString::fromUtf8(
+         "Nur für den Kibano-Administrator (Login-Name: \"KibAdmin\")\n\noder für Zenrol-Administratoren!")},
     {"IsKibOderZenrolAdmin/zenrol", [](bool m) { return IsKibOderZenrolAdmin(m); },
      [](tBenutzerdaten& b) { b.B_ZenrolAdmin = true; },
-     QString::fromUtf8("Nur für den Kibano-Administrator (Login-Name: \"KibAdmin\")\n\noder für Zenrol-Administratoren!")},
+     QString::fromUtf8(
+         "Nur für den Kibano-Administrator (Login-Name: \"KibAdmin\")\n\noder für Zenrol-Administratoren!")},
     {"IsUVBerechtigt", IsUVBerechtigt, [](tBenutzerdaten& b) { b.B_AppRechte2 = true; },
      QString::fromUtf8("Nur für Mitglieder der Zenrol-Gruppe \"Kibano-UV\"!")},
 };
@@ -127,9 +129,14 @@ TEST_F(KibRechteTest, InternalUsersAreKibAdminAndTheConfiguredNamesInAnyCase) {
     QString login;
     bool expected;
   } const cases[] = {
-      {"KibAdmin", true},     {"kibadmin", true},  {"KIBADMIN", true},
-      {"sekretariat", true},  {QString::fromUtf8("JÜRGEN"), true},
-      {"Sekretariat2", false}, {"admin", false},  {"", false},
+      {"KibAdmin", true},
+      {"kibadmin", true},
+      {"KIBADMIN", true},
+      {"sekretariat", true},
+      {QString::fromUtf8("JÜRGEN"), true},
+      {"Sekretariat2", false},
+      {"admin", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsInternerBenutzer(c.login), c.expected) << c.login.toStdString();
 }
@@ -141,24 +148,17 @@ TEST_F(KibRechteTest, PrivilegeCodesMatchWholeItemsOnly) {
     int action;
     bool expected;
   } const cases[] = {
-      {"21;", zrLeistungsdaten, 0, true},
-      {"22;", zrLeistungsdaten, 1, true},
-      {"23;", zrLeistungsdaten, 4, true},
-      {"123;", zrLeistungsdaten, 4, false},  // 123 is not 23
-      {"230;", zrLeistungsdaten, 4, false},
-      {"1;2;3;", zrLeistungsdaten, 4, false},
+      {"21;", zrLeistungsdaten, 0, true},      {"22;", zrLeistungsdaten, 1, true},
+      {"23;", zrLeistungsdaten, 4, true},      {"123;", zrLeistungsdaten, 4, false},  // 123 is not 23
+      {"230;", zrLeistungsdaten, 4, false},    {"1;2;3;", zrLeistungsdaten, 4, false},
       {"11,12,23", zrLeistungsdaten, 4, true},  // separator detected
       {"11; 21 ;", zrLeistungsdaten, 0, true},  // items trimmed
       {"21", zrLeistungsdaten, 0, true},        // no final separator
-      {"23;", zrLeistungsdaten, 2, false},       // action 2 has no code
-      {"23;", zrLeistungsdaten, 3, false},
-      {"91;", zrLehrerdaten, 0, true},
-      {"95;", zrLehrerdaten, 4, true},
-      {"95;", zrLehrerdaten, 5, false},
-      {"13;", zrSchuelerdaten, 2, true},
-      {"14;", zrSchuelerdaten, 3, false},
-      {"11;", zrSchuelerdaten, -1, false},
-      {"11;21;91;", 3, 0, false},  // unknown area
+      {"23;", zrLeistungsdaten, 2, false},      // action 2 has no code
+      {"23;", zrLeistungsdaten, 3, false},     {"91;", zrLehrerdaten, 0, true},
+      {"95;", zrLehrerdaten, 4, true},         {"95;", zrLehrerdaten, 5, false},
+      {"13;", zrSchuelerdaten, 2, true},       {"14;", zrSchuelerdaten, 3, false},
+      {"11;", zrSchuelerdaten, -1, false},     {"11;21;91;", 3, 0, false},  // unknown area
       {"", zrLeistungsdaten, 0, false},
   };
   for (const auto& c : cases)

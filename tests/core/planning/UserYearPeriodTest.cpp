@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/planning/UserYearPeriod.h"
 #include "core/base/Messages.h"
+#include "core/planning/UserYearPeriod.h"
 #include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
 
@@ -89,7 +89,8 @@ TEST_F(PeriodTest, ValidityAndFollowingYear) {
     int jahr;
     int abschnitt;
     bool gueltig;
-  } cases[] = {{2100, 4, true}, {2000, 1, true}, {2101, 1, false}, {1999, 2, false}, {2020, 0, false}, {2020, 5, false}};
+  } cases[] = {{2100, 4, true},  {2000, 1, true},  {2101, 1, false},
+               {1999, 2, false}, {2020, 0, false}, {2020, 5, false}};
   for (const Case& c : cases) {
     tZenroldaten d;
     Setze(d, c.jahr, c.abschnitt);

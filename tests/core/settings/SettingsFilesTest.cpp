@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "core/base/FileUtils.h"
-#include "core/settings/InstallationSettings.h"
-#include "core/settings/TextFileEncryption.h"
-#include "core/settings/SettingsFiles.h"
-#include "core/settings/PasswordHashes.h"
-#include "core/settings/CourseFieldSettings.h"
 #include "core/base/Messages.h"
+#include "core/settings/CourseFieldSettings.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/settings/SettingsFiles.h"
+#include "core/settings/TextFileEncryption.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibIniFile.h"
 #include "tests/support/DialogScript.h"
@@ -28,17 +28,17 @@ Keys GlobalKeys() {
   Keys k = {{"Admin", "Admin-Passwort"}, {"Admin", "SchulNummerChecked"}};
   for (int i = 1; i <= 3; ++i)
     for (const char* p : {"BN", "PW", "UV"}) k.append({"Benutzerdaten", QLatin1String(p) + QString::number(i)});
-  k += Keys{{"Zenrol", "ZenrolZugriffTyp"}, {"Zenrol", "Zenrol-Datei"}, {"Zenrol", "DB-Benutzer"},
-            {"Zenrol", "DB-Passwort"},      {"Schule", "SchulNr"},       {"Schule", "SchulNrEigner"},
+  k += Keys{{"Zenrol", "ZenrolZugriffTyp"}, {"Zenrol", "Zenrol-Datei"},    {"Zenrol", "DB-Benutzer"},
+            {"Zenrol", "DB-Passwort"},      {"Schule", "SchulNr"},         {"Schule", "SchulNrEigner"},
             {"Schule", "PlanungsModus"},    {"Allgemein", "Auswahlfelder"}};
   return k;
 }
 
 const char* const kWindowSections[] = {
-    "Formularfenster",        "KursVWFenster",  "ZenrolAbgleichFenster", "OptimierungsFenster",
-    "StatFenster",            "SchuelerKurseFenster", "SLupeFormularfenster", "KlassenWuenscheFenster",
-    "AuswahlFenster",         "ExplorerdruckFenster", "ReportExplorerfenster", "UVFenster",
-    "UnterrichtsFenster",     "KWImportFenster"};
+    "Formularfenster",    "KursVWFenster",        "ZenrolAbgleichFenster", "OptimierungsFenster",
+    "StatFenster",        "SchuelerKurseFenster", "SLupeFormularfenster",  "KlassenWuenscheFenster",
+    "AuswahlFenster",     "ExplorerdruckFenster", "ReportExplorerfenster", "UVFenster",
+    "UnterrichtsFenster", "KWImportFenster"};
 
 Keys BenutzerKeys() {
   Keys k;
@@ -157,12 +157,13 @@ void ExpectSameFormular(const tFormular& a, const tFormular& b, const char* name
 }
 
 using Windows = tFormular tKibDat::*;
-const Windows kWindowFields[] = {
-    &tKibDat::Formularfenster,        &tKibDat::KursVWFenster,        &tKibDat::ZenrolAbgleichFenster,
-    &tKibDat::OptimierungsFenster,    &tKibDat::StatFenster,          &tKibDat::SchuelerKurseFenster,
-    &tKibDat::SLupeFormularfenster,   &tKibDat::KlassenWuenscheFenster, &tKibDat::AuswahlFenster,
-    &tKibDat::ExplorerdruckFenster,   &tKibDat::ReportExplorerfenster, &tKibDat::UVFenster,
-    &tKibDat::UnterrichtsFenster,     &tKibDat::KWImportFenster};
+const Windows kWindowFields[] = {&tKibDat::Formularfenster,       &tKibDat::KursVWFenster,
+                                 &tKibDat::ZenrolAbgleichFenster, &tKibDat::OptimierungsFenster,
+                                 &tKibDat::StatFenster,           &tKibDat::SchuelerKurseFenster,
+                                 &tKibDat::SLupeFormularfenster,  &tKibDat::KlassenWuenscheFenster,
+                                 &tKibDat::AuswahlFenster,        &tKibDat::ExplorerdruckFenster,
+                                 &tKibDat::ReportExplorerfenster, &tKibDat::UVFenster,
+                                 &tKibDat::UnterrichtsFenster,    &tKibDat::KWImportFenster};
 
 class KibIni : public ::testing::Test {
  protected:

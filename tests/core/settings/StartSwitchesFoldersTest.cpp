@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/StartSwitchesFolders.h"
-#include "core/base/Messages.h"
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -121,8 +121,8 @@ class InitPfadeTest : public ::testing::Test {
     ZentralModus = true;
     return zen;
   }
-  static void expectDialog(const kib::TaskDialogSpec& d, const QString& title,
-                           const QString& instruction, const QString& content) {
+  static void expectDialog(const kib::TaskDialogSpec& d, const QString& title, const QString& instruction,
+                           const QString& content) {
     EXPECT_EQ(d.title, title);
     EXPECT_EQ(d.instruction, instruction);
     EXPECT_EQ(d.content, content);
@@ -202,8 +202,8 @@ TEST_F(InitPfadeTest, QuotesInsideTheFolderNameAreDoubled) {
   kibtest::DialogScript script({mrOk});
   InitPfade(false);
   ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown()[0].content, "Kopieren Sie die Datei 'Kibano_DB.Vorlage' nach '" + root +
-                                           "O''Brien/Kibano/Vorlagen/'");
+  EXPECT_EQ(script.shown()[0].content,
+            "Kopieren Sie die Datei 'Kibano_DB.Vorlage' nach '" + root + "O''Brien/Kibano/Vorlagen/'");
 }
 
 TEST_F(InitPfadeTest, InternalKeyTablesFromTheZenrolFolderWhenPresent) {
@@ -215,8 +215,7 @@ TEST_F(InitPfadeTest, InternalKeyTablesFromTheZenrolFolderWhenPresent) {
 
   ReadStartParameter(QStringList{});
   InitPfade(false);
-  EXPECT_EQ(KibDat.AdminDaten.ZenrolZugriff.Intern_DBDateiname,
-            root + "work/KeyTabs/zenrolintern.mdb");
+  EXPECT_EQ(KibDat.AdminDaten.ZenrolZugriff.Intern_DBDateiname, root + "work/KeyTabs/zenrolintern.mdb");
 
   touch(zen + "KeyTabs/zenrolintern.mdb");
   ReadStartParameter(QStringList{});

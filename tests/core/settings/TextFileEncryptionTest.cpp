@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/TextFileEncryption.h"
-#include "core/base/Messages.h"
 #include "platform/KibCrypto.h"
 #include "tests/support/DialogScript.h"
 
@@ -74,8 +74,7 @@ TEST(AESStr, WrongKeyTamperedOrForeignTextThrows) {
   raw[raw.size() / 2] = static_cast<char>(raw[raw.size() / 2] ^ 0x01);
   const QString tampered = QString::fromLatin1(raw.toBase64());
   EXPECT_THROW(AESStrWithKey(tampered, QStringLiteral("Schluessel-1"), false), kib::CryptError);
-  EXPECT_THROW(AESStrWithKey(QStringLiteral("kein base64 !"), QStringLiteral("Schluessel-1"), false),
-               kib::CryptError);
+  EXPECT_THROW(AESStrWithKey(QStringLiteral("kein base64 !"), QStringLiteral("Schluessel-1"), false), kib::CryptError);
   EXPECT_THROW(AESStrWithKey(QStringLiteral("QUJD"), QStringLiteral("Schluessel-1"), false), kib::CryptError);
   try {
     AESStrWithKey(sealed, QStringLiteral("Schluessel-2"), false);

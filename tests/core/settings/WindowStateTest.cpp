@@ -91,11 +91,10 @@ TEST(ReadFormular, WrittenKeysAndStoredZeroSize) {
   WriteFormular(f, ini, QStringLiteral("Fenster"));
 
   const QStringList keys = ini.ReadSection(QStringLiteral("Fenster"));
-  const QStringList expected = {
-      "links",        "oben",         "Breite",       "Höhe",         "Zoomfaktor",   "MenueAnzeige",
-      "MenueSeite",   "SB1",          "Aufteilung_1", "Aufteilung_2", "Aufteilung_3", "Aufteilung_4",
-      "Aufteilung_5", "Spalten_1",    "Spalten_2",    "Spalten_3",    "Sortierung_1", "Sortierung_2",
-      "Sortierung_3"};
+  const QStringList expected = {"links",        "oben",         "Breite",       "Höhe",         "Zoomfaktor",
+                                "MenueAnzeige", "MenueSeite",   "SB1",          "Aufteilung_1", "Aufteilung_2",
+                                "Aufteilung_3", "Aufteilung_4", "Aufteilung_5", "Spalten_1",    "Spalten_2",
+                                "Spalten_3",    "Sortierung_1", "Sortierung_2", "Sortierung_3"};
   EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), QSet<QString>(expected.begin(), expected.end()));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Fenster"), QStringLiteral("MenueAnzeige"), {}), QStringLiteral("0"));
 

@@ -54,8 +54,7 @@ class ZenrolDirsTest : public ::testing::Test {
 
 TEST_F(ZenrolDirsTest, RegistryValuesLiveInTheRedirectedStoreOfTheOrganisation) {
   EXPECT_TRUE(kib::ReadRegistryString(kKey, kValue).isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("reg/Zenrol2000.conf")))
-      << "reading must not create the store";
+  EXPECT_FALSE(QFileInfo::exists(tmp.filePath("reg/Zenrol2000.conf"))) << "reading must not create the store";
 
   ASSERT_TRUE(kib::WriteRegistryString(kKey, kValue, "/opt/zenrol"));
   EXPECT_TRUE(QFileInfo::exists(tmp.filePath("reg/Zenrol2000.conf")));

@@ -96,10 +96,10 @@ void ExpectOrderIndependent(QList<T> list, const Cmp& cmp, IdOf idOf) {
 }  // namespace
 
 TEST(CompareTextOrdinal, UsesUtf16CodeUnitsCaseSensitively) {
-  EXPECT_EQ(CompareTextOrdinal(u"Zahn", u"de"), -1);  // capitals before small letters
+  EXPECT_EQ(CompareTextOrdinal(u"Zahn", u"de"), -1);     // capitals before small letters
   EXPECT_EQ(CompareTextOrdinal(u"Zahn", u"Ärger"), -1);  // umlauts after ASCII
-  EXPECT_EQ(CompareTextOrdinal(u"10a", u"5a"), -1);  // text, not numbers
-  EXPECT_EQ(CompareTextOrdinal(u"5a", u"5ab"), -1);  // prefix first
+  EXPECT_EQ(CompareTextOrdinal(u"10a", u"5a"), -1);      // text, not numbers
+  EXPECT_EQ(CompareTextOrdinal(u"5a", u"5ab"), -1);      // prefix first
   EXPECT_EQ(CompareTextOrdinal(u"", u""), 0);
   // A character outside the basic plane is a surrogate pair (0xD83D ...),
   // which sorts before U+FFFF by code unit, though after it by code point.
@@ -206,7 +206,7 @@ TEST(tUVSearchComparer, ClassLessonsMatchOnAllFiveFieldsButNotTheID) {
   const tUVSearchComparer cmp;
   const tUnterricht stored = UV(17, u'K', 4, "5a", -1, "PUK", "MEI", "SCH");
   tUnterricht probe = stored;
-  probe.ID = -1;  // a search row has no ID yet
+  probe.ID = -1;            // a search row has no ID yet
   probe.Wochenstunden = 3;  // nor do the hours take part
   EXPECT_EQ(cmp.Compare(probe, stored), 0);
 
@@ -279,7 +279,7 @@ TEST_F(KibDatSortTest, ChoicesByClassSortClassesAsText) {
 }
 
 TEST_F(KibDatSortTest, ChoicesByAssignmentPutUnassignedFirst) {
-  KibDat.lstKursWahlen = {KW(1, "5a", "A", "", 7), KW(2, "9c", "Z", "", 0), KW(3, "5a", "B", "", 3),
+  KibDat.lstKursWahlen = {KW(1, "5a", "A", "", 7),  KW(2, "9c", "Z", "", 0),    KW(3, "5a", "B", "", 3),
                           KW(4, "5b", "A", "", -1), KW(5, "5a", "Zahn", "", 0), KW(6, "5a", "de", "", 0)};
   KibDat.KursWahlenCompareID = u'Z';
   SortList(KibDat.lstKursWahlen, KibDat.cmpKursWahl);
@@ -339,6 +339,6 @@ TEST_F(KibDatSortTest, EqualSortValuesGiveTheSameOrderWhateverTheInput) {
   // A key outside the table leaves the ID order.
   KibDat.KursDatenCompareID = u'?';
   SortList(kurse, KibDat.cmpKursDaten);
-  EXPECT_TRUE(std::is_sorted(kurse.begin(), kurse.end(),
-                             [](const tKursDaten& a, const tKursDaten& b) { return a.ID < b.ID; }));
+  EXPECT_TRUE(
+      std::is_sorted(kurse.begin(), kurse.end(), [](const tKursDaten& a, const tKursDaten& b) { return a.ID < b.ID; }));
 }

@@ -84,31 +84,43 @@ TEST(KibDat, ClearContainersEmptiesEveryContainerAndKeepsTheRest) {
     std::function<void(tKibDat&)> fill;
     std::function<bool(const tKibDat&)> empty;
   };
-#define KIB_CONTAINER(field, key)                                    \
-  Container {                                                        \
-    #field, [](tKibDat& d) { d.field[key]; },                        \
-        [](const tKibDat& d) { return d.field.isEmpty(); }           \
+#define KIB_CONTAINER(field, key)                                                                 \
+  Container {                                                                                     \
+#field, [](tKibDat & d) { d.field[key]; }, [](const tKibDat& d) { return d.field.isEmpty(); } \
   }
-#define KIB_LIST(field)                                              \
-  Container {                                                        \
-    #field, [](tKibDat& d) { d.field.resize(1); },                   \
-        [](const tKibDat& d) { return d.field.isEmpty(); }           \
+#define KIB_LIST(field)                                                                                \
+  Container {                                                                                          \
+#field, [](tKibDat & d) { d.field.resize(1); }, [](const tKibDat& d) { return d.field.isEmpty(); } \
   }
   const Container containers[] = {
-      KIB_CONTAINER(dicKursDaten, 1),        KIB_CONTAINER(dicKursarten, 1),
-      KIB_CONTAINER(dicJahrgaenge, 1),       KIB_CONTAINER(dicKlassen, 1),
-      KIB_CONTAINER(dicFaecher, 1),          KIB_CONTAINER(dicSchueler, 1),
-      KIB_CONTAINER(dicLehrer, 1),           KIB_CONTAINER(dicLehrerUV, QStringLiteral("MEI")),
-      KIB_LIST(lstLehrerLehramtLehrbef),     KIB_CONTAINER(dicStundentafel, 1),
-      KIB_CONTAINER(dicStundentafelFaecher, 1), KIB_LIST(lstStundentafelUV),
-      KIB_CONTAINER(dicKlassenWuensche, 1),  KIB_CONTAINER(dicZenrolKursLehrer, 1),
-      KIB_CONTAINER(dicZenrolKurse, 1),      KIB_CONTAINER(dicZenrolLADaten, 1),
-      KIB_CONTAINER(dicRKBelegung, 1),       KIB_CONTAINER(dicKursBelegung, 1),
-      KIB_CONTAINER(dicKursWahlen, 1),       KIB_CONTAINER(dicZenrolKursWahlen, 1),
-      KIB_LIST(lstKursAuswahlFelder),        KIB_LIST(lstKursWahlen),
-      KIB_LIST(lstZenrolKursWahlen),         KIB_LIST(lstKlassenBelegung),
-      KIB_LIST(lstKursDaten),                KIB_LIST(lstFaecher),
-      KIB_LIST(lstUV),                       KIB_LIST(lstSchuelerUV),
+      KIB_CONTAINER(dicKursDaten, 1),
+      KIB_CONTAINER(dicKursarten, 1),
+      KIB_CONTAINER(dicJahrgaenge, 1),
+      KIB_CONTAINER(dicKlassen, 1),
+      KIB_CONTAINER(dicFaecher, 1),
+      KIB_CONTAINER(dicSchueler, 1),
+      KIB_CONTAINER(dicLehrer, 1),
+      KIB_CONTAINER(dicLehrerUV, QStringLiteral("MEI")),
+      KIB_LIST(lstLehrerLehramtLehrbef),
+      KIB_CONTAINER(dicStundentafel, 1),
+      KIB_CONTAINER(dicStundentafelFaecher, 1),
+      KIB_LIST(lstStundentafelUV),
+      KIB_CONTAINER(dicKlassenWuensche, 1),
+      KIB_CONTAINER(dicZenrolKursLehrer, 1),
+      KIB_CONTAINER(dicZenrolKurse, 1),
+      KIB_CONTAINER(dicZenrolLADaten, 1),
+      KIB_CONTAINER(dicRKBelegung, 1),
+      KIB_CONTAINER(dicKursBelegung, 1),
+      KIB_CONTAINER(dicKursWahlen, 1),
+      KIB_CONTAINER(dicZenrolKursWahlen, 1),
+      KIB_LIST(lstKursAuswahlFelder),
+      KIB_LIST(lstKursWahlen),
+      KIB_LIST(lstZenrolKursWahlen),
+      KIB_LIST(lstKlassenBelegung),
+      KIB_LIST(lstKursDaten),
+      KIB_LIST(lstFaecher),
+      KIB_LIST(lstUV),
+      KIB_LIST(lstSchuelerUV),
   };
 #undef KIB_CONTAINER
 #undef KIB_LIST

@@ -3,8 +3,8 @@
 // refuse a row, and the switches that silence the rules.
 #include <gtest/gtest.h>
 
-#include "core/store/RecordMapping.h"
 #include "core/base/Messages.h"
+#include "core/store/RecordMapping.h"
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
@@ -34,8 +34,8 @@ TEST_F(KursWahlRegeln, ChangedWishRunsThroughEveryRule) {
   Gehe(1);
   q().edit();
   EXPECT_EQ(KibDat.DBKWState, 1);
-  q().setValue("W2", "5");   // F-1 -> Bio-2, typed as text
-  q().setValue("W3", "0");   // no wish
+  q().setValue("W2", "5");  // F-1 -> Bio-2, typed as text
+  q().setValue("W3", "0");  // no wish
   q().setValue("KursFach", "XX");
   q().post();
 
@@ -92,8 +92,16 @@ TEST_F(KursWahlRegeln, PostChecksAndCompletion) {
       {"checked in order W1 first", 1, {{"ZW", 98}, {"W1", 97}}, "Kurs mit der Nummer <97> ist nicht definiert!", {}},
       {"negative number", 1, {{"W2", -3}}, "Kurs mit der Nummer <-3> ist nicht definiert!", {}},
       {"zero and empty become NULL", 1, {{"W1", 0}, {"W2", ""}, {"ZW", " 0 "}}, {}, "||||#|#"},
-      {"deciding course is the first set wish", 1, {{"W1", QVariant()}, {"W2", 5}, {"ZW", QVariant()}}, {}, "|5|||WP|BI"},
-      {"only the third wish", 1, {{"W1", QVariant()}, {"W2", QVariant()}, {"W3", 3}, {"ZW", QVariant()}}, {}, "||3||WP|F"},
+      {"deciding course is the first set wish",
+       1,
+       {{"W1", QVariant()}, {"W2", 5}, {"ZW", QVariant()}},
+       {},
+       "|5|||WP|BI"},
+      {"only the third wish",
+       1,
+       {{"W1", QVariant()}, {"W2", QVariant()}, {"W3", 3}, {"ZW", QVariant()}},
+       {},
+       "||3||WP|F"},
       {"DK keeps G", 3, {{"KursArt", "G"}, {"W2", 1}}, {}, "2|1||2|G|M"},
       {"DK keeps E", 3, {{"KursArt", "E"}}, {}, "2|||2|E|M"},
       {"DK turns another kind into DK", 3, {{"KursArt", "X"}}, {}, "2|||2|DK|M"},
@@ -150,8 +158,9 @@ TEST_F(KursWahlRegeln, RenamedPupilIsLookedUpAgain) {
   q().setValue("Nachname", "Klein");
   q().setValue("Vorname", "Tom");
   q().post();
-  EXPECT_EQ(Wert("SELECT Schueler_ID || ' ' || Geschlecht || ' ' || Geburtsdatum FROM KursWahlen WHERE ID = 1").toString(),
-            "103 m 07.08.2014");
+  EXPECT_EQ(
+      Wert("SELECT Schueler_ID || ' ' || Geschlecht || ' ' || Geburtsdatum FROM KursWahlen WHERE ID = 1").toString(),
+      "103 m 07.08.2014");
   EXPECT_EQ(AktSchueler.ID, 103);
 
   // Two pupils of that class and name, or none: not determined.

@@ -8,9 +8,9 @@
 
 #include <random>
 
+#include "core/base/Messages.h"
 #include "core/planning/CourseFillState.h"
 #include "core/store/CourseCounters.h"
-#include "core/base/Messages.h"
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
@@ -78,7 +78,8 @@ TEST_F(KursZaehler, RecountCases) {
        [this] { Zeile(6, 102, "6b", QVariant(), 2, QVariant(), 2); },
        {},
        {"1/1/1/0", "1/1/1/0", "0/1/1/0", "0/1/0/0", "1/0/0/0"}},
-      {"rows of two pupils count twice", [this] { Zeile(6, 104, "7c", 2, QVariant(), QVariant(), 2); },
+      {"rows of two pupils count twice",
+       [this] { Zeile(6, 104, "7c", 2, QVariant(), QVariant(), 2); },
        {},
        {"1/1/1/0", "2/2/0/0", "0/1/1/0", "0/1/0/0", "1/0/0/0"}},
       {"rows without a pupil are one pupil",

@@ -14,14 +14,14 @@
 #include <QTextDocumentFragment>
 #include <ostream>
 
-#include "core/base/TextUtils.h"
 #include "core/base/NumberDateUtils.h"
-#include "core/store/DataModule.h"
-#include "core/store/CourseStorageRules.h"
-#include "core/store/Schema.h"
-#include "core/state/MainWindowHooks.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/CourseStorageRules.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
 #include "platform/SqlDb.h"
 
 // Found by argument-dependent lookup, so at the types' own scope.
@@ -67,7 +67,9 @@ class RecordingMain : public IKibMain {
     ++summen;
     summenKlasse = exKlasse;
   }
-  void AktSchuelerLupe(int schuelerID, const QString& fach) override { lupe << QStringLiteral("%1 %2").arg(schuelerID).arg(fach); }
+  void AktSchuelerLupe(int schuelerID, const QString& fach) override {
+    lupe << QStringLiteral("%1 %2").arg(schuelerID).arg(fach);
+  }
 
   QStringList progress;
   int advances = 0;
@@ -145,7 +147,8 @@ class KursPlan : public ::testing::Test {
     RegisterKibSqlFunctions(db());
     db().exec(QString::fromUtf8(
         "INSERT INTO Jahrgaenge (ID, InternKrz, ASDJahrgang, ASDBezeichnung, Sortierung, Sichtbar) VALUES "
-        " (1, '05', '05', 'Klasse 5', 1, '+'), (2, '06', '06', 'Klasse 6', 2, '+'), (3, '07', '07', 'Klasse 7', 3, '+');"
+        " (1, '05', '05', 'Klasse 5', 1, '+'), (2, '06', '06', 'Klasse 6', 2, '+'), (3, '07', '07', 'Klasse 7', 3, "
+        "'+');"
         "INSERT INTO Faecher (ID, FachKrz, StatistikKrz, Bezeichnung, Sortierung, Sichtbar) VALUES "
         " (10, 'BI', 'BI', 'Biologie', 1, '+'), (11, 'M', 'M', 'Mathematik', 2, '+'),"
         " (12, 'F', 'F', 'Französisch', 3, '+'), (13, 'E', 'E', 'Englisch', 4, '+');"
@@ -156,7 +159,8 @@ class KursPlan : public ::testing::Test {
         " (3, 'F-1', 'WP', 12, 'F', NULL, NULL, '05,06', '+', 'N', 1, 255),"
         " (4, 'E-LK', 'LK', 13, 'E', '07', 3, NULL, '+', 'N', 1, 255),"
         " (5, 'Bio-2', 'WP', 10, 'BI', '06', 2, NULL, '+', 'N', 1, 255);"
-        "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, Jahrgang, Status) VALUES "
+        "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, Jahrgang, Status) "
+        "VALUES "
         " (100, '5a', 'Müller', 'Max', '3', '01.02.2015', '05', 1, 2),"
         " (101, '5a', 'Schmidt', 'Lea', '4', '03.04.2015', '05', 1, 2),"
         " (102, '6b', 'Özdemir', 'Ida', '4', '05.06.2014', '06', 2, 2),"

@@ -3,8 +3,8 @@
 // that choices use.
 #include <gtest/gtest.h>
 
-#include "core/store/RecordMapping.h"
 #include "core/base/Messages.h"
+#include "core/store/RecordMapping.h"
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
@@ -58,11 +58,8 @@ TEST_F(KursRegeln, NewCourseDefaultsFromTheProfile) {
     const char* weitere;
   };
   const Case cases[] = {
-      {"alle", "alle", "", "", ""},
-      {"WP,DK", "05,06", "WP", "", "05,06"},
-      {"LK,", "07,", "LK", "07", ""},
-      {"alle,WP", "06", "", "06", ""},
-      {"DK", "alle,05", "DK", "", ""},
+      {"alle", "alle", "", "", ""},    {"WP,DK", "05,06", "WP", "", "05,06"}, {"LK,", "07,", "LK", "07", ""},
+      {"alle,WP", "06", "", "06", ""}, {"DK", "alle,05", "DK", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.arten) + " / " + c.jahrgaenge);
@@ -177,7 +174,7 @@ TEST_F(KursRegeln, UsedCourseStaysUnlessTheUserAgrees) {
 
 TEST_F(KursRegeln, AgreedDeletionEmptiesTheChoicesAndDerivesThemAgain) {
   db().execute("UPDATE KursWahlen SET W2 = 1 WHERE ID = 2");  // a fixed choice
-  SetProfil("WP,DK", "alle");  // E-LK (LK) is not in the course dictionary now
+  SetProfil("WP,DK", "alle");                                 // E-LK (LK) is not in the course dictionary now
   q().refresh();
   ASSERT_FALSE(KibDat.dicKursDaten.contains(4));
   Gehe(1);
@@ -197,8 +194,9 @@ TEST_F(KursRegeln, AgreedDeletionEmptiesTheChoicesAndDerivesThemAgain) {
 // The choices lose the course only together with the course row: a row that
 // cannot be deleted leaves both tables exactly as they were.
 TEST_F(KursRegeln, FailedDeletionOfAUsedCourseChangesNothing) {
-  db().exec("CREATE TRIGGER kein_loeschen BEFORE DELETE ON Kurse WHEN old.ID = 1 "
-            "BEGIN SELECT RAISE(ABORT, 'Kurs ist gesperrt'); END;");
+  db().exec(
+      "CREATE TRIGGER kein_loeschen BEFORE DELETE ON Kurse WHEN old.ID = 1 "
+      "BEGIN SELECT RAISE(ABORT, 'Kurs ist gesperrt'); END;");
   const QString kurse = Dump("Kurse"), wahlen = Dump("KursWahlen");
   Gehe(1);
   kibtest::DialogScript script({mrYes, mrOk});

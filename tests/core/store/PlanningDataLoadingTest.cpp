@@ -13,21 +13,21 @@
 #include <functional>
 #include <set>
 
-#include "core/base/TextUtils.h"
-#include "core/store/DataModule.h"
-#include "core/store/Schema.h"
-#include "core/planning/Lookups.h"
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
-#include "ui/ChooserWindow.h"
-#include "ui/PickDialogs.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
 #include "platform/KibGrid.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
+#include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
 
 namespace ds = kib::demoschool;
 
@@ -138,8 +138,7 @@ TEST_F(DMKibLadenTest, DemoSchoolFillsEveryContainer) {
 
   // Hidden subjects, year groups and classes stay out; Zenrol's subject
   // placeholder was never copied.
-  EXPECT_EQ(KibDat.dicFaecher.size(),
-            CountOwn("EigeneSchule_Faecher", [](const ds::Table& t, size_t r) {
+  EXPECT_EQ(KibDat.dicFaecher.size(), CountOwn("EigeneSchule_Faecher", [](const ds::Table& t, size_t r) {
               return Visible(t, r) && Int(t.at(r, u"ID")) > -1;
             }));
   EXPECT_EQ(KibDat.dicJahrgaenge.size(), CountOwn("EigeneSchule_Jahrgaenge", Visible));
@@ -151,8 +150,9 @@ TEST_F(DMKibLadenTest, DemoSchoolFillsEveryContainer) {
   EXPECT_EQ(KibDat.dicLehrer.size(), CountOwn("K_Lehrer"));
   const int hiddenTeachers = CountOwn("K_Lehrer", [](const ds::Table& t, size_t r) { return !Visible(t, r); });
   EXPECT_GT(hiddenTeachers, 0);
-  EXPECT_EQ(std::count_if(KibDat.dicLehrer.cbegin(), KibDat.dicLehrer.cend(), [](const tLehrer& l) { return !l.Sichtbar; }),
-            hiddenTeachers);
+  EXPECT_EQ(
+      std::count_if(KibDat.dicLehrer.cbegin(), KibDat.dicLehrer.cend(), [](const tLehrer& l) { return !l.Sichtbar; }),
+      hiddenTeachers);
   EXPECT_EQ(KibDat.lstLehrerLehramtLehrbef.size(), CountOwn("LehrerLehramtLehrbef"));
   EXPECT_TRUE(std::is_sorted(KibDat.lstLehrerLehramtLehrbef.cbegin(), KibDat.lstLehrerLehramtLehrbef.cend(),
                              [](const auto& a, const auto& b) { return KibDat.cmpLLL.Compare(a, b) < 0; }));
@@ -220,8 +220,9 @@ TEST_F(DMKibLadenTest, ProfileFilterLimitsCoursesAndChoices) {
 
 TEST_F(DMKibLadenTest, ChoiceModesSelectTheRows) {
   // Beside the demo rows: one without anything and one with a second wish only.
-  dm.conKib.execute("INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W2) VALUES (9001, 1, '5a', NULL), "
-                    "(9002, 1, '5a', 3)");
+  dm.conKib.execute(
+      "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W2) VALUES (9001, 1, '5a', NULL), "
+      "(9002, 1, '5a', 3)");
   const auto ids = [] {
     std::set<int> s;
     for (const TKursWahl& k : KibDat.lstKursWahlen) s.insert(k.ID);
@@ -343,8 +344,7 @@ TEST_F(DMKibLadenTest, EveryLoaderReportsItsOwnTextAndTheOthersStillLoad) {
        "Fehler beim Zugriff auf die Tabelle Kursart"},
       {"Stundentafel", "ID, Sichtbar, Sortierung", [](TDMKib& d) { return d.GetDicStundentafel(); },
        "Fehler beim Zugriff auf die Tabelle Stundentafel"},
-      {"Stundentafel_Faecher", "ID, Sichtbar, Sortierung",
-       [](TDMKib& d) { return d.GetDicStundentafelFaecher(); },
+      {"Stundentafel_Faecher", "ID, Sichtbar, Sortierung", [](TDMKib& d) { return d.GetDicStundentafelFaecher(); },
        "Fehler beim Zugriff auf die Tabelle Stundentafel_Faecher"},
       {"KursWahlen", "ID, Sichtbar", [](TDMKib& d) { return d.GetLstKursWahlen(0, true); },
        "Fehler beim Zugriff auf die Tabelle KursWahlen"},
@@ -371,8 +371,9 @@ TEST_F(DMKibLadenTest, EveryLoaderReportsItsOwnTextAndTheOthersStillLoad) {
   }
 
   // Subjects unreadable: the whole load still fills the rest and says so.
-  dm.conKib.exec("ALTER TABLE Faecher RENAME TO Faecher_Alt; CREATE TABLE Faecher (ID, Sichtbar, Sortierung, FachKrz); "
-                 "INSERT INTO Faecher (ID, Sichtbar) VALUES (1, '+');");
+  dm.conKib.exec(
+      "ALTER TABLE Faecher RENAME TO Faecher_Alt; CREATE TABLE Faecher (ID, Sichtbar, Sortierung, FachKrz); "
+      "INSERT INTO Faecher (ID, Sichtbar) VALUES (1, '+');");
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(dm.GetDicListen());
   EXPECT_EQ(script.shown().size(), 1);

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/store/DataModule.h"
-#include "core/store/Schema.h"
 #include "core/base/Messages.h"
 #include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
 #include "platform/SqlCipher.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
@@ -75,14 +75,17 @@ class DMKibDBTest : public ::testing::Test {
     db.open(file, key, SqlDb::OpenMode::ReadWriteCreate);
     db.exec(KibDBSchemaSql());
     if (owner != 0)
-      db.execute("INSERT INTO EigeneSchule (SchulNrEigner, SchulNr, Bezeichnung1, Schuljahr, SchuljahrAbschnitt) "
-                 "VALUES (?1, '123456', ?2, 2019, 2)",
-                 {owner, QString::fromUtf8("Gesamtschule Lindental")});
-    db.execute("INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz, WochenStd, Sichtbar) VALUES "
-               "(7, 'IF1', 'WP', 'IF', 3, '+'), (41, 'F2', 'WP', 'F', 4, '-')");
-    db.execute("INSERT INTO Schueler (ID, Klasse, Nachname, Vorname) VALUES "
-               "(1, '7a', ?1, 'Lena'), (2, '7a', 'Mueller', 'Tim'), (3, '7b', ?2, 'Ida'), (4, '7b', 'M_x', 'Ole')",
-               {QString::fromUtf8("Müller"), QString::fromUtf8("Özdemir")});
+      db.execute(
+          "INSERT INTO EigeneSchule (SchulNrEigner, SchulNr, Bezeichnung1, Schuljahr, SchuljahrAbschnitt) "
+          "VALUES (?1, '123456', ?2, 2019, 2)",
+          {owner, QString::fromUtf8("Gesamtschule Lindental")});
+    db.execute(
+        "INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz, WochenStd, Sichtbar) VALUES "
+        "(7, 'IF1', 'WP', 'IF', 3, '+'), (41, 'F2', 'WP', 'F', 4, '-')");
+    db.execute(
+        "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname) VALUES "
+        "(1, '7a', ?1, 'Lena'), (2, '7a', 'Mueller', 'Tim'), (3, '7b', ?2, 'Ida'), (4, '7b', 'M_x', 'Ole')",
+        {QString::fromUtf8("Müller"), QString::fromUtf8("Özdemir")});
     db.execute("INSERT INTO KursWahlen (Schueler_ID, Klasse, W1, ZW) VALUES (1, '7a', 7, 41), (3, '7b', 41, NULL)");
     if (!extra.isEmpty()) db.exec(extra);
     return file;
@@ -233,12 +236,18 @@ TEST_F(DMKibDBTest, ForeignFileIsRefusedAndLeftByteForByte) {
   };
   const QString fremd = KibDat.DBPath + "Kibano_2020_1.DB3";
   const Case cases[] = {
-      {"other key", kOtherKey, kSchule, "'" + fremd + QString::fromUtf8("' ist KEINE Datenbank oder ist unbekannt verschlüsselt!"),
+      {"other key",
+       kOtherKey,
+       kSchule,
+       "'" + fremd + QString::fromUtf8("' ist KEINE Datenbank oder ist unbekannt verschlüsselt!"),
        {}},
-      {"other school, plain", {}, 654321, "Unterschiedliche Schulnummern:",
+      {"other school, plain",
+       {},
+       654321,
+       "Unterschiedliche Schulnummern:",
        " - Kibano-Verwaltung: 654321\n - Zenrol-Datenbank: 123456"},
-      {"other school, encrypted", kKey, 654321, "Unterschiedliche Schulnummern:",
-       " - Kibano-Verwaltung: 654321\n - Zenrol-Datenbank: 123456"},
+      {"other school, encrypted", kKey, 654321,
+       "Unterschiedliche Schulnummern:", " - Kibano-Verwaltung: 654321\n - Zenrol-Datenbank: 123456"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,10 +303,9 @@ TEST_F(DMKibDBTest, MissingFileAndNoDatabase) {
 }
 
 TEST_F(DMKibDBTest, OlderFileGetsAufZeugnisInEveryRowAndAProtocolLine) {
-  const QString file =
-      MakePlan("Kibano_2020_1.DB3", {}, kSchule,
-               "CREATE TABLE KurseNeu AS SELECT ID, KurzBez, KursArt FROM Kurse; DROP TABLE Kurse; "
-               "ALTER TABLE KurseNeu RENAME TO Kurse;");
+  const QString file = MakePlan("Kibano_2020_1.DB3", {}, kSchule,
+                                "CREATE TABLE KurseNeu AS SELECT ID, KurzBez, KursArt FROM Kurse; DROP TABLE Kurse; "
+                                "ALTER TABLE KurseNeu RENAME TO Kurse;");
   ASSERT_TRUE(dm.OpenDBKib(file));
   EXPECT_EQ(dm.conKib.scalar("SELECT count(*) || '/' || sum(AufZeugnis) FROM Kurse").toString(), "2/2");
   EXPECT_TRUE(Protokoll().contains(
@@ -314,11 +322,11 @@ TEST_F(DMKibDBTest, OlderFileGetsAufZeugnisInEveryRowAndAProtocolLine) {
 TEST_F(DMKibDBTest, SchoolRecordMissingItsRequiredValueIsMovedAsideNotDeleted) {
   // An old file whose school record cannot be written because a required
   // value is missing; the trigger gives the database's own error text.
-  const QString file = MakePlan(
-      "Kibano_2020_1.DB3", kKey, kSchule,
-      "ALTER TABLE EigeneSchule ADD COLUMN Fremdsprachen TEXT; "
-      "CREATE TRIGGER Pflichtfeld BEFORE UPDATE ON EigeneSchule WHEN NEW.Fremdsprachen IS NULL "
-      "BEGIN SELECT RAISE(ABORT, 'NOT NULL constraint failed: EigeneSchule.Fremdsprachen'); END;");
+  const QString file =
+      MakePlan("Kibano_2020_1.DB3", kKey, kSchule,
+               "ALTER TABLE EigeneSchule ADD COLUMN Fremdsprachen TEXT; "
+               "CREATE TRIGGER Pflichtfeld BEFORE UPDATE ON EigeneSchule WHEN NEW.Fremdsprachen IS NULL "
+               "BEGIN SELECT RAISE(ABORT, 'NOT NULL constraint failed: EigeneSchule.Fremdsprachen'); END;");
   const QByteArray before = ReadAll(file);
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(dm.OpenDBKib(file));
@@ -355,7 +363,8 @@ TEST_F(DMKibDBTest, RebuildMapsColumnsByNameAndCreatesNewTables) {
   db.open(file, kKey, SqlDb::OpenMode::ReadOnly);
   SqlDb vorlage;
   vorlage.open(KibDat.VorlagenPath + "Kibano_DB.Vorlage", {}, SqlDb::OpenMode::ReadOnly);
-  for (const QString& t : KibDBSchemaTabellen()) EXPECT_EQ(db.columnNames(t), vorlage.columnNames(t)) << t.toStdString();
+  for (const QString& t : KibDBSchemaTabellen())
+    EXPECT_EQ(db.columnNames(t), vorlage.columnNames(t)) << t.toStdString();
   EXPECT_EQ(db.scalar("SELECT group_concat(ID || ':' || KurzBez || ':' || FachKrz || ':' || WochenStd || ':' || "
                       "Sichtbar || ':' || ifnull(Tag, '-'), ' ') FROM (SELECT * FROM Kurse ORDER BY ID)")
                 .toString(),
@@ -526,8 +535,9 @@ TEST_F(DMKibDBTest, ImportOfAnOldPlanningDatabase) {
     EXPECT_EQ(script.shown().first().content,
               " - Kibano-Verwaltung: 123456\n - Access-Datenbank: 654321\n\nDaten werden NICHT importiert!");
   }
-  const QString alt = MakePlan("KibanoAlt2.mdb", {}, kSchule,
-                               "DELETE FROM KursWahlen; INSERT INTO KursWahlen (Klasse) VALUES ('5a'), ('5b'), ('5c');");
+  const QString alt =
+      MakePlan("KibanoAlt2.mdb", {}, kSchule,
+               "DELETE FROM KursWahlen; INSERT INTO KursWahlen (Klasse) VALUES ('5a'), ('5b'), ('5c');");
   EXPECT_TRUE(dm.ImportFromAccessDB(alt));
   EXPECT_EQ(dm.conKib.scalar("SELECT group_concat(Klasse) FROM KursWahlen").toString(), "5a,5b,5c");
   EXPECT_FALSE(dm.conKib_Alt.isOpen());

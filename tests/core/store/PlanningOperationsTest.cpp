@@ -3,9 +3,9 @@
 // IDs in choices and new IDs, each with its protocol rows.
 #include <gtest/gtest.h>
 
-#include "core/store/RecordMapping.h"
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/RecordMapping.h"
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
@@ -55,10 +55,11 @@ TEST_F(KursOps, EditKursDatenKeepsCodesAndIDsTogether) {
   k.Jahrgang_ID = -1;  // unknown: the stored ID stays while the code stays
   k.KursArt = "LK";    // the kind is not written here
   EXPECT_TRUE(dm.EditKursDaten(k, 'e'));
-  EXPECT_EQ(Wert("SELECT FachKrz || Fach_ID || '/' || Min || '/' || WochenstdKL || '/' || Jahrgang_ID || '/' || KursArt "
-                 "|| '/' || \"Update\" FROM Kurse WHERE ID = 1")
-                .toString(),
-            "M11/8/2.5/1/WP/2026-03-02 10:11:12");
+  EXPECT_EQ(
+      Wert("SELECT FachKrz || Fach_ID || '/' || Min || '/' || WochenstdKL || '/' || Jahrgang_ID || '/' || KursArt "
+           "|| '/' || \"Update\" FROM Kurse WHERE ID = 1")
+          .toString(),
+      "M11/8/2.5/1/WP/2026-03-02 10:11:12");
   EXPECT_EQ(Protokoll().last(), U("Kursdaten - ändern: 1, Bio-1: Kursdaten wurden geändert."));
 
   // A new year-group code without its ID: the ID follows the code.
@@ -95,8 +96,9 @@ TEST_F(KursOps, LoescheAlleKurseDeletesTheProfileCoursesAndTheirNumbers) {
 }
 
 TEST_F(KursOps, BulkDeletionsStopAtTheFirstFailedRow) {
-  db().exec("CREATE TRIGGER k BEFORE DELETE ON Kurse WHEN old.ID = 3 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"
-            "CREATE TRIGGER w BEFORE DELETE ON KursWahlen WHEN old.ID = 2 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;");
+  db().exec(
+      "CREATE TRIGGER k BEFORE DELETE ON Kurse WHEN old.ID = 3 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"
+      "CREATE TRIGGER w BEFORE DELETE ON KursWahlen WHEN old.ID = 2 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;");
   {
     kibtest::DialogScript script({mrOk});
     EXPECT_FALSE(dm.LoescheAlleKurse(nullptr, "x"));
@@ -145,9 +147,9 @@ TEST_F(KursOps, EditKursWahlenFindsTheRowOfThePupilAndAssignment) {
   ASSERT_TRUE(dm.EditKursWahlen(kw, 'e', id));
   EXPECT_EQ(id, 2);
   EXPECT_EQ(Wahl(2), "5|1|||WP|BI");
-  EXPECT_EQ(Wert("SELECT Note || Fixiert || IFNULL(Hinweise, 'NULL') || Geschlecht FROM KursWahlen WHERE ID = 2")
-                .toString(),
-            "2++NULLw");
+  EXPECT_EQ(
+      Wert("SELECT Note || Fixiert || IFNULL(Hinweise, 'NULL') || Geschlecht FROM KursWahlen WHERE ID = 2").toString(),
+      "2++NULLw");
   EXPECT_EQ(Protokoll().last(), U("Kurswahlen - ändern [0, ]: 5a, Schmidt, Lea"));
 
   // '-' on a row with wishes empties the assignment; on one without deletes it.
@@ -172,8 +174,8 @@ TEST_F(KursOps, EditKursWahlenZWChangesOneAssignment) {
     QString ka;
     int zw;
     bool ok;
-    int row;          // row to look at afterwards
-    QString stored;   // that row, "-" when deleted
+    int row;         // row to look at afterwards
+    QString stored;  // that row, "-" when deleted
     QString protokoll;
   };
   const Case cases[] = {
@@ -262,13 +264,15 @@ TEST_F(KursOps, ReplaceKursIDInKursWahlen) {
   Laden();
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("%1 -> %2").arg(c.alt).arg(c.neu).toStdString());
-    db().exec("UPDATE KursWahlen SET W1 = 1, W2 = 3, W3 = NULL, ZW = 1, KursArt = 'WP', KursFach = 'BI' WHERE ID = 1;"
-              "UPDATE KursWahlen SET W1 = 3, W2 = NULL, W3 = NULL, ZW = NULL, KursArt = 'WP', KursFach = 'F' WHERE ID = 2;"
-              "UPDATE KursWahlen SET W1 = 4, W2 = 1, W3 = NULL, ZW = NULL, KursArt = 'LK', KursFach = 'E' WHERE ID = 4;");
+    db().exec(
+        "UPDATE KursWahlen SET W1 = 1, W2 = 3, W3 = NULL, ZW = 1, KursArt = 'WP', KursFach = 'BI' WHERE ID = 1;"
+        "UPDATE KursWahlen SET W1 = 3, W2 = NULL, W3 = NULL, ZW = NULL, KursArt = 'WP', KursFach = 'F' WHERE ID = 2;"
+        "UPDATE KursWahlen SET W1 = 4, W2 = 1, W3 = NULL, ZW = NULL, KursArt = 'LK', KursFach = 'E' WHERE ID = 4;");
     QFile::remove(KibDat.ProtPath + "Prot.html");
     EXPECT_EQ(dm.ReplaceKursIDInKursWahlen(c.alt, c.neu), c.ok);
     EXPECT_EQ((QStringList{Wahl(1), Wahl(2), Wahl(3), Wahl(4), Wahl(5)}), c.rows);
-    EXPECT_EQ(Protokoll(), c.ok ? QStringList{QString("Kurs-ID ersetzen: %1 -> %2").arg(c.alt).arg(c.neu)} : QStringList{});
+    EXPECT_EQ(Protokoll(),
+              c.ok ? QStringList{QString("Kurs-ID ersetzen: %1 -> %2").arg(c.alt).arg(c.neu)} : QStringList{});
     EXPECT_FALSE(KibDat.IgnoreFix);
     EXPECT_FALSE(GruppenProzessAktiv());
   }

@@ -5,13 +5,13 @@
 #include <QTemporaryDir>
 #include <tuple>
 
-#include "core/base/NumberDateUtils.h"
-#include "core/store/DataModule.h"
-#include "core/store/Schema.h"
-#include "core/planning/Lookups.h"
-#include "core/store/RecordMapping.h"
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
+#include "core/store/Schema.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
@@ -47,8 +47,7 @@ class KibMappingTest : public ::testing::Test {
         "(4, '7b', 'Schulz', 'Tom', '3', 7, 2, '-', '-', '-', NULL), "
         "(5, '7c', ?1, 'Ole', 'x', 7, 2, '-', '-', '-', NULL)",
         {QString::fromUtf8("O'Brien; DROP TABLE Schueler")});
-    for (const tKursDaten& k :
-         {Kurs(3, "WP", "IF"), Kurs(5, "AG", "CH"), Kurs(7, "DK", "M"), Kurs(9, "E", "D")})
+    for (const tKursDaten& k : {Kurs(3, "WP", "IF"), Kurs(5, "AG", "CH"), Kurs(7, "DK", "M"), Kurs(9, "E", "D")})
       KibDat.dicKursDaten.insert(k.ID, k);
   }
 
@@ -167,16 +166,17 @@ TEST_F(KibMappingTest, CourseRecordRoundTripsThroughTheRow) {
   k.sID = "21";
   const auto felder = [](const tKursDaten& x) {
     return std::make_tuple(x.ID, x.sID, x.SichtBar, x.EpochU, x.KurzBez, x.KursArt, x.Fach_ID, x.FachKrz, x.WochenStd,
-                           x.LehrerKrz, x.Zusatzkraft, x.FortschreibungsArt, x.ZeugnisBez, x.AufZeugnis,
-                           x.WochenstdKL, x.WochenstdZK, x.Min, x.Max, x.Tag, x.Ort, x.Jahrgang_ID, x.ASDJahrgang,
-                           x.Jahrgaenge, x.Farbe, x.RK_ID, x.Sortierung);
+                           x.LehrerKrz, x.Zusatzkraft, x.FortschreibungsArt, x.ZeugnisBez, x.AufZeugnis, x.WochenstdKL,
+                           x.WochenstdZK, x.Min, x.Max, x.Tag, x.Ort, x.Jahrgang_ID, x.ASDJahrgang, x.Jahrgaenge,
+                           x.Farbe, x.RK_ID, x.Sortierung);
   };
   EXPECT_TRUE(felder(back) == felder(k));
 }
 
 TEST_F(KibMappingTest, AValueThatIsNoNumberStopsTheRead) {
-  dm.conKib.exec("UPDATE Schueler SET Jahrgang = 'sieben' WHERE ID = 4; UPDATE Schueler SET Jahrgang = ' 8 ' "
-                 "WHERE ID = 2; UPDATE Schueler SET Jahrgang = '' WHERE ID = 1");
+  dm.conKib.exec(
+      "UPDATE Schueler SET Jahrgang = 'sieben' WHERE ID = 4; UPDATE Schueler SET Jahrgang = ' 8 ' "
+      "WHERE ID = 2; UPDATE Schueler SET Jahrgang = '' WHERE ID = 1");
   kib::Dataset s;
   s.open(dm.conKib, "Schueler", "ID", {}, "ORDER BY ID");
   tSchueler p;
@@ -200,9 +200,8 @@ TEST(KibMappingGeschlecht, KnownCodesMapAndUnknownOnesStayUnknown) {
     const char* mw;
   };
   const Fall faelle[] = {
-      {"m", "3", "m"}, {"M", "3", "m"}, {"w", "4", "w"}, {"W", "4", "w"}, {"3", "3", "m"},
-      {"4", "4", "w"}, {" 4 ", "4", "w"}, {"", "", ""}, {"x", "x", "x"}, {"5", "5", "5"},
-      {"d", "d", "d"},
+      {"m", "3", "m"},   {"M", "3", "m"}, {"w", "4", "w"}, {"W", "4", "w"}, {"3", "3", "m"}, {"4", "4", "w"},
+      {" 4 ", "4", "w"}, {"", "", ""},    {"x", "x", "x"}, {"5", "5", "5"}, {"d", "d", "d"},
   };
   for (const Fall& f : faelle) {
     EXPECT_EQ(Geschlecht2Ziffer(f.ein), QString(f.ziffer)) << f.ein;
@@ -214,8 +213,9 @@ TEST(KibMappingGeschlecht, KnownCodesMapAndUnknownOnesStayUnknown) {
 }
 
 TEST_F(KibMappingTest, PupilOfAChoiceRowLeavesTheTableOnlyFieldsCleared) {
-  dm.conKib.execute("INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, "
-                    "ASDJahrgang) VALUES (1, 1, '7a', 'Meierling', 'Ida', '4', '2012-03-04', '07')");
+  dm.conKib.execute(
+      "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, "
+      "ASDJahrgang) VALUES (1, 1, '7a', 'Meierling', 'Ida', '4', '2012-03-04', '07')");
   kib::Dataset kw;
   kw.open(dm.conKib, "KursWahlen");
   kw.first();
@@ -332,9 +332,9 @@ TEST_F(KibMappingTest, KindAndSubjectComeFromTheDecidingCourse) {
     const char* fach;
   };
   const Fall faelle[] = {
-      {"(1, NULL, NULL, 3, NULL, NULL)", "WP", "IF"},  // only W3
-      {"(1, 0, 5, NULL, 0, NULL)", "AG", "CH"},        // ZW and W1 zero: W2
-      {"(1, 3, 5, NULL, 9, 'X')", "E", "D"},           // the assignment decides
+      {"(1, NULL, NULL, 3, NULL, NULL)", "WP", "IF"},   // only W3
+      {"(1, 0, 5, NULL, 0, NULL)", "AG", "CH"},         // ZW and W1 zero: W2
+      {"(1, 3, 5, NULL, 9, 'X')", "E", "D"},            // the assignment decides
       {"(1, NULL, NULL, NULL, NULL, 'WP')", "#", "#"},  // nothing
       {"(1, NULL, NULL, NULL, 7, 'G')", "G", "M"},      // DK taken at basic level
       {"(1, NULL, NULL, NULL, 7, 'E')", "E", "M"},
@@ -374,8 +374,7 @@ TEST_F(KibMappingTest, FixedChoiceIsReportedOnlyWhenAsked) {
     kibtest::DialogScript script({mrOk});
     EXPECT_TRUE(IsKursWahlFixiert(q, true));
     ASSERT_EQ(script.shown().size(), 1);
-    EXPECT_EQ(script.shown()[0].instruction,
-              QString::fromUtf8("Kurswahl ist fixiert - Änderungen nicht möglich!"));
+    EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8("Kurswahl ist fixiert - Änderungen nicht möglich!"));
   }
   EXPECT_TRUE(IsKursWahlFixiert(q, false));
   q.next();
@@ -389,9 +388,9 @@ TEST_F(KibMappingTest, CourseNumberCheck) {
     const char* text;
     bool ok;
   };
-  const Fall faelle[] = {{"", true},    {" ", true},     {"0", true},     {" 0 ", true}, {"3", true},
-                         {" 9 ", true}, {"8", false},    {"-3", false},   {"abc", false}, {"3a", false},
-                         {"00", false}, {"9999999999", false}};
+  const Fall faelle[] = {{"", true},     {" ", true},   {"0", true},   {" 0 ", true},
+                         {"3", true},    {" 9 ", true}, {"8", false},  {"-3", false},
+                         {"abc", false}, {"3a", false}, {"00", false}, {"9999999999", false}};
   for (const Fall& f : faelle) EXPECT_EQ(CheckKursNummer(f.text, false), f.ok) << f.text;
 
   kibtest::DialogScript script({mrOk});
@@ -406,8 +405,8 @@ TEST(KibMappingWuensche, DoubledWishesGiveOneMessageAboutTheFirst) {
     const char* doppelt;  // nullptr: not doubled
   };
   const Fall faelle[] = {
-      {"Bio", "bio", "", nullptr}, {"", "", "", nullptr},  {"Bio", "Ch", "Ph", nullptr},
-      {"Bio", "Bio", "Bio", "Bio"}, {"a", "b", "b", "b"}, {"a", "b", "a", "a"}, {"", "x", "x", "x"},
+      {"Bio", "bio", "", nullptr}, {"", "", "", nullptr}, {"Bio", "Ch", "Ph", nullptr}, {"Bio", "Bio", "Bio", "Bio"},
+      {"a", "b", "b", "b"},        {"a", "b", "a", "a"},  {"", "x", "x", "x"},
   };
   for (const Fall& f : faelle) {
     EXPECT_EQ(CheckWuenscheDoppelt(f.w1, f.w2, f.w3, false), f.doppelt == nullptr) << f.w1 << f.w2 << f.w3;
