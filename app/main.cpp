@@ -1,6 +1,9 @@
 #include <QApplication>
 
+#include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/store/DataModule.h"
+#include "platform/QtTranslation.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WaitCursor.h"
 #include "workspace/MainWindow.h"
@@ -10,6 +13,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kibano"));
   QApplication::setOrganizationName(QStringLiteral("Kibano"));
+  kib::LoadQtGermanTranslation(app);
+
+  // Keys and passwords come from the installation settings; with an empty
+  // one nothing may be sealed or opened.
+  if (const QString problem = KibConfProblem(); !problem.isEmpty()) {
+    const QString file = KibConf().SourceFile.isEmpty() ? DefaultKibConfFile() : KibConf().SourceFile;
+    ShowTaskDialog(QStringLiteral("Kibano"), QStringLiteral("Fehler in den Installationseinstellungen ") + file,
+                   problem + QString::fromUtf8("\n\nKibano wird beendet."), mtError, mbOK);
+    return 1;
+  }
 
   InstallWaitCursor();
   DMKib = new TDMKib;

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+
+#include "platform/KibIniFile.h"
 
 namespace {
 
@@ -15,26 +16,31 @@ bool& loaded() {
   static bool b = false;
   return b;
 }
+QString& problem() {
+  static QString text;
+  return text;
+}
 
 struct Entry {
   const char* key;  // key in [Kibano] of kibano.conf
   const char* env;  // environment override
   QString tKibConf::*field;
   const char* def;
+  bool required;  // a key or password: empty is refused
 };
 
 // The defaults are the values the program has always used; changing them
 // makes existing planning databases and settings files unreadable.
 const Entry kEntries[] = {
-    {"DBPassword", "KIBANO_DB_PASSWORD", &tKibConf::DBPassword, kDefaultDBPassword},
-    {"IniKey", "KIBANO_INI_KEY", &tKibConf::IniKey, "Kib-Ini-7f3a91c2d64e"},
-    {"TextKey", "KIBANO_TEXT_KEY", &tKibConf::TextKey, "Kib-Txt-0b5e28a4"},
-    {"UpdateKey", "KIBANO_UPDATE_KEY", &tKibConf::UpdateKey, "Kib-Upd-c41d9e07b2"},
-    {"AccessPassword", "KIBANO_ACCESS_PASSWORD", &tKibConf::AccessPassword, "tremol"},
-    {"StartPasswort", "KIBANO_START_PASSWORD", &tKibConf::StartPasswort, "quarze"},
-    {"ZenrolDir", "KIBANO_ZENROL_DIR", &tKibConf::ZenrolDir, ""},
-    {"UpdateURL", "KIBANO_UPDATE_URL", &tKibConf::UpdateURL, ""},
-    {"UpdatePublicKey", "KIBANO_UPDATE_PUBLIC_KEY", &tKibConf::UpdatePublicKey, ""},
+    {"DBPassword", "KIBANO_DB_PASSWORD", &tKibConf::DBPassword, kDefaultDBPassword, true},
+    {"IniKey", "KIBANO_INI_KEY", &tKibConf::IniKey, "Kib-Ini-7f3a91c2d64e", true},
+    {"TextKey", "KIBANO_TEXT_KEY", &tKibConf::TextKey, "Kib-Txt-0b5e28a4", true},
+    {"UpdateKey", "KIBANO_UPDATE_KEY", &tKibConf::UpdateKey, "Kib-Upd-c41d9e07b2", true},
+    {"AccessPassword", "KIBANO_ACCESS_PASSWORD", &tKibConf::AccessPassword, "tremol", true},
+    {"StartPasswort", "KIBANO_START_PASSWORD", &tKibConf::StartPasswort, "quarze", true},
+    {"ZenrolDir", "KIBANO_ZENROL_DIR", &tKibConf::ZenrolDir, "", false},
+    {"UpdateURL", "KIBANO_UPDATE_URL", &tKibConf::UpdateURL, "", false},
+    {"UpdatePublicKey", "KIBANO_UPDATE_PUBLIC_KEY", &tKibConf::UpdatePublicKey, "", false},
 };
 
 }  // namespace
@@ -48,19 +54,37 @@ QString DefaultKibConfFile() {
 
 void LoadKibConf(const QString& fileName) {
   tKibConf conf;
+  QStringList problems;
   const QString fn = fileName.isEmpty() ? DefaultKibConfFile() : fileName;
   const bool haveFile = QFileInfo::exists(fn);
-  QSettings ini(fn, QSettings::IniFormat);
-  if (haveFile) conf.SourceFile = fn;
+  // Plain INI read by the program's own reader: a value is the whole rest of
+  // its line after the first "=", so keys may hold "," and ";".
+  const kib::KibIniFile ini(haveFile ? fn : QString(), QString());
+  if (haveFile) {
+    conf.SourceFile = fn;
+    if (ini.state() != kib::KibIniFile::State::Ok)
+      problems << QStringLiteral("Die Datei kann nicht gelesen werden: ") + ini.errorString();
+  }
+  const QString section = QStringLiteral("Kibano");
   for (const Entry& e : kEntries) {
+    const QString key = QString::fromLatin1(e.key);
     QString v = QString::fromUtf8(e.def);
-    if (haveFile) v = ini.value(QStringLiteral("Kibano/") + QLatin1String(e.key), v).toString();
+    if (ini.ValueExists(section, key)) v = ini.ReadString(section, key, v).trimmed();
     const QByteArray env = qgetenv(e.env);
     if (!env.isEmpty()) v = QString::fromLocal8Bit(env);
     conf.*(e.field) = v;
+    if (e.required && v.isEmpty())
+      problems
+          << QString::fromUtf8("Der Wert „%1“ ist leer; ein Schlüssel oder Kennwort darf nicht leer sein.").arg(key);
   }
   slot() = conf;
+  problem() = problems.join(QLatin1Char('\n'));
   loaded() = true;
+}
+
+QString KibConfProblem() {
+  if (!loaded()) LoadKibConf();
+  return problem();
 }
 
 const tKibConf& KibConf() {

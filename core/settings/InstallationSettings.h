@@ -26,8 +26,15 @@ struct tKibConf {
 const tKibConf& KibConf();
 
 // Reads the settings again from the given file (empty: default location);
-// tests use it to point at a fixture.
+// tests use it to point at a fixture. The file is plain INI: a value is
+// everything after the first "=" of its line, blanks around it removed.
 void LoadKibConf(const QString& fileName = QString());
+
+// Why the program must not start with these settings (an unreadable file,
+// an empty key or password, each named), one line each; empty when all is
+// well. The empty values are kept as read, so nothing seals with them
+// unnoticed: the start-up refuses them.
+QString KibConfProblem();
 
 // Default location: $KIBANO_CONF, else "kibano.conf" in the program's folder.
 QString DefaultKibConfFile();

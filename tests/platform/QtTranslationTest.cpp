@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "platform/QtTranslation.h"
+
+// Qt's own dialogs speak German once the program's translation routine ran.
+TEST(QtGermanTranslation, FileDialogAndStandardButtonsAreGerman) {
+  ASSERT_TRUE(kib::LoadQtGermanTranslation(*qApp));
+
+  QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Yes |
+                       QDialogButtonBox::No);
+  // Captions carry their keyboard mnemonic ("&Ja").
+  const auto caption = [&box](QDialogButtonBox::StandardButton b) { return box.button(b)->text().remove('&'); };
+  EXPECT_EQ(caption(QDialogButtonBox::Cancel), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(caption(QDialogButtonBox::Save), QStringLiteral("Speichern"));
+  EXPECT_EQ(caption(QDialogButtonBox::Yes), QStringLiteral("Ja"));
+  EXPECT_EQ(caption(QDialogButtonBox::No), QStringLiteral("Nein"));
+
+  QTemporaryDir dir;
+  QFileDialog dialog(nullptr, QStringLiteral("Export"), dir.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.show();
+  const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QStringList texts;
+  for (const QAbstractButton* b : buttons->buttons()) texts << b->text().remove(QLatin1Char('&'));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Speichern"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join('|').toStdString();
+  dialog.close();
+}
