@@ -11,8 +11,13 @@ namespace kib::crypto {
 
 namespace {
 constexpr char kMagic[4] = {'K', 'I', 'B', '1'};
+constexpr char kMagic2[4] = {'K', 'I', 'B', '2'};
 constexpr int kNonce = 12;
 constexpr int kTag = 16;
+constexpr int kSalt = 16;
+constexpr int kHead2 = 4 + 4 + kSalt;  // magic, iterations, salt
+// A forged header must not make opening a file take hours.
+constexpr quint32 kMaxIterations = 10000000;
 
 struct CtxFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -37,19 +42,24 @@ QByteArray RandomBytes(int n) {
 }
 
 bool LooksSealed(const QByteArray& data) {
-  return data.size() >= 4 + kNonce + kTag && data.startsWith(QByteArray(kMagic, 4));
+  return (data.size() >= 4 + kNonce + kTag && data.startsWith(QByteArray(kMagic, 4))) ||
+         (data.size() >= kHead2 + kNonce + kTag && data.startsWith(QByteArray(kMagic2, 4)));
 }
 
-QByteArray Encrypt(const QByteArray& plain, const QByteArray& key32) {
+namespace {
+
+// head | nonce | ciphertext | tag, with head authenticated as additional data.
+QByteArray SealBehind(const QByteArray& head, bool headIsAad, const QByteArray& plain, const QByteArray& key32) {
   if (key32.size() != 32) throw std::invalid_argument("key must be 32 bytes");
   const QByteArray nonce = RandomBytes(kNonce);
   Ctx ctx(EVP_CIPHER_CTX_new());
-  QByteArray out(QByteArray(kMagic, 4) + nonce);
+  QByteArray out(head + nonce);
   QByteArray cipher(plain.size() + 16, '\0');
   int len = 0, total = 0;
   if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1 ||
       EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, u(key32), u(nonce)) != 1 ||
+      (headIsAad && EVP_EncryptUpdate(ctx.get(), nullptr, &len, u(head), static_cast<int>(head.size())) != 1) ||
       EVP_EncryptUpdate(ctx.get(), u(cipher), &len, u(plain), static_cast<int>(plain.size())) != 1)
     throw std::runtime_error("Verschlüsselung fehlgeschlagen");
   total = len;
@@ -63,10 +73,11 @@ QByteArray Encrypt(const QByteArray& plain, const QByteArray& key32) {
   return out + cipher + tag;
 }
 
-std::optional<QByteArray> Decrypt(const QByteArray& sealed, const QByteArray& key32) {
-  if (key32.size() != 32 || !LooksSealed(sealed)) return std::nullopt;
-  const QByteArray nonce = sealed.mid(4, kNonce);
-  const QByteArray cipher = sealed.mid(4 + kNonce, sealed.size() - 4 - kNonce - kTag);
+std::optional<QByteArray> OpenBehind(const QByteArray& sealed, int headSize, bool headIsAad, const QByteArray& key32) {
+  if (key32.size() != 32 || sealed.size() < headSize + kNonce + kTag) return std::nullopt;
+  const QByteArray head = sealed.left(headSize);
+  const QByteArray nonce = sealed.mid(headSize, kNonce);
+  const QByteArray cipher = sealed.mid(headSize + kNonce, sealed.size() - headSize - kNonce - kTag);
   QByteArray tag = sealed.right(kTag);
   Ctx ctx(EVP_CIPHER_CTX_new());
   QByteArray plain(cipher.size() + 16, '\0');
@@ -74,6 +85,7 @@ std::optional<QByteArray> Decrypt(const QByteArray& sealed, const QByteArray& ke
   if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1 ||
       EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u(key32), u(nonce)) != 1 ||
+      (headIsAad && EVP_DecryptUpdate(ctx.get(), nullptr, &len, u(head), static_cast<int>(head.size())) != 1) ||
       EVP_DecryptUpdate(ctx.get(), u(plain), &len, u(cipher), static_cast<int>(cipher.size())) != 1)
     return std::nullopt;
   total = len;
@@ -81,6 +93,68 @@ std::optional<QByteArray> Decrypt(const QByteArray& sealed, const QByteArray& ke
   if (EVP_DecryptFinal_ex(ctx.get(), u(plain) + total, &len) != 1) return std::nullopt;
   total += len;
   plain.resize(total);
+  return plain;
+}
+
+QByteArray Head2(const SealKey& key) {
+  QByteArray head(kMagic2, 4);
+  head.append(char((key.iterations >> 24) & 0xFF))
+      .append(char((key.iterations >> 16) & 0xFF))
+      .append(char((key.iterations >> 8) & 0xFF))
+      .append(char(key.iterations & 0xFF));
+  return head + key.salt;
+}
+
+}  // namespace
+
+QByteArray Encrypt(const QByteArray& plain, const QByteArray& key32) {
+  return SealBehind(QByteArray(kMagic, 4), false, plain, key32);
+}
+
+std::optional<QByteArray> Decrypt(const QByteArray& sealed, const QByteArray& key32) {
+  if (!sealed.startsWith(QByteArray(kMagic, 4))) return std::nullopt;
+  return OpenBehind(sealed, 4, false, key32);
+}
+
+SealKey DeriveSealKey(const QString& keyText, const QByteArray& salt, quint32 iterations) {
+  SealKey k;
+  k.salt = salt;
+  k.iterations = iterations;
+  const QByteArray t = keyText.toUtf8();
+  QByteArray out(32, '\0');
+  if (iterations == 0 || iterations > kMaxIterations ||
+      PKCS5_PBKDF2_HMAC(t.constData(), static_cast<int>(t.size()), u(salt), static_cast<int>(salt.size()),
+                        static_cast<int>(iterations), EVP_sha256(), 32, u(out)) != 1)
+    return SealKey{};
+  k.key = out;
+  return k;
+}
+
+SealKey NewSealKey(const QString& keyText, quint32 iterations) {
+  return DeriveSealKey(keyText, RandomBytes(kSalt), iterations);
+}
+
+QByteArray Seal(const QByteArray& plain, const SealKey& key) {
+  if (!key.isValid() || key.salt.size() != kSalt) throw std::invalid_argument("invalid seal key");
+  return SealBehind(Head2(key), true, plain, key.key);
+}
+
+QByteArray SealWithKeyText(const QByteArray& plain, const QString& keyText) {
+  const SealKey key = NewSealKey(keyText);
+  if (!key.isValid()) throw std::runtime_error("Schlüsselableitung fehlgeschlagen");
+  return Seal(plain, key);
+}
+
+std::optional<QByteArray> Unseal(const QByteArray& sealed, const QString& keyText, SealKey* keyUsed) {
+  if (keyUsed) *keyUsed = SealKey{};
+  if (sealed.startsWith(QByteArray(kMagic, 4))) return Decrypt(sealed, DeriveKey(keyText));
+  if (!sealed.startsWith(QByteArray(kMagic2, 4)) || sealed.size() < kHead2 + kNonce + kTag) return std::nullopt;
+  const auto* p = reinterpret_cast<const unsigned char*>(sealed.constData()) + 4;
+  const quint32 iterations = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+  const SealKey key = DeriveSealKey(keyText, sealed.mid(8, kSalt), iterations);
+  if (!key.isValid()) return std::nullopt;
+  auto plain = OpenBehind(sealed, kHead2, true, key.key);
+  if (plain && keyUsed) *keyUsed = key;
   return plain;
 }
 

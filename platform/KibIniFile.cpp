@@ -2,10 +2,60 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <exception>
 
 #include "platform/KibCrypto.h"
 
 namespace kib {
+
+namespace {
+
+// First line of every file written here; it says that values are escaped.
+const QString& FormatLine() {
+  static const QString line = QStringLiteral("; Kibano-INI 2");
+  return line;
+}
+
+QString EscapeValue(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (QChar c : value) {
+    switch (c.unicode()) {
+      case u'\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case u'\r':
+        out += QStringLiteral("\\r");
+        break;
+      case u'\n':
+        out += QStringLiteral("\\n");
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+QString UnescapeValue(const QString& value) {
+  QString out;
+  out.reserve(value.size());
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    const QChar c = value.at(i);
+    if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+      const QChar n = value.at(i + 1);
+      if (n == QLatin1Char('\\') || n == QLatin1Char('r') || n == QLatin1Char('n')) {
+        out += n == QLatin1Char('r') ? QLatin1Char('\r') : n == QLatin1Char('n') ? QLatin1Char('\n') : n;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
 
 KibIniFile::KibIniFile(const QString& fileName, const QString& keyText) : m_fileName(fileName), m_keyText(keyText) {
   QFile f(fileName);
@@ -24,11 +74,20 @@ KibIniFile::KibIniFile(const QString& fileName, const QString& keyText) : m_file
     m_state = State::Ok;
     return;
   }
-  if (raw.isEmpty()) {  // an empty file holds no settings, but is not damaged
-    m_state = State::Ok;
+  if (f.error() != QFileDevice::NoError) {
+    m_state = State::Unreadable;
+    m_error = f.errorString();
     return;
   }
-  const auto plain = crypto::Decrypt(raw, crypto::DeriveKey(m_keyText));
+  // Whatever is not a sealed file (an empty one included) is damaged: taking
+  // it as empty would hand out default settings and overwrite it on saving.
+  if (!crypto::LooksSealed(raw)) {
+    m_state = State::Damaged;
+    m_error = raw.isEmpty() ? QString::fromUtf8("Die Datei ist leer.")
+                            : QString::fromUtf8("Die Datei ist keine verschlüsselte Kibano-Datei.");
+    return;
+  }
+  const auto plain = crypto::Unseal(raw, m_keyText, &m_sealKey);
   if (!plain) {
     m_state = State::Damaged;
     m_error = QString::fromUtf8("Die Datei ist beschädigt oder mit einem anderen Schlüssel verschlüsselt.");
@@ -75,16 +134,13 @@ bool KibIniFile::ReadBool(const QString& section, const QString& key, bool def) 
 }
 
 void KibIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  // A line break in a value would split it into a second key on reading.
-  QString clean = value;
-  clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   Section& s = findOrAdd(section);
   for (auto& kv : s.values)
     if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
-      kv.second = clean;
+      kv.second = value;
       return;
     }
-  s.values.append({key, clean});
+  s.values.append({key, value});
 }
 
 void KibIniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -136,10 +192,10 @@ void KibIniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 QString KibIniFile::ToText() const {
-  QString out;
+  QString out = FormatLine() + QLatin1Char('\n');
   for (const Section& s : m_sections) {
     out += QLatin1Char('[') + s.name + QLatin1String("]\n");
-    for (const auto& kv : s.values) out += kv.first + QLatin1Char('=') + kv.second + QLatin1Char('\n');
+    for (const auto& kv : s.values) out += kv.first + QLatin1Char('=') + EscapeValue(kv.second) + QLatin1Char('\n');
     out += QLatin1Char('\n');
   }
   return out;
@@ -148,7 +204,9 @@ QString KibIniFile::ToText() const {
 void KibIniFile::FromText(const QString& text) {
   m_sections.clear();
   Section* current = nullptr;
-  for (QString line : text.split(QLatin1Char('\n'))) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  const bool escaped = !lines.isEmpty() && lines.first().trimmed() == FormatLine();
+  for (QString line : lines) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
@@ -159,7 +217,7 @@ void KibIniFile::FromText(const QString& text) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0 || !current) continue;
     const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1);
+    const QString value = escaped ? UnescapeValue(line.mid(eq + 1)) : line.mid(eq + 1);
     bool replaced = false;
     for (auto& kv : current->values)
       if (kv.first.compare(key, Qt::CaseInsensitive) == 0) {
@@ -176,9 +234,29 @@ bool KibIniFile::UpdateFile() {
     return false;
   }
   QByteArray data = ToText().toUtf8();
-  if (!m_keyText.isEmpty()) data = crypto::Encrypt(data, crypto::DeriveKey(m_keyText));
+  try {
+    if (!m_keyText.isEmpty()) {
+      // A file of the first form, or a new one, gets a salt of its own now.
+      if (!m_sealKey.isValid()) m_sealKey = crypto::NewSealKey(m_keyText);
+      data = crypto::Seal(data, m_sealKey);
+    }
+  } catch (const std::exception& e) {
+    m_error = QString::fromUtf8(e.what());
+    return false;
+  }
   QSaveFile f(m_fileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+  if (!f.open(QIODevice::WriteOnly)) {
+    m_error = f.errorString();
+    return false;
+  }
+  // Set on the new file before anything is in it, so no other account can
+  // open it in between.
+  if (m_permissions && !f.setPermissions(*m_permissions)) {
+    m_error = f.errorString();
+    f.cancelWriting();
+    return false;
+  }
+  if (f.write(data) != data.size() || !f.commit()) {
     m_error = f.errorString();
     return false;
   }

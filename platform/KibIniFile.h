@@ -4,11 +4,21 @@
 // damaged or foreign file is detected as a whole and never half-read; with an
 // empty key it is a plain UTF-8 INI file. Section and key names compare
 // case-insensitively, as users of INI files expect.
+//
+// A sealed file is never empty: with a key, a file that is not sealed (empty,
+// cut short, written by hand) is damaged. Values round-trip exactly: the
+// files this class writes start with a format line, and in such a file "\\",
+// "\r" and "\n" in a value stand for a backslash, a carriage return and a
+// line break. Files without that line are read as they stand.
 
+#include <QFileDevice>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "platform/KibCrypto.h"
 
 namespace kib {
 
@@ -38,6 +48,11 @@ class KibIniFile {
   void EraseSection(const QString& section);
   void DeleteKey(const QString& section, const QString& key);
 
+  // Access rights the file gets when it is written (the whole file is
+  // replaced, so also an existing file gets them). Unset: the rights of the
+  // file system's default.
+  void setFilePermissions(QFileDevice::Permissions permissions) { m_permissions = permissions; }
+
   // Writes the whole file (atomic replace). A file read as damaged is never
   // overwritten through this object. False with errorString() on failure.
   bool UpdateFile();
@@ -63,6 +78,8 @@ class KibIniFile {
   State m_state = State::Missing;
   QString m_error;
   QList<Section> m_sections;
+  crypto::SealKey m_sealKey;  // salt and key of the file as read, reused on writing
+  std::optional<QFileDevice::Permissions> m_permissions;
 };
 
 }  // namespace kib
