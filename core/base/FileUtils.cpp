@@ -2,31 +2,41 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTemporaryFile>
-#include <QtEndian>
 #include <cerrno>
+#include <cstring>
 
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
+#include "core/state/KibDat.h"
 
 namespace {
 
 // The program's version when the running program carries none.
 constexpr const char* kProgramVersion = "1.0.0";
 
+// Read-only: the lock needs no write access, so a file the user may only
+// read is tested (and held) like any other.
 int OpenForLock(const QString& file) {
   const QByteArray path = QFile::encodeName(file);
   int fd;
   do {
-    fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool TryExclusiveLock(int fd) {
@@ -48,10 +58,10 @@ bool NameMatches(const QString& name, const QString& mask) {
   return MatchesMask(name, mask, false);
 }
 
-// Regular files of a folder (not hidden ones), in name order.
+// Regular files of a folder, hidden ones (".name") included, in name order.
 QFileInfoList FilesOf(const QString& folder) {
   QDir dir(folder);
-  return dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  return dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
 }
 
 enum class CopyOutcome { Copied, Skipped, Failed };
@@ -118,12 +128,10 @@ QList<Text> SplitLines(const Text& text) {
 }
 
 QString DecodeUtf16(const QByteArray& bytes, bool littleEndian) {
-  QString out(bytes.size() / 2, Qt::Uninitialized);
-  const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-  for (qsizetype i = 0; i < out.size(); ++i) {
-    out[i] = QChar(littleEndian ? qFromLittleEndian<quint16>(p + 2 * i) : qFromBigEndian<quint16>(p + 2 * i));
-  }
-  return out;
+  // The byte-order mark is taken off by the caller; one left inside is text.
+  QStringDecoder decoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                         QStringConverter::Flag::ConvertInitialBom);
+  return decoder.decode(bytes);
 }
 
 QByteArray WithoutPrefix(const QByteArray& bytes, const char* prefix) {
@@ -170,8 +178,8 @@ void SearchIn(const QString& folder, const QString& mask, QStringList& list, boo
   }
   if (!withSubfolders) return;
   // Linked folders are not followed: a link back up would never end.
-  const QFileInfoList subs =
-      QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList subs = QDir(folder).entryInfoList(
+      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& sub : subs) {
     SearchIn(folder + sub.fileName() + QLatin1Char('/'), mask, list, namesOnly, stopAtFirst, withSubfolders, stopped);
     if (stopped) return;
@@ -185,7 +193,7 @@ void SearchIn(const QString& folder, const QString& mask, QStringList& list, boo
 TFileUseLock::TFileUseLock(const QString& file) : m_file(file) {
   const int fd = OpenForLock(file);
   if (fd < 0) return;
-  if (!TryExclusiveLock(fd)) {
+  if (!IsRegularFile(fd) || !TryExclusiveLock(fd)) {
     ::close(fd);
     return;
   }
@@ -247,14 +255,49 @@ QString GetProgramVersion() {
                                                      : QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
 }
 
-bool IsFileLocked(const QString& file, const QString& title, bool show) {
-  if (file.isEmpty() || !QFileInfo::exists(file)) return false;
-  bool inUse = true;
+TFileUse GetFileUse(const QString& file, QString* reason) {
+  if (reason) reason->clear();
+  if (file.isEmpty() || !QFileInfo::exists(file)) return TFileUse::Missing;
   const int fd = OpenForLock(file);
-  if (fd >= 0) {
-    inUse = !TryExclusiveLock(fd);
-    ::close(fd);  // also drops the test lock
+  if (fd < 0) {
+    const int err = errno;
+    if (QFileInfo(file).isDir()) {
+      if (reason) *reason = FileUseReason(TFileUse::NotAFile);
+      return TFileUse::NotAFile;
+    }
+    if (reason)
+      *reason = FileUseReason(TFileUse::CannotOpen) + QStringLiteral(" (") +
+                QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
+    return TFileUse::CannotOpen;
   }
+  TFileUse use = TFileUse::Free;
+  if (!IsRegularFile(fd))
+    use = TFileUse::NotAFile;
+  else if (!TryExclusiveLock(fd))
+    use = TFileUse::InUse;
+  ::close(fd);  // also drops the test lock
+  if (reason && use != TFileUse::Free) *reason = FileUseReason(use);
+  return use;
+}
+
+QString FileUseReason(TFileUse use) {
+  switch (use) {
+    case TFileUse::Missing:
+      return QStringLiteral("Die Datei ist nicht vorhanden.");
+    case TFileUse::InUse:
+      return QStringLiteral("Die Datei wird von einem anderen Programm verwendet.");
+    case TFileUse::NotAFile:
+      return QStringLiteral("Der Name bezeichnet einen Ordner, keine Datei.");
+    case TFileUse::CannotOpen:
+      return QString::fromUtf8("Die Datei kann nicht geöffnet werden.");
+    case TFileUse::Free:
+      break;
+  }
+  return QString();
+}
+
+bool IsFileLocked(const QString& file, const QString& title, bool show) {
+  const bool inUse = GetFileUse(file) == TFileUse::InUse;
   if (inUse && show) {
     ShowTaskDialog(title.isEmpty() ? QStringLiteral("Konflikt") : title,
                    QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
@@ -385,6 +428,16 @@ void SearchFiles(const QString& folder, const QString& mask, QStringList& list, 
 }
 
 QString GetTempDir() { return WithSlash(QDir::tempPath()); }
+
+QString GetProgramTempDir() { return KibDat.TempPath.isEmpty() ? GetTempDir() : WithSlash(KibDat.TempPath); }
+
+bool IsInTempDir(const QString& file) {
+  const QString folder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+  if (folder.isEmpty()) return false;
+  for (const QString& temp : {GetTempDir(), GetProgramTempDir()})
+    if (QFileInfo(temp).canonicalFilePath() == folder) return true;
+  return false;
+}
 
 QString GetTempFileName() {
   QTemporaryFile tmp(GetTempDir() + QStringLiteral("kib_XXXXXX.tmp"));

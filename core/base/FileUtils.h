@@ -7,7 +7,9 @@
 // "In use" means: some open file description holds an exclusive flock() on
 // the file. Kibano takes that lock (TFileUseLock) on the files it keeps
 // open, so the test also sees a file that another part of this very
-// process holds.
+// process holds. The test opens the file for reading only: a file the user
+// may read but not write is not in use; a file that cannot be opened at all
+// or a folder has a reason of its own.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -49,8 +51,14 @@ qint64 GetFileSize(const QString& file);
 // here, any other file gives "?".
 QString GetFileVersion(const QString& file);
 QString GetProgramVersion();
-// A missing file is not in use. With show, an in-use file is reported
-// (title empty: "Konflikt").
+enum class TFileUse { Missing, Free, InUse, NotAFile, CannotOpen };
+// How the file can be used now; reason (when given) receives a German text
+// for every outcome but Missing and Free.
+TFileUse GetFileUse(const QString& file, QString* reason = nullptr);
+QString FileUseReason(TFileUse use);
+// True only when another open of the file holds the lock; a missing file
+// and one that cannot be opened are not in use. With show, an in-use file is
+// reported (title empty: "Konflikt").
 bool IsFileLocked(const QString& file, const QString& title = QString(), bool show = true);
 bool IsValidFilePath(const QString& file);
 
@@ -86,6 +94,11 @@ void SearchFiles(const QString& folder, const QString& mask, QStringList& list, 
                  bool clearFirst, bool withSubfolders);
 // The user's temporary folder, ending with "/".
 QString GetTempDir();
+// The program's temporary folder (KibDat.TempPath, "Temp/" of the folder
+// tree), ending with "/"; the user's temporary folder while there is none.
+QString GetProgramTempDir();
+// Whether the file lies directly in one of the two temporary folders.
+bool IsInTempDir(const QString& file);
 // A new, empty file with a unique name in the temporary folder; empty when
 // none could be created.
 QString GetTempFileName();

@@ -1,99 +1,54 @@
-// Windows-1252, UTF-7 and UTF-8 checks for the text files the program reads.
+// Windows-1252, UTF-7 and UTF-8 checks for the text files the program reads;
+// the first two on Qt's converters (Debian's Qt brings ICU's tables).
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include "core/base/FileUtils.h"
 
 namespace {
 
-// 0x80..0x9F of Windows-1252; 0 marks the five bytes without a character.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr const char* kAnsi = "windows-1252";
+// What ICU writes for a character that has no byte in the table.
+constexpr char kSubstitute = '\x1A';
 
-int AnsiByteOf(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == c) return 0x80 + i;
-  }
-  // The five undefined bytes travel as C1 controls of the same number.
-  if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return c;
-  return -1;
-}
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+qsizetype CountOf(const QByteArray& bytes, char c) { return bytes.count(c); }
+qsizetype CountOf(const QString& text, char16_t c) { return text.count(QChar(c)); }
 
 }  // namespace
 
+// Bytes without a character in Windows-1252 come out as the C1 control of
+// the same number, so decoding and encoding round-trip.
 QString DecodeAnsi(const QByteArray& bytes) {
-  QString out(bytes.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes.at(i));
-    char16_t c = b;
-    if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0) c = kCp1252High[b - 0x80];
-    out[i] = QChar(c);
-  }
-  return out;
+  QStringDecoder decoder(kAnsi);
+  return decoder.decode(bytes);
 }
 
 QByteArray EncodeAnsi(const QString& text) {
-  QByteArray out(text.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const int b = AnsiByteOf(text.at(i).unicode());
-    out[i] = b < 0 ? '?' : char(b);
+  QStringEncoder encoder(kAnsi);
+  QByteArray whole = encoder.encode(text);
+  if (CountOf(whole, kSubstitute) == CountOf(text, u'\x1A')) return whole;
+  // The program writes "?" for a character without a byte: one character
+  // (one code point) at a time, so substitutes are told from a real U+001A.
+  QByteArray out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    const QStringView one = QStringView(text).mid(i, n);
+    const QByteArray b = encoder.encode(one);
+    out += (b == QByteArray(1, kSubstitute) && one != u"\x1A") ? QByteArray("?") : b;
+    i += n;
   }
   return out;
 }
 
 bool IsAnsiEncodable(const QString& text) {
-  for (QChar c : text) {
-    if (AnsiByteOf(c.unicode()) < 0) return false;
-  }
-  return true;
+  QStringEncoder encoder(kAnsi);
+  return CountOf(encoder.encode(text), kSubstitute) == CountOf(text, u'\x1A');
 }
 
 QString DecodeUtf7(const QByteArray& bytes) {
-  QString out;
-  out.reserve(bytes.size());
-  qsizetype i = 0;
-  const qsizetype n = bytes.size();
-  while (i < n) {
-    const char c = bytes.at(i);
-    if (c != '+') {
-      out += QChar(char16_t(static_cast<unsigned char>(c)));
-      ++i;
-      continue;
-    }
-    ++i;
-    if (i < n && bytes.at(i) == '-') {  // "+-" is a plain "+"
-      out += QLatin1Char('+');
-      ++i;
-      continue;
-    }
-    // Modified base64 of UTF-16 code units up to the first other byte; a
-    // "-" ending the run is swallowed.
-    quint32 bits = 0;
-    int bitCount = 0;
-    while (i < n) {
-      const int v = Base64Value(bytes.at(i));
-      if (v < 0) break;
-      bits = (bits << 6) | quint32(v);
-      bitCount += 6;
-      if (bitCount >= 16) {
-        bitCount -= 16;
-        out += QChar(char16_t((bits >> bitCount) & 0xFFFF));
-      }
-      bits &= (1u << bitCount) - 1;
-      ++i;
-    }
-    if (i < n && bytes.at(i) == '-') ++i;
-  }
-  return out;
+  QStringDecoder decoder("UTF-7");
+  return decoder.decode(bytes);
 }
 
 bool IsUtf8WithMultibyte(const QByteArray& bytes) {

@@ -6,9 +6,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -155,6 +159,84 @@ TEST_F(BaseUtils2Files, IsFileLockedFollowsTheUseLock) {
     EXPECT_TRUE(IsFileLocked(f, QString(), false));
   }
   EXPECT_FALSE(IsFileLocked(f, QString(), false));
+}
+
+TEST_F(BaseUtils2Files, FileUseTellsInUseFromUnreadableAndFolders) {
+  // Another account reads inside the test folder.
+  QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther | QFile::ReadOther);
+  const QString free = write("frei.ini", "x");
+  const QString readOnly = write("nurlesen.ini", "x");
+  const QString held = write("gehalten.ini", "x");
+  const QString closed = write("gesperrt.ini", "x");
+  QDir().mkpath(path("Ordner.ini"));
+  ASSERT_EQ(::chmod(QFile::encodeName(free).constData(), 0666), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(held).constData(), 0644), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0600), 0);
+  TFileUseLock lock(held);
+  ASSERT_TRUE(lock.isLocked());
+
+  const struct {
+    QString file;
+    TFileUse use;
+    const char* reasonPart;
+  } cases[] = {
+      {path("fehlt.ini"), TFileUse::Missing, ""},
+      {free, TFileUse::Free, ""},
+      {readOnly, TFileUse::Free, ""},  // readable is enough, the lock needs no write access
+      {held, TFileUse::InUse, "von einem anderen Programm verwendet"},
+      {path("Ordner.ini"), TFileUse::NotAFile, "Ordner"},
+      {closed, TFileUse::CannotOpen, "kann nicht geöffnet werden"},
+  };
+  kibtest::AsOtherAccount other;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    QString reason;
+    EXPECT_EQ(GetFileUse(c.file, &reason), c.use);
+    EXPECT_TRUE(reason.contains(U(c.reasonPart))) << reason.toStdString();
+    EXPECT_EQ(reason.isEmpty(), c.use == TFileUse::Missing || c.use == TFileUse::Free);
+    // Only a held lock counts as in use (no dialog: the strict guard watches).
+    EXPECT_EQ(IsFileLocked(c.file, QString(), false), c.use == TFileUse::InUse);
+  }
+}
+
+TEST_F(BaseUtils2Files, FileAccessModesHoldWhateverTheUmask) {
+  for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    const mode_t old = ::umask(mask);
+    const QString priv = path(QStringLiteral("privat%1").arg(mask));
+    const QString shared = path(QStringLiteral("geteilt%1").arg(mask));
+    EXPECT_TRUE(CreateFileWithAccess(priv, TFileAccess::Private));
+    EXPECT_TRUE(CreateFileWithAccess(shared, TFileAccess::Shared));
+    ::umask(old);
+    EXPECT_EQ(kibtest::FileMode(priv), 0600);
+    EXPECT_EQ(kibtest::FileMode(shared), 0660);
+  }
+  // An existing file is left as it is by the creation, set by the apply.
+  const QString f = write("da.txt", "Inhalt");
+  ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+  EXPECT_TRUE(CreateFileWithAccess(f, TFileAccess::Private));
+  EXPECT_EQ(read(f), QByteArray("Inhalt"));
+  EXPECT_EQ(kibtest::FileMode(f), 0644);
+  EXPECT_TRUE(ApplyFileAccess(f, TFileAccess::Private));
+  EXPECT_EQ(kibtest::FileMode(f), 0600);
+  EXPECT_FALSE(ApplyFileAccess(path("fehlt"), TFileAccess::Shared));
+  EXPECT_FALSE(CreateFileWithAccess(path("kein/Ordner"), TFileAccess::Shared));
+}
+
+TEST_F(BaseUtils2Files, HiddenFilesAreCopiedListedAndFound) {
+  write("src/.versteckt", "v");
+  write("src/a.txt", "a");
+  write("src/.ordner/b.txt", "b");
+  QDir().mkpath(path("dst"));
+  EXPECT_TRUE(CopyFilesByMask(path("src"), path("dst"), U("*.*"), false, false));
+  EXPECT_EQ(read(path("dst/.versteckt")), QByteArray("v"));
+
+  QStringList list;
+  ListFiles(path("src"), U("*.*"), list, false);
+  EXPECT_EQ(list, QStringList({U(".versteckt"), U("a.txt")}));
+  SearchFiles(path("src"), U("*.txt"), list, true, false, true, true);
+  EXPECT_EQ(list, QStringList({U("a.txt"), U("b.txt")}));
 }
 
 TEST_F(BaseUtils2Files, OpenTextFile) {
