@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
@@ -71,8 +72,9 @@ QString JahrgaengeAusIDs(const QString& ids, bool idsToCodes) {
   return GetJahrgaengeASDByIDs(ids, QStringLiteral("?"));
 }
 
-bool DateiFehler(const QString& text) {
-  ShowTaskMessage(text, mtError, mbOK);
+// The access error as headline, its reason (when known) below it.
+bool DateiFehler(const QString& text, const QString& grund = QString()) {
+  ShowTaskDialog(QStringLiteral("Kibano"), text, grund, mtError, mbOK);
   return false;
 }
 
@@ -87,7 +89,14 @@ bool ReadProfilDatei(const QString& fileName, TKursProfil& profil) {
   // A file that is not there is no profile, not an empty one.
   if (!QFileInfo(fileName).isFile()) return DateiFehler(fehler);
   const KibIniFile ini(fileName, GetCryptKey1());
-  if (ini.state() != KibIniFile::State::Ok) return DateiFehler(fehler);
+  if (ini.state() == KibIniFile::State::Damaged) {
+    // Kept aside rather than read as an empty profile or written over later.
+    const QString bad = KibIniFile::KeepDamagedFile(fileName);
+    QString grund = ini.errorString();
+    if (!bad.isEmpty()) grund += QString::fromUtf8("\n\nDie beschädigte Datei wurde aufbewahrt als:\n") + bad;
+    return DateiFehler(fehler, grund);
+  }
+  if (ini.state() != KibIniFile::State::Ok) return DateiFehler(fehler, ini.errorString());
   TKursProfil p;
   p.Bezeichnung = QFileInfo(fileName).fileName().section(QLatin1Char('.'), 0, 0);
   p.KursArten = ini.ReadString(kProfilSektion, QStringLiteral("Kursarten"), QString());
@@ -110,12 +119,13 @@ bool WriteProfilDatei(const QString& fileName, const TKursProfil& profil) {
     if (probe.state() == KibIniFile::State::Unreadable) return DateiFehler(fehler);
   }
   KibIniFile ini(fileName, GetCryptKey1());
+  ini.setFilePermissions(FileAccessPermissions(TFileAccess::Shared));
   ini.EraseSection(kProfilSektion);
   ini.WriteString(kProfilSektion, QStringLiteral("Kursarten"), profil.KursArten);
   ini.WriteString(kProfilSektion, QStringLiteral("ASDJahrgaenge"), profil.ASDJahrgaenge);
   ini.WriteString(kProfilSektion, QStringLiteral("Userlist"), profil.UserList);
   ini.WriteBool(kProfilSektion, QStringLiteral("Wunschspalten"), profil.WunschModus);
-  if (!ini.UpdateFile()) return DateiFehler(fehler);
+  if (!ini.UpdateFile()) return DateiFehler(fehler, ini.errorString());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <memory>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/settings/CourseFieldSettings.h"
@@ -29,10 +30,24 @@ QSet<QString>& UnreadFiles() {
 QString FileKey(const QString& fn) { return QFileInfo(fn).absoluteFilePath(); }
 
 void Report(const QString& fn, const QString& reason) {
-  ShowTaskMessage(QStringLiteral("Fehler beim Zugriff auf ") + fn + QStringLiteral("\n\n") + reason, mtError, mbOK);
+  ShowTaskDialog(QStringLiteral("Kibano"), QStringLiteral("Fehler beim Zugriff auf ") + fn, reason, mtError, mbOK);
 }
 
-QString InUseText() { return QStringLiteral("Die Datei wird von einem anderen Programm verwendet."); }
+// Why the file cannot be used now (in use, a folder, not to be opened);
+// empty when it is missing or free.
+QString UseProblem(const QString& fn) {
+  QString reason;
+  const TFileUse use = GetFileUse(fn, &reason);
+  return use == TFileUse::Missing || use == TFileUse::Free ? QString() : reason;
+}
+
+// The global file is shared by the staff accounts of the base folder, the
+// per-user file belongs to one account.
+std::unique_ptr<KibIniFile> OpenIni(const QString& fn, TFileAccess access) {
+  auto ini = std::make_unique<KibIniFile>(fn, GetCryptKey1());
+  ini->setFilePermissions(FileAccessPermissions(access));
+  return ini;
+}
 
 // Reading failed: report it and hold back writes of that file.
 bool ReadFailed(const QString& fn, const QString& reason) {
@@ -45,13 +60,13 @@ bool ReadFailed(const QString& fn, const QString& reason) {
 // Opens a settings file for reading. A damaged file is set aside and the
 // returned object is empty, as for a missing file. Null when the file must
 // not be read.
-std::unique_ptr<KibIniFile> OpenForRead(const QString& fn, bool& setAside) {
+std::unique_ptr<KibIniFile> OpenForRead(const QString& fn, bool& setAside, TFileAccess access) {
   setAside = false;
-  if (IsFileLocked(fn, QString(), false)) {
-    ReadFailed(fn, InUseText());
+  if (const QString problem = UseProblem(fn); !problem.isEmpty()) {
+    ReadFailed(fn, problem);
     return nullptr;
   }
-  auto ini = std::make_unique<KibIniFile>(fn, GetCryptKey1());
+  auto ini = OpenIni(fn, access);
   if (ini->state() == KibIniFile::State::Unreadable) {
     ReadFailed(fn, QStringLiteral("Die Datei kann nicht gelesen werden: ") + ini->errorString());
     return nullptr;
@@ -67,7 +82,7 @@ std::unique_ptr<KibIniFile> OpenForRead(const QString& fn, bool& setAside) {
     Report(fn, why + QString::fromUtf8("\n\nDie beschädigte Datei wurde aufbewahrt als:\n") + bad +
                    QString::fromUtf8("\n\nEs gelten die Standardeinstellungen."));
     setAside = true;
-    ini = std::make_unique<KibIniFile>(fn, GetCryptKey1());
+    ini = OpenIni(fn, access);
   }
   UnreadFiles().remove(FileKey(fn));
   return ini;
@@ -75,13 +90,13 @@ std::unique_ptr<KibIniFile> OpenForRead(const QString& fn, bool& setAside) {
 
 // Opens a settings file for writing, keeping keys the program does not know.
 // Null when it must not be written.
-std::unique_ptr<KibIniFile> OpenForWrite(const QString& fn) {
+std::unique_ptr<KibIniFile> OpenForWrite(const QString& fn, TFileAccess access) {
   if (UnreadFiles().contains(FileKey(fn))) return nullptr;  // reported when reading
-  if (IsFileLocked(fn, QString(), false)) {
-    Report(fn, InUseText() + QString::fromUtf8("\n\nDie Einstellungen wurden nicht gespeichert."));
+  if (const QString problem = UseProblem(fn); !problem.isEmpty()) {
+    Report(fn, problem + QString::fromUtf8("\n\nDie Einstellungen wurden nicht gespeichert."));
     return nullptr;
   }
-  auto ini = std::make_unique<KibIniFile>(fn, GetCryptKey1());
+  auto ini = OpenIni(fn, access);
   if (ini->state() == KibIniFile::State::Unreadable) {
     Report(fn, QStringLiteral("Die Datei kann nicht gelesen werden: ") + ini->errorString() +
                    QString::fromUtf8("\n\nDie Einstellungen wurden nicht gespeichert."));
@@ -95,7 +110,7 @@ std::unique_ptr<KibIniFile> OpenForWrite(const QString& fn) {
       return nullptr;
     }
     Report(fn, why + QString::fromUtf8("\n\nDie beschädigte Datei wurde aufbewahrt als:\n") + bad);
-    ini = std::make_unique<KibIniFile>(fn, GetCryptKey1());
+    ini = OpenIni(fn, access);
   }
   return ini;
 }
@@ -337,7 +352,7 @@ bool ReadKibanoIni(tKibDat& dat, bool& isNew) {
   const QString fn = KibanoIniFileName(dat);
   isNew = false;
   bool setAside = false;
-  const auto ini = OpenForRead(fn, setAside);
+  const auto ini = OpenForRead(fn, setAside, TFileAccess::Shared);
   if (!ini) return false;
   isNew = setAside || ini->state() == KibIniFile::State::Missing;
 
@@ -377,7 +392,7 @@ bool ReadKibanoIni(tKibDat& dat, bool& isNew) {
 
 bool WriteKibanoIni(const tKibDat& dat) {
   const QString fn = KibanoIniFileName(dat);
-  const auto ini = OpenForWrite(fn);
+  const auto ini = OpenForWrite(fn, TFileAccess::Shared);
   if (!ini) return false;
 
   const tAdmindaten& admin = dat.AdminDaten;
@@ -412,7 +427,7 @@ bool ReadBenutzerIni(tKibDat& dat, const QString& fileName) {
   const QString fn = fileName.isEmpty() ? BenutzerIniFileName(dat) : fileName;
   if (!UsableFileName(fn)) return false;
   bool setAside = false;
-  const auto ini = OpenForRead(fn, setAside);
+  const auto ini = OpenForRead(fn, setAside, TFileAccess::Private);
   if (!ini) return false;
   ReadBenutzerValues(dat, *ini);
   return true;
@@ -424,7 +439,7 @@ bool WriteBenutzerIni(const tKibDat& dat) {
   if (dat.BenutzerDaten.B_InternAdmin || dat.BenutzerDaten.B_ZenrolAdmin) WriteKibanoIni(dat);
   const QString fn = BenutzerIniFileName(dat);
   if (!UsableFileName(fn)) return false;
-  const auto ini = OpenForWrite(fn);
+  const auto ini = OpenForWrite(fn, TFileAccess::Private);
   if (!ini) return false;
   WriteBenutzerValues(dat, *ini);
   return Flush(*ini);

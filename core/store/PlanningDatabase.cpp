@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -419,7 +420,7 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
   }
   const QString tmp = file + QStringLiteral("_tmp");
   removeWithJournal(tmp);
-  if (!CopyFileChecked(vorlage, tmp, false)) {
+  if (!CopyFileChecked(vorlage, tmp, false) || !ApplyFileAccess(tmp, TFileAccess::Shared)) {
     if (!silent)
       ShowTaskMessage(
           QString::fromUtf8("Temporäre Datei ") + quoted(tmp) + QStringLiteral(" kann nicht erstellt werden!"), mtError,
@@ -466,7 +467,6 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
   KibDat.SchulDaten = schulDaten;
   // One rename replaces the old file by the complete new one; there is no
   // moment without a planning file of this name.
-  QFile::setPermissions(tmp, QFile::permissions(file));
   if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(file).constData()) != 0) {
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
     removeWithJournal(tmp);

@@ -150,6 +150,45 @@ TEST_F(Profil, DamagedOrMissingFileIsReportedAndLeavesTheProfile) {
   EXPECT_EQ(r.KursArten, "E");
 }
 
+TEST_F(Profil, EmptyOrPlainProfileIsKeptAsideAndReported) {
+  for (const QByteArray& bytes : {QByteArray(), QByteArray("[Kursprofil]\nKursarten=E\n")}) {
+    SCOPED_TRACE(bytes.toStdString());
+    const QString file = path("Profil.kpp");
+    WriteBytes(file, bytes);
+    TKursProfil r;
+    r.KursArten = "vorher";
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(ReadProfilDatei(file, r));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, "Fehler beim Zugriff auf die Intialisierungsdatei '" + file + "'");
+    EXPECT_TRUE(script.shown()[0].content.contains(file + ".bad"));
+    EXPECT_EQ(r.KursArten, "vorher");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(ReadBytes(file + ".bad"), bytes);
+    QFile::remove(file + ".bad");
+  }
+}
+
+TEST_F(Profil, LineBreaksInValuesRoundTrip) {
+  TKursProfil p;
+  p.KursArten = "E,\nG";
+  p.UserList = "MAX\r\nANNA";
+  ASSERT_TRUE(WriteProfilDatei(path("Umbruch.kpp"), p));
+  TKursProfil r;
+  ASSERT_TRUE(ReadProfilDatei(path("Umbruch.kpp"), r));
+  EXPECT_EQ(r.KursArten, p.KursArten);
+  EXPECT_EQ(r.UserList, p.UserList);
+
+  TKWFilter f;
+  f.Klassen = "5a\n5b";
+  f.Wuensche1 = "Bio\\n";
+  ASSERT_TRUE(WriteKWFilterDatei(path("f.kwf"), f));
+  TKWFilter g;
+  ASSERT_TRUE(ReadKWFilterDatei(path("f.kwf"), g));
+  EXPECT_EQ(g.Klassen, f.Klassen);
+  EXPECT_EQ(g.Wuensche1, f.Wuensche1);
+}
+
 // --- users -------------------------------------------------------------------------
 
 TEST_F(Profil, MeantForTheUser) {

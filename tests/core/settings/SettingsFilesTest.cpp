@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibIniFile.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -335,8 +337,8 @@ TEST_F(KibIni, DamagedGlobalFileIsReportedOnceAndKept) {
     EXPECT_TRUE(ReadKibanoIni(*r, isNew));
     ASSERT_EQ(script.shown().size(), 1);
     const QString msg = script.shown()[0].instruction;
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Fehler beim Zugriff auf ") + GlobalFile())) << msg.toStdString();
-    EXPECT_TRUE(msg.contains(GlobalFile() + QStringLiteral(".bad")));
+    EXPECT_EQ(msg, QStringLiteral("Fehler beim Zugriff auf ") + GlobalFile()) << msg.toStdString();
+    EXPECT_TRUE(script.shown()[0].content.contains(GlobalFile() + QStringLiteral(".bad")));
     EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Error);
   }
   EXPECT_TRUE(isNew);
@@ -355,6 +357,68 @@ TEST_F(KibIni, DamagedGlobalFileIsReportedOnceAndKept) {
   EXPECT_EQ(ReadAll(GlobalFile() + ".bad"), bytes);
 }
 
+TEST_F(KibIni, EmptyOrUnsealedFilesGoTheDamagedRoute) {
+  m_dat->BenutzerDaten.B_LoginName = QStringLiteral("mueller");
+  const QString userFile = BenutzerIniFileName(*m_dat);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {{"leer", QByteArray()}, {"Klartext", QByteArray("[Admin]\nAdmin-Passwort=geheim\n")}};
+  for (const auto& c : cases) {
+    for (const bool global : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (global ? " Kibano.INI" : " mueller_Kib.INI"));
+      const QString fn = global ? GlobalFile() : userFile;
+      WriteAll(fn, c.bytes);
+      kibtest::DialogScript script({mrOk});
+      bool isNew = false;
+      EXPECT_TRUE(global ? ReadKibanoIni(*m_dat, isNew) : ReadBenutzerIni(*m_dat));
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].instruction, QStringLiteral("Fehler beim Zugriff auf ") + fn);
+      EXPECT_TRUE(script.shown()[0].content.contains(fn + QStringLiteral(".bad")));
+      if (global) EXPECT_TRUE(isNew);  // the first-run guide follows
+      EXPECT_FALSE(QFile::exists(fn));
+      EXPECT_EQ(ReadAll(fn + ".bad"), c.bytes);
+      QFile::remove(fn + ".bad");
+    }
+  }
+}
+
+TEST_F(KibIni, WrittenFilesGiveOtherAccountsNoAccess) {
+  const mode_t old = ::umask(0);
+  m_dat->BenutzerDaten.B_LoginName = QStringLiteral("mueller");
+  m_dat->BenutzerDaten.B_InternAdmin = true;  // writes the shared file too
+  EXPECT_TRUE(WriteBenutzerIni(*m_dat));
+  ::umask(old);
+  EXPECT_EQ(kibtest::FileMode(GlobalFile()), 0660);
+  EXPECT_EQ(kibtest::FileMode(BenutzerIniFileName(*m_dat)), 0600);
+}
+
+TEST_F(KibIni, GlobalFileTheUserMayOnlyReadIsRead) {
+  bool isNew = false;
+  ASSERT_TRUE(ReadKibanoIni(*m_dat, isNew));
+  m_dat->SchulDaten.SchulNr = 4711;
+  ASSERT_TRUE(WriteKibanoIni(*m_dat));
+  // A base folder of another account: readable for this one, not writable.
+  for (const QString& p : {m_dir.path(), m_dir.filePath("Basis")})
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(GlobalFile()).constData(), 0644), 0);
+  const QByteArray before = ReadAll(GlobalFile());
+
+  auto r = Fresh();
+  {
+    kibtest::AsOtherAccount other;
+    kibtest::DialogScript script({mrOk});
+    EXPECT_TRUE(ReadKibanoIni(*r, isNew));
+    EXPECT_FALSE(isNew);
+    EXPECT_EQ(r->SchulDaten.SchulNr, 4711);
+    // Saving is refused with a message and leaves the file as it was.
+    EXPECT_FALSE(WriteKibanoIni(*r));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, QStringLiteral("Fehler beim Zugriff auf ") + GlobalFile());
+  }
+  EXPECT_EQ(ReadAll(GlobalFile()), before);
+}
+
 TEST_F(KibIni, LockedGlobalFileIsNeitherTakenNorOverwritten) {
   bool isNew = false;
   ASSERT_TRUE(ReadKibanoIni(*m_dat, isNew));
@@ -371,8 +435,8 @@ TEST_F(KibIni, LockedGlobalFileIsNeitherTakenNorOverwritten) {
     EXPECT_FALSE(ReadKibanoIni(*r, isNew));
     ASSERT_EQ(script.shown().size(), 1);
     const QString msg = script.shown()[0].instruction;
-    EXPECT_TRUE(msg.startsWith(QStringLiteral("Fehler beim Zugriff auf ") + GlobalFile()));
-    EXPECT_TRUE(msg.contains(QStringLiteral("verwendet")));
+    EXPECT_EQ(msg, QStringLiteral("Fehler beim Zugriff auf ") + GlobalFile());
+    EXPECT_TRUE(script.shown()[0].content.contains(QStringLiteral("verwendet")));
     EXPECT_FALSE(isNew);
     // Nothing was taken: no password accepts, not even the start password.
     EXPECT_FALSE(CheckPasswordHash(QStringLiteral("quarze"), r->AdminDaten.AdminPasswort));
@@ -664,7 +728,7 @@ TEST_F(KibIni, DamagedAndLockedPerUserFiles) {
   kibtest::DialogScript script({mrOk});
   EXPECT_TRUE(ReadBenutzerIni(*r));
   ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_TRUE(script.shown()[0].instruction.contains(fn + ".bad"));
+  EXPECT_TRUE(script.shown()[0].content.contains(fn + ".bad"));
   EXPECT_EQ(r->Parameter.Design, 6);
   EXPECT_EQ(ReadAll(fn + ".bad"), bytes);
   EXPECT_FALSE(QFile::exists(fn));
