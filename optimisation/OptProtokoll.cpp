@@ -20,29 +20,6 @@ QString Zahl(int wert) { return Int64ToStrEmpty0(wert); }
 
 QString KurzBez(int kursID) { return kursID > 0 ? GetKursKurzBezByID(kursID) : QString(); }
 
-// The frame files are looked up whatever the letter case of their names.
-QString FindeRahmenDatei(const QString& folder, const QString& name) {
-  if (folder.isEmpty()) return QString();
-  const QDir dir(folder);
-  const QString exact = dir.filePath(name);
-  if (QFileInfo(exact).isFile()) return exact;
-  const QStringList entries = dir.entryList(QDir::Files);
-  for (const QString& e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
-  return QString();
-}
-
-// The content of a frame file with line ends as the page writes them.
-QByteArray RahmenText(const QString& datei) {
-  if (datei.isEmpty()) return {};
-  QFile in(datei);
-  if (!in.open(QIODevice::ReadOnly)) return {};
-  QByteArray text = in.readAll();
-  text.replace("\r\n", "\n");
-  if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
-  return text;
-}
-
 QString Link(const QString& anker, const QString& text) {
   return HtmlMarkupCell(QStringLiteral("<a href=\"#") + anker + QStringLiteral("\">") + text + QStringLiteral("</a>"));
 }
@@ -79,7 +56,7 @@ void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, co
   if (neu) {
     // The page is replaced as a whole. A page whose head could not be
     // written is not continued: the lines would land in the last run's page.
-    const QByteArray kopf = RahmenText(FindeRahmenDatei(m_iniPath, QStringLiteral("HeaderCSS.Htm")));
+    const QByteArray kopf = HtmlFrameText(m_iniPath, QStringLiteral("HeaderCSS.Htm"));
     QSaveFile f(m_datei);
     m_aktiv = f.open(QIODevice::WriteOnly) && f.write(kopf) == kopf.size() && schreibe(f) && f.commit();
     return;
@@ -193,7 +170,7 @@ void TOptProtokoll::WahlTabelle(const QString& titel, const QList<TKursWahl>& wa
 
 void TOptProtokoll::Fuss() {
   if (!m_aktiv) return;
-  const QByteArray text = RahmenText(FindeRahmenDatei(m_iniPath, QStringLiteral("Footer.Htm")));
+  const QByteArray text = HtmlFrameText(m_iniPath, QStringLiteral("Footer.Htm"));
   if (text.isEmpty()) return;
   QFile out(m_datei);
   if (out.open(QIODevice::WriteOnly | QIODevice::Append)) out.write(text);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/FileUtils.h"
+#include "core/state/KibDat.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ QString changeFileExt(const QString& file, const QString& ext) {
 }
 
 // The name the Linux build uses where a test file on drive C was meant.
-QString defaultTestFile() { return QDir::tempPath() + QStringLiteral("/test"); }
+// "~" stands for a file "test" in the program's own temporary folder, never
+// in the folder all accounts share.
+QString defaultTestFile() { return GetProgramTempDir() + QStringLiteral("test"); }
 
 }  // namespace
 

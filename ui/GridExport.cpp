@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QMimeData>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/output/GridExportFormats.h"
+#include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "ui/ExportFormatDialog.h"
 
@@ -27,16 +29,22 @@ bool mayOverwrite(const QString& file) {
 enum class WriteResult { Written, Declined, Failed };
 
 WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& file, QString* error) {
+  // Exported data is personal data: in a temporary folder it is for the
+  // signed-in account only.
+  std::optional<QFileDevice::Permissions> rights;
+  if (IsInTempDir(file)) rights = FileAccessPermissions(TFileAccess::Private);
   switch (letter.unicode()) {
     case u'C':
-      return WriteWholeFile(file, GridToCsv(grid), error) ? WriteResult::Written : WriteResult::Failed;
+      return WriteWholeFile(file, GridToCsv(grid), error, rights) ? WriteResult::Written : WriteResult::Failed;
     case u'E':
       if (!mayOverwrite(file)) return WriteResult::Declined;
-      return GridToXlsxFile(grid, file, error) ? WriteResult::Written : WriteResult::Failed;
+      return GridToXlsxFile(grid, file, error, rights) ? WriteResult::Written : WriteResult::Failed;
     case u'H':
     case u'W':
-      // A Word document is written as HTML, which word processors open.
-      return WriteWholeFile(file, GridToHtmlDocument(grid, QFileInfo(file).fileName()).toUtf8(), error)
+      // A Word document is written as HTML, which word processors open; both
+      // in the page frame of the Ini folder like every other page.
+      return WriteWholeFile(file, GridToHtmlDocument(grid, QFileInfo(file).fileName(), KibDat.IniPath).toUtf8(), error,
+                            rights)
                  ? WriteResult::Written
                  : WriteResult::Failed;
     case u'P': {
@@ -45,11 +53,11 @@ WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& f
         if (error) *error = QStringLiteral("PDF konnte nicht erzeugt werden");
         return WriteResult::Failed;
       }
-      return WriteWholeFile(file, pdf, error) ? WriteResult::Written : WriteResult::Failed;
+      return WriteWholeFile(file, pdf, error, rights) ? WriteResult::Written : WriteResult::Failed;
     }
     case u'R':
       if (!mayOverwrite(file)) return WriteResult::Declined;
-      return WriteWholeFile(file, GridToRtf(grid), error) ? WriteResult::Written : WriteResult::Failed;
+      return WriteWholeFile(file, GridToRtf(grid), error, rights) ? WriteResult::Written : WriteResult::Failed;
     default:
       return WriteResult::Declined;
   }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSaveFile>
 
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/HtmlPages.h"
@@ -32,27 +33,7 @@ QList<bool>& GespeicherteProtokollSchalter() {
 
 bool gFehlerGemeldet = false;
 
-// The page head is found whatever the letter case of its name.
-QString FindeDateiOhneGrossKlein(const QString& folder, const QString& name) {
-  if (folder.isEmpty()) return QString();
-  const QString exact = QDir(folder).filePath(name);
-  if (QFileInfo(exact).isFile()) return exact;
-  const QStringList entries = QDir(folder).entryList(QDir::Files);
-  for (const QString& e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(folder).filePath(e);
-  return QString();
-}
-
-QByteArray KopfDerSeite() {
-  const QString head = FindeDateiOhneGrossKlein(KibDat.IniPath, QStringLiteral("HeaderCSS.htm"));
-  if (head.isEmpty()) return {};
-  QFile f(head);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QByteArray text = f.readAll();
-  text.replace("\r\n", "\n");
-  if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
-  return text;
-}
+QByteArray KopfDerSeite() { return HtmlFrameText(KibDat.IniPath, QStringLiteral("HeaderCSS.htm")); }
 
 void MeldeSchreibfehler(const QString& file) {
   if (gFehlerGemeldet) return;
@@ -152,7 +133,7 @@ bool CreateProtokollDatei() {
   // Written whole or not at all: a half-made head would stay for good.
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return false;
-  if (out.write(text) != text.size()) {
+  if (!out.setPermissions(FileAccessPermissions(TFileAccess::Shared)) || out.write(text) != text.size()) {
     out.cancelWriting();
     return false;
   }

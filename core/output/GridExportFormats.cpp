@@ -139,20 +139,10 @@ QString GridToTabText(const kib::GridTable& grid) {
   return lines.join(QLatin1Char('\n')) + (lines.isEmpty() ? QString() : QStringLiteral("\n"));
 }
 
-QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title) {
-  QString h;
-  h += QStringLiteral(
-      "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"generator\" content=\"Kibano\">\n<title>");
-  h += htmlCellText(title);
-  h += QStringLiteral(
-      "</title>\n<style>\n"
-      "body { font-family: \"Segoe UI\", \"DejaVu Sans\", Arial, sans-serif; font-size: 10pt; }\n"
-      "table { border-collapse: collapse; }\n"
-      "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; vertical-align: top; }\n"
-      "th { background-color: #dce6f1; text-align: left; }\n"
-      "</style>\n</head>\n<body>\n"
-      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
+namespace {
+
+QString htmlTable(const kib::GridTable& grid) {
+  QString h = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
   for (int r = 0; r < grid.rowCount(); ++r) {
     const bool header = isHeaderRow(grid, r);
     if (header) h += QStringLiteral("<thead>\n");
@@ -175,7 +165,33 @@ QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title) {
     if (header) h += QStringLiteral("</thead>\n");
   }
   if (grid.rowCount() > (grid.hasHeader ? 1 : 0)) h += QStringLiteral("</tbody>\n");
-  h += QStringLiteral("</table>\n</body>\n</html>\n");
+  h += QStringLiteral("</table>\n");
+  return h;
+}
+
+}  // namespace
+
+QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title, const QString& frameFolder) {
+  // The program's page frame when both of its files are there.
+  if (!frameFolder.isEmpty()) {
+    const QByteArray head = HtmlFrameText(frameFolder, QStringLiteral("HeaderCSS.Htm"));
+    const QByteArray foot = HtmlFrameText(frameFolder, QStringLiteral("Footer.Htm"));
+    if (!head.isEmpty() && !foot.isEmpty()) return QString::fromUtf8(head) + htmlTable(grid) + QString::fromUtf8(foot);
+  }
+  QString h;
+  h += QStringLiteral(
+      "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"generator\" content=\"Kibano\">\n<title>");
+  h += htmlCellText(title);
+  h += QStringLiteral(
+      "</title>\n<style>\n"
+      "body { font-family: \"Segoe UI\", \"DejaVu Sans\", Arial, sans-serif; font-size: 10pt; }\n"
+      "table { border-collapse: collapse; }\n"
+      "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; vertical-align: top; }\n"
+      "th { background-color: #dce6f1; text-align: left; }\n"
+      "</style>\n</head>\n<body>\n");
+  h += htmlTable(grid);
+  h += QStringLiteral("</body>\n</html>\n");
   return h;
 }
 
@@ -273,10 +289,16 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
   return bytes;
 }
 
-bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error) {
+bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error,
+                    std::optional<QFileDevice::Permissions> permissions) {
   QSaveFile f(file);
   if (!f.open(QIODevice::WriteOnly)) {
     if (error) *error = f.errorString();
+    return false;
+  }
+  if (permissions && !f.setPermissions(*permissions)) {
+    if (error) *error = f.errorString();
+    f.cancelWriting();
     return false;
   }
   if (f.write(content) != content.size()) {
@@ -291,7 +313,8 @@ bool WriteWholeFile(const QString& file, const QByteArray& content, QString* err
   return true;
 }
 
-bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error) {
+bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error,
+                    std::optional<QFileDevice::Permissions> permissions) {
   // The workbook goes to a temporary file beside the target first, so a
   // failed write never leaves half a workbook under the target's name.
   const QFileInfo target(file);
@@ -302,8 +325,9 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
   }
   // A temporary file is private to its owner; the export gets the rights
   // an existing target had, else those of an ordinary new file.
-  tmp.setPermissions(target.exists() ? QFile::permissions(file)
-                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  tmp.setPermissions(permissions       ? *permissions
+                     : target.exists() ? QFile::permissions(file)
+                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   tmp.close();
   const QByteArray tmpName = QFile::encodeName(tmp.fileName());
 

@@ -4,7 +4,9 @@
 // replace the target only when the whole file was written.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+#include <optional>
 
 #include "platform/GridTable.h"
 
@@ -19,8 +21,11 @@ QString GridToTabText(const kib::GridTable& grid);
 
 // A complete HTML document with one table: header row as th cells, colours,
 // bold and alignment as style, data escaped and umlauts as entities. Also
-// what word processors open as a ".doc" file.
-QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title);
+// what word processors open as a ".doc" file. With a frame folder holding the
+// program's page frame (HeaderCSS.Htm, Footer.Htm) the table is written
+// inside that frame; the built-in head only stands in when a frame file is
+// missing.
+QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title, const QString& frameFolder = QString());
 
 // An RTF document with one table (header row bold and repeated on every
 // page, colours, column widths); non-ASCII characters as \'xx or \uN?.
@@ -33,8 +38,11 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
 // An .xlsx workbook with one sheet: header row bold, texts as texts, cell
 // colours, column widths. False with a reason when it could not be written;
 // the target is then left as it was.
-bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error = nullptr);
+bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error = nullptr,
+                    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Writes bytes as the whole new content of `file`. False with a reason on
 // any I/O error; the target is then left as it was.
-bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error = nullptr);
+// With permissions, the new file gets them before anything is written.
+bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error = nullptr,
+                    std::optional<QFileDevice::Permissions> permissions = std::nullopt);

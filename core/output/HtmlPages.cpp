@@ -1,5 +1,6 @@
 #include "core/output/HtmlPages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,26 +28,22 @@ bool isPlainId(const QString& id) {
   return !id.isEmpty();
 }
 
-// Data in an attribute list must not be able to close the tag.
-QString escapeAttributeText(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar ch : text) {
-    switch (ch.unicode()) {
-      case u'&':
-        out += QStringLiteral("&amp;");
-        break;
-      case u'<':
-        out += QStringLiteral("&lt;");
-        break;
-      case u'>':
-        out += QStringLiteral("&gt;");
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
+// The opening tag; id and attributes come from markup cells only.
+QString cellTag(bool headerCell, int col, const THtmlColumns& centred, const THtmlColumns& rightAligned,
+                const QString& id, const QString& attr) {
+  QString tag = headerCell ? QStringLiteral("<th ") : QStringLiteral("<td ");
+  auto addPiece = [&tag](const QString& piece) {
+    // Pieces that follow one another are kept apart so that an unquoted
+    // id never swallows the attribute text behind it.
+    if (!tag.endsWith(QLatin1Char(' '))) tag += QLatin1Char(' ');
+    tag += piece;
+  };
+  if (rightAligned.contains(col)) addPiece(QStringLiteral("align=\"right\""));
+  if (centred.contains(col)) addPiece(QStringLiteral("align=\"center\""));
+  if (!id.isEmpty()) tag += QStringLiteral(" id=") + HtmlEncodeUmlauts(id);
+  if (!attr.isEmpty()) addPiece(HtmlEncodeUmlauts(attr));
+  tag += QLatin1Char('>');
+  return tag;
 }
 
 bool isBlankText(const QString& text) { return text.trimmed().isEmpty(); }
@@ -96,31 +93,22 @@ QString HtmlEncodeUmlauts(const QString& text) {
   return out;
 }
 
-QString HtmlEscape(const QString& text) {
-  QString out;
-  out.reserve(text.size() + 16);
-  for (QChar ch : text) {
-    switch (ch.unicode()) {
-      case u'&':
-        out += QStringLiteral("&amp;");
-        break;
-      case u'<':
-        out += QStringLiteral("&lt;");
-        break;
-      case u'>':
-        out += QStringLiteral("&gt;");
-        break;
-      case u'"':
-        out += QStringLiteral("&quot;");
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
+QString HtmlEscape(const QString& text) { return text.toHtmlEscaped(); }
 
 QString HtmlMarkupCell(const QString& html) { return QChar(kMarkupMark) + html; }
+
+QString HtmlAttributedCell(const QString& text, const QString& id, const QString& attributes) {
+  // A "~" of the text must not read as the end of an id.
+  const QString body = HtmlEscape(text).replace(QLatin1Char('~'), QStringLiteral("&#126;"));
+  QString cell;
+  if (!id.isEmpty()) {
+    const QString idText = isPlainId(id) ? id : QLatin1Char('"') + HtmlEscape(id) + QLatin1Char('"');
+    cell += QLatin1Char('~') + QString(idText).replace(QLatin1Char('~'), QStringLiteral("&#126;")) + QLatin1Char('~');
+  }
+  // Always given, so that a "td:" of the text is never taken for it.
+  cell += QStringLiteral("td:") + attributes + QLatin1Char(';');
+  return HtmlMarkupCell(cell + body);
+}
 
 void WriteHtmlLine(QTextStream& out, const QString& text) {
   const QString t = text.trimmed();
@@ -154,9 +142,18 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const T
   // shrinks the way the encoded text would.
   QString t = raw.replace(SpaltenTrenner, QStringLiteral(" - ")).trimmed();
 
+  QString attr;
+  QString body;
+  QString id;
+  // Data is escaped whole: "~id~" and "td:...;" in a course name are text.
+  if (!markup) {
+    body = t.isEmpty() ? QStringLiteral("&nbsp;") : HtmlEncodeUmlauts(HtmlEscape(t));
+    return cellTag(headerCell, col, centred, rightAligned, id, attr) + body +
+           (headerCell ? QStringLiteral("</th>") : QStringLiteral("</td>"));
+  }
+
   // The markers are taken from the raw text: encoding first would put the
   // ";" of an entity in the way of the "td:" marker.
-  QString id;
   const qsizetype p = t.indexOf(QLatin1Char('~'));
   if (p >= 0) {
     const qsizetype q = t.indexOf(QLatin1Char('~'), p + 1);
@@ -166,8 +163,6 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const T
     }
   }
 
-  QString attr;
-  QString body;
   bool haveBody = true;
   if (t.isEmpty()) {
     body = QStringLiteral("&nbsp;");
@@ -186,26 +181,11 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const T
     }
   }
   if (haveBody) {
-    body = HtmlEncodeUmlauts(markup ? t : HtmlEscape(t));
+    body = HtmlEncodeUmlauts(t);
     if (body.isEmpty()) body = QStringLiteral("&nbsp;");
   }
-
-  QString tag = headerCell ? QStringLiteral("<th ") : QStringLiteral("<td ");
-  auto addPiece = [&tag](const QString& piece) {
-    // Pieces that follow one another are kept apart so that an unquoted
-    // id never swallows the attribute text behind it.
-    if (!tag.endsWith(QLatin1Char(' '))) tag += QLatin1Char(' ');
-    tag += piece;
-  };
-  if (rightAligned.contains(col)) addPiece(QStringLiteral("align=\"right\""));
-  if (centred.contains(col)) addPiece(QStringLiteral("align=\"center\""));
-  if (!id.isEmpty()) {
-    const QString idText = markup || isPlainId(id) ? id : QLatin1Char('"') + HtmlEscape(id) + QLatin1Char('"');
-    tag += QStringLiteral(" id=") + HtmlEncodeUmlauts(idText);
-  }
-  if (!attr.isEmpty()) addPiece(HtmlEncodeUmlauts(markup ? attr : escapeAttributeText(attr)));
-  tag += QLatin1Char('>');
-  return tag + body + (headerCell ? QStringLiteral("</th>") : QStringLiteral("</td>"));
+  return cellTag(headerCell, col, centred, rightAligned, id, attr) + body +
+         (headerCell ? QStringLiteral("</th>") : QStringLiteral("</td>"));
 }
 
 bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile, bool headerRow,
@@ -270,6 +250,27 @@ bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QStri
     return false;
   }
   return target.commit();
+}
+
+QString FindHtmlFrameFile(const QString& folder, const QString& name) {
+  if (folder.isEmpty()) return QString();
+  const QDir dir(folder);
+  const QString exact = dir.filePath(name);
+  if (QFileInfo(exact).isFile()) return exact;
+  for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden))
+    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
+  return QString();
+}
+
+QByteArray HtmlFrameText(const QString& folder, const QString& name) {
+  const QString file = FindHtmlFrameFile(folder, name);
+  if (file.isEmpty()) return {};
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QByteArray text = in.readAll();
+  text.replace("\r\n", "\n");
+  if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
+  return text;
 }
 
 bool AppendHtmlLine(const QString& text, const QString& file) {

@@ -19,12 +19,17 @@ using THtmlColumns = QSet<int>;
 QString HtmlEncodeUmlauts(const QString& text);
 
 // Escapes the four characters that would turn data into markup: & < > "
+// (Qt's escaping, kept under this name for the page writers).
 QString HtmlEscape(const QString& text);
 
-// Grid cells are data and are escaped. A cell built with HtmlMarkupCell is
-// written as markup instead (links of the statistics pages); its "~id~" and
-// "td:...;" markers work as in any other cell.
+// Grid cells are data and are escaped whole, "~id~" and "td:...;" in them
+// included. A cell built with HtmlMarkupCell is written as markup instead
+// (links of the statistics pages); only in such a cell a leading "~id~"
+// becomes the cell's id and "td:...;" the cell's attributes.
 QString HtmlMarkupCell(const QString& html);
+// A data cell with an id and attributes that the program chose (either may
+// be empty); the text is escaped.
+QString HtmlAttributedCell(const QString& text, const QString& id, const QString& attributes);
 
 // Writes a free text line (markup allowed): nothing for a blank text,
 // "<hr>" as "<hr />", "~n" as n lines "<br>", "a~b" as "a<br>b".
@@ -44,6 +49,12 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const T
 bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile, bool headerRow,
                     const THtmlColumns& centred, const THtmlColumns& rightAligned, bool keepOldContent,
                     const QString& line1, const QString& line2, const QString& line3, const QString& footerFile);
+
+// The page frame of the Ini folder: the file of that name whatever the
+// letter case of the name on disk (empty when there is none), and its text
+// with line ends as the pages write them (empty when missing or unreadable).
+QString FindHtmlFrameFile(const QString& folder, const QString& name);
+QByteArray HtmlFrameText(const QString& folder, const QString& name);
 
 // Appends the encoded text as one line to `file`, creating it when missing.
 // False on an I/O error (the file is then left as it was).

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "core/state/KibDat.h"
 #include "ui/ExportFormatDialog.h"
 
 namespace {
@@ -88,6 +89,12 @@ TEST(ExportFormatRules, ExportButtonResult) {
 
   EXPECT_TRUE(ExportButtonResult(0, "~", r));
   EXPECT_EQ(r.FileName, QDir::tempPath() + "/test");
+  // With a folder tree, "~" stays in the program's own temporary folder.
+  KibDat.TempPath = dir.filePath("Temp") + "/";
+  ASSERT_TRUE(QDir().mkpath(KibDat.TempPath));
+  EXPECT_TRUE(ExportButtonResult(0, "~", r));
+  EXPECT_EQ(r.FileName, dir.filePath("Temp") + "/test");
+  KibDat.TempPath.clear();
 
   EXPECT_TRUE(ExportButtonResult(-1, "", r));
   EXPECT_EQ(r.Format, QChar(' '));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -15,9 +17,11 @@
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/output/GridExportFormats.h"
+#include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 #include "ui/ExportFormatDialog.h"
 #include "ui/GridExport.h"
 
@@ -162,6 +166,52 @@ TEST_F(GridExportFixture, HtmlAndWordAreEscapedPages) {
     EXPECT_FALSE(html.contains("<b>\"x\""));
     EXPECT_TRUE(html.contains("background-color:#ffff00"));
   }
+}
+
+TEST_F(GridExportFixture, HtmlAndWordAreWrittenInsideThePageFrame) {
+  const QString ini = dir.filePath("Ini") + "/";
+  ASSERT_TRUE(QDir().mkpath(ini));
+  {
+    QFile head(ini + "HeaderCSS.Htm");
+    ASSERT_TRUE(head.open(QIODevice::WriteOnly));
+    head.write("<html><head><style>td{}</style></head><body>\r\n");
+    QFile foot(ini + "footer.htm");  // found whatever the letter case
+    ASSERT_TRUE(foot.open(QIODevice::WriteOnly));
+    foot.write("<p>Kibano</p></body></html>");
+  }
+  const QString before = KibDat.IniPath;
+  KibDat.IniPath = ini;
+  for (char letter : {'H', 'W'}) {
+    const QString file = ExportTargetFileName(QLatin1Char(letter), dir.filePath("rahmen"));
+    exportExpectingSuccess(letter, dir.filePath("rahmen"), file);
+    const QString html = QString::fromUtf8(readBytes(file));
+    EXPECT_TRUE(html.startsWith("<html><head><style>td{}</style></head><body>\n<table")) << html.toStdString();
+    EXPECT_TRUE(html.endsWith("</table>\n<p>Kibano</p></body></html>\n")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<!DOCTYPE"));
+    EXPECT_TRUE(html.contains("&lt;b&gt;&quot;x&quot; &amp; y&lt;/b&gt;"));
+  }
+  // Without its footer the frame is incomplete: the built-in page stands in.
+  QFile::remove(ini + "footer.htm");
+  exportExpectingSuccess('H', dir.filePath("ohne"), dir.filePath("ohne.htm"));
+  EXPECT_TRUE(readBytes(dir.filePath("ohne.htm")).startsWith("<!DOCTYPE html>"));
+  KibDat.IniPath = before;
+}
+
+TEST_F(GridExportFixture, ExportsToTheTemporaryFolderAreForTheUserOnly) {
+  const QString before = KibDat.TempPath;
+  KibDat.TempPath = dir.filePath("Temp") + "/";
+  ASSERT_TRUE(QDir().mkpath(KibDat.TempPath));
+  const mode_t old = ::umask(022);
+  for (char letter : {'C', 'E', 'H', 'P', 'R', 'W'}) {
+    const QString file = ExportTargetFileName(QLatin1Char(letter), KibDat.TempPath + "liste");
+    exportExpectingSuccess(letter, KibDat.TempPath + "liste", file);
+    EXPECT_EQ(kibtest::FileMode(file), 0600) << letter;
+  }
+  // Elsewhere an export is an ordinary file of the user.
+  exportExpectingSuccess('C', dir.filePath("liste"), dir.filePath("liste.csv"));
+  EXPECT_EQ(kibtest::FileMode(dir.filePath("liste.csv")), 0644);
+  ::umask(old);
+  KibDat.TempPath = before;
 }
 
 TEST_F(GridExportFixture, ExcelWorkbookIsAZipWithTheTexts) {

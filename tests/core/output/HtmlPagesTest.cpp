@@ -66,16 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"Plain", "Kurs", false, {}, {}, "<td >Kurs</td>"},
         CellCase{"Trimmed", "  Kurs  ", false, {}, {}, "<td >Kurs</td>"},
         CellCase{"Empty", "   ", false, {}, {}, "<td >&nbsp;</td>"},
-        CellCase{"Id", "~x3~Text", false, {}, {}, "<td  id=x3>Text</td>"},
-        CellCase{"IdEveryOccurrence", "~k~A~k~B", false, {}, {}, "<td  id=k>AB</td>"},
-        CellCase{"IdOnly", "~x3~", false, {}, {}, "<td  id=x3>&nbsp;</td>"},
-        CellCase{"Attribute", "td:bgcolor=yellow;5a", false, {}, {}, "<td bgcolor=yellow>5a</td>"},
-        CellCase{"AttributeEmptyText", "td:bgcolor=red;", false, {}, {}, "<td bgcolor=red>&nbsp;</td>"},
+        CellCase{"Id", HtmlMarkupCell("~x3~Text"), false, {}, {}, "<td  id=x3>Text</td>"},
+        CellCase{"IdEveryOccurrence", HtmlMarkupCell("~k~A~k~B"), false, {}, {}, "<td  id=k>AB</td>"},
+        CellCase{"IdOnly", HtmlMarkupCell("~x3~"), false, {}, {}, "<td  id=x3>&nbsp;</td>"},
+        CellCase{"Attribute", HtmlMarkupCell("td:bgcolor=yellow;5a"), false, {}, {}, "<td bgcolor=yellow>5a</td>"},
+        CellCase{"AttributeEmptyText", HtmlMarkupCell("td:bgcolor=red;"), false, {}, {}, "<td bgcolor=red>&nbsp;</td>"},
         // The id is kept apart from the attribute text behind it.
-        CellCase{"IdAndAttribute", "~k7~td:bgcolor=red;7", false, {}, {}, "<td  id=k7 bgcolor=red>7</td>"},
+        CellCase{
+            "IdAndAttribute", HtmlMarkupCell("~k7~td:bgcolor=red;7"), false, {}, {}, "<td  id=k7 bgcolor=red>7</td>"},
         // The ";" of an entity must not end the attribute text early.
         CellCase{"AttributeWithUmlaut",
-                 QString::fromUtf8("td:title=Größe;x"),
+                 HtmlMarkupCell(QString::fromUtf8("td:title=Größe;x")),
                  false,
                  {},
                  {},
@@ -83,13 +84,42 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"Umlauts", QString::fromUtf8("Größe"), false, {}, {}, "<td >Gr&ouml;&szlig;e</td>"},
         CellCase{"Escaped", "<b>&\"", false, {}, {}, "<td >&lt;b&gt;&amp;&quot;</td>"},
         CellCase{"EscapedBeforeUmlauts", QString::fromUtf8("Ä&Ö"), false, {}, {}, "<td >&Auml;&amp;&Ouml;</td>"},
-        CellCase{"AttributeCannotCloseTag", "td:x=1><script>;y", false, {}, {}, "<td x=1&gt;&lt;script&gt;>y</td>"},
-        CellCase{"IdWithBlanksQuoted", "~a b~T", false, {}, {}, "<td  id=\"a b\">T</td>"},
+        // In data the markers are text: a course name cannot add attributes.
+        CellCase{"DataAttributeMarkerIsText",
+                 "td:onmouseover=alert(1);X",
+                 false,
+                 {},
+                 {},
+                 "<td >td:onmouseover=alert(1);X</td>"},
+        CellCase{"DataIdMarkerIsText", "~evil~<b>x", false, {}, {}, "<td >~evil~&lt;b&gt;x</td>"},
+        CellCase{"AttributedCell",
+                 HtmlAttributedCell("<b>~a~ td:x;", "k7", "bgcolor=red"),
+                 false,
+                 {},
+                 {},
+                 "<td  id=k7 bgcolor=red>&lt;b&gt;&#126;a&#126; td:x;</td>"},
+        CellCase{"AttributedCellWithoutIdOrAttributes",
+                 HtmlAttributedCell("td:a;b", "", ""),
+                 false,
+                 {},
+                 {},
+                 "<td >td:a;b</td>"},
+        CellCase{"AttributedIdWithBlanksQuoted",
+                 HtmlAttributedCell("T", "a b", ""),
+                 false,
+                 {},
+                 {},
+                 "<td  id=\"a b\">T</td>"},
         CellCase{"Header", "Kurs", true, {}, {}, "<th >Kurs</th>"},
         CellCase{"Right", "5", false, {}, {2}, "<td align=\"right\">5</td>"},
         CellCase{"Centred", "5", false, {2}, {}, "<td align=\"center\">5</td>"},
         CellCase{"OtherColumnAligned", "5", false, {1}, {3}, "<td >5</td>"},
-        CellCase{"RightWithAttribute", "td:bgcolor=red;5", false, {}, {2}, "<td align=\"right\" bgcolor=red>5</td>"},
+        CellCase{"RightWithAttribute",
+                 HtmlMarkupCell("td:bgcolor=red;5"),
+                 false,
+                 {},
+                 {2},
+                 "<td align=\"right\" bgcolor=red>5</td>"},
         CellCase{
             "Markup", HtmlMarkupCell("<a href=\"#A\">Kurs</a>"), false, {}, {}, "<td ><a href=\"#A\">Kurs</a></td>"}),
     [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
@@ -125,7 +155,7 @@ class GridToHtml : public ::testing::Test {
     grid = kib::GridTable::FromTexts({{"Kurs", " ", QString::fromUtf8("Größe")},
                                       {"Bio", "", "12"},
                                       {" ", "", "  "},
-                                      {"<Chemie>", "", "td:bgcolor=yellow;5a"}});
+                                      {"<Chemie>", "", HtmlAttributedCell("5a", "", "bgcolor=yellow")}});
   }
   QTemporaryDir dir;
   QString header, footer;
@@ -150,6 +180,17 @@ TEST_F(GridToHtml, WritesFrameLinesAndTableWithoutEmptyRowsAndColumns) {
       "<br>\n<br>\n"
       "</body></html>\n");
   EXPECT_EQ(readAll(file), expected);
+}
+
+TEST_F(GridToHtml, MarkersInDataAreWrittenEscaped) {
+  const QString file = dir.filePath("Kursoptimierung.html");
+  const kib::GridTable evil = kib::GridTable::FromTexts({{"Kurs"}, {"td:onmouseover=alert(1);X"}, {"~evil~<script>"}});
+  ASSERT_TRUE(GridToHtmlFile(evil, file, header, true, {}, {}, false, "", "", "", footer));
+  const QString html = readAll(file);
+  EXPECT_TRUE(html.contains("<td >td:onmouseover=alert(1);X</td>")) << html.toStdString();
+  EXPECT_TRUE(html.contains("<td >~evil~&lt;script&gt;</td>")) << html.toStdString();
+  EXPECT_FALSE(html.contains("<td onmouseover"));
+  EXPECT_FALSE(html.contains("id=evil"));
 }
 
 TEST_F(GridToHtml, WithoutHeaderRowEveryRowIsData) {
