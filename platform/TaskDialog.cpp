@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCommandLinkButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kib {
 
@@ -15,6 +17,22 @@ namespace {
 TaskDialogAnswerer& answererSlot() {
   static TaskDialogAnswerer slot;
   return slot;
+}
+
+// Texts of a task dialog are data (file names, course names): shown as
+// they stand, never as markup. A short text keeps one line; a long one
+// wraps at a readable width instead of at the narrowest the layout allows.
+void setupTextLabel(QLabel* label) {
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  constexpr int kMinWidth = 360;
+  constexpr int kMaxWidth = 640;
+  const QFontMetrics fm(label->font());
+  int widest = 0;
+  for (const QString& line : label->text().split(QLatin1Char('\n')))
+    widest = std::max(widest, fm.horizontalAdvance(line));
+  label->setMinimumWidth(std::clamp(widest + 2 * fm.averageCharWidth(), kMinWidth, kMaxWidth));
 }
 
 QStyle::StandardPixmap pixmapFor(TaskIcon icon) {
@@ -70,22 +88,19 @@ TaskDialog::TaskDialog(const TaskDialogSpec& spec, QWidget* parent) : QDialog(pa
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.15);
     instr->setFont(f);
-    instr->setWordWrap(true);
-    instr->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setupTextLabel(instr);
     texts->addWidget(instr);
   }
   if (!spec.content.isEmpty()) {
     auto* content = new QLabel(spec.content, this);
     content->setObjectName("content");
-    content->setWordWrap(true);
-    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setupTextLabel(content);
     texts->addWidget(content);
   }
   if (!spec.details.isEmpty()) {
     m_details = new QLabel(spec.details, this);
     m_details->setObjectName("details");
-    m_details->setWordWrap(true);
-    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setupTextLabel(m_details);
     texts->addWidget(m_details);
   }
   texts->addStretch();

@@ -41,6 +41,8 @@ TfProgress::TfProgress(QWidget* owner)
 
   m_hint = new QLabel(this);
   m_hint->setObjectName(QStringLiteral("LHinweis"));
+  // Hints and details name courses, pupils and files: plain text only.
+  m_hint->setTextFormat(Qt::PlainText);
   QFont hintFont = font();
   hintFont.setPointSizeF(hintFont.pointSizeF() > 0 ? hintFont.pointSizeF() * 1.3 : 12);
   m_hint->setFont(hintFont);
@@ -50,6 +52,7 @@ TfProgress::TfProgress(QWidget* owner)
 
   m_detail = new QLabel(this);
   m_detail->setObjectName(QStringLiteral("LDetail"));
+  m_detail->setTextFormat(Qt::PlainText);
 
   m_bar = new QProgressBar(this);
   m_bar->setObjectName(QStringLiteral("ProgressBar"));

@@ -125,3 +125,26 @@ TEST(TaskDialogSetup, CaptionsAreTakenLiterallyBetweenCommas) {
   EXPECT_EQ(s.buttons[2].modalResult, 102);
   EXPECT_EQ(s.defaultResult, 101);
 }
+
+TEST(TaskDialogWindow, TextsAreShownAsTheyStandAtAReadableWidth) {
+  kib::TaskDialogSpec spec;
+  spec.instruction = "Kurs <b>x";
+  spec.content =
+      "Die Datei '/tmp/<i>a</i>.kpp' kann nicht gelesen werden, weil sie von einem anderen Programm verwendet wird.";
+  spec.details = "<script>y</script>";
+  kib::TaskDialog dlg(spec);
+  dlg.show();
+  for (const char* name : {"instruction", "content", "details"}) {
+    SCOPED_TRACE(name);
+    auto* label = dlg.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_GE(label->minimumWidth(), 360);
+  }
+  EXPECT_EQ(dlg.findChild<QLabel*>("instruction")->text(), "Kurs <b>x");
+  // A one-line message is not squeezed into a narrow column of lines.
+  EXPECT_GE(dlg.width(), 360);
+  auto* content = dlg.findChild<QLabel*>("content");
+  EXPECT_LE(content->heightForWidth(content->width()), 3 * content->fontMetrics().lineSpacing());
+  dlg.close();
+}

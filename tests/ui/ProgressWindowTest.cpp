@@ -87,3 +87,13 @@ TEST(Progress, UsesTheScreenFontSetting) {
   ASSERT_FALSE(fProgress.isNull());
   EXPECT_EQ(fProgress->font().family(), "DejaVu Serif");
 }
+
+TEST(Progress, HintAndDetailShowDataAsPlainText) {
+  ProgressStart(3, "Kurs <b>x");
+  ASSERT_FALSE(fProgress.isNull());
+  ProgressStep("<i>Bio</i>");
+  EXPECT_EQ(fProgress->LHinweis()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(fProgress->LDetail()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(fProgress->LDetail()->text(), "<i>Bio</i>");
+  ProgressStop();
+}
