@@ -13,6 +13,7 @@
 #include "platform/SqlCipher.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 
 using kib::SqlDb;
 
@@ -358,6 +359,8 @@ TEST_F(DMKibDBTest, RebuildMapsColumnsByNameAndCreatesNewTables) {
   EXPECT_EQ(KibDat.SchulDaten.Schulbezeichnung1, "im Speicher");
   EXPECT_FALSE(QFileInfo::exists(file + "_tmp"));
   EXPECT_EQ(kib::cryptState(file, kKey), kib::SqlCipherState::Aes256);
+  // A file of the shared base folder: the staff group may use it, nobody else.
+  EXPECT_EQ(kibtest::FileMode(file), 0660);
 
   SqlDb db;
   db.open(file, kKey, SqlDb::OpenMode::ReadOnly);
