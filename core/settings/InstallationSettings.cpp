@@ -35,6 +35,8 @@ const Entry kEntries[] = {
     {"ZenrolDir", "KIBANO_ZENROL_DIR", &tKibConf::ZenrolDir, ""},
     {"UpdateURL", "KIBANO_UPDATE_URL", &tKibConf::UpdateURL, ""},
     {"UpdatePublicKey", "KIBANO_UPDATE_PUBLIC_KEY", &tKibConf::UpdatePublicKey, ""},
+    // Debian's FreeTDS driver (package tdsodbc) registers itself under this name.
+    {"SqlServerOdbcDriver", "KIBANO_SQLSERVER_ODBC_DRIVER", &tKibConf::SqlServerOdbcDriver, "FreeTDS"},
 };
 
 }  // namespace
