@@ -4,7 +4,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "core/settings/InstallationSettings.h"
 #include "platform/SqlDb.h"
+
+// unixODBC's installer interface: the list of registered drivers.
+#include <odbcinst.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,11 +28,14 @@ struct RawItem {
   qsizetype valueStart = 0;
   qsizetype valueEnd = 0;  // one past the last character
   QChar quote;             // '"', '\'', '{' or null
+  // For a quoted value: the position in the text of each character of
+  // `value`, plus one entry for the end (the closing quote).
+  QList<qsizetype> positions;
 };
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-QList<RawItem> scan(const QString& s) {
+QList<RawItem> scan(const QString& s, bool withPositions = false) {
   QList<RawItem> items;
   const qsizetype n = s.size();
   qsizetype pos = 0;
@@ -52,15 +59,18 @@ QList<RawItem> scan(const QString& s) {
       while (pos < n) {
         if (s[pos] == close) {
           if (pos + 1 < n && s[pos + 1] == close) {
+            if (withPositions) item.positions.append(pos);
             value += close;
             pos += 2;
             continue;
           }
-          ++pos;
           break;
         }
+        if (withPositions) item.positions.append(pos);
         value += s[pos++];
       }
+      if (withPositions) item.positions.append(pos);
+      if (pos < n) ++pos;  // the closing quote
       item.value = value;
       item.valueEnd = pos;
       while (pos < n && s[pos] != u';') ++pos;  // anything after the quote is dropped
@@ -76,14 +86,36 @@ QList<RawItem> scan(const QString& s) {
   return items;
 }
 
-QString quoteValue(const QString& value, QChar quote) {
-  if (quote.isNull()) return value;
-  if (quote == u'{') return u'{' + QString(value).replace(u"}"_s, u"}}"_s) + u'}';
-  const QString q(quote);
-  return q + QString(value).replace(q, q + q) + q;
-}
-
 QString upper(const QString& s) { return s.trimmed().toUpper(); }
+
+// A stretch of the original text to be replaced by the mask.
+struct MaskSpan {
+  qsizetype start;
+  qsizetype end;
+};
+
+// Connection strings nest one or two levels (Extended Properties); deeper
+// nesting is no connection string anyone writes, so it is masked whole.
+constexpr int kMaxNesting = 4;
+
+// The password values of `s` as stretches of the top-level text; `map`
+// turns a position in `s` into one in the top-level text (null at the top).
+void collectMaskSpans(const QString& s, const QList<qsizetype>* map, int depth, QList<MaskSpan>& spans) {
+  const auto top = [map](qsizetype p) { return map ? map->at(p) : p; };
+  for (const RawItem& r : scan(s, true)) {
+    if (IsPasswordKey(r.key)) {
+      if (r.valueEnd > r.valueStart) spans.append({top(r.valueStart), top(r.valueEnd)});
+    } else if (!r.quote.isNull() && r.value.contains(u'=')) {
+      if (depth >= kMaxNesting) {
+        spans.append({top(r.valueStart), top(r.valueEnd)});
+        continue;
+      }
+      QList<qsizetype> inner = r.positions;
+      for (qsizetype& p : inner) p = top(p);
+      collectMaskSpans(r.value, &inner, depth + 1, spans);
+    }
+  }
+}
 
 // --- providers ------------------------------------------------------------
 bool isJetProvider(const QString& p) {
@@ -191,6 +223,61 @@ class OdbcBuilder {
   QList<Entry> m_items;
 };
 
+// Keys with which a driver loads a library of the connection string's
+// choosing (LoadExt of the SQLite driver, the set-up and translation
+// libraries), reads its settings from a file (FileDSN, which may name a
+// driver path), or writes files (SaveFile, dump and trace files).
+bool isRefusedKey(const QString& key) {
+  static const QSet<QString> refused = {u"loadext"_s,           u"setup"_s,          u"setup64"_s,
+                                        u"filedsn"_s,           u"savefile"_s,       u"dumpfile"_s,
+                                        u"dumpfileappend"_s,    u"trace"_s,          u"tracefile"_s,
+                                        u"tracedll"_s,          u"translationdll"_s, u"translationname"_s,
+                                        u"translationoption"_s, u"translatelib"_s,   u"driver64"_s};
+  return refused.contains(key.trimmed().toLower());
+}
+
+void refuseKeys(const QList<ConnectionItem>& items) {
+  for (const ConnectionItem& i : items)
+    if (isRefusedKey(i.key))
+      throw SqlError(kSqliteCantOpen, QStringLiteral("Der Eintrag '%1' der Verbindungszeichenfolge wird nicht "
+                                                     "angenommen: Mit ihm lädt der ODBC-Treiber Programmcode oder "
+                                                     "liest oder schreibt Dateien.")
+                                          .arg(i.key));
+}
+
+// The driver as unixODBC has it registered; a path or an unknown name is
+// refused, since unixODBC would load whatever library it names.
+QString registeredDriver(const QString& driver) {
+  const QString name = driver.trimmed();
+  if (name.contains(u'/') || name.contains(u'\\'))
+    throw SqlError(kSqliteCantOpen, QStringLiteral("Der ODBC-Treiber '%1' wird nicht angenommen: Ein Treiber wird "
+                                                   "nur unter seinem bei unixODBC eingetragenen Namen angenommen, "
+                                                   "nicht als Dateipfad.")
+                                        .arg(driver));
+  const QStringList known = RegisteredOdbcDrivers();
+  for (const QString& k : known)
+    if (k.compare(name, Qt::CaseInsensitive) == 0) return k;
+  throw SqlError(kSqliteCantOpen,
+                 QStringLiteral("Der ODBC-Treiber '%1' ist bei unixODBC nicht eingetragen (odbcinst.ini). "
+                                "Eingetragen sind: %2.")
+                     .arg(driver, known.isEmpty() ? QStringLiteral("keine") : known.join(QStringLiteral(", "))));
+}
+
+// A user name that the ODBC drivers cannot pass on: psqlodbc keeps the
+// braces of a braced value, so such a name would fail with a misleading
+// "wrong password".
+void refuseUserName(const QString& user) {
+  bool bad = !user.isEmpty() && (isBlank(user.front()) || isBlank(user.back()));
+  for (QChar c : user)
+    if (c == u';' || c == u'{' || c == u'}' || c == u'=') bad = true;
+  if (bad)
+    throw SqlError(kSqliteCantOpen,
+                   QStringLiteral("Der Datenbankbenutzer '%1' kann nicht angemeldet werden: Ein Benutzername darf "
+                                  "weder ';', '{', '}' noch '=' enthalten und nicht mit einem Leerzeichen beginnen "
+                                  "oder enden. Legen Sie einen Datenbankbenutzer ohne diese Zeichen an.")
+                       .arg(user));
+}
+
 void addCredentials(OdbcBuilder& b, const QList<ConnectionItem>& items,
                     const std::optional<ZenrolCredentials>& credentials, ZenrolTarget& target) {
   QString user, password;
@@ -203,8 +290,9 @@ void addCredentials(OdbcBuilder& b, const QList<ConnectionItem>& items,
     password = HasConnectionKey(items, u"Password"_s) ? ConnectionValue(items, u"Password"_s)
                                                       : ConnectionValue(items, u"PWD"_s);
   }
-  // psqlodbc takes a braced user name literally, so the user name goes in
-  // braces only when it has to; the password always does.
+  // psqlodbc takes a braced user name literally, so a user name goes in
+  // plain; the password always goes in braces.
+  refuseUserName(user);
   if (!user.isEmpty()) b.set(u"UID"_s, user);
   if (!password.isEmpty()) {
     b.set(u"PWD"_s, password, true);
@@ -260,26 +348,19 @@ QString MaskConnectionString(const QString& cs, const QStringList& secrets) {
     if (s.isEmpty()) continue;
     text.replace(u'=' + s, u'=' + kMask);
   }
-  const QList<RawItem> items = scan(text);
+  // Each level is scanned once and the masked stretches are cut out of the
+  // original text, never re-quoted, so the work grows with the length of
+  // the text, not with its nesting.
+  QList<MaskSpan> spans;
+  collectMaskSpans(text, nullptr, 0, spans);
   QString out;
   qsizetype last = 0;
-  for (const RawItem& r : items) {
-    QString replacement;
-    if (IsPasswordKey(r.key)) {
-      if (r.valueEnd == r.valueStart) continue;  // empty: nothing to hide
-      replacement = kMask;
-    } else if (!r.quote.isNull() && r.value.contains(u'=')) {
-      const QString inner = MaskConnectionString(r.value, secrets);
-      if (inner == r.value) continue;
-      replacement = quoteValue(inner, r.quote);
-    } else {
-      continue;
-    }
-    out += text.mid(last, r.valueStart - last);
-    out += replacement;
-    last = r.valueEnd;
+  for (const MaskSpan& span : spans) {
+    out += QStringView(text).mid(last, span.start - last);
+    out += kMask;
+    last = span.end;
   }
-  out += text.mid(last);
+  out += QStringView(text).mid(last);
   return out;
 }
 
@@ -288,6 +369,31 @@ QString MaskSecrets(const QString& text, const QStringList& secrets) {
   for (const QString& s : secrets)
     if (s.size() >= 3) out.replace(s, kMask);
   return out;
+}
+
+QString OleDbValue(const QString& value) {
+  bool special = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
+  for (QChar c : value)
+    if (c == u';' || c == u'"' || c == u'\'' || c == u'{' || c == u'}' || c == u'=') special = true;
+  if (!special) return value;
+  return u'"' + QString(value).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QStringList RegisteredOdbcDrivers() {
+  // unixODBC reads the list from odbcinst.ini (ODBCSYSINI may name another
+  // folder for it).
+  QByteArray buffer(64 * 1024, '\0');
+  WORD used = 0;
+  if (!SQLGetInstalledDrivers(buffer.data(), WORD(buffer.size() - 1), &used)) return {};
+  QStringList names;
+  const char* p = buffer.constData();
+  const char* end = p + buffer.size();
+  while (p < end && *p) {
+    const qsizetype len = qsizetype(qstrnlen(p, size_t(end - p)));
+    names.append(QString::fromLocal8Bit(p, len));
+    p += len + 1;
+  }
+  return names;
 }
 
 QString OdbcBraced(const QString& value) { return u'{' + QString(value).replace(u"}"_s, u"}}"_s) + u'}'; }
@@ -319,7 +425,8 @@ DatabaseFileKind DetectDatabaseFileKind(const QString& file) {
 
 // --- translation -----------------------------------------------------------
 
-ZenrolTarget TranslateConnectionString(const QString& cs, const std::optional<ZenrolCredentials>& credentials) {
+ZenrolTarget TranslateConnectionString(const QString& cs, const std::optional<ZenrolCredentials>& credentials,
+                                       const QString& sqlServerDriver) {
   const QList<ConnectionItem> items = ParseConnectionString(cs);
   const QString provider = ConnectionValue(items, u"Provider"_s);
   const QString dataSource = ConnectionValue(items, u"Data Source"_s);
@@ -342,13 +449,19 @@ ZenrolTarget TranslateConnectionString(const QString& cs, const std::optional<Ze
   t.kind = ZenrolTarget::Kind::Odbc;
   OdbcBuilder b;
   if (isSqlServerProvider(provider)) {
-    b.set(u"Driver"_s, QString::fromLatin1(kSqlServerOdbcDriver), true);
+    if (isTrue(ConnectionValue(items, u"Integrated Security"_s)) ||
+        isTrue(ConnectionValue(items, u"Trusted_Connection"_s)))
+      throw SqlError(kSqliteCantOpen,
+                     u"Die Windows-Anmeldung (Integrated Security=SSPI) gibt es unter Linux nicht. Tragen Sie "
+                     u"im Zenrol-Zugriff einen Datenbankbenutzer und sein Passwort ein und nehmen Sie "
+                     u"'Integrated Security' aus der Verknüpfungsdatei."_s);
+    b.set(u"Driver"_s, registeredDriver(sqlServerDriver.isEmpty() ? KibConf().SqlServerOdbcDriver : sqlServerDriver),
+          true);
     if (dataSource.isEmpty())
       throw SqlError(kSqliteCantOpen, u"Die Verbindungszeichenfolge nennt keinen SQL Server (Data Source)."_s);
     b.set(u"Server"_s, dataSource);
     const QString catalog = ConnectionValue(items, u"Initial Catalog"_s);
     if (!catalog.isEmpty()) b.set(u"Database"_s, catalog);
-    if (isTrue(ConnectionValue(items, u"Integrated Security"_s))) b.set(u"Trusted_Connection"_s, u"yes"_s);
     const QString encrypt = HasConnectionKey(items, u"Use Encryption for Data"_s)
                                 ? ConnectionValue(items, u"Use Encryption for Data"_s)
                                 : ConnectionValue(items, u"Encrypt"_s);
@@ -371,13 +484,18 @@ ZenrolTarget TranslateConnectionString(const QString& cs, const std::optional<Ze
     const QString extended = ConnectionValue(items, u"Extended Properties"_s);
     const QList<ConnectionItem> inner = ParseConnectionString(extended);
     all += inner;
-    for (const ConnectionItem& i : all)
-      if (!isDroppedKey(i.key)) b.set(i.key, i.value);
-    if (!b.has(u"DSN"_s) && !b.has(u"Driver"_s) && !b.has(u"FILEDSN"_s) && !dataSource.isEmpty())
-      b.set(u"DSN"_s, dataSource);
+    refuseKeys(all);
+    for (const ConnectionItem& i : all) {
+      if (isDroppedKey(i.key)) continue;
+      if (i.key.trimmed().compare(u"Driver"_s, Qt::CaseInsensitive) == 0)
+        b.set(i.key, registeredDriver(i.value));
+      else
+        b.set(i.key, i.value);
+    }
+    if (!b.has(u"DSN"_s) && !b.has(u"Driver"_s) && !dataSource.isEmpty()) b.set(u"DSN"_s, dataSource);
     const QString catalog = ConnectionValue(items, u"Initial Catalog"_s);
     if (!b.has(u"Database"_s) && !catalog.isEmpty()) b.set(u"Database"_s, catalog);
-    if (!b.has(u"DSN"_s) && !b.has(u"Driver"_s) && !b.has(u"FILEDSN"_s))
+    if (!b.has(u"DSN"_s) && !b.has(u"Driver"_s))
       throw SqlError(kSqliteCantOpen,
                      u"Die ODBC-Verbindung nennt weder eine Datenquelle (DSN) noch einen Treiber (Driver)."_s);
     addCredentials(b, all, credentials, t);

@@ -53,6 +53,11 @@ QString MaskSecrets(const QString& text, const QStringList& secrets);
 QString OdbcValue(const QString& value);
 // Always in braces ("}" doubled): for passwords.
 QString OdbcBraced(const QString& value);
+// A value as it can be put into a connection string of the program
+// ("User ID=...;Password=...;"): as it is when it holds nothing special,
+// otherwise in double quotes with '"' doubled, so that it reads back as
+// one value and never adds items of its own.
+QString OleDbValue(const QString& value);
 
 // Kind of a file by its first bytes.
 enum class DatabaseFileKind { Missing, SQLite, Access, Unknown };
@@ -76,8 +81,8 @@ struct ZenrolCredentials {
   QString password;
 };
 
-// ODBC driver used for the SQL Server providers.
-inline constexpr const char* kSqlServerOdbcDriver = "ODBC Driver 18 for SQL Server";
+// Names of the ODBC drivers registered with unixODBC (odbcinst.ini).
+QStringList RegisteredOdbcDrivers();
 
 // Translates a connection string of the program:
 // - Jet/ACE providers, an ".mdb" data source, a data source that is an
@@ -87,14 +92,22 @@ inline constexpr const char* kSqlServerOdbcDriver = "ODBC Driver 18 for SQL Serv
 // - MSDASQL: its ODBC items pass through (Data Source becomes DSN, Initial
 //   Catalog Database, Extended Properties are unpacked), OLE DB-only items
 //   are dropped;
-// - SQLOLEDB, SQLNCLI*, MSOLEDBSQL*: "Driver={ODBC Driver 18 for SQL
-//   Server};Server=<Data Source>;Database=<Initial Catalog>";
-// - no provider but DSN/Driver/FILEDSN items: an ODBC string, passed through.
+// - SQLOLEDB, SQLNCLI*, MSOLEDBSQL*: "Driver={<sqlServerDriver>};Server=
+//   <Data Source>;Database=<Initial Catalog>", the driver named in
+//   kibano.conf when `sqlServerDriver` is empty;
+// - no provider but DSN/Driver items: an ODBC string, passed through.
 // User and password come from `credentials` when given, else from the
 // string's own User ID/UID and Password/PWD items; they end up as
-// UID=...;PWD={...}. Throws SqlError with a German reason for an unknown
-// provider or a string that names no database.
+// UID=...;PWD={...}.
+// Nothing in the string may make the driver manager or a driver load code
+// or touch files: a driver is accepted only by the name unixODBC has it
+// registered under (never a path), and keys such as LoadExt, Setup,
+// FileDSN or SaveFile are refused, also inside Extended Properties.
+// Throws SqlError with a German reason for such a key, an unknown provider
+// or driver, the Windows sign-in (Integrated Security), a user name the
+// drivers cannot pass on, or a string that names no database.
 ZenrolTarget TranslateConnectionString(const QString& cs,
-                                       const std::optional<ZenrolCredentials>& credentials = std::nullopt);
+                                       const std::optional<ZenrolCredentials>& credentials = std::nullopt,
+                                       const QString& sqlServerDriver = QString());
 
 }  // namespace kib

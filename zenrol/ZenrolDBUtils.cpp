@@ -6,6 +6,7 @@
 #include "core/base/TextUtils.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/state/ProgramGlobals.h"
+#include "zenrol/TrustedFile.h"
 #include "zenrol/ZenrolOdbcConnection.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolSqliteConnection.h"
@@ -159,8 +160,17 @@ bool OpenZenrolDB(tZenrolZugriff& access, bool silent) {
                          access.DBDateiname, mtWarning, mbOK);
         return false;
       }
+      // The data-link file decides what Kibano connects to: it is read only
+      // when no other account can have changed it, and through the very
+      // descriptor that was checked.
+      const kib::TrustedFile udl(access.DBDateiname);
+      if (!udl.ok()) {
+        reportOpenError(fehlerText, u"Die Verknüpfungsdatei %1 wird nicht gelesen: %2"_s.arg(quoted(access.DBDateiname),
+                                                                                             udl.reason()));
+        return false;
+      }
       QStringList lines;
-      LoadStrListFromFile(access.DBDateiname, lines, 0);
+      LoadStrListFromFile(udl.descriptorPath(), lines, 0);
       access.CS.clear();
       for (const QString& line : lines)
         if (UpperStr(line).startsWith(u"PROVIDER="_s)) access.CS = line;
@@ -186,11 +196,13 @@ bool OpenZenrolDB(tZenrolZugriff& access, bool silent) {
     access.CS = withSemicolon(access.CS);
     base = access.CS;
     if (IsMDBConnectionString(access.CS)) {
-      access.CS += u"Jet OLEDB:Database Password="_s + KibConf().AccessPassword;
+      access.CS += u"Jet OLEDB:Database Password="_s + kib::OleDbValue(KibConf().AccessPassword);
       access.IstMDBDatei = true;
     } else {
-      access.CS += u"User ID="_s + access.DBUser.B_LoginName + u";"_s;
-      access.CS += u"Password="_s + access.DBUser.B_PW + u";"_s;
+      // Quoted where needed: a password such as "p;Database=/x" must stay one
+      // value when the string is read again.
+      access.CS += u"User ID="_s + kib::OleDbValue(access.DBUser.B_LoginName) + u";"_s;
+      access.CS += u"Password="_s + kib::OleDbValue(access.DBUser.B_PW) + u";"_s;
       access.IstMDBDatei = false;
     }
 
@@ -241,7 +253,7 @@ bool OpenZenrolInternDB(const QString& file, const QString& cs) {
   QString ics = cs.isEmpty() ? u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + file +
                                    u";Mode=Read|Share Deny Read|Share Deny Write;Persist Security Info=False"_s
                              : cs;
-  ics = withSemicolon(ics) + u"Jet OLEDB:Database Password="_s + KibConf().AccessPassword;
+  ics = withSemicolon(ics) + u"Jet OLEDB:Database Password="_s + kib::OleDbValue(KibConf().AccessPassword);
 
   const QString fehlerText = u"ZenrolIntern-Datenbank konnte nicht geöffnet werden"_s;
   kib::ZenrolTarget target;

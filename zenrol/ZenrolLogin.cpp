@@ -31,6 +31,10 @@ bool EqualConstantTime(const QString& a, const QString& b) {
   return diff == 0;
 }
 
+// Logins and group names without regard to case, the same on every
+// database engine (full Unicode case folding, so "JÜRGEN" is "jürgen").
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 QString UsersTable() { return GetZenrolTableName(QStringLiteral("Users")); }
 
 }  // namespace
@@ -59,31 +63,38 @@ bool CheckZenrolPassword(const QString& password, const kib::SqlRows& users, int
 }
 
 QString GetZenrolGruppenNr(const QString& gruppe) {
+  // Names are compared here, not by the database: UPPER and "=" fold case
+  // differently on every engine (ASCII only, or by collation).
   auto q = CreateZenrolQuery(zcForwardOnly);
-  if (!OpenQryZenrol(
+  if (!OpenQryZenrolQuiet(
           QStringLiteral("SELECT UG_Nr, UG_Bezeichnung FROM ") + GetZenrolTableName(QStringLiteral("Usergroups")),
-          QStringLiteral("WHERE UPPER(UG_Bezeichnung) = UPPER(?)"), QString(), *q, true, {gruppe}))
+          QString(), QStringLiteral("ORDER BY UG_Nr"), *q, true))
     return QStringLiteral("#");
-  if (q->isEmpty()) return QStringLiteral("#");
-  const QVariant nr = q->rows().value(0, QStringLiteral("UG_Nr"));
-  return nr.isNull() ? QStringLiteral("#") : nr.toString();
+  const kib::SqlRows& rows = q->rows();
+  for (int i = 0; i < rows.size(); ++i) {
+    if (!SameName(rows.value(i, QStringLiteral("UG_Bezeichnung")).toString(), gruppe)) continue;
+    const QVariant nr = rows.value(i, QStringLiteral("UG_Nr"));
+    return nr.isNull() ? QStringLiteral("#") : nr.toString();
+  }
+  return QStringLiteral("#");
 }
 
 QString GetAbteilungsKlassen(const QString& login, const QString& separator) {
   auto q = CreateZenrolQuery();
-  if (!OpenQryZenrol(QStringLiteral("SELECT ID, Bezeichnung, AbteilungsLeiter, Sichtbar FROM ") +
-                         GetZenrolTableName(QStringLiteral("EigeneSchule_Abteilungen")),
-                     QStringLiteral("WHERE UPPER(AbteilungsLeiter) = UPPER(?)"), QString(), *q, true, {login}))
+  if (!OpenQryZenrolQuiet(QStringLiteral("SELECT ID, Bezeichnung, AbteilungsLeiter, Sichtbar FROM ") +
+                              GetZenrolTableName(QStringLiteral("EigeneSchule_Abteilungen")),
+                          QString(), QStringLiteral("ORDER BY ID"), *q, true))
     return QString();
   QString ids;
   for (int i = 0; i < q->recordCount(); ++i)
-    if (q->rows().value(i, QStringLiteral("Sichtbar")).toString() == QLatin1String("+"))
+    if (SameName(q->rows().value(i, QStringLiteral("AbteilungsLeiter")).toString(), login) &&
+        q->rows().value(i, QStringLiteral("Sichtbar")).toString() == QLatin1String("+"))
       ids += q->rows().value(i, QStringLiteral("ID")).toString() + QLatin1Char(';');
   if (ids.isEmpty()) return QString();
 
-  if (!OpenQryZenrol(QStringLiteral("SELECT ID, Abteilung_ID, Klasse, Sichtbar FROM ") +
-                         GetZenrolTableName(QStringLiteral("EigeneSchule_Abt_Kl")),
-                     QStringLiteral("sichtbar"), QStringLiteral("ORDER BY ID"), *q, true))
+  if (!OpenQryZenrolQuiet(QStringLiteral("SELECT ID, Abteilung_ID, Klasse, Sichtbar FROM ") +
+                              GetZenrolTableName(QStringLiteral("EigeneSchule_Abt_Kl")),
+                          QStringLiteral("sichtbar"), QStringLiteral("ORDER BY ID"), *q, true))
     return QString();
   ids.prepend(QLatin1Char(';'));
   QString result;
@@ -104,19 +115,21 @@ int CheckZenrolBenutzer(bool copyToAccess, const QString& login, const QString& 
   if (!IsZenrolDBConnected()) return zbNichtVerbunden;
 
   auto q = CreateZenrolQuery();
-  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + UsersTable(),
-                     QStringLiteral("WHERE UPPER(US_LoginName) = UPPER(?)"), QString(), *q, true, {login}))
+  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + UsersTable(), QString(), QString(), *q, true))
     return zbAbfrageFehler;
   const kib::SqlRows& users = q->rows();
-  if (users.isEmpty()) return zbUnbekannt;
 
   // Two users whose names differ only in case: the exact spelling wins.
-  int row = 0;
-  for (int i = 0; i < users.size(); ++i)
-    if (users.value(i, QStringLiteral("US_LoginName")).toString() == login) {
+  int row = -1;
+  for (int i = 0; i < users.size(); ++i) {
+    const QString name = users.value(i, QStringLiteral("US_LoginName")).toString();
+    if (name == login) {
       row = i;
       break;
     }
+    if (row < 0 && SameName(name, login)) row = i;
+  }
+  if (row < 0) return zbUnbekannt;
 
   QString groups;
   try {

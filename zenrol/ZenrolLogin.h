@@ -6,8 +6,11 @@
 // the signed-in-user record. The privilege codes themselves and the rights
 // tests live in core/planning/Rights.h.
 //
-// Names (login, group, department head) are compared case-insensitively,
-// as Zenrol's own database engines do.
+// Names (login, group, department head) are compared case-insensitively
+// by Kibano itself, not by the database, so every engine gives the same
+// answer, also for names beyond ASCII. A failed group or department
+// look-up shows nothing: it counts as "not found" and leaves a
+// change-protocol row.
 
 #include <QString>
 

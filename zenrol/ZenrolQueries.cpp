@@ -46,7 +46,7 @@ qint64 OwnerSchulNr() {
 QString WithLeadingBlank(const QString& part) { return part.startsWith(QLatin1Char(' ')) ? part : u' ' + part; }
 
 bool OpenQuery(const QString& sql, QString where, const QString& order, TZenrolQuery& query, bool ownerFilter,
-               const QVariantList& params) {
+               const QVariantList& params, bool quiet = false) {
   if (where == QLatin1String("sichtbar")) where = QStringLiteral("WHERE Sichtbar = '+'");
   if (!IsOpen(Connection(query.target()))) return false;
   try {
@@ -64,7 +64,10 @@ bool OpenQuery(const QString& sql, QString where, const QString& order, TZenrolQ
     query.open();
     return true;
   } catch (const std::exception& e) {
-    ShowDBError(QStringLiteral("Fehler bei Datenbankabfrage"), e);
+    if (quiet)
+      ProtokolliereDBFehler(QStringLiteral("Fehler bei Datenbankabfrage - Fehlermeldung: ") + DBErrorMessage(e));
+    else
+      ShowDBError(QStringLiteral("Fehler bei Datenbankabfrage"), e);
     return false;
   }
 }
@@ -112,6 +115,11 @@ std::unique_ptr<TZenrolQuery> CreateZenrolInternQuery(int cursorType) {
 bool OpenQryZenrol(const QString& sql, const QString& where, const QString& order, TZenrolQuery& query,
                    bool ownerFilter, const QVariantList& params) {
   return OpenQuery(sql, where, order, query, ownerFilter, params);
+}
+
+bool OpenQryZenrolQuiet(const QString& sql, const QString& where, const QString& order, TZenrolQuery& query,
+                        bool ownerFilter, const QVariantList& params) {
+  return OpenQuery(sql, where, order, query, ownerFilter, params, true);
 }
 
 bool OpenQryZenrolIntern(const QString& sql, const QString& where, const QString& order, TZenrolQuery& query,

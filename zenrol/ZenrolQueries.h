@@ -78,6 +78,10 @@ std::unique_ptr<TZenrolQuery> CreateZenrolInternQuery(int cursorType = zcStandar
 // ShowDBError "Fehler bei Datenbankabfrage" when the statement fails.
 bool OpenQryZenrol(const QString& sql, const QString& where, const QString& order, TZenrolQuery& query,
                    bool ownerFilter, const QVariantList& params = {});
+// The same, but a failure shows nothing: it only writes the change-protocol
+// row (for look-ups whose failure counts as "not found").
+bool OpenQryZenrolQuiet(const QString& sql, const QString& where, const QString& order, TZenrolQuery& query,
+                        bool ownerFilter, const QVariantList& params = {});
 // The same on the Zenrol-intern database, never with an owner condition.
 bool OpenQryZenrolIntern(const QString& sql, const QString& where, const QString& order, TZenrolQuery& query,
                          const QVariantList& params = {});

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/settings/ZenrolFolders.h"
+#include "zenrol/TrustedFile.h"
 #include "zenrol/ZenrolUAApi.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,8 @@ void* g_handle = nullptr;
 // Texts returned by the library are cut at this size; a longer one is no
 // connection string or folder but a broken library.
 constexpr int32_t kMaxText = 1 << 20;
+
+bool IsSchulNummer(int nr) { return nr >= 100000 && nr <= 999999; }
 
 void* resolve(const char* name) { return g_handle ? dlsym(g_handle, name) : nullptr; }
 
@@ -55,15 +58,10 @@ void SetZenrolUAPfad(const QString& path) { g_path = path; }
 bool IsZenrolUALoaded() { return g_handle != nullptr; }
 
 QString CheckZenrolUAFile(const QString& path) {
-  struct stat st {};
-  const QByteArray native = QFile::encodeName(path);
-  if (::stat(native.constData(), &st) != 0) return schnittstelle(path) + u" nicht gefunden!"_s;
-  if (!S_ISREG(st.st_mode)) return schnittstelle(path) + u" wird nicht geladen: Das ist keine Datei."_s;
-  if (st.st_uid != 0 && st.st_uid != ::geteuid())
-    return schnittstelle(path) + u" wird nicht geladen: Die Datei gehört weder root noch dem angemeldeten Benutzer."_s;
-  if (st.st_mode & (S_IWGRP | S_IWOTH))
-    return schnittstelle(path) + u" wird nicht geladen: Andere Benutzer dürfen die Datei ändern."_s;
-  return QString();
+  const kib::TrustedFile file(path, true);
+  if (file.ok()) return QString();
+  if (file.missing()) return schnittstelle(path) + u" nicht gefunden!"_s;
+  return schnittstelle(path) + u" wird nicht geladen: "_s + file.reason();
 }
 
 void UnloadZenrolUA() {
@@ -82,10 +80,14 @@ bool LoadZenrolUA(QString* reason) {
   // one file in the Zenrol folder may ever be loaded.
   if (g_path.isEmpty() || !QDir::isAbsolutePath(g_path))
     return refuse(schnittstelle(g_path) + u" wird nicht geladen: Der Pfad ist nicht absolut."_s);
-  const QString check = CheckZenrolUAFile(g_path);
-  if (!check.isEmpty()) return refuse(check);
+  // The checks are made on the opened file and dlopen maps that very file
+  // through its descriptor: nobody can swap it in between.
+  const kib::TrustedFile file(g_path, true);
+  if (!file.ok())
+    return refuse(file.missing() ? schnittstelle(g_path) + u" nicht gefunden!"_s
+                                 : schnittstelle(g_path) + u" wird nicht geladen: "_s + file.reason());
   dlerror();
-  g_handle = dlopen(QFile::encodeName(g_path).constData(), RTLD_NOW | RTLD_LOCAL);
+  g_handle = dlopen(QFile::encodeName(file.descriptorPath()).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!g_handle) {
     const char* err = dlerror();
     return refuse(schnittstelle(g_path) + u" konnte nicht geladen werden: "_s +
@@ -129,8 +131,13 @@ QString CallZenrolUAStr(const char* exportName) {
 }
 
 bool LoginZenrolZentral(tZenrolZugriff& access) {
-  QString dir = GetZenrolDir();
-  if (!dir.isEmpty() && !QDir::isAbsolutePath(dir)) dir = QDir(dir).absolutePath() + u'/';
+  const QString dir = GetZenrolDir();
+  // A relative folder would depend on the working folder of the moment.
+  if (!dir.isEmpty() && !QDir::isAbsolutePath(dir)) {
+    access.Fehler = schnittstelle(dir + QString::fromLatin1(kZenrolUADateiname)) +
+                    u" wird nicht geladen: Der Zenrol-Ordner ist kein absoluter Pfad."_s;
+    return false;
+  }
   const QString path = dir.isEmpty() ? QString::fromLatin1(kZenrolUADateiname) : findLibrary(dir);
   if (dir.isEmpty() || !QFileInfo::exists(path)) {
     access.Fehler = schnittstelle(path) + u" nicht gefunden!"_s;
@@ -165,20 +172,36 @@ bool LoginZenrolZentral(tZenrolZugriff& access) {
     return false;
   }
 
-  const bool ok =
+  const QString configuredSchulNr = access.ZentralUser.SchulNr;
+  const QString previousEigner = access.SchulNrEigner;
+  bool ok =
       (CallZenrolUACheckLogin(access.ZentralUser.SchulNr, access.ZentralUser.B_LoginName, access.ZentralUser.B_PW) &
        0xff) != 0;
   if (ok) {
     access.ZenrolDir = CallZenrolUAStr("ZenrolUA_ZenrolVerzeichnis");
     access.CS = CallZenrolUAStr("ZenrolUA_ConnectionString");
     access.Intern_CS = CallZenrolUAStr("ZenrolUA_ConnectionStringIntern");
-    access.SchulNrEigner = QString::number(CallZenrolUAInt("ZenrolUA_Schulnr"));
+    const int eigner = CallZenrolUAInt("ZenrolUA_Schulnr");
+    access.SchulNrEigner = QString::number(eigner);
     access.GroupDir = CallZenrolUAStr("ZenrolUA_GroupDir");
     access.PrivateDir = CallZenrolUAStr("ZenrolUA_PrivateDir");
     access.KeytabsDir = CallZenrolUAStr("ZenrolUA_KeytabsDir");
     access.ZentralUser.B_Privileges = CallZenrolUAStr("ZenrolUA_UserPrivileges");
     access.ZentralUser.B_Name = CallZenrolUAStr("ZenrolUA_UserName");
-    access.ZentralUser.SchulNr = QString::number(CallZenrolUAInt("ZenrolUA_Schulnr"));
+    const int schulNr = CallZenrolUAInt("ZenrolUA_Schulnr");
+    access.ZentralUser.SchulNr = QString::number(schulNr);
+    // Every owner condition and school-number check relies on six digits:
+    // anything else is no usable sign-in.
+    if (!IsSchulNummer(eigner) || !IsSchulNummer(schulNr)) {
+      access.Fehler =
+          u"Zenrolzentral-Zugriff: Die Zugriffs-Schnittstelle meldet die Schulnummer %1; erwartet wird "
+          u"eine sechsstellige Zahl."_s.arg(IsSchulNummer(eigner) ? schulNr : eigner);
+      access.CS.clear();
+      access.Intern_CS.clear();
+      access.ZentralUser.SchulNr = configuredSchulNr;  // the stored access keeps its number
+      access.SchulNrEigner = previousEigner;
+      ok = false;
+    }
   } else {
     access.Fehler = access.ZentralUser.SchulNr + u": Zenrolzentral-Zugriff: Benutzername oder Passwort falsch!"_s;
   }

@@ -72,6 +72,37 @@ TEST(ZenrolConnectionString, MaskingHidesEveryPasswordAndKeepsTheRest) {
   EXPECT_EQ(MaskSecrets(S("a b"), {S("a")}), S("a b")) << "too short to be masked sensibly";
 }
 
+TEST(ZenrolConnectionString, MaskingDeeplyNestedStringsStaysShortAndHidesThePassword) {
+  // Every unclosed "{" opens another level; re-quoting each level would
+  // double the text per level.
+  QString cs;
+  for (int i = 0; i < 40; ++i) cs += S("a={");
+  cs += S("PWD=Sehr-Geheim");
+  const QString masked = MaskConnectionString(cs);
+  EXPECT_FALSE(masked.contains(S("Geheim"))) << masked.toStdString();
+  EXPECT_LE(masked.size(), cs.size());
+  EXPECT_TRUE(masked.startsWith(S("a={a={"))) << masked.toStdString();
+
+  // Real nesting keeps its shape, the doubled quotes of the inner level
+  // included.
+  EXPECT_EQ(MaskConnectionString(S("Provider=MSDASQL;Extended Properties=\"DRIVER={x};Opt=\"\"UID=u;PWD={a;b}\"\";"
+                                   "PWD=c\";Data Source=d")),
+            S("Provider=MSDASQL;Extended Properties=\"DRIVER={x};Opt=\"\"UID=u;PWD=***\"\";PWD=***\";Data Source=d"));
+}
+
+TEST(ZenrolConnectionString, ProgramValuesAreQuotedWhenTheyCouldBreakTheString) {
+  EXPECT_EQ(OleDbValue(S("kibano")), S("kibano"));
+  EXPECT_EQ(OleDbValue(QString()), QString());
+  EXPECT_EQ(OleDbValue(S("p;Database=/x")), S("\"p;Database=/x\""));
+  EXPECT_EQ(OleDbValue(S("a\"b")), S("\"a\"\"b\""));
+  EXPECT_EQ(OleDbValue(S(" x")), S("\" x\""));
+  for (const char* v : {"p;Database=/x", "a\"b", "{x}", "'q'", " x ", "a=b;c"}) {
+    const auto items = ParseConnectionString(S("User ID=u;Password=") + OleDbValue(S(v)) + S(";Data Source=d;"));
+    ASSERT_EQ(items.size(), 3) << v;
+    EXPECT_EQ(items[1].value, S(v));
+  }
+}
+
 TEST(ZenrolConnectionString, OdbcValuesAreBracedWhenTheyCouldBreakTheString) {
   EXPECT_EQ(OdbcValue(S("kibano")), S("kibano"));
   EXPECT_EQ(OdbcValue(S("a;b")), S("{a;b}"));
@@ -123,20 +154,19 @@ TEST(ZenrolConnectionString, ServerProvidersBecomeOdbcStrings) {
       {"empty record user leaves the line's own user", "Provider=MSDASQL;Data Source=Z;UID=line;PWD=linepw",
        ZenrolCredentials{S(""), S("")}, "DSN=Z;UID=line;PWD={linepw}"},
       {"special characters are quoted, never cut", "Provider=MSDASQL;Data Source=Z",
-       ZenrolCredentials{S("we;ird"), S("p}w;x=1")}, "DSN=Z;UID={we;ird};PWD={p}}w;x=1}"},
+       ZenrolCredentials{S("weird"), S("p}w;x=1")}, "DSN=Z;UID=weird;PWD={p}}w;x=1}"},
       {"an attempt to smuggle items through the password stays in the password", "Provider=MSDASQL;Data Source=Z",
        ZenrolCredentials{S("u"), S("x};DSN=evil;{")}, "DSN=Z;UID=u;PWD={x}};DSN=evil;{}"},
-      {"SQL Server provider",
-       "Provider=SQLOLEDB.1;Data Source=SRV\\ZENROL;Initial Catalog=ZenrolDB;Integrated Security=SSPI", std::nullopt,
-       "Driver={ODBC Driver 18 for SQL Server};Server=SRV\\ZENROL;Database=ZenrolDB;Trusted_Connection=yes"},
+      {"SQL Server provider: the driver named in kibano.conf (Debian's FreeTDS by default)",
+       "Provider=SQLOLEDB.1;Data Source=SRV\\ZENROL;Initial Catalog=ZenrolDB;Integrated Security=False", std::nullopt,
+       "Driver={FreeTDS};Server=SRV\\ZENROL;Database=ZenrolDB"},
       {"SQL Native Client with encryption",
        "Provider=SQLNCLI11;Data Source=srv;Initial Catalog=z;Use Encryption for Data=True;Trust Server "
        "Certificate=True",
        ZenrolCredentials{S("sa"), S("s3cret")},
-       "Driver={ODBC Driver 18 for SQL "
-       "Server};Server=srv;Database=z;Encrypt=yes;TrustServerCertificate=yes;UID=sa;PWD={s3cret}"},
+       "Driver={FreeTDS};Server=srv;Database=z;Encrypt=yes;TrustServerCertificate=yes;UID=sa;PWD={s3cret}"},
       {"new OLE DB driver", "Provider=MSOLEDBSQL19;Data Source=tcp:srv,1433;Initial Catalog=z;User ID=a;Password=b",
-       std::nullopt, "Driver={ODBC Driver 18 for SQL Server};Server=tcp:srv,1433;Database=z;UID=a;PWD={b}"},
+       std::nullopt, "Driver={FreeTDS};Server=tcp:srv,1433;Database=z;UID=a;PWD={b}"},
       {"plain ODBC string from the central library", "Driver={PostgreSQL Unicode};Server=h;Database=d;UID=u;PWD={p;q}",
        std::nullopt, "Driver={PostgreSQL Unicode};Server=h;Database=d;UID=u;PWD={p;q}"},
   };
@@ -197,6 +227,12 @@ TEST(ZenrolConnectionString, UnusableStringsAreRefusedWithAReason) {
       {"Provider=SQLOLEDB;Initial Catalog=z", "nennt keinen SQL Server"},
       {"Provider=Microsoft.Jet.OLEDB.4.0;Mode=ReadWrite", "nennt keine Datenbankdatei"},
       {"Mode=ReadWrite;Password=x", "weder eine Datenbankdatei noch eine ODBC-Datenquelle"},
+      {"Driver=/tmp/x.so;Database=z", "Der ODBC-Treiber '/tmp/x.so' wird nicht angenommen"},
+      {"FILEDSN=/tmp/z.dsn", "Der Eintrag 'FILEDSN' der Verbindungszeichenfolge wird nicht angenommen"},
+      {"Provider=SQLNCLI11;Data Source=s;Trusted_Connection=yes", "Integrated Security=SSPI"},
+      {"Provider=MSDASQL;DSN=z;UID={a=b}", "Der Datenbankbenutzer 'a=b' kann nicht angemeldet werden"},
+      {"Provider=MSDASQL;DSN=z;UID={ a}", "Der Datenbankbenutzer ' a' kann nicht angemeldet werden"},
+      {"Provider=MSDASQL;DSN=z;UID={{a}}}", "Der Datenbankbenutzer '{a}' kann nicht angemeldet werden"},
   };
   for (const Case& c : cases) {
     try {

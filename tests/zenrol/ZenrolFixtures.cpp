@@ -46,6 +46,8 @@ void WriteUdl(const QString& file, const QStringList& lines, bool utf16) {
     bytes = text.toLatin1();
   }
   WriteBytes(file, bytes);
+  // Kibano reads a data-link file only when no other account may change it.
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QByteArray JetFileBytes() {

@@ -138,6 +138,35 @@ TEST_F(ZenrolLoginTest, AFailingUsersQueryIsReported) {
   EXPECT_TRUE(user.B_LoginName.isEmpty());
 }
 
+TEST_F(ZenrolLoginTest, FailedGroupOrDepartmentLookUpShowsNothingAndCountsAsNotFound) {
+  struct Case {
+    const char* dropped;
+    const char* login;
+    int code;
+    bool appRechte;
+  } cases[] = {
+      {"Usergroups", "kibano", zbGruppeFehlt, false},
+      {"EigeneSchule_Abteilungen", "abtl", zbAngemeldet, true},
+      {"EigeneSchule_Abt_Kl", "abtl", zbAngemeldet, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    CloseZenrolDB();
+    ASSERT_TRUE(QFile::remove(demo));
+    WriteDemoZenrol(demo);
+    openDemo();
+    sql(S("DROP TABLE ") + S(c.dropped));
+    const int before = protocolRows();
+    kibtest::DialogScript noDialogs;
+    EXPECT_EQ(check(S(c.login), S(c.login)), c.code);
+    EXPECT_EQ(user.B_LoginName, S(c.login));
+    EXPECT_EQ(user.B_AppRechte, c.appRechte);
+    EXPECT_TRUE(user.B_AbtKlassen.isEmpty());
+    EXPECT_GE(protocolRows(), before + 1) << "the failure leaves a protocol row";
+    EXPECT_TRUE(protocolText().contains(S("Fehler bei Datenbankabfrage")));
+  }
+}
+
 TEST_F(ZenrolLoginTest, PasswordCheckSwitchedOffAndCopyToAccess) {
   central(kSchulnrEigner);
   kibtest::DialogScript noDialogs;

@@ -20,11 +20,13 @@
 
 using namespace zenroltest;
 
-// The PostgreSQL ODBC driver (and, depending on the version, the driver
-// manager and the client library under it) keeps a few allocations for the
-// life of the process.
+// The ODBC drivers (PostgreSQL, SQLite) and, depending on the version, the
+// driver manager and the client library under them keep a few allocations
+// for the life of the process. The suppressions serve every test of this
+// program.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:psqlodbcw.so\nleak:psqlodbca.so\nleak:libodbc.so\nleak:libodbcinst.so\nleak:libpq.so\n";
+  return "leak:psqlodbcw.so\nleak:psqlodbca.so\nleak:libodbc.so\nleak:libodbcinst.so\nleak:libpq.so\n"
+         "leak:libsqlite3odbc\n";
 }
 
 namespace {

@@ -258,6 +258,86 @@ TEST_F(ZenrolUATest, LibraryThatOthersMayChangeIsNotLoaded) {
   }
 }
 
+TEST_F(ZenrolUATest, LibraryOrFolderThatOthersCouldSwapIsNotLoaded) {
+  const QString elsewhere = tmp.filePath("anderswo") + u'/';
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  installLibrary(elsewhere + S("echt.so"));
+  const QByteArray dir = QFile::encodeName(zenrolDir);
+  const QString prefix = S("Zugriffs-Schnittstelle für Zenrolzentral \"") + library + S("\" wird nicht geladen: ");
+  struct Case {
+    const char* name;
+    bool symlink;
+    mode_t folderMode;
+    const char* reason;  // null: accepted
+  } cases[] = {
+      {"symbolic link to a sound file", true, 0755, "Die Datei ist eine symbolische Verknüpfung."},
+      {"folder writable by the group", false, 0775,
+       "Andere Benutzer dürfen im Ordner der Datei Dateien anlegen oder ersetzen."},
+      {"folder writable by others", false, 0757,
+       "Andere Benutzer dürfen im Ordner der Datei Dateien anlegen oder ersetzen."},
+      {"shared folder with the sticky bit", false, 01777, nullptr},
+      {"own folder", false, 0755, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(library);
+    if (c.symlink) {
+      ASSERT_TRUE(QFile::link(elsewhere + S("echt.so"), library));
+    } else {
+      installLibrary(library);
+    }
+    ASSERT_EQ(::chmod(dir.constData(), c.folderMode), 0);
+    QFile::remove(logFile);
+    tZenrolZugriff a = access;
+    const bool ok = LoginZenrolZentral(a);
+    ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
+    if (c.reason) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(a.Fehler, prefix + S(c.reason));
+      EXPECT_TRUE(calls().isEmpty()) << "nothing of the library ran";
+      EXPECT_TRUE(a.CS.isEmpty());
+    } else {
+      EXPECT_TRUE(ok) << a.Fehler.toStdString();
+    }
+    EXPECT_FALSE(stillLoaded(elsewhere + S("echt.so")));
+  }
+}
+
+TEST_F(ZenrolUATest, RelativeZenrolFolderIsRefusedNotResolved) {
+  // Even when the working folder happens to hold the library.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+  ZentralVerzeichnis = S("Zenrolzentral/");
+  const bool ok = LoginZenrolZentral(access);
+  QDir::setCurrent(before);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(access.Fehler, S("Zugriffs-Schnittstelle für Zenrolzentral \"Zenrolzentral/ZenrolUAzentral.dll\" wird "
+                             "nicht geladen: Der Zenrol-Ordner ist kein absoluter Pfad."));
+  EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(ZenrolUATest, OwnerSchoolNumberThatIsNotSixDigitsIsRefused) {
+  for (const char* owner : {"0", "-1", "12345", "1234567"}) {
+    SCOPED_TRACE(owner);
+    set("FAKE_ZENROLUA_OWNER", S(owner));
+    tZenrolZugriff a = access;
+    a.SchulNrEigner = S("vorher");
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(OpenZenrolDB(a, false));
+    EXPECT_EQ(a.Fehler, S("Zenrolzentral-Zugriff: Die Zugriffs-Schnittstelle meldet die Schulnummer %1; erwartet "
+                          "wird eine sechsstellige Zahl.")
+                            .arg(S(owner)));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown().first().content, a.Fehler);
+    EXPECT_TRUE(a.CS.isEmpty());
+    EXPECT_TRUE(a.Intern_CS.isEmpty());
+    EXPECT_EQ(a.ZentralUser.SchulNr, S("123456")) << "the stored access keeps its school number";
+    EXPECT_EQ(a.SchulNrEigner, S("vorher"));
+    EXPECT_FALSE(IsZenrolDBConnected());
+    EXPECT_FALSE(stillLoaded(library));
+  }
+}
+
 TEST_F(ZenrolUATest, BrokenLibraryFileSaysWhyItCouldNotBeLoaded) {
   WriteBytes(library, "kein ELF\n");
   EXPECT_FALSE(LoginZenrolZentral(access));
