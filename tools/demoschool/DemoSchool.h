@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -52,6 +53,13 @@ struct Size {
   // A second school's rows under another owner number. Only a central
   // Zenrol database filters by owner, so the demo file leaves them out.
   bool secondSchool = false;
+  // SchuelerLeistungsdaten.ID numbered by the database (SQLite's row id,
+  // a PostgreSQL identity) or a plain key that Kibano numbers itself; the
+  // same on both engines, so each ID path can be run on either.
+  bool performanceIdsAutoNumbered = true;
+  // Users without US_PasswordHash: only the old scrambled password column,
+  // as older Zenrol databases have it (Kibano reads it, never writes it).
+  bool legacyPasswords = false;
 };
 
 // "tiny", "small", "large" or "<pupils>x<courses>" (e.g. "10000x300").
@@ -74,6 +82,13 @@ struct Wish {
   qint64 assigned = 0;
 };
 
+// The planned size of a Zenrol course (Zenrol has none): what the planning
+// side gives the course as minimum and maximum.
+struct PlannedSize {
+  int min = 0;
+  int max = 0;
+};
+
 struct School {
   Size size;
   int schuljahr = 0;               // current school year (first calendar year)
@@ -83,6 +98,7 @@ struct School {
   std::vector<Table> zenrol;       // parents before children
   std::vector<Table> intern;
   std::vector<Wish> wishes;
+  std::map<qint64, PlannedSize> planned;  // Zenrol course ID -> planned size
 
   const Table* table(QStringView name) const;  // Zenrol or intern table
 };
