@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
   const School school = Generate(*sz);
   const QString title = QStringLiteral("Zenrol database of the Kibano demo school, size %1").arg(sz->name);
   bool ok = true;
-  if (p.isSet(out) && !WriteSqliteFile(p.value(out), ZenrolSchemaSql(*sz), school.zenrol, &error)) Err(error), ok = false;
+  if (p.isSet(out) && !WriteSqliteFile(p.value(out), ZenrolSchemaSql(*sz), school.zenrol, &error))
+    Err(error), ok = false;
   if (p.isSet(intern) && !WriteSqliteFile(p.value(intern), ZenrolInternSchemaSql(), school.intern, &error))
     Err(error), ok = false;
   if (p.isSet(sql)) ok = WriteScript(p.value(sql), PostgresScript(title, ZenrolSchemaSql(*sz), school.zenrol)) && ok;
@@ -122,8 +123,7 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
 
   std::printf("Demo-Schule \"%s\": %d Schüler, %d Kurse der Sekundarstufe I, %d Kurswünsche, eine kleine Oberstufe%s\n",
-              qPrintable(sz->name),
-              ActivePupils(school), sz->courses, int(school.wishes.size()) * 3,
+              qPrintable(sz->name), ActivePupils(school), sz->courses, int(school.wishes.size()) * 3,
               sz->secondSchool ? ", mit zweiter Schule" : "");
   std::printf("Anmeldungen (Benutzer / Kennwort):\n");
   for (const DemoUser& u : DemoUsers())

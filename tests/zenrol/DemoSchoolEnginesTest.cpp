@@ -124,7 +124,8 @@ TEST_P(DemoSchoolEnginesTest, PerformanceIdNumberingIsTheVariantsOnEveryEngine) 
 
     const qint64 before = MaxLeistungsID();
     ASSERT_GT(before, 0);
-    const QString insert = S("INSERT INTO SchuelerLeistungsdaten (SchulnrEigner, Abschnitt_ID, Fach_ID) VALUES (?, ?, ?)");
+    const QString insert =
+        S("INSERT INTO SchuelerLeistungsdaten (SchulnrEigner, Abschnitt_ID, Fach_ID) VALUES (?, ?, ?)");
     if (autoNumbered) {
       EXPECT_EQ(conZenrol()->execute(insert, {ds::kSchulnrEigner, 1, 1}), 1);
       EXPECT_EQ(MaxLeistungsID(), before + 1);

@@ -95,8 +95,8 @@ Table TeachingAssignment(const School& school) {
     auto it = index.find(key);
     if (it == index.end()) {
       it = index.emplace(key, lessons.size()).first;
-      lessons.push_back({c->second, Str(ld.at(r, u"FachLehrer")), QString(), key.second, Int(ld.at(r, u"Wochenstunden")),
-                         -1, 0, Str(ld.at(r, u"VorherAbgeschl")) == u"+"});
+      lessons.push_back({c->second, Str(ld.at(r, u"FachLehrer")), QString(), key.second,
+                         Int(ld.at(r, u"Wochenstunden")), -1, 0, Str(ld.at(r, u"VorherAbgeschl")) == u"+"});
     }
     ++lessons[it->second].pupils;
   }
@@ -329,48 +329,49 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
             !busy.count(Str(l.at(r, u"Kuerzel"))))
           substitute = Str(l.at(r, u"Kuerzel"));
     }
-    Table t = Copy(school, u"Kurse", QStringLiteral("Kurse"),
-                   Cols({"ID",         "KurzBez",     "KursArt",     "Fach_ID",
-                         "FachKrz",    "WochenStd",   "LehrerKrz",   "Fortschreibungsart",
-                         "Zeugnisbez", "AufZeugnis",  "WochenstdKL", "Min",
-                         "Max",        "Jahrgang_ID", "ASDJahrgang", "Jahrgaenge",
-                         "Farbe",      "RK_ID",       "Sortierung",  "Sichtbar",
-                         "EpochU",     "Update"}),
-                   [&](size_t r) { return current(r) && Int(k.at(r, u"ID")) != unplanned; },
-                   [&](size_t r, const QString& c) -> std::optional<Value> {
-                     const QString art = Str(k.at(r, u"KursartAllg"));
-                     const qint64 id = Int(k.at(r, u"ID"));
-                     const auto size = school.planned.find(id);
-                     if (c == u"KursArt") return Value(art);
-                     if (c == u"FachKrz") return Value(fachKrzById[Int(k.at(r, u"Fach_ID"))]);
-                     if (c == u"AufZeugnis") return Value(qint64(1));
-                     if (c == u"Min")
-                       return Value(qint64(size != school.planned.end() ? size->second.min
-                                           : art == u"AG"              ? 8
-                                           : art == u"WP"              ? 12
-                                                                       : 15));
-                     if (c == u"Max")
-                       return Value(qint64(size != school.planned.end() ? size->second.max
-                                           : art == u"AG"              ? 20
-                                           : art == u"WP"              ? 28
-                                                                       : 30));
-                     if (c == u"Farbe") return Value(qint64(16777215));
-                     if (c == u"RK_ID") return k.at(r, u"ID");
-                     if (c == u"EpochU") return Value(QStringLiteral("-"));
-                     if (c == u"Update") return Value(QStringLiteral("2025-01-20 08:00:00"));
-                     if (c == u"KurzBez" && id == renamed) return Value(Str(k.at(r, u"KurzBez")) + QStringLiteral("n"));
-                     if (c == u"LehrerKrz" && id == otherTeacher && !substitute.isEmpty()) return Value(substitute);
-                     if (c == u"WochenStd" && id == otherHours) return Value(Int(k.at(r, u"WochenStd")) + 1);
-                     if (c == u"Jahrgaenge") {
-                       QStringList codes;
-                       for (const QString& id : Str(k.at(r, u"Jahrgaenge")).split(u',', Qt::SkipEmptyParts)) {
-                         const auto it = asdById.find(id.trimmed().toLongLong());
-                         if (it != asdById.end()) codes << it->second;
-                       }
-                       return codes.isEmpty() ? Value() : Value(codes.join(u','));
-                     }
-                     return std::nullopt;
-                   });
+    Table t = Copy(
+        school, u"Kurse", QStringLiteral("Kurse"),
+        Cols({"ID",         "KurzBez",     "KursArt",     "Fach_ID",
+              "FachKrz",    "WochenStd",   "LehrerKrz",   "Fortschreibungsart",
+              "Zeugnisbez", "AufZeugnis",  "WochenstdKL", "Min",
+              "Max",        "Jahrgang_ID", "ASDJahrgang", "Jahrgaenge",
+              "Farbe",      "RK_ID",       "Sortierung",  "Sichtbar",
+              "EpochU",     "Update"}),
+        [&](size_t r) { return current(r) && Int(k.at(r, u"ID")) != unplanned; },
+        [&](size_t r, const QString& c) -> std::optional<Value> {
+          const QString art = Str(k.at(r, u"KursartAllg"));
+          const qint64 id = Int(k.at(r, u"ID"));
+          const auto size = school.planned.find(id);
+          if (c == u"KursArt") return Value(art);
+          if (c == u"FachKrz") return Value(fachKrzById[Int(k.at(r, u"Fach_ID"))]);
+          if (c == u"AufZeugnis") return Value(qint64(1));
+          if (c == u"Min")
+            return Value(qint64(size != school.planned.end() ? size->second.min
+                                : art == u"AG"               ? 8
+                                : art == u"WP"               ? 12
+                                                             : 15));
+          if (c == u"Max")
+            return Value(qint64(size != school.planned.end() ? size->second.max
+                                : art == u"AG"               ? 20
+                                : art == u"WP"               ? 28
+                                                             : 30));
+          if (c == u"Farbe") return Value(qint64(16777215));
+          if (c == u"RK_ID") return k.at(r, u"ID");
+          if (c == u"EpochU") return Value(QStringLiteral("-"));
+          if (c == u"Update") return Value(QStringLiteral("2025-01-20 08:00:00"));
+          if (c == u"KurzBez" && id == renamed) return Value(Str(k.at(r, u"KurzBez")) + QStringLiteral("n"));
+          if (c == u"LehrerKrz" && id == otherTeacher && !substitute.isEmpty()) return Value(substitute);
+          if (c == u"WochenStd" && id == otherHours) return Value(Int(k.at(r, u"WochenStd")) + 1);
+          if (c == u"Jahrgaenge") {
+            QStringList codes;
+            for (const QString& id : Str(k.at(r, u"Jahrgaenge")).split(u',', Qt::SkipEmptyParts)) {
+              const auto it = asdById.find(id.trimmed().toLongLong());
+              if (it != asdById.end()) codes << it->second;
+            }
+            return codes.isEmpty() ? Value() : Value(codes.join(u','));
+          }
+          return std::nullopt;
+        });
     qint64 maxId = 0;
     for (const Row& row : t.rows) {
       kurse[Int(row[0])] = Kurs{Str(row[2]), Str(row[4])};
@@ -384,23 +385,40 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
       for (const QString& c : t.columns) {
         const int i = t.column(c);
         Value v = t.rows.front()[size_t(i)];
-        if (c == u"ID") v = Value(maxId + 1);
-        else if (c == u"KurzBez") v = Value(QStringLiteral("WP-NEU-%1").arg(Str(k.at(src, u"ASDJahrgang"))));
-        else if (c == u"KursArt") v = k.at(src, u"KursartAllg");
-        else if (c == u"Fach_ID") v = k.at(src, u"Fach_ID");
-        else if (c == u"FachKrz") v = Value(fachKrzById[Int(k.at(src, u"Fach_ID"))]);
-        else if (c == u"WochenStd") v = k.at(src, u"WochenStd");
-        else if (c == u"LehrerKrz") v = k.at(src, u"LehrerKrz");
-        else if (c == u"Fortschreibungsart") v = Value(QStringLiteral("D"));
-        else if (c == u"Zeugnisbez") v = Value(QStringLiteral("Neues Wahlpflichtfach"));
-        else if (c == u"WochenstdKL") v = Value(double(Int(k.at(src, u"WochenStd"))));
-        else if (c == u"Min") v = Value(qint64(8));
-        else if (c == u"Max") v = Value(qint64(24));
-        else if (c == u"Jahrgang_ID") v = k.at(src, u"Jahrgang_ID");
-        else if (c == u"ASDJahrgang") v = k.at(src, u"ASDJahrgang");
-        else if (c == u"Jahrgaenge" || c == u"RK_ID") v = Value();
-        else if (c == u"Sortierung") v = Value(qint64(999));
-        else if (c == u"Sichtbar") v = Value(QStringLiteral("+"));
+        if (c == u"ID")
+          v = Value(maxId + 1);
+        else if (c == u"KurzBez")
+          v = Value(QStringLiteral("WP-NEU-%1").arg(Str(k.at(src, u"ASDJahrgang"))));
+        else if (c == u"KursArt")
+          v = k.at(src, u"KursartAllg");
+        else if (c == u"Fach_ID")
+          v = k.at(src, u"Fach_ID");
+        else if (c == u"FachKrz")
+          v = Value(fachKrzById[Int(k.at(src, u"Fach_ID"))]);
+        else if (c == u"WochenStd")
+          v = k.at(src, u"WochenStd");
+        else if (c == u"LehrerKrz")
+          v = k.at(src, u"LehrerKrz");
+        else if (c == u"Fortschreibungsart")
+          v = Value(QStringLiteral("D"));
+        else if (c == u"Zeugnisbez")
+          v = Value(QStringLiteral("Neues Wahlpflichtfach"));
+        else if (c == u"WochenstdKL")
+          v = Value(double(Int(k.at(src, u"WochenStd"))));
+        else if (c == u"Min")
+          v = Value(qint64(8));
+        else if (c == u"Max")
+          v = Value(qint64(24));
+        else if (c == u"Jahrgang_ID")
+          v = k.at(src, u"Jahrgang_ID");
+        else if (c == u"ASDJahrgang")
+          v = k.at(src, u"ASDJahrgang");
+        else if (c == u"Jahrgaenge" || c == u"RK_ID")
+          v = Value();
+        else if (c == u"Sortierung")
+          v = Value(qint64(999));
+        else if (c == u"Sichtbar")
+          v = Value(QStringLiteral("+"));
         row.push_back(v);
       }
       t.rows.push_back(std::move(row));
@@ -457,8 +475,8 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
                                           : g->second);
         t.rows.push_back({Value(id), Value(w.pupilId), s.at(r, u"Klasse"), s.at(r, u"Name"), s.at(r, u"Vorname"),
                           Value(QString::number(Int(s.at(r, u"Geschlecht")))), s.at(r, u"Geburtsdatum"),
-                          s.at(r, u"ASDJahrgang"), idValue(wish[0]), idValue(wish[1]), idValue(wish[2]), idValue(zw), note,
-                          Value(k == kurse.end() ? QStringLiteral("#") : k->second.art),
+                          s.at(r, u"ASDJahrgang"), idValue(wish[0]), idValue(wish[1]), idValue(wish[2]), idValue(zw),
+                          note, Value(k == kurse.end() ? QStringLiteral("#") : k->second.art),
                           Value(k == kurse.end() ? QStringLiteral("#") : k->second.fach),
                           Value(id % 40 == 0 ? QStringLiteral("+") : QStringLiteral("-")),
                           Value(QStringLiteral("2025-01-20 08:00:00"))});

@@ -643,8 +643,8 @@ void Builder::yearGroups() {
   // The first year of the qualification phase, for the small upper-level
   // group.
   yearIds_[12] = 9;
-  add(u"EigeneSchule_Jahrgaenge"_s, {I(9), I(own_), T(u"Q1"), T(u"Q1"), T(u"Qualifikationsphase 1"), I(120), T(u"SII"),
-                                     N, I(2), N, T(u"+")});
+  add(u"EigeneSchule_Jahrgaenge"_s,
+      {I(9), I(own_), T(u"Q1"), T(u"Q1"), T(u"Qualifikationsphase 1"), I(120), T(u"SII"), N, I(2), N, T(u"+")});
 }
 
 void Builder::subjects() {
@@ -1029,8 +1029,9 @@ void Builder::courses() {
 
 void Builder::users() {
   define(u"Usergroups"_s, {u"UG_Nr"_s, u"SchulnrEigner"_s, u"UG_Bezeichnung"_s});
-  QStringList userCols{u"ID"_s,           u"SchulnrEigner"_s, u"US_LoginName"_s, u"US_Name"_s,
-                       u"US_UserGroups"_s, u"US_Privileges"_s, u"US_Password"_s};
+  QStringList userCols{u"ID"_s,         u"SchulnrEigner"_s, u"US_LoginName"_s,
+                       u"US_Name"_s,    u"US_UserGroups"_s, u"US_Privileges"_s,
+                       u"US_Password"_s};
   if (!size_.legacyPasswords) userCols << u"US_PasswordHash"_s;
   define(u"Users"_s, userCols);
   add(u"Usergroups"_s, {I(1), I(own_), T(u"Administratoren")});
@@ -1060,8 +1061,8 @@ void Builder::users() {
   // An account from before password hashes: its hash is empty, so it must
   // be refused whatever the legacy column holds (scrambled "altkonto").
   // Without the hash column the scrambled password is all there is.
-  std::vector<Value> row{I(id++), I(own_), T(u"altkonto"), T(u"Altes Konto"), T(u"2;4"), T(u"11;"),
-                         T(Scramble(u"altkonto"_s))};
+  std::vector<Value> row{
+      I(id++), I(own_), T(u"altkonto"), T(u"Altes Konto"), T(u"2;4"), T(u"11;"), T(Scramble(u"altkonto"_s))};
   if (!size_.legacyPasswords) row.push_back(T(u""_s));
   add(u"Users"_s, std::move(row));
 }
@@ -1374,11 +1375,27 @@ void Builder::sections() {
 
 // A section record of the first section of the next school year, without
 // performance data yet.
-void Builder::addNextYearSection(qint64 pupil, qint64 owner, const QString& klasse, int grade,
-                                 const QString& teacher) {
-  add(u"SchuelerLernabschnittsdaten"_s,
-      {I(nextLA_++), I(owner), I(pupil), I(kSchuljahr + 1), I(1), T(klasse), I(yearId(grade)), T(asd(grade)),
-       T(teacher), T(u"+"), I(0), I(0), T(grade >= 11 ? u"APO-GOSt" : u"APO-SI"), N, N, N, N, N, N, N});
+void Builder::addNextYearSection(qint64 pupil, qint64 owner, const QString& klasse, int grade, const QString& teacher) {
+  add(u"SchuelerLernabschnittsdaten"_s, {I(nextLA_++),
+                                         I(owner),
+                                         I(pupil),
+                                         I(kSchuljahr + 1),
+                                         I(1),
+                                         T(klasse),
+                                         I(yearId(grade)),
+                                         T(asd(grade)),
+                                         T(teacher),
+                                         T(u"+"),
+                                         I(0),
+                                         I(0),
+                                         T(grade >= 11 ? u"APO-GOSt" : u"APO-SI"),
+                                         N,
+                                         N,
+                                         N,
+                                         N,
+                                         N,
+                                         N,
+                                         N});
 }
 
 // A small upper-level group: three pupils in the introductory phase (EF)
@@ -1398,7 +1415,13 @@ void Builder::upperLevel() {
   std::vector<Course> upper;
   for (const Def& d : defs) {
     const QString subj = QString::fromUtf16(d.subj), kind = QString::fromUtf16(d.kind);
-    Course c{nextKurs_++, d.grade, kind, subj, pickTeacher(subj), d.hours, 300 + int(upper.size()),
+    Course c{nextKurs_++,
+             d.grade,
+             kind,
+             subj,
+             pickTeacher(subj),
+             d.hours,
+             300 + int(upper.size()),
              QStringLiteral("%1-%2%3").arg(subj, kind).arg(1)};
     add(u"Kurse"_s, {I(c.id), I(own_), I(kSchuljahr), I(kAbschnitt), T(c.kurzBez), I(yearId(c.grade)), T(asd(c.grade)),
                      I(subjectId(subj)), T(kind), I(c.hours), T(c.teacher), I(c.sort), T(u"+"), T(u"K"), R(c.hours), N,
@@ -1419,10 +1442,10 @@ void Builder::upperLevel() {
     const QString klasse = asd(grade);
     const bool female = rng.chance(50);
     const qint64 pid = nextPupil_++;
-    add(u"Schueler"_s, {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)),
-                        T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)), I(female ? 4 : 3),
-                        T(Iso(kSchuljahr - grade - 5, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)),
-                        T(klasse), I(yearId(grade)), T(klasse), I(2), T(u"-"), T(u"-"), T(u"-"), T(u"R/G")});
+    add(u"Schueler"_s,
+        {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)),
+         I(female ? 4 : 3), T(Iso(kSchuljahr - grade - 5, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)),
+         T(klasse), I(yearId(grade)), T(klasse), I(2), T(u"-"), T(u"-"), T(u"-"), T(u"R/G")});
     for (const Period& per : periods) {
       const bool current = per.jahr == kSchuljahr && per.abschnitt == kAbschnitt;
       const int g = grade - (kSchuljahr - per.jahr);
@@ -1430,20 +1453,51 @@ void Builder::upperLevel() {
       const QString cls = upperSection ? asd(g) : className(g, 0);
       const QString teacher = upperSection ? upper.front().teacher : subjectTeacher(g, 0, u"D"_s);
       const qint64 la = nextLA_++;
-      add(u"SchuelerLernabschnittsdaten"_s,
-          {I(la), I(own_), I(pid), I(per.jahr), I(per.abschnitt), T(cls), I(yearId(g)), T(asd(g)), T(teacher),
-           T(u"+"), I(rng.range(0, 12)), I(0), T(upperSection ? u"APO-GOSt" : u"APO-SI"), N, N,
-           N, current && grade == 11 ? T(u"Q1") : N, T(per.zeugnisdatum), N, N});
+      add(u"SchuelerLernabschnittsdaten"_s, {I(la),
+                                             I(own_),
+                                             I(pid),
+                                             I(per.jahr),
+                                             I(per.abschnitt),
+                                             T(cls),
+                                             I(yearId(g)),
+                                             T(asd(g)),
+                                             T(teacher),
+                                             T(u"+"),
+                                             I(rng.range(0, 12)),
+                                             I(0),
+                                             T(upperSection ? u"APO-GOSt" : u"APO-SI"),
+                                             N,
+                                             N,
+                                             N,
+                                             current && grade == 11 ? T(u"Q1") : N,
+                                             T(per.zeugnisdatum),
+                                             N,
+                                             N});
       for (const Course& c : upper) {
         if (upperSection && c.grade != g) continue;
         if (!upperSection && c.grade != 11) continue;  // last year's class lessons in the same subjects
         const bool member = current && c.grade == grade;
-        add(u"SchuelerLeistungsdaten"_s,
-            {I(nextLD_++), I(own_), I(la), I(subjectId(c.subject)), member ? I(c.id) : N,
-             T(upperSection ? c.kind : u"PUK"_s), T(upperSection ? c.kind : u"PUK"_s),
-             T(upperSection ? c.teacher : subjectTeacher(g, 0, c.subject)), N, I(upperSection ? c.hours : 4), N,
-             current && rng.chance(20) ? N : T(Grade(rng)), N, T(u"-"), N, N, I(rng.range(0, 4)), I(0), T(u"+"),
-             T(u"-"), I(subject(c.subject).sort)});
+        add(u"SchuelerLeistungsdaten"_s, {I(nextLD_++),
+                                          I(own_),
+                                          I(la),
+                                          I(subjectId(c.subject)),
+                                          member ? I(c.id) : N,
+                                          T(upperSection ? c.kind : u"PUK"_s),
+                                          T(upperSection ? c.kind : u"PUK"_s),
+                                          T(upperSection ? c.teacher : subjectTeacher(g, 0, c.subject)),
+                                          N,
+                                          I(upperSection ? c.hours : 4),
+                                          N,
+                                          current && rng.chance(20) ? N : T(Grade(rng)),
+                                          N,
+                                          T(u"-"),
+                                          N,
+                                          N,
+                                          I(rng.range(0, 4)),
+                                          I(0),
+                                          T(u"+"),
+                                          T(u"-"),
+                                          I(subject(c.subject).sort)});
       }
     }
     if (grade == 11) addNextYearSection(pid, own_, u"Q1"_s, 12, upper.front().teacher);
@@ -1461,10 +1515,10 @@ void Builder::intake() {
     const QString klasse = className(5, letter);
     const bool female = rng.chance(50);
     const qint64 pid = nextPupil_++;
-    add(u"Schueler"_s, {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)),
-                        T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)), I(female ? 4 : 3),
-                        T(Iso(kSchuljahr - 9, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)), T(klasse),
-                        I(yearId(5)), T(asd(5)), I(0), T(u"-"), T(u"-"), T(u"-"), T(u"G")});
+    add(u"Schueler"_s,
+        {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)),
+         I(female ? 4 : 3), T(Iso(kSchuljahr - 9, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)), T(klasse),
+         I(yearId(5)), T(asd(5)), I(0), T(u"-"), T(u"-"), T(u"-"), T(u"G")});
     addNextYearSection(pid, own_, klasse, 5, subjectTeacher(5, letter, u"D"_s));
   }
 }

@@ -10,7 +10,10 @@
 // hidden rows (Sichtbar '-'), NULL flags, deleted and departed pupils, an
 // active pupil without learning-period record, a subject placeholder with
 // ID -1, skipped course kinds, and optionally a second school's rows under
-// another owner number (SchulnrEigner).
+// another owner number (SchulnrEigner). Beyond the current section they hold
+// what later planning steps read: the next school year's first section, a
+// year-5 intake, level assignments, a small upper-level group and planned
+// course sizes that leave the optimisation work to do.
 
 #include <QByteArray>
 #include <QList>
@@ -48,8 +51,11 @@ struct Size {
   int firstYear = 5;  // lowest year group with pupils
   int lastYear = 10;  // highest year group with pupils
   int classesPerYear = 1;
-  int pupils = 0;   // active pupils (status 2, not deleted) of the own school
-  int courses = 0;  // visible Zenrol courses of the current section
+  // Active pupils (status 2, not deleted) and visible Zenrol courses of the
+  // current section in the lower level; every size adds the same small
+  // upper-level group (6 pupils, 7 courses).
+  int pupils = 0;
+  int courses = 0;
   // A second school's rows under another owner number. Only a central
   // Zenrol database filters by owner, so the demo file leaves them out.
   bool secondSchool = false;
