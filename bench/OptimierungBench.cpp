@@ -1,7 +1,10 @@
-// The optimisation run over generated schools: the demo school's size
-// (1,500 pupils, 60 courses, three choice records per pupil) and a large
-// one (10,000 pupils, 300 courses). Each run starts from the same working
-// set; the run alone and the run with its protocol are timed separately.
+// The optimisation run over generated schools: the demo school as the
+// generator of tools/demoschool writes it (size "large": 1,500 pupils, one
+// choice record each among the electives of their year group), and
+// synthetic schools with three elective blocks and one choice record per
+// block and pupil: 1,500 pupils and 60 courses, 5,000 x 150, 10,000 x 300.
+// Each run starts from the same working set; the run alone and the run
+// with its protocol are timed separately.
 //
 //   OptimierungBench [--protokoll=DIR [--ini=DIR]] [--benchmark_filter=...]
 //
@@ -19,6 +22,7 @@
 
 #include "core/state/KibDat.h"
 #include "optimisation/KursOptimierung.h"
+#include "tools/demoschool/DemoPlanning.h"
 
 namespace {
 
@@ -129,7 +133,54 @@ void Einstellen() {
   KibDat.ProtDatei = QStringLiteral("Prot.html");
 }
 
+namespace ds = kib::demoschool;
+
+// The working set the optimisation window loads from the demo school's
+// planning file: every course and every choice row.
+Schule AusDemoSchule(const ds::School& school) {
+  Schule s;
+  for (const ds::Table& t : ds::PlanningTables(school)) {
+    const auto num = [&t](std::size_t r, QStringView c) {
+      const ds::Value& v = t.at(r, c);
+      return std::holds_alternative<qint64>(v) ? int(std::get<qint64>(v)) : 0;
+    };
+    const auto text = [&t](std::size_t r, QStringView c) {
+      const ds::Value& v = t.at(r, c);
+      return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
+    };
+    if (t.name == u"Kurse") {
+      for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        tKursDaten k;
+        k.ID = num(r, u"ID");
+        k.sID = QString::number(k.ID);
+        k.KurzBez = text(r, u"KurzBez");
+        k.SichtBar = text(r, u"Sichtbar") == u"+";
+        k.Min = num(r, u"Min");
+        k.Max = num(r, u"Max");
+        s.kurse.insert(k.ID, k);
+      }
+    } else if (t.name == u"KursWahlen") {
+      for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        TKursWahl w;
+        w.ID = num(r, u"ID");
+        w.Schueler.ID = num(r, u"Schueler_ID");
+        w.Schueler.Klasse = text(r, u"Klasse");
+        w.Schueler.Nachname = text(r, u"Nachname");
+        w.Schueler.Vorname = text(r, u"Vorname");
+        w.Wuensche = tKursWuensche{num(r, u"W1"), num(r, u"W2"), num(r, u"W3"), num(r, u"ZW")};
+        w.Fixiert = text(r, u"Fixiert") == u"+";
+        s.wahlen.append(w);
+      }
+    }
+  }
+  return s;
+}
+
 const Schule& Demo() {
+  static const Schule s = AusDemoSchule(ds::Generate(*ds::ParseSize(QStringLiteral("large"))));
+  return s;
+}
+const Schule& Synthetisch() {
   static const Schule s = Erzeuge(1500, 60, 2024);
   return s;
 }
@@ -166,12 +217,16 @@ void Lauf(benchmark::State& state, const Schule& s, bool protokoll) {
 
 void BM_Demo(benchmark::State& st) { Lauf(st, Demo(), false); }
 void BM_DemoMitProtokoll(benchmark::State& st) { Lauf(st, Demo(), true); }
+void BM_Synthetisch(benchmark::State& st) { Lauf(st, Synthetisch(), false); }
+void BM_SynthetischMitProtokoll(benchmark::State& st) { Lauf(st, Synthetisch(), true); }
 void BM_Mittel(benchmark::State& st) { Lauf(st, Mittel(), false); }
 void BM_Gross(benchmark::State& st) { Lauf(st, Gross(), false); }
 void BM_GrossMitProtokoll(benchmark::State& st) { Lauf(st, Gross(), true); }
 
 BENCHMARK(BM_Demo)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DemoMitProtokoll)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Synthetisch)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SynthetischMitProtokoll)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Mittel)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Gross)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GrossMitProtokoll)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -239,7 +294,8 @@ int main(int argc, char** argv) {
     const TOptErgebnis e = KursOptimierungAusfuehren();
     std::printf("protocol: %s (%lld moves)\n", qPrintable(e.ProtokollDatei), (long long)e.Umwahlen.size());
   }
-  Ergebnis("demo school (1500 x 60)", Demo());
+  Ergebnis("generated demo school (large)", Demo());
+  Ergebnis("synthetic school (1500 x 60)", Synthetisch());
   Ergebnis("5000 x 150", Mittel());
   Ergebnis("large school (10000 x 300)", Gross());
   std::fflush(stdout);

@@ -3,6 +3,7 @@
 //   kibano-demoschool --size tiny|small|large|<pupils>x<courses> --out <zenrol.db>
 //                     [--intern <zenrolintern.db>] [--sql <zenrol.sql>]
 //                     [--intern-sql <zenrolintern.sql>] [--second-school | --no-second-school]
+//                     [--performance-ids auto|plain] [--legacy-passwords]
 //
 // The same size gives the same data on every run.
 
@@ -67,7 +68,15 @@ int main(int argc, char** argv) {
                                   QStringLiteral("Zeilen einer zweiten Schule (anderer SchulnrEigner) aufnehmen."));
   const QCommandLineOption noSecond(QStringLiteral("no-second-school"),
                                     QStringLiteral("Keine zweite Schule (auch nicht bei tiny)."));
-  p.addOptions({size, out, intern, sql, internSql, second, noSecond});
+  const QCommandLineOption ids(
+      QStringLiteral("performance-ids"),
+      QStringLiteral("SchuelerLeistungsdaten.ID: auto (von der Datenbank vergeben, Vorgabe) oder plain (einfacher "
+                     "Schlüssel, Kibano vergibt die IDs); in SQLite und PostgreSQL gleich."),
+      QStringLiteral("auto|plain"), QStringLiteral("auto"));
+  const QCommandLineOption legacy(
+      QStringLiteral("legacy-passwords"),
+      QStringLiteral("Tabelle Users in der alten Form ohne US_PasswordHash (nur verschleierte Kennwörter)."));
+  p.addOptions({size, out, intern, sql, internSql, second, noSecond, ids, legacy});
   p.process(app);
 
   if (!p.positionalArguments().isEmpty()) {
@@ -90,14 +99,22 @@ int main(int argc, char** argv) {
   }
   if (p.isSet(second)) sz->secondSchool = true;
   if (p.isSet(noSecond)) sz->secondSchool = false;
+  const QString idMode = p.value(ids).trimmed().toLower();
+  if (idMode != u"auto" && idMode != u"plain") {
+    Err(QStringLiteral("--performance-ids: erlaubt sind auto oder plain, nicht '%1'").arg(p.value(ids)));
+    return 2;
+  }
+  sz->performanceIdsAutoNumbered = idMode == u"auto";
+  sz->legacyPasswords = p.isSet(legacy);
 
   const School school = Generate(*sz);
   const QString title = QStringLiteral("Zenrol database of the Kibano demo school, size %1").arg(sz->name);
   bool ok = true;
-  if (p.isSet(out) && !WriteSqliteFile(p.value(out), ZenrolSchemaSql(), school.zenrol, &error)) Err(error), ok = false;
+  if (p.isSet(out) && !WriteSqliteFile(p.value(out), ZenrolSchemaSql(*sz), school.zenrol, &error))
+    Err(error), ok = false;
   if (p.isSet(intern) && !WriteSqliteFile(p.value(intern), ZenrolInternSchemaSql(), school.intern, &error))
     Err(error), ok = false;
-  if (p.isSet(sql)) ok = WriteScript(p.value(sql), PostgresScript(title, ZenrolSchemaSql(), school.zenrol)) && ok;
+  if (p.isSet(sql)) ok = WriteScript(p.value(sql), PostgresScript(title, ZenrolSchemaSql(*sz), school.zenrol)) && ok;
   if (p.isSet(internSql))
     ok = WriteScript(p.value(internSql),
                      PostgresScript(QStringLiteral("Zenrol-intern database of the Kibano demo school"),
@@ -105,8 +122,8 @@ int main(int argc, char** argv) {
          ok;
   if (!ok) return 1;
 
-  std::printf("Demo-Schule \"%s\": %d Schüler, %d Kurse, %d Kurswünsche%s\n", qPrintable(sz->name),
-              ActivePupils(school), sz->courses, int(school.wishes.size()) * 3,
+  std::printf("Demo-Schule \"%s\": %d Schüler, %d Kurse der Sekundarstufe I, %d Kurswünsche, eine kleine Oberstufe%s\n",
+              qPrintable(sz->name), ActivePupils(school), sz->courses, int(school.wishes.size()) * 3,
               sz->secondSchool ? ", mit zweiter Schule" : "");
   std::printf("Anmeldungen (Benutzer / Kennwort):\n");
   for (const DemoUser& u : DemoUsers())

@@ -11,8 +11,13 @@
 --
 -- SchulnrEigner is the owner school number: a central Zenrol database holds
 -- several schools in the same tables and Kibano sees only its own rows.
--- Kibano hands out new IDs itself (column maximum + 1), so INTEGER PRIMARY
--- KEY is enough for every ID column on both engines.
+-- Every INTEGER PRIMARY KEY is numbered by the database when a row comes
+-- without an ID: SQLite's row id here, an identity column in the
+-- PostgreSQL script, so both engines behave alike. Kibano hands out most
+-- IDs itself (column maximum + 1) and asks only whether
+-- SchuelerLeistungsdaten.ID is numbered by the database; the generator can
+-- declare that column as a plain key instead (INT, no row id), again alike
+-- on both engines.
 
 -- The school record with its settings memo: opening the database, the
 -- school-number check, the master-data copy, the school logo.
@@ -232,7 +237,8 @@ CREATE TABLE Stundentafel_Faecher (
 
 -- Zenrol sign-in: users with bcrypt password hashes, user groups ("Kibano",
 -- "Kibano-UV"). US_Password is the legacy scrambled password, read only
--- where a row has no hash column; the demo leaves it empty.
+-- where the table has no hash column; the demo leaves it empty unless it
+-- is generated in the old form, which drops US_PasswordHash.
 CREATE TABLE Users (
   ID INTEGER PRIMARY KEY,
   SchulnrEigner INTEGER,
@@ -362,13 +368,16 @@ CREATE TABLE SchuelerLD_PSFachBem (
 );
 
 -- Basic / extended level assignments of a section (schools with E/G
--- differentiation): the pupil magnifier.
+-- differentiation): the pupil magnifier, which reads them through the
+-- course-profile filter (KursartAllg, ASDJahrgang).
 CREATE TABLE SchuelerZuweisungen (
   ID INTEGER PRIMARY KEY,
   SchulnrEigner INTEGER,
   Abschnitt_ID INTEGER,
   Fach_ID INTEGER,
-  Kursart VARCHAR(5)
+  Kursart VARCHAR(5),
+  KursartAllg VARCHAR(5),
+  ASDJahrgang VARCHAR(2)
 );
 
 CREATE INDEX IX_Schueler_Klasse ON Schueler (Klasse);

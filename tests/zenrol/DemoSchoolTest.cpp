@@ -15,6 +15,7 @@
 #include <set>
 
 #include "platform/SqlDb.h"
+#include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchool.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 
@@ -243,15 +244,15 @@ TEST(DemoSchool, ParsesSizes) {
 TEST(DemoSchool, TinySchoolHasItsSize) {
   const School& s = Tiny();
   const auto pupils = ActivePupils(s);
-  EXPECT_EQ(pupils.size(), 40u);
+  EXPECT_EQ(pupils.size(), 46u);  // 40 in years 5 and 6, six in the upper level
   std::set<QString> classes, years;
   for (size_t r : pupils) {
     classes.insert(Str(Tab(s, u"Schueler").at(r, u"Klasse")));
     years.insert(Str(Tab(s, u"Schueler").at(r, u"ASDJahrgang")));
   }
-  EXPECT_EQ(classes, (std::set<QString>{u"5a"_qs, u"5b"_qs, u"6a"_qs, u"6b"_qs}));
-  EXPECT_EQ(years, (std::set<QString>{u"05"_qs, u"06"_qs}));
-  EXPECT_EQ(CurrentCourses(s).size(), 6u);
+  EXPECT_EQ(classes, (std::set<QString>{u"5a"_qs, u"5b"_qs, u"6a"_qs, u"6b"_qs, u"EF"_qs, u"Q1"_qs}));
+  EXPECT_EQ(years, (std::set<QString>{u"05"_qs, u"06"_qs, u"EF"_qs, u"Q1"_qs}));
+  EXPECT_EQ(CurrentCourses(s).size(), 13u);  // 6 of the lower level, 7 of the upper
   // The grade table of the intern database: ordinary grades 1+ .. 6.
   EXPECT_EQ(Tab(s, u"K_SchulNote").countWhere(u"Art", Txt(u"N")), 17);
   ExpectConsistent(s);
@@ -264,17 +265,17 @@ TEST(DemoSchool, LargeSchoolHasItsSizeAndIsReproducible) {
   const School s = Make("large");
   const Table& pupils = Tab(s, u"Schueler");
   const auto active = ActivePupils(s);
-  EXPECT_EQ(active.size(), 1500u);
+  EXPECT_EQ(active.size(), 1506u);
   std::map<qint64, QString> yearOf;
   std::set<QString> years;
   for (size_t r : active) {
     years.insert(Str(pupils.at(r, u"ASDJahrgang")));
     yearOf[Int(pupils.at(r, u"ID"))] = Str(pupils.at(r, u"ASDJahrgang"));
   }
-  EXPECT_EQ(years, (std::set<QString>{u"05"_qs, u"06"_qs, u"07"_qs, u"08"_qs, u"09"_qs, u"10"_qs}));
+  EXPECT_EQ(years, (std::set<QString>{u"05"_qs, u"06"_qs, u"07"_qs, u"08"_qs, u"09"_qs, u"10"_qs, u"EF"_qs, u"Q1"_qs}));
 
   const auto courses = CurrentCourses(s);
-  EXPECT_EQ(courses.size(), 60u);
+  EXPECT_EQ(courses.size(), 67u);
   const Table& kurse = Tab(s, u"Kurse");
   std::map<qint64, size_t> courseRow;
   std::set<QString> kinds;
@@ -282,7 +283,7 @@ TEST(DemoSchool, LargeSchoolHasItsSizeAndIsReproducible) {
     courseRow[Int(kurse.at(r, u"ID"))] = r;
     kinds.insert(Str(kurse.at(r, u"KursartAllg")));
   }
-  EXPECT_EQ(kinds, (std::set<QString>{u"AG"_qs, u"WP"_qs, u"E"_qs, u"G"_qs}));
+  EXPECT_EQ(kinds, (std::set<QString>{u"AG"_qs, u"WP"_qs, u"E"_qs, u"G"_qs, u"LK"_qs, u"GK"_qs}));
 
   int wishes = 0;
   std::map<qint64, int> assigned;
@@ -596,4 +597,350 @@ TEST(DemoSchool, PostgresLiterals) {
     if (!line.trimmed().startsWith(u"--")) {
       EXPECT_FALSE(line.contains(u" BLOB")) << line.toStdString();
     }
+}
+
+// The variants change what they name and nothing else; their rows fit their
+// schema, and the old password form keeps the demo passwords scrambled.
+TEST(DemoSchool, SchemaVariants) {
+  Size plain = *ParseSize(u"tiny"_qs);
+  plain.performanceIdsAutoNumbered = false;
+  EXPECT_EQ(ZenrolSchemaSql(*ParseSize(u"tiny"_qs)), ZenrolSchemaSql());
+  const QStringList base = ZenrolSchemaSql().split(u'\n'), ids = ZenrolSchemaSql(plain).split(u'\n');
+  ASSERT_EQ(base.size(), ids.size());
+  QStringList changed;
+  for (qsizetype i = 0; i < base.size(); ++i)
+    if (base[i] != ids[i]) changed << ids[i];
+  EXPECT_EQ(changed, QStringList{u"  ID INT NOT NULL PRIMARY KEY,"_qs});
+  EXPECT_TRUE(
+      ZenrolSchemaSql(plain).contains(u"CREATE TABLE SchuelerLeistungsdaten (\n  ID INT NOT NULL PRIMARY KEY,"));
+
+  Size legacy = *ParseSize(u"tiny"_qs);
+  legacy.legacyPasswords = true;
+  const School old = Generate(legacy);
+  EXPECT_TRUE(ZenrolSchemaSql().contains(u"US_PasswordHash VARCHAR"));
+  EXPECT_FALSE(ZenrolSchemaSql(legacy).contains(u"US_PasswordHash VARCHAR"));
+  const Table& users = Tab(old, u"Users");
+  EXPECT_LT(users.column(u"US_PasswordHash"), 0);
+  for (const DemoUser& u : DemoUsers()) {
+    int found = 0;
+    for (size_t r = 0; r < users.rows.size(); ++r)
+      if (Own(old, users, r) && Str(users.at(r, u"US_LoginName")) == u.login) {
+        ++found;
+        QString plainText = Str(users.at(r, u"US_Password"));
+        for (QChar& c : plainText)
+          if (c.unicode() >= 32) c = QChar(char16_t(c.unicode() ^ 0x0F));
+        EXPECT_EQ(plainText, u.password);
+        EXPECT_NE(Str(users.at(r, u"US_Password")), u.password) << "stored scrambled";
+      }
+    EXPECT_EQ(found, 1) << u.login.toStdString();
+  }
+  QTemporaryDir dir;
+  QString error;
+  EXPECT_TRUE(WriteSqliteFile(dir.filePath(u"alt.mdb"_qs), ZenrolSchemaSql(legacy), old.zenrol, &error))
+      << error.toStdString();
+  // The other tables are the same as in the current form.
+  for (const Table& t : old.zenrol) {
+    if (t.name != u"Users") {
+      EXPECT_EQ(t.rows, Tab(Tiny(), reinterpret_cast<const char16_t*>(t.name.utf16())).rows) << t.name.toStdString();
+    }
+  }
+}
+
+// What SQLite numbers itself, the PostgreSQL script declares as identity,
+// and the identities continue after the generated IDs.
+TEST(DemoSchool, PostgresScriptNumbersLikeSqlite) {
+  Size plain = *ParseSize(u"tiny"_qs);
+  plain.performanceIdsAutoNumbered = false;
+  const QString autoScript = QString::fromUtf8(PostgresScript(u"t"_qs, ZenrolSchemaSql(), Tiny().zenrol));
+  const QString plainScript = QString::fromUtf8(PostgresScript(u"t"_qs, ZenrolSchemaSql(plain), Tiny().zenrol));
+  const QString identity =
+      u"CREATE TABLE SchuelerLeistungsdaten (\n  ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,"_qs;
+  const QString counter = u"SELECT setval(pg_get_serial_sequence('SchuelerLeistungsdaten', 'id')"_qs;
+  EXPECT_TRUE(autoScript.contains(identity));
+  EXPECT_TRUE(autoScript.contains(counter));
+  EXPECT_TRUE(autoScript.contains(u"Schueler_ID INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,"));
+  EXPECT_FALSE(plainScript.contains(identity));
+  EXPECT_FALSE(plainScript.contains(counter));
+  EXPECT_TRUE(plainScript.contains(u"CREATE TABLE SchuelerLeistungsdaten (\n  ID INT NOT NULL PRIMARY KEY,"));
+  // Composite keys stay as they are; the counters come after the rows.
+  EXPECT_TRUE(autoScript.contains(u"Kurs_ID INTEGER NOT NULL,"));
+  EXPECT_GT(autoScript.indexOf(counter), autoScript.lastIndexOf(u"INSERT INTO"));
+  EXPECT_LT(autoScript.indexOf(counter), autoScript.lastIndexOf(u"COMMIT;"));
+  static const QRegularExpression bare(QStringLiteral("^\\s*\\w+ INTEGER PRIMARY KEY"),
+                                       QRegularExpression::MultilineOption);
+  EXPECT_FALSE(autoScript.contains(bare));
+}
+
+// Level assignments carry the columns the course-profile filter reads, in
+// more than one year group, and agree with the section and the course the
+// pupil sits in.
+TEST(DemoSchool, LevelAssignmentsFitTheProfileFilter) {
+  const School& s = Tiny();
+  const Table& zuw = Tab(s, u"SchuelerZuweisungen");
+  const Table& la = Tab(s, u"SchuelerLernabschnittsdaten");
+  const Table& ld = Tab(s, u"SchuelerLeistungsdaten");
+  const Table& kurse = Tab(s, u"Kurse");
+  std::map<qint64, size_t> laRow, kursRow;
+  for (size_t r = 0; r < la.rows.size(); ++r) laRow[Int(la.at(r, u"ID"))] = r;
+  for (size_t r = 0; r < kurse.rows.size(); ++r) kursRow[Int(kurse.at(r, u"ID"))] = r;
+  std::map<std::pair<qint64, qint64>, QString> courseLevel;  // (section, subject) -> kind of the course
+  for (size_t r = 0; r < ld.rows.size(); ++r)
+    if (!IsNull(ld.at(r, u"Kurs_ID")))
+      courseLevel[{Int(ld.at(r, u"Abschnitt_ID")), Int(ld.at(r, u"Fach_ID"))}] =
+          Str(kurse.at(kursRow.at(Int(ld.at(r, u"Kurs_ID"))), u"KursartAllg"));
+  std::set<QString> years;
+  int matched = 0;
+  for (size_t r = 0; r < zuw.rows.size(); ++r) {
+    if (!Own(s, zuw, r)) continue;
+    const QString level = Str(zuw.at(r, u"Kursart"));
+    EXPECT_TRUE(level == u"E" || level == u"G") << level.toStdString();
+    EXPECT_EQ(Str(zuw.at(r, u"KursartAllg")), level);
+    const qint64 section = Int(zuw.at(r, u"Abschnitt_ID"));
+    ASSERT_TRUE(laRow.count(section));
+    EXPECT_EQ(Str(zuw.at(r, u"ASDJahrgang")), Str(la.at(laRow[section], u"ASDJahrgang")));
+    years.insert(Str(zuw.at(r, u"ASDJahrgang")));
+    const auto c = courseLevel.find({section, Int(zuw.at(r, u"Fach_ID"))});
+    if (c != courseLevel.end() && (c->second == u"E" || c->second == u"G")) {
+      EXPECT_EQ(c->second, level);
+      ++matched;
+    }
+  }
+  EXPECT_GE(years.size(), 2u);
+  EXPECT_GT(matched, 0);
+}
+
+// The first section of the next school year follows the promotion of the
+// current one; the year-5 intake has only that section.
+TEST(DemoSchool, NextSchoolYearAndIntake) {
+  const School& s = Tiny();
+  const Table& la = Tab(s, u"SchuelerLernabschnittsdaten");
+  const Table& pupils = Tab(s, u"Schueler");
+  std::map<qint64, size_t> now, next;
+  std::map<qint64, int> sections;
+  for (size_t r = 0; r < la.rows.size(); ++r) {
+    if (!Own(s, la, r)) continue;
+    const qint64 pid = Int(la.at(r, u"Schueler_ID"));
+    ++sections[pid];
+    if (Int(la.at(r, u"Jahr")) == s.schuljahr && Int(la.at(r, u"Abschnitt")) == s.abschnitt) now[pid] = r;
+    if (Int(la.at(r, u"Jahr")) == s.schuljahr + 1 && Int(la.at(r, u"Abschnitt")) == 1) next[pid] = r;
+  }
+  int promoted = 0, repeating = 0, intake = 0, leavers = 0;
+  for (size_t r = 0; r < pupils.rows.size(); ++r) {
+    if (!Own(s, pupils, r)) continue;
+    const qint64 pid = Int(pupils.at(r, u"ID"));
+    const auto n = next.find(pid);
+    if (Int(pupils.at(r, u"Status")) == 0 && n != next.end()) {
+      ++intake;
+      EXPECT_EQ(sections[pid], 1);
+      EXPECT_EQ(Str(la.at(n->second, u"ASDJahrgang")), u"05");
+      EXPECT_TRUE(Str(la.at(n->second, u"Klasse")).startsWith(u'5'));
+      continue;
+    }
+    const auto c = now.find(pid);
+    if (c == now.end()) {
+      EXPECT_EQ(n, next.end()) << "next section without a current one";
+      continue;
+    }
+    const QString code = Str(la.at(c->second, u"VersetzungKrz"));
+    const QString folge = Str(la.at(c->second, u"FolgeKlasse"));
+    if (n == next.end()) {
+      ++leavers;
+      continue;
+    }
+    if (code == u"N" || code == u"FR" || code == u"NP") {
+      ++repeating;
+      EXPECT_EQ(la.at(n->second, u"Klasse"), la.at(c->second, u"Klasse"));
+    } else {
+      ++promoted;
+      EXPECT_TRUE(code.isEmpty()) << code.toStdString();
+      EXPECT_EQ(Str(la.at(n->second, u"Klasse")), folge);
+    }
+  }
+  EXPECT_GT(promoted, 0);
+  EXPECT_GT(repeating, 0);
+  EXPECT_GT(leavers, 0) << "unknown or missing next classes give no record";
+  EXPECT_GT(intake, 0);
+  ExpectConsistent(s);
+}
+
+// The upper-level group: pupils in EF and Q1 whose history holds lower- and
+// upper-level sections, sitting in LK and GK courses of the current section.
+TEST(DemoSchool, UpperLevelGroup) {
+  const School& s = Tiny();
+  const Table& jg = Tab(s, u"EigeneSchule_Jahrgaenge");
+  std::set<qint64> upperYears;
+  for (size_t r = 0; r < jg.rows.size(); ++r)
+    if (Own(s, jg, r) && Str(jg.at(r, u"SekStufe")) == u"SII") upperYears.insert(Int(jg.at(r, u"ID")));
+  EXPECT_EQ(upperYears.size(), 2u);
+  const Table& la = Tab(s, u"SchuelerLernabschnittsdaten");
+  std::map<qint64, std::set<bool>> levels;  // pupil -> upper level?
+  std::set<qint64> upperSections;
+  for (size_t r = 0; r < la.rows.size(); ++r) {
+    if (!Own(s, la, r)) continue;
+    const bool upper = upperYears.count(Int(la.at(r, u"Jahrgang"))) > 0;
+    levels[Int(la.at(r, u"Schueler_ID"))].insert(upper);
+    if (upper && Int(la.at(r, u"Jahr")) == s.schuljahr && Int(la.at(r, u"Abschnitt")) == s.abschnitt)
+      upperSections.insert(Int(la.at(r, u"ID")));
+  }
+  EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [](const auto& e) { return e.second.size() == 2; }));
+  const Table& ld = Tab(s, u"SchuelerLeistungsdaten");
+  std::set<QString> kinds;
+  for (size_t r = 0; r < ld.rows.size(); ++r)
+    if (upperSections.count(Int(ld.at(r, u"Abschnitt_ID"))) && !IsNull(ld.at(r, u"Kurs_ID")))
+      kinds.insert(Str(ld.at(r, u"KursartAllg")));
+  EXPECT_EQ(kinds, (std::set<QString>{u"LK"_qs, u"GK"_qs}));
+  EXPECT_EQ(Tab(s, u"Versetzung").countWhere(u"Klasse", Txt(u"Q1")), 1);
+}
+
+namespace {
+
+const Table& Planned(const std::vector<Table>& tables, const char16_t* name) {
+  for (const Table& t : tables)
+    if (t.name == QStringView(name)) return t;
+  ADD_FAILURE() << "no planning table " << QString::fromUtf16(name).toStdString();
+  static const Table empty;
+  return empty;
+}
+
+}  // namespace
+
+// The large school gives the optimisation real work: capacity close to the
+// demand of each year group, but some electives drawing more first wishes
+// than they can take and others too few to reach their minimum.
+TEST(DemoSchool, LargeSchoolGivesTheOptimisationWork) {
+  const School s = Make("large");
+  const std::vector<Table> plan = PlanningTables(s);
+  const Table& kurse = Planned(plan, u"Kurse");
+  const Table& wahlen = Planned(plan, u"KursWahlen");
+  std::map<qint64, int> first, all;
+  std::map<QString, int> demand;  // year group -> choices
+  for (size_t r = 0; r < wahlen.rows.size(); ++r) {
+    ++demand[Str(wahlen.at(r, u"ASDJahrgang"))];
+    ++first[Int(wahlen.at(r, u"W1"))];
+    for (const char16_t* w : {u"W1", u"W2", u"W3"}) ++all[Int(wahlen.at(r, QStringView(w)))];
+  }
+  std::map<QString, int> capacity;
+  int overfull = 0, short_ = 0, electives = 0;
+  for (size_t r = 0; r < kurse.rows.size(); ++r) {
+    const QString art = Str(kurse.at(r, u"KursArt"));
+    if (art != u"WP" && art != u"AG") continue;
+    const qint64 id = Int(kurse.at(r, u"ID"));
+    if (!all.count(id)) continue;  // the planned-only course
+    ++electives;
+    const int min = int(Int(kurse.at(r, u"Min"))), max = int(Int(kurse.at(r, u"Max")));
+    EXPECT_LT(min, max);
+    capacity[Str(kurse.at(r, u"ASDJahrgang"))] += max;
+    if (first[id] > max) ++overfull;
+    if (first[id] < min) ++short_;
+  }
+  EXPECT_GE(electives, 40);
+  EXPECT_GE(overfull, electives / 6);
+  EXPECT_GE(short_, electives / 6);
+  for (const auto& [year, n] : demand) {
+    EXPECT_GE(capacity[year], n) << year.toStdString();
+    EXPECT_LE(capacity[year], n * 115 / 100) << year.toStdString();
+  }
+}
+
+// The plan differs from Zenrol where the reconciliation has to show it.
+TEST(DemoSchool, PlanDiffersFromZenrolForTheReconciliation) {
+  const School& s = Tiny();
+  const std::vector<Table> plan = PlanningTables(s);
+  const Table& planned = Planned(plan, u"Kurse");
+  const Table& zenrol = Tab(s, u"Kurse");
+  std::map<qint64, size_t> zenrolRow;
+  for (size_t r : CurrentCourses(s)) zenrolRow[Int(zenrol.at(r, u"ID"))] = r;
+  int unlinked = 0, renamed = 0, teacher = 0, hours = 0;
+  std::set<qint64> linked;
+  for (size_t r = 0; r < planned.rows.size(); ++r) {
+    if (IsNull(planned.at(r, u"RK_ID"))) {
+      ++unlinked;
+      continue;
+    }
+    const auto z = zenrolRow.find(Int(planned.at(r, u"RK_ID")));
+    if (z == zenrolRow.end()) continue;  // the hidden course
+    linked.insert(z->first);
+    renamed += planned.at(r, u"KurzBez") != zenrol.at(z->second, u"KurzBez");
+    teacher += planned.at(r, u"LehrerKrz") != zenrol.at(z->second, u"LehrerKrz");
+    hours += planned.at(r, u"WochenStd") != zenrol.at(z->second, u"WochenStd");
+  }
+  EXPECT_EQ(unlinked, 1);
+  EXPECT_EQ(renamed, 1);
+  EXPECT_EQ(teacher, 1);
+  EXPECT_EQ(hours, 1);
+  EXPECT_EQ(zenrolRow.size() - linked.size(), 1u) << "one Zenrol course without a planned one";
+
+  // Grades of the members: mostly as in Zenrol, a few not.
+  const Table& la = Tab(s, u"SchuelerLernabschnittsdaten");
+  const Table& ld = Tab(s, u"SchuelerLeistungsdaten");
+  std::map<qint64, qint64> pupilOf;
+  for (size_t r = 0; r < la.rows.size(); ++r)
+    if (Int(la.at(r, u"Jahr")) == s.schuljahr && Int(la.at(r, u"Abschnitt")) == s.abschnitt)
+      pupilOf[Int(la.at(r, u"ID"))] = Int(la.at(r, u"Schueler_ID"));
+  std::map<std::pair<qint64, qint64>, Value> zenrolGrade;
+  for (size_t r = 0; r < ld.rows.size(); ++r)
+    if (!IsNull(ld.at(r, u"Kurs_ID")) && pupilOf.count(Int(ld.at(r, u"Abschnitt_ID"))))
+      zenrolGrade[{pupilOf[Int(ld.at(r, u"Abschnitt_ID"))], Int(ld.at(r, u"Kurs_ID"))}] = ld.at(r, u"NotenKrz");
+  const Table& wahlen = Planned(plan, u"KursWahlen");
+  int same = 0, differing = 0;
+  for (size_t r = 0; r < wahlen.rows.size(); ++r) {
+    if (IsNull(wahlen.at(r, u"Note"))) continue;
+    const Value& z = zenrolGrade[{Int(wahlen.at(r, u"Schueler_ID")), Int(wahlen.at(r, u"ZW"))}];
+    (z == wahlen.at(r, u"Note") ? same : differing)++;
+  }
+  EXPECT_GT(same, 10 * differing);
+  EXPECT_GE(differing, 1);
+}
+
+// The teaching assignment of the demo period: class lessons as Zenrol has
+// them, with two lessons in one cell, a teacher that differs from Zenrol and
+// a teacher booked beyond the target hours.
+TEST(DemoSchool, TeachingAssignmentHasClashesAndOverbooking) {
+  const School& s = Tiny();
+  const std::vector<Table> plan = PlanningTables(s);
+  const Table& uv = Planned(plan, u"UV");
+  ASSERT_GT(uv.rows.size(), 20u);
+  std::set<QString> lowerClasses;
+  const Table& versetzung = Tab(s, u"Versetzung");
+  for (size_t r = 0; r < versetzung.rows.size(); ++r)
+    if (Own(s, versetzung, r) && Str(versetzung.at(r, u"PruefOrdnung")) == u"APO-SI")
+      lowerClasses.insert(Str(versetzung.at(r, u"Klasse")));
+  std::map<std::pair<QString, qint64>, int> perCell;
+  std::map<QString, double> booked;
+  const std::set<qint64> subjects = Ids(Tab(s, u"EigeneSchule_Faecher"));
+  for (size_t r = 0; r < uv.rows.size(); ++r) {
+    EXPECT_EQ(uv.at(r, u"Art"), Txt(u"K"));
+    EXPECT_TRUE(lowerClasses.count(Str(uv.at(r, u"Klasse")))) << Str(uv.at(r, u"Klasse")).toStdString();
+    EXPECT_TRUE(subjects.count(Int(uv.at(r, u"Fach_ID"))));
+    EXPECT_TRUE(IsNull(uv.at(r, u"Kurs_ID")));
+    ++perCell[{Str(uv.at(r, u"Klasse")), Int(uv.at(r, u"Fach_ID"))}];
+    booked[Str(uv.at(r, u"FachLehrer"))] += double(Int(uv.at(r, u"Wochenstunden")));
+    if (!IsNull(uv.at(r, u"Zusatzkraft")))
+      booked[Str(uv.at(r, u"Zusatzkraft"))] += double(Int(uv.at(r, u"WochenstdZusatzkraft")));
+  }
+  EXPECT_TRUE(std::any_of(perCell.begin(), perCell.end(), [](const auto& e) { return e.second > 1; }));
+  const Table& lehrer = Tab(s, u"K_Lehrer");
+  int over = 0;
+  for (size_t r = 0; r < lehrer.rows.size(); ++r)
+    if (Own(s, lehrer, r) && booked[Str(lehrer.at(r, u"Kuerzel"))] > std::get<double>(lehrer.at(r, u"RestStd"))) ++over;
+  EXPECT_GE(over, 1);
+
+  // One lesson's teacher differs from the pupils' rows in Zenrol.
+  const Table& la = Tab(s, u"SchuelerLernabschnittsdaten");
+  const Table& ld = Tab(s, u"SchuelerLeistungsdaten");
+  std::map<qint64, QString> classOf;
+  for (size_t r = 0; r < la.rows.size(); ++r)
+    if (Own(s, la, r) && Int(la.at(r, u"Jahr")) == s.schuljahr && Int(la.at(r, u"Abschnitt")) == s.abschnitt)
+      classOf[Int(la.at(r, u"ID"))] = Str(la.at(r, u"Klasse"));
+  std::set<std::tuple<QString, qint64, QString>> zenrolLessons;
+  for (size_t r = 0; r < ld.rows.size(); ++r)
+    if (IsNull(ld.at(r, u"Kurs_ID")) && classOf.count(Int(ld.at(r, u"Abschnitt_ID"))))
+      zenrolLessons.insert(
+          {classOf[Int(ld.at(r, u"Abschnitt_ID"))], Int(ld.at(r, u"Fach_ID")), Str(ld.at(r, u"FachLehrer"))});
+  int unknown = 0;
+  for (size_t r = 0; r < uv.rows.size(); ++r)
+    if (perCell[{Str(uv.at(r, u"Klasse")), Int(uv.at(r, u"Fach_ID"))}] == 1 &&
+        !zenrolLessons.count({Str(uv.at(r, u"Klasse")), Int(uv.at(r, u"Fach_ID")), Str(uv.at(r, u"FachLehrer"))}))
+      ++unknown;
+  EXPECT_EQ(unknown, 1);
 }

@@ -532,13 +532,14 @@ TEST_F(ZenrolReadersTest, DemoMasterDataFillTheDictionaries) {
   for (const tKlasse& k : kl)
     EXPECT_EQ(k.ASDJahrgang, ASDJahrgangFromDic(k.Jahrgang_ID, jg)) << k.Kuerzel.toStdString();
 
-  // Year groups follow their successor column: 05 -> 06 -> … -> EF -> none.
+  // Year groups follow their successor column: 05 -> 06 -> … -> EF -> Q1 -> none.
   const int jg5 = JahrgangIDFromDic(S("05"), jg);
   ASSERT_NE(jg5, -1);
   EXPECT_EQ(ASDJahrgangFromDic(NextJahrgangIDFromDic(jg5, jg), jg), S("06"));
   const int jg10 = JahrgangIDFromDic(S("10"), jg);
   EXPECT_EQ(ASDJahrgangFromDic(NextJahrgangIDFromDic(jg10, jg), jg), S("EF"));
-  EXPECT_EQ(NextJahrgangIDFromDic(JahrgangIDFromDic(S("EF"), jg), jg), -1);
+  EXPECT_EQ(ASDJahrgangFromDic(NextJahrgangIDFromDic(JahrgangIDFromDic(S("EF"), jg), jg), jg), S("Q1"));
+  EXPECT_EQ(NextJahrgangIDFromDic(JahrgangIDFromDic(S("Q1"), jg), jg), -1);
 }
 
 // --- look-ups -----------------------------------------------------------------------

@@ -13,7 +13,20 @@
 // placeholder, every year group, class, teacher and course kind (hidden ones
 // included, with their flags); the active pupils (status 2, not deleted),
 // sex as "3"/"4"; the courses of the current section with their Zenrol IDs
-// (also as RK_ID) and the further year groups as statistics codes.
+// (also as RK_ID), planned sizes and the further year groups as statistics
+// codes; the choices carry the grade of the pupil's Zenrol membership.
+//
+// So that the course reconciliation has something to show, the plan differs
+// from Zenrol: one elective has another short name, one another teacher,
+// one other hours, every 25th graded choice another grade; one basic-level
+// Zenrol course was never planned and one planned elective ("WP-NEU-..")
+// has no Zenrol course.
+//
+// The teaching assignment (table UV) holds one class lesson per lower-level
+// class and subject as the pupils' Zenrol rows have them, plus a second
+// lesson in the first cell, one lesson whose teacher differs from Zenrol,
+// and the teacher with the fewest target hours booked beyond them as
+// additional teacher.
 
 #include <vector>
 

@@ -244,6 +244,13 @@ QString Rtf(const QString& plain) {
   return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ") + body + QStringLiteral("\\par}");
 }
 
+// Zenrol's old password form: every character from blank on XOR 0x0F.
+QString Scramble(QString text) {
+  for (QChar& c : text)
+    if (c.unicode() >= 32) c = QChar(char16_t(c.unicode() ^ 0x0F));
+  return text;
+}
+
 QByteArray Jpeg(const QImage& img, int quality) {
   QByteArray out;
   QBuffer buf(&out);
@@ -384,11 +391,13 @@ struct Teacher {
 struct Course {
   qint64 id;
   int grade;
-  QString kind;  // WP, AG, E, G
+  QString kind;  // WP, AG, E, G; LK, GK in the upper level
   QString subject;
   QString teacher;
   int hours, sort;
   QString kurzBez;
+  int popularity = 1;    // relative weight of the course among the wishes
+  int min = 0, max = 0;  // planned size (planning side only)
 };
 struct Pupil {
   qint64 id;
@@ -421,6 +430,11 @@ class Builder {
   void sections();
   void secondSchool();
   void intern();
+  void addNextYearSection(qint64 pupil, qint64 owner, const QString& klasse, int grade, const QString& teacher);
+  void upperLevel();
+  void intake();
+  void addUser(qint64 id, qint64 owner, const QString& login, const QString& name, const QString& groups,
+               const QString& privileges, const QByteArray& password, std::uint64_t seed);
 
   QString subjectTeacher(int grade, int letter, const QString& subject);
   QString pickTeacher(const QString& subject);
@@ -428,7 +442,9 @@ class Builder {
   const Subject& subject(const QString& krz) const { return subjectList_[subjectIndex_.at(krz)]; }
   qint64 yearId(int grade) const { return yearIds_.at(grade); }
   QString asd(int grade) const {
-    return grade == 11 ? QStringLiteral("EF") : QStringLiteral("%1").arg(grade, 2, 10, QChar(u'0'));
+    return grade == 11   ? QStringLiteral("EF")
+           : grade == 12 ? QStringLiteral("Q1")
+                         : QStringLiteral("%1").arg(grade, 2, 10, QChar(u'0'));
   }
   QString className(int grade, int letter) const;
 
@@ -457,7 +473,7 @@ class Builder {
   QStringList egSubjects_;
   std::map<qint64, size_t> assignedElective_;  // pupil id -> course index
 
-  qint64 nextKurs_ = 1, nextLA_ = 1, nextLD_ = 1, nextBem_ = 1, nextZuw_ = 1;
+  qint64 nextKurs_ = 1, nextLA_ = 1, nextLD_ = 1, nextBem_ = 1, nextZuw_ = 1, nextPupil_ = 1;
 };
 
 Table& Builder::table(const QString& name) {
@@ -618,11 +634,17 @@ void Builder::yearGroups() {
     add(u"EigeneSchule_Jahrgaenge"_s,
         {I(yearIds_[g]), I(own_), T(asd(g)), T(asd(g)),
          T(ef ? u"Einführungsphase der gymnasialen Oberstufe"_s : QStringLiteral("Jahrgangsstufe %1").arg(g)),
-         I(g * 10), T(ef ? u"SII"_s : u"SI"_s), N, I(ef ? 2 : (11 - g) * 2), g < 11 ? I(yearIds_[g + 1]) : N, T(u"+")});
+         I(g * 10), T(ef ? u"SII"_s : u"SI"_s), N, I(ef ? 2 : (11 - g) * 2), g < 11 ? I(yearIds_[g + 1]) : I(9),
+         T(u"+")});
   }
   // A year group the school no longer runs: hidden.
   add(u"EigeneSchule_Jahrgaenge"_s,
       {I(8), I(own_), T(u"E3"), T(u"E3"), T(u"Schuleingangsphase (alt)"), I(5), T(u"SI"), N, N, N, T(u"-")});
+  // The first year of the qualification phase, for the small upper-level
+  // group.
+  yearIds_[12] = 9;
+  add(u"EigeneSchule_Jahrgaenge"_s,
+      {I(9), I(own_), T(u"Q1"), T(u"Q1"), T(u"Qualifikationsphase 1"), I(120), T(u"SII"), N, I(2), N, T(u"+")});
 }
 
 void Builder::subjects() {
@@ -667,6 +689,7 @@ void Builder::courseKinds() {
       // not "lk1".
       {u"LK1", u"Leistungskurs, 1. Fach", u"LK", u"LK", 600, u"+"},
       {u"lk1", u"Leistungskurs (Altbestand)", u"LK", u"LK", 610, u"+"},
+      {u"GKS", u"Grundkurs (Oberstufe)", u"GK", u"GK", 620, u"+"},
       {u"ZUV", u"Zusatzunterricht (ausgeblendet)", u"ZUV", u"ZUV", 700, u"-"},
       {u"VTF", u"Vertiefungskurs", u"VTF", u"VTF", 800, nullptr},
   };
@@ -823,6 +846,8 @@ void Builder::classes() {
   // the school-year change that is not lower-level.
   add(u"Versetzung"_s, {I(id++), I(own_), T(u"EF"), T(u"EF"), T(u"Einführungsphase"), I(yearId(11)), T(u"Q1"),
                         T(u"10a"), N, N, T(u"V"), T(u"APO-GOSt"), T(u"GO"), I(2), I(900), T(u"+")});
+  add(u"Versetzung"_s, {I(id++), I(own_), T(u"Q1"), T(u"Q1"), T(u"Qualifikationsphase 1"), I(yearId(12)), N, T(u"EF"),
+                        N, N, T(u"V"), T(u"APO-GOSt"), T(u"GO"), I(2), I(910), T(u"+")});
   // A class of last year's plan, hidden, and one whose flag is NULL.
   add(u"Versetzung"_s, {I(id++), I(own_), T(u"5x"), T(u"5X"), T(u"Vorbereitungsklasse (aufgelöst)"), I(yearId(5)), N, N,
                         N, N, T(u"V"), T(u"APO-SI"), T(u"GE"), N, I(990), T(u"-")});
@@ -907,6 +932,7 @@ void Builder::pupils() {
   addPupil(0, 2, Flag(true), Flag(false), Flag(false), false);
   addPupil(nClasses - 1, 8, Flag(false), Flag(false), Flag(false), false);
   addPupil(0, 0, Flag(false), N, Flag(false), false);
+  nextPupil_ = id;
 }
 
 void Builder::courses() {
@@ -1003,8 +1029,11 @@ void Builder::courses() {
 
 void Builder::users() {
   define(u"Usergroups"_s, {u"UG_Nr"_s, u"SchulnrEigner"_s, u"UG_Bezeichnung"_s});
-  define(u"Users"_s, {u"ID"_s, u"SchulnrEigner"_s, u"US_LoginName"_s, u"US_Name"_s, u"US_UserGroups"_s,
-                      u"US_Privileges"_s, u"US_Password"_s, u"US_PasswordHash"_s});
+  QStringList userCols{u"ID"_s,         u"SchulnrEigner"_s, u"US_LoginName"_s,
+                       u"US_Name"_s,    u"US_UserGroups"_s, u"US_Privileges"_s,
+                       u"US_Password"_s};
+  if (!size_.legacyPasswords) userCols << u"US_PasswordHash"_s;
+  define(u"Users"_s, userCols);
   add(u"Usergroups"_s, {I(1), I(own_), T(u"Administratoren")});
   add(u"Usergroups"_s, {I(2), I(own_), T(u"Lehrkräfte")});
   add(u"Usergroups"_s, {I(3), I(own_), T(u"Sekretariat")});
@@ -1025,16 +1054,31 @@ void Builder::users() {
   qint64 id = 1;
   for (const auto& u : users) {
     const QString login = QString::fromUtf16(u.login);
-    const QByteArray hash = BcryptHash(login.toUtf8(), 0xB0C0000ull + std::uint64_t(id));
-    add(u"Users"_s,
-        {I(id++), I(own_), T(login), T(u.name), T(u.groups), T(u.privileges), N, T(QString::fromLatin1(hash))});
+    addUser(id, own_, login, QString::fromUtf16(u.name), QString::fromUtf16(u.groups), QString::fromUtf16(u.privileges),
+            login.toUtf8(), 0xB0C0000ull + std::uint64_t(id));
+    ++id;
   }
   // An account from before password hashes: its hash is empty, so it must
   // be refused whatever the legacy column holds (scrambled "altkonto").
-  QString legacy = u"altkonto"_s;
-  for (QChar& c : legacy)
-    if (c.unicode() >= 32) c = QChar(c.unicode() ^ 0x0F);
-  add(u"Users"_s, {I(id++), I(own_), T(u"altkonto"), T(u"Altes Konto"), T(u"2;4"), T(u"11;"), T(legacy), T(u""_s)});
+  // Without the hash column the scrambled password is all there is.
+  std::vector<Value> row{
+      I(id++), I(own_), T(u"altkonto"), T(u"Altes Konto"), T(u"2;4"), T(u"11;"), T(Scramble(u"altkonto"_s))};
+  if (!size_.legacyPasswords) row.push_back(T(u""_s));
+  add(u"Users"_s, std::move(row));
+}
+
+// The old form (no hash column) keeps the password scrambled as Zenrol did
+// before hashes; the current form keeps only the bcrypt hash.
+void Builder::addUser(qint64 id, qint64 owner, const QString& login, const QString& name, const QString& groups,
+                      const QString& privileges, const QByteArray& password, std::uint64_t seed) {
+  std::vector<Value> row{I(id), I(owner), T(login), T(name), T(groups), T(privileges)};
+  if (size_.legacyPasswords) {
+    row.push_back(T(Scramble(QString::fromUtf8(password))));
+  } else {
+    row.push_back(N);
+    row.push_back(T(QString::fromLatin1(BcryptHash(password, seed))));
+  }
+  add(u"Users"_s, std::move(row));
 }
 
 void Builder::departments() {
@@ -1099,14 +1143,34 @@ void Builder::sections() {
                                        u"VorherAbgeschl"_s,
                                        u"Sortierung"_s});
   define(u"SchuelerLD_PSFachBem"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"ASV"_s, u"LELS"_s});
-  define(u"SchuelerZuweisungen"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"Fach_ID"_s, u"Kursart"_s});
+  define(u"SchuelerZuweisungen"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"Fach_ID"_s, u"Kursart"_s,
+                                    u"KursartAllg"_s, u"ASDJahrgang"_s});
 
   Rng rng(rng_.next());
-  // Wishes and assignment of the electives, filled course by course up to
-  // an even share.
-  std::map<size_t, int> fill;
+  // Planned sizes and wishes of the electives. Capacity (the sum of the
+  // maxima) lies a little above the year group's demand, but popularity is
+  // uneven: some courses draw far more first wishes than they can take,
+  // others too few to reach their minimum, and a few stay below it even
+  // counting every wish. That leaves the optimisation real work.
+  static const int kPopularity[] = {6, 1, 3, 2, 5, 1, 4, 2, 3};
   std::map<int, int> pupilsPerGrade;
   for (const Pupil& p : pupils_) ++pupilsPerGrade[classes_[size_t(p.klass)].grade];
+  for (auto& [grade, list] : electives_) {
+    const double mean = double(pupilsPerGrade[grade]) / double(std::max<size_t>(1, list.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+      Course& c = courses_[list[i]];
+      c.popularity = kPopularity[i % std::size(kPopularity)];
+      c.max = std::max(2, int(std::ceil(mean * (i % 3 == 0 ? 1.0 : 1.1))));
+      c.min = std::max(1, std::min(c.max - 1, int(std::lround(mean * 0.6))));
+      s_.planned[c.id] = {c.min, c.max};
+    }
+  }
+  for (const auto& [key, list] : egCourses_)
+    for (size_t i : list) s_.planned[courses_[i].id] = {15, 30};
+
+  // The Zenrol assignment of the current section: the first wish that still
+  // has room, else the emptiest course.
+  std::map<size_t, int> fill;
   for (const Pupil& p : pupils_) {
     const int grade = classes_[size_t(p.klass)].grade;
     const auto it = electives_.find(grade);
@@ -1117,17 +1181,19 @@ void Builder::sections() {
     qint64* wishSlot[] = {&w.w1, &w.w2, &w.w3};
     std::vector<size_t> chosen;
     for (int k = 0; k < 3 && !offer.empty(); ++k) {
-      const size_t pos = rng.below(std::uint32_t(offer.size()));
+      int total = 0;
+      for (size_t c : offer) total += courses_[c].popularity;
+      int r = int(rng.below(std::uint32_t(total)));
+      size_t pos = 0;
+      while (pos + 1 < offer.size() && r >= courses_[offer[pos]].popularity) r -= courses_[offer[pos++]].popularity;
       chosen.push_back(offer[pos]);
       *wishSlot[k] = courses_[offer[pos]].id;
       offer.erase(offer.begin() + std::ptrdiff_t(pos));
     }
-    const int n = int(it->second.size());
-    const int cap = (pupilsPerGrade[grade] + n - 1) / n + 2;
     size_t target = chosen.front();
     bool placed = false;
     for (size_t c : chosen)
-      if (fill[c] < cap) {
+      if (fill[c] < courses_[c].max) {
         target = c;
         placed = true;
         break;
@@ -1266,19 +1332,195 @@ void Builder::sections() {
         // Working groups do not appear on the report.
         perf(c.subject, I(c.id), c.kind, c.teacher, c.hours, c.sort, c.kind != u"AG", Flag(false));
       }
+      std::map<QString, QString> levels;
       if (egNow)
         for (const QString& subj : egSubjects_) {
           const QString level = rng.chance(45) ? u"E"_s : u"G"_s;
           const auto& list = egCourses_[{grade, subj + level}];
           const Course& c = courses_[list[egRoundRobin[{grade, subj + level}]++ % list.size()]];
           perf(c.subject, I(c.id), c.kind, c.teacher, c.hours, c.sort, true, Flag(false));
-          add(u"SchuelerZuweisungen"_s, {I(nextZuw_++), I(own_), I(la), I(subjectId(subj)), T(level)});
+          levels[subj] = level;
         }
+      // Level assignments of the two top year groups: mathematics at the
+      // level of its course where there are courses, English taught in
+      // class at a level of its own.
+      if (grade >= size_.lastYear - 1)
+        for (const QString& subj : {u"M"_s, u"E"_s}) {
+          const auto lv = levels.find(subj);
+          const QString level = lv != levels.end() ? lv->second : (rng.chance(45) ? u"E"_s : u"G"_s);
+          add(u"SchuelerZuweisungen"_s,
+              {I(nextZuw_++), I(own_), I(la), I(subjectId(subj)), T(level), T(level), T(asd(grade))});
+        }
+      // The first section of the next school year, as Zenrol's change of
+      // school year leaves it: promoted pupils in their next class, the
+      // others in their class; nothing for leavers and unknown classes.
+      int nextGrade = 0;
+      QString nextClass;
+      const QString code = std::holds_alternative<QString>(versetzung) ? std::get<QString>(versetzung) : QString();
+      const QString folgeText = std::holds_alternative<QString>(folge) ? std::get<QString>(folge) : QString();
+      if (code == u"N" || code == u"FR" || code == u"NP") {
+        nextGrade = grade, nextClass = klasse;
+      } else if (code.isEmpty() && folgeText == u"EF") {
+        nextGrade = 11, nextClass = folgeText;
+      } else if (code.isEmpty() && grade < 10 && folgeText == className(grade + 1, k.letter)) {
+        nextGrade = grade + 1, nextClass = folgeText;
+      }
+      if (nextGrade) addNextYearSection(p.id, own_, nextClass, nextGrade, k.teacher);
     }
   }
   // A report grade with a NULL on-report flag.
   Table& ld = table(u"SchuelerLeistungsdaten"_s);
   if (!ld.rows.empty()) ld.rows.front()[size_t(ld.column(u"AufZeugnis"))] = N;
+}
+
+// A section record of the first section of the next school year, without
+// performance data yet.
+void Builder::addNextYearSection(qint64 pupil, qint64 owner, const QString& klasse, int grade, const QString& teacher) {
+  add(u"SchuelerLernabschnittsdaten"_s, {I(nextLA_++),
+                                         I(owner),
+                                         I(pupil),
+                                         I(kSchuljahr + 1),
+                                         I(1),
+                                         T(klasse),
+                                         I(yearId(grade)),
+                                         T(asd(grade)),
+                                         T(teacher),
+                                         T(u"+"),
+                                         I(0),
+                                         I(0),
+                                         T(grade >= 11 ? u"APO-GOSt" : u"APO-SI"),
+                                         N,
+                                         N,
+                                         N,
+                                         N,
+                                         N,
+                                         N,
+                                         N});
+}
+
+// A small upper-level group: three pupils in the introductory phase (EF)
+// and three in the first qualification year (Q1), each with last year's
+// sections, and the basic (GK) and advanced (LK) courses of the current
+// section. The parts that count or skip upper-level sections see both
+// levels in one pupil's history.
+void Builder::upperLevel() {
+  Rng rng(rng_.next());
+  struct Def {
+    int grade;
+    const char16_t *subj, *kind;
+    int hours;
+  };
+  const Def defs[] = {{11, u"D", u"GK", 3}, {11, u"M", u"GK", 3}, {11, u"E", u"GK", 3}, {12, u"D", u"LK", 5},
+                      {12, u"E", u"LK", 5}, {12, u"M", u"GK", 3}, {12, u"BI", u"GK", 3}};
+  std::vector<Course> upper;
+  for (const Def& d : defs) {
+    const QString subj = QString::fromUtf16(d.subj), kind = QString::fromUtf16(d.kind);
+    Course c{nextKurs_++,
+             d.grade,
+             kind,
+             subj,
+             pickTeacher(subj),
+             d.hours,
+             300 + int(upper.size()),
+             QStringLiteral("%1-%2%3").arg(subj, kind).arg(1)};
+    add(u"Kurse"_s, {I(c.id), I(own_), I(kSchuljahr), I(kAbschnitt), T(c.kurzBez), I(yearId(c.grade)), T(asd(c.grade)),
+                     I(subjectId(subj)), T(kind), I(c.hours), T(c.teacher), I(c.sort), T(u"+"), T(u"K"), R(c.hours), N,
+                     T(subject(subj).bez + (kind == u"LK" ? u" (Leistungskurs)"_s : u" (Grundkurs)"_s))});
+    s_.planned[c.id] = {5, 20};
+    upper.push_back(c);
+  }
+  struct Period {
+    int jahr, abschnitt;
+    const char16_t* zeugnisdatum;
+  };
+  const Period periods[] = {{kSchuljahr - 1, 1, u"2024-01-26"},
+                            {kSchuljahr - 1, 2, u"2024-06-21"},
+                            {kSchuljahr, 1, u"2025-01-31"},
+                            {kSchuljahr, 2, u"2025-06-27"}};
+  for (int i = 0; i < 6; ++i) {
+    const int grade = i < 3 ? 11 : 12;
+    const QString klasse = asd(grade);
+    const bool female = rng.chance(50);
+    const qint64 pid = nextPupil_++;
+    add(u"Schueler"_s,
+        {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)),
+         I(female ? 4 : 3), T(Iso(kSchuljahr - grade - 5, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)),
+         T(klasse), I(yearId(grade)), T(klasse), I(2), T(u"-"), T(u"-"), T(u"-"), T(u"R/G")});
+    for (const Period& per : periods) {
+      const bool current = per.jahr == kSchuljahr && per.abschnitt == kAbschnitt;
+      const int g = grade - (kSchuljahr - per.jahr);
+      const bool upperSection = g >= 11;
+      const QString cls = upperSection ? asd(g) : className(g, 0);
+      const QString teacher = upperSection ? upper.front().teacher : subjectTeacher(g, 0, u"D"_s);
+      const qint64 la = nextLA_++;
+      add(u"SchuelerLernabschnittsdaten"_s, {I(la),
+                                             I(own_),
+                                             I(pid),
+                                             I(per.jahr),
+                                             I(per.abschnitt),
+                                             T(cls),
+                                             I(yearId(g)),
+                                             T(asd(g)),
+                                             T(teacher),
+                                             T(u"+"),
+                                             I(rng.range(0, 12)),
+                                             I(0),
+                                             T(upperSection ? u"APO-GOSt" : u"APO-SI"),
+                                             N,
+                                             N,
+                                             N,
+                                             current && grade == 11 ? T(u"Q1") : N,
+                                             T(per.zeugnisdatum),
+                                             N,
+                                             N});
+      for (const Course& c : upper) {
+        if (upperSection && c.grade != g) continue;
+        if (!upperSection && c.grade != 11) continue;  // last year's class lessons in the same subjects
+        const bool member = current && c.grade == grade;
+        add(u"SchuelerLeistungsdaten"_s, {I(nextLD_++),
+                                          I(own_),
+                                          I(la),
+                                          I(subjectId(c.subject)),
+                                          member ? I(c.id) : N,
+                                          T(upperSection ? c.kind : u"PUK"_s),
+                                          T(upperSection ? c.kind : u"PUK"_s),
+                                          T(upperSection ? c.teacher : subjectTeacher(g, 0, c.subject)),
+                                          N,
+                                          I(upperSection ? c.hours : 4),
+                                          N,
+                                          current && rng.chance(20) ? N : T(Grade(rng)),
+                                          N,
+                                          T(u"-"),
+                                          N,
+                                          N,
+                                          I(rng.range(0, 4)),
+                                          I(0),
+                                          T(u"+"),
+                                          T(u"-"),
+                                          I(subject(c.subject).sort)});
+      }
+    }
+    if (grade == 11) addNextYearSection(pid, own_, u"Q1"_s, 12, upper.front().teacher);
+  }
+}
+
+// The year-5 intake of the next school year: admitted (status 0), already
+// placed in next year's fifth classes, with the record of that section.
+void Builder::intake() {
+  Rng rng(rng_.next());
+  const int years = size_.lastYear - size_.firstYear + 1;
+  const int count = std::max(1, size_.pupils / years);
+  for (int i = 0; i < count; ++i) {
+    const int letter = (i * size_.classesPerYear) / count;
+    const QString klasse = className(5, letter);
+    const bool female = rng.chance(50);
+    const qint64 pid = nextPupil_++;
+    add(u"Schueler"_s,
+        {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)),
+         I(female ? 4 : 3), T(Iso(kSchuljahr - 9, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)), T(klasse),
+         I(yearId(5)), T(asd(5)), I(0), T(u"-"), T(u"-"), T(u"-"), T(u"G")});
+    addNextYearSection(pid, own_, klasse, 5, subjectTeacher(5, letter, u"D"_s));
+  }
 }
 
 // A second school under another owner number: a central Zenrol database
@@ -1401,8 +1643,8 @@ void Builder::secondSchool() {
   for (const auto& [login, pw, groups] :
        {std::tuple{u"admin"_s, QByteArray("admin2"), QString::number(ug)},
         std::tuple{u"kibano"_s, QByteArray("kibano2"), QStringLiteral("%1;%2").arg(ug + 1).arg(ug + 2)}}) {
-    add(u"Users"_s, {I(uid), I(o), T(login), T(login == u"admin" ? u"Administrator" : u"Kursplanung"), T(groups),
-                     T(u"11;21;"), N, T(QString::fromLatin1(BcryptHash(pw, 0xB0C1000ull + std::uint64_t(uid))))});
+    addUser(uid, o, login, login == u"admin" ? u"Administrator"_s : u"Kursplanung"_s, groups, u"11;21;"_s, pw,
+            0xB0C1000ull + std::uint64_t(uid));
     ++uid;
   }
   const qint64 ab = nextId(u"EigeneSchule_Abteilungen"_s);
@@ -1462,7 +1704,7 @@ void Builder::secondSchool() {
                                         I(10)});
     if (i == 0) {
       add(u"SchuelerLD_PSFachBem"_s, {I(nextBem_++), I(o), I(la), T(Rtf(u"Zweite Schule."_s)), N});
-      add(u"SchuelerZuweisungen"_s, {I(nextZuw_++), I(o), I(la), I(fm), T(u"G")});
+      add(u"SchuelerZuweisungen"_s, {I(nextZuw_++), I(o), I(la), I(fm), T(u"G"), T(u"G"), T(u"05")});
     }
   }
 }
@@ -1525,6 +1767,8 @@ School Builder::build() {
   users();
   departments();
   sections();
+  upperLevel();
+  intake();
   if (size_.secondSchool) secondSchool();
   intern();
   s_.zenrol = std::move(tables_);

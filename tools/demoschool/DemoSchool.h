@@ -10,7 +10,10 @@
 // hidden rows (Sichtbar '-'), NULL flags, deleted and departed pupils, an
 // active pupil without learning-period record, a subject placeholder with
 // ID -1, skipped course kinds, and optionally a second school's rows under
-// another owner number (SchulnrEigner).
+// another owner number (SchulnrEigner). Beyond the current section they hold
+// what later planning steps read: the next school year's first section, a
+// year-5 intake, level assignments, a small upper-level group and planned
+// course sizes that leave the optimisation work to do.
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -47,11 +51,21 @@ struct Size {
   int firstYear = 5;  // lowest year group with pupils
   int lastYear = 10;  // highest year group with pupils
   int classesPerYear = 1;
-  int pupils = 0;   // active pupils (status 2, not deleted) of the own school
-  int courses = 0;  // visible Zenrol courses of the current section
+  // Active pupils (status 2, not deleted) and visible Zenrol courses of the
+  // current section in the lower level; every size adds the same small
+  // upper-level group (6 pupils, 7 courses).
+  int pupils = 0;
+  int courses = 0;
   // A second school's rows under another owner number. Only a central
   // Zenrol database filters by owner, so the demo file leaves them out.
   bool secondSchool = false;
+  // SchuelerLeistungsdaten.ID numbered by the database (SQLite's row id,
+  // a PostgreSQL identity) or a plain key that Kibano numbers itself; the
+  // same on both engines, so each ID path can be run on either.
+  bool performanceIdsAutoNumbered = true;
+  // Users without US_PasswordHash: only the old scrambled password column,
+  // as older Zenrol databases have it (Kibano reads it, never writes it).
+  bool legacyPasswords = false;
 };
 
 // "tiny", "small", "large" or "<pupils>x<courses>" (e.g. "10000x300").
@@ -74,6 +88,13 @@ struct Wish {
   qint64 assigned = 0;
 };
 
+// The planned size of a Zenrol course (Zenrol has none): what the planning
+// side gives the course as minimum and maximum.
+struct PlannedSize {
+  int min = 0;
+  int max = 0;
+};
+
 struct School {
   Size size;
   int schuljahr = 0;               // current school year (first calendar year)
@@ -83,6 +104,7 @@ struct School {
   std::vector<Table> zenrol;       // parents before children
   std::vector<Table> intern;
   std::vector<Wish> wishes;
+  std::map<qint64, PlannedSize> planned;  // Zenrol course ID -> planned size
 
   const Table* table(QStringView name) const;  // Zenrol or intern table
 };

@@ -13,7 +13,12 @@
 
 namespace kib::demoschool {
 
+// The schema as the script holds it: SchuelerLeistungsdaten.ID numbered by
+// the database, Users with US_PasswordHash.
 QString ZenrolSchemaSql();
+// The schema for the variants of `options` (performanceIdsAutoNumbered,
+// legacyPasswords); the rows of Generate(options) fit it.
+QString ZenrolSchemaSql(const Size& options);
 QString ZenrolInternSchemaSql();
 
 // Creates `file` anew (an existing file is replaced only once the new one is
@@ -24,7 +29,9 @@ bool WriteSqliteFile(const QString& file, const QString& schemaSql, const std::v
 
 // A script that `psql -v ON_ERROR_STOP=1 -f <script>` loads into an empty
 // PostgreSQL database in one transaction: the schema (BLOB written as
-// BYTEA) and multi-row INSERTs. `title` goes into the header comment.
+// BYTEA, every INTEGER PRIMARY KEY column as an identity column, which
+// numbers like SQLite's row id) and multi-row INSERTs; the identities then
+// continue after the largest ID. `title` goes into the header comment.
 QByteArray PostgresScript(const QString& title, const QString& schemaSql, const std::vector<Table>& tables);
 
 // One value as a PostgreSQL literal (standard_conforming_strings on):
