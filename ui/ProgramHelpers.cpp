@@ -1,11 +1,13 @@
 #include "ui/ProgramHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
@@ -36,6 +38,23 @@ void ShowOwnHourGlass(bool on) {
 }
 
 void LetEventsRun() { QCoreApplication::processEvents(); }
+
+// Runs the loop until it is told to quit. The windows keep painting but
+// take no input: input that arrives meanwhile is held back by the loop and
+// afterwards handed to the still disabled windows, which drop it.
+void WaitPainting(QEventLoop& loop) {
+  QList<QPointer<QWidget>> disabled;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->isEnabled()) {
+      w->setEnabled(false);
+      disabled.append(w);
+    }
+  }
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::processEvents();
+  for (const QPointer<QWidget>& w : disabled)
+    if (w) w->setEnabled(true);
+}
 
 }  // namespace
 
@@ -98,8 +117,7 @@ bool RunProgram(const QString& file, const QStringList& parameters, bool wait) {
       process.setProcessChannelMode(QProcess::ForwardedChannels);
       process.start(program, parameters);
       started = process.waitForStarted(-1);
-      // The windows repaint while the program runs, but take no input.
-      if (started && process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+      if (started && process.state() != QProcess::NotRunning) WaitPainting(loop);
     } else {
       started = QProcess::startDetached(program, parameters);
     }
@@ -119,6 +137,9 @@ QRect InfoPanelRect(const QSize& window, int textWidth) {
 void ShowInfoPanel(QWidget* window, QLabel* panel, const QString& text) {
   if (!window || !panel) return;
   if (panel->parentWidget() != window) panel->setParent(window);
+  // It lies over grids and text: without its own background it could not be read.
+  panel->setAutoFillBackground(true);
+  if (panel->frameShape() == QFrame::NoFrame) panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setAlignment(Qt::AlignCenter);
   panel->setGeometry(InfoPanelRect(window->size(), QFontMetrics(window->font()).horizontalAdvance(text)));
   panel->show();

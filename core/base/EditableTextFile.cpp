@@ -108,7 +108,9 @@ bool TextFitsFormat(const QString& text, const TTextFileFormat& format) {
 
 bool WriteTextFileWhole(const QString& file, const QByteArray& bytes, QString& error) {
   const QFileInfo info(file);
-  if (info.exists() && !info.isWritable()) {
+  // Also for an account that may write anything: a file its owner made
+  // read-only is meant to stay as it is.
+  if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
     error = QStringLiteral("Die Datei '%1' ist schreibgeschützt.").arg(file);
     return false;
   }

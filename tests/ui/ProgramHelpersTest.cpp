@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -64,6 +63,8 @@ TEST(ProgramHelpers, QuotedProgramStartsUnquotedWithItsArgumentsUntouched) {
   QTemporaryDir dir;
   const QString program = WriteArgumentRecorder(dir.path());
   ASSERT_FALSE(program.isEmpty());
+  QWidget window;
+  window.show();
   const QList<QString> names = {program, "\"" + program + "\"", "  \"" + program + "\"  "};
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
@@ -71,6 +72,7 @@ TEST(ProgramHelpers, QuotedProgramStartsUnquotedWithItsArgumentsUntouched) {
     // Nothing in the arguments reaches a shell: blanks, quotes and ";" stay.
     EXPECT_TRUE(RunProgram(name, ProgramArguments("\"a b\" c;rm $HOME"), true));
     EXPECT_EQ(ReadAll(dir.filePath("args.txt")), QByteArray("a b\nc;rm\n$HOME\n"));
+    EXPECT_TRUE(window.isEnabled());  // input is back once the program has ended
   }
 }
 
@@ -178,18 +180,13 @@ TEST(ProgramHelpers, TerminateProgramStopsHandlersBeforeItsMessage) {
   kib::SetTaskDialogAnswerer(previous);
   EXPECT_TRUE(endedAtMessage);
 
-  // The application is told to leave its event loop.
-  QEventLoop loop;
-  bool leftByTerminate = true;
+  // The application is told to leave its event loop; the fallback only
+  // keeps a broken TerminateProgram from hanging the run.
   QTimer fallback;
   fallback.setSingleShot(true);
-  QObject::connect(&fallback, &QTimer::timeout, &loop, [&] {
-    leftByTerminate = false;
-    loop.quit();
-  });
+  QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
   fallback.start(20000);
-  loop.exec();
-  EXPECT_TRUE(leftByTerminate);
+  EXPECT_EQ(QApplication::exec(), 0);
   ProgrammEndet = false;
 }
 

@@ -125,6 +125,25 @@ TEST_F(TextEditorTest, CancelKeepsTheWindowAndYesSavesInTheFilesEncoding) {
                                    kProtokoll);
 }
 
+TEST_F(TextEditorTest, FailedSaveReportsAndKeepsTheWindowWithTheText) {
+  ASSERT_TRUE(QFile::setPermissions(protocol, QFileDevice::ReadOwner));
+  TFTextEditor w;
+  w.LadeDatei(protocol);
+  kibtest::DialogScript script({mrYes, mrOk, mrNo});
+  RunModal(w, [&w] {
+    Type(w.Editor(), "x");
+    w.close();  // Yes, and the file cannot be written
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Geaendert());
+    w.close();  // No
+  });
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_EQ(script.shown().at(1).instruction, QStringLiteral("Die Datei '%1' ist schreibgeschützt.").arg(protocol));
+  EXPECT_EQ(script.shown().at(1).icon, kib::TaskIcon::Error);
+  EXPECT_FALSE(w.Gespeichert());
+  EXPECT_EQ(ReadAll(protocol), kProtokoll);
+}
+
 TEST_F(TextEditorTest, CharactersOutsideTheFilesEncodingAreNeverReplaced) {
   TFTextEditor w;
   w.LadeDatei(protocol);
@@ -201,6 +220,8 @@ TEST_F(TextEditorTest, OpeningAnotherFileOverChangesAsksFirst) {
 
 TEST_F(TextEditorTest, SecondWindowOpensWhereTheFirstWasClosed) {
   TextFensterFormular = tFormular{};
+  TextFensterFormular.L = 20;
+  TextFensterFormular.T = 25;
   TextFensterFormular.W = 640;
   TextFensterFormular.H = 480;
   const QRect moved(40, 30, 700, 520);
@@ -208,7 +229,7 @@ TEST_F(TextEditorTest, SecondWindowOpensWhereTheFirstWasClosed) {
     TFTextEditor first;
     first.LadeDatei(protocol);
     RunModal(first, [&first, moved] {
-      EXPECT_EQ(first.geometry(), QRect(0, 0, 640, 480));
+      EXPECT_EQ(first.geometry(), QRect(20, 25, 640, 480));
       first.setGeometry(moved);
       first.close();
     });
