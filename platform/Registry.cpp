@@ -51,6 +51,13 @@ QString ReadRegistryString(const QString& keyPath, const QString& valueName) {
   return s->value(valueName).toString();
 }
 
+bool RegistryKeyExists(const QString& keyPath) {
+  KeyLocation loc;
+  if (!locate(keyPath, loc)) return false;
+  const auto s = open(loc);
+  return !s->childKeys().isEmpty() || !s->childGroups().isEmpty();
+}
+
 bool WriteRegistryString(const QString& keyPath, const QString& valueName, const QString& value) {
   KeyLocation loc;
   if (!locate(keyPath, loc) || valueName.isEmpty()) return false;

@@ -14,6 +14,9 @@ namespace kib {
 // creates anything.
 QString ReadRegistryString(const QString& keyPath, const QString& valueName);
 
+// Whether the key holds at least one value or subkey; never creates it.
+bool RegistryKeyExists(const QString& keyPath);
+
 // False when the key path names no organisation or the store cannot be
 // written.
 bool WriteRegistryString(const QString& keyPath, const QString& valueName, const QString& value);
