@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "core/store/DataModule.h"
+#include "ui/GridDisplaySettings.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WaitCursor.h"
 #include "workspace/MainWindow.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Kibano"));
 
   InstallWaitCursor();
+  InstallZeilenwechselFarbe();
   DMKib = new TDMKib;
   DMKib->Fortschritt = ProgressWindowAnzeige();
   InitZenrolDBUtils();
