@@ -4,6 +4,7 @@
 #include "core/settings/InstallationSettings.h"
 #include "core/store/DataModule.h"
 #include "platform/QtTranslation.h"
+#include "ui/GridDisplaySettings.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WaitCursor.h"
 #include "workspace/MainWindow.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   }
 
   InstallWaitCursor();
+  InstallZeilenwechselFarbe();
   DMKib = new TDMKib;
   DMKib->Fortschritt = ProgressWindowAnzeige();
   InitZenrolDBUtils();

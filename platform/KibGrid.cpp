@@ -112,6 +112,7 @@ KibGrid::KibGrid(QWidget* parent) : QWidget(parent) {
   m_view = new QTableView(this);
   m_view->setModel(m_proxy);
   m_view->setItemDelegate(new GridDelegate(m_view));
+  m_look.selection = m_view->selectionModel();
   m_view->setSortingEnabled(false);
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -582,6 +583,7 @@ void KibGrid::setHintCallback(GridHintCallback callback) { m_look.hintCallback =
 void KibGrid::refreshColors() { m_view->viewport()->update(); }
 
 void KibGrid::setAlternateRowColor(const QColor& color) {
+  m_look.ownAlternateColor = true;
   m_look.alternateColor = color;
   refreshColors();
 }

@@ -126,7 +126,9 @@ class KibGrid : public QWidget {
   void setStyleCallback(GridStyleCallback callback);
   void setHintCallback(GridHintCallback callback);
   void refreshColors();                            // repaint after what the callbacks read has changed
-  void setAlternateRowColor(const QColor& color);  // invalid = off
+  // An own alternate row colour in place of the program-wide one (see
+  // SetDefaultAlternateRowColorSource); invalid = no alternating rows.
+  void setAlternateRowColor(const QColor& color);
   QColor alternateRowColor() const { return m_look.alternateColor; }
   void setSelectionColor(const QColor& color);
   QColor selectionColor() const;

@@ -3,8 +3,29 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QFont>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QStyledItemDelegate>
+
+namespace kib {
+
+QColor RowAlternationColor(int gridRow, bool fixedOrFocused, const QColor& colour, const QColor& alternate) {
+  if (gridRow <= 0 || fixedOrFocused || !alternate.isValid()) return colour;
+  return gridRow % 2 == 1 ? alternate : QColor(Qt::white);
+}
+
+namespace {
+GridAlternateColorSource& alternateSource() {
+  static GridAlternateColorSource source;
+  return source;
+}
+}  // namespace
+
+void SetDefaultAlternateRowColorSource(GridAlternateColorSource source) { alternateSource() = std::move(source); }
+
+QColor DefaultAlternateRowColor() { return alternateSource() ? alternateSource()() : QColor(); }
+
+}  // namespace kib
 
 namespace kib::detail {
 
@@ -283,10 +304,11 @@ GridCellStyle GridProxy::cellStyle(const QModelIndex& index, bool withHighlight)
   GridCellStyle s;
   if (!index.isValid()) return s;
   const QModelIndex src = mapToSource(index);
-  // The first data row counts as row 1 of the old grids, whose odd rows were
-  // the coloured ones.
-  if (m_look->alternateColor.isValid())
-    s.background = index.row() % 2 == 0 ? m_look->alternateColor : QColor(Qt::white);
+  // The first shown row is row 1 below the header. Only the screen knows a
+  // focused cell; exports colour every row alike.
+  const QColor alternate = m_look->ownAlternateColor ? m_look->alternateColor : DefaultAlternateRowColor();
+  const bool focused = withHighlight && m_look->selection && m_look->selection->currentIndex() == index;
+  s.background = RowAlternationColor(index.row() + 1, focused, s.background, alternate);
   const QColor bg = colorOf(src.data(Qt::BackgroundRole));
   if (bg.isValid()) s.background = bg;
   s.foreground = colorOf(src.data(Qt::ForegroundRole));

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QItemSelectionModel;
 class QStyledItemDelegate;
 
 namespace kib {
@@ -43,6 +44,20 @@ using GridStyleCallback = std::function<void(int sourceRow, const QString& key, 
 // Tool tip of a cell; sourceRow is -1 for the header.
 using GridHintCallback = std::function<QString(int sourceRow, const QString& key)>;
 
+// The alternating row colours of every grid. Rows count as in a grid whose
+// header is row 0, so the first data row is row 1: odd rows get the
+// alternate colour, even rows white (BGR 16777215). The header (row 0 or
+// less), a fixed or focused cell, and every row while there is no valid
+// alternate colour keep `colour`.
+QColor RowAlternationColor(int gridRow, bool fixedOrFocused, const QColor& colour, const QColor& alternate);
+
+// Where a grid without an alternate colour of its own gets one: asked at
+// every paint, so a changed setting shows at the next repaint. None set (or
+// an invalid colour): such grids do not alternate.
+using GridAlternateColorSource = std::function<QColor()>;
+void SetDefaultAlternateRowColorSource(GridAlternateColorSource source);
+QColor DefaultAlternateRowColor();
+
 namespace detail {
 
 struct GridColumnDef {
@@ -59,7 +74,9 @@ struct GridLook {
   GridColorCallback colorCallback;
   GridStyleCallback styleCallback;
   GridHintCallback hintCallback;
-  QColor alternateColor;  // invalid = no alternating rows
+  bool ownAlternateColor = false;                  // false: the program-wide colour
+  QColor alternateColor;                           // an own invalid colour = no alternating rows
+  const QItemSelectionModel* selection = nullptr;  // the view's, for the focused cell
   QString highlightText;  // search matches drawn in highlightColor
   bool highlightCaseSensitive = false;
   bool highlightFromStart = false;

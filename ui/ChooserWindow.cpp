@@ -23,6 +23,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
+#include "ui/GridDisplaySettings.h"
 #include "ui/GridExport.h"
 #include "ui/WindowStateWidgets.h"
 
@@ -227,11 +228,7 @@ void TFAusWahl::aufbauen(const QString& caption) {
   connect(m_bExport, &QToolButton::clicked, this, &TFAusWahl::Exportieren);
 
   m_grid = new kib::KibGrid(this);
-  if (!KibDat.Parameter.BildschirmFont.isEmpty()) {
-    QFont f = m_grid->font();
-    f.setFamily(KibDat.Parameter.BildschirmFont);
-    m_grid->setFont(f);
-  }
+  ApplyBildschirmFont(m_grid);
   fuelleGrid();
 
   m_pAuswahl = new QWidget(this);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
+#include <QStatusBar>
+#include <QTimer>
 
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
@@ -10,6 +12,8 @@
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "ui/StatusBarPanels.h"
+#include "workspace/StatusBarInfo.h"
 
 TfKib* fKib = nullptr;
 
@@ -17,7 +21,19 @@ TfKib::TfKib(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("fKib"));
   setWindowTitle(QString::fromUtf8("Kibano - Zusatzmodul für Zenrol"));
   resize(1200, 800);
+  CreateStatusBarPanels(statusBar());
+  AktualisiereStatusBar();
+  // The clock panel follows the time.
+  m_uhr = new QTimer(this);
+  m_uhr->setInterval(15000);
+  connect(m_uhr, &QTimer::timeout, this, [this] { FillStatusBarDateTime(statusBar()); });
+  m_uhr->start();
   QMetaObject::invokeMethod(this, &TfKib::StartUp, Qt::QueuedConnection);
+}
+
+void TfKib::AktualisiereStatusBar() {
+  FillStatusBarDateTime(statusBar());
+  SetStatusBarInfo(statusBar());
 }
 
 TfKib::~TfKib() {
@@ -44,5 +60,6 @@ void TfKib::StartUp() {
     close();
     return;
   }
+  AktualisiereStatusBar();
   qInfo("Kibano: Start-up ran.");
 }

@@ -88,6 +88,21 @@ int GetKursFarbeBySID(const QString& sid, int farbe) {
 }
 
 // The seventh column shows the next class, as its header says.
+QString GetKursWahlenFarbModusText() { return GetKursWahlenFarbModusText(KibDat.Parameter.KursWahlenFarbModus); }
+
+QString GetKursWahlenFarbModusText(int modus) {
+  switch (modus) {
+    case 0:
+      return QStringLiteral("Farbe der Kursbelegung");
+    case 1:
+      return QStringLiteral("Farbe des Kurses");
+    case 2:
+      return QStringLiteral("keine farbliche Darstellung");
+    default:
+      return QStringLiteral("unbestimmt");
+  }
+}
+
 QStringList GetAlleSchuelerListe(QString& header) {
   header = QStringLiteral("Kl.;Nachname;Vorname;G.;Geb.-Dat.;ASD-Jg.;Folgekl.");
   QStringList list;

@@ -38,6 +38,12 @@ int GetKursFuellFarbeBySID(const QString& sid, int columnKind, int farbe);
 // The course's own colour, or `farbe` for no course or a white one.
 int GetKursFarbeBySID(const QString& sid, int farbe);
 
+// Name of the course-colour mode of the settings (Parameter.KursWahlenFarbModus):
+// 0 "Farbe der Kursbelegung", 1 "Farbe des Kurses", 2 "keine farbliche
+// Darstellung", anything else "unbestimmt".
+QString GetKursWahlenFarbModusText();
+QString GetKursWahlenFarbModusText(int modus);
+
 // Whole-data lists: one row per record with its columns joined by the
 // pick-list separator, sorted by the row text ignoring letter case; header
 // with the column titles separated by ";".

@@ -57,6 +57,11 @@ QString GetLernabschnittText(QChar which) {
          d->AbschnittsBez[static_cast<std::size_t>(d->Abschnitt - 1)];
 }
 
+QString GetLernabschnittDateiname(int schuljahr, int abschnitt) {
+  return KibDat.DBPath + QStringLiteral("Kibano_") + QString::number(schuljahr) + QLatin1Char('_') +
+         QString::number(abschnitt) + KibDat.KibanoDBExt;
+}
+
 bool CheckLernabschnittGleich(const QString& frage) {
   if (IsLernabschnittGleich()) return true;
   const QString inhalt = QStringLiteral("Kibano-Verwaltung: ") + GetLernabschnittText(u'K') +

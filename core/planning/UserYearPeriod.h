@@ -30,6 +30,9 @@ QString GetLernabschnittKurzText(QChar which);
 // 'K': "Schuljahr: 2019/20, Abschnitt: 2", in planning mode "Planung
 // Schuljahr: 2019/20, Abschnitt: 1"; 'S': the section by its Zenrol name.
 QString GetLernabschnittText(QChar which);
+// The planning-database file of a school year and learning period:
+// KibDat.DBPath + "Kibano_" + year + "_" + period + KibDat.KibanoDBExt.
+QString GetLernabschnittDateiname(int schuljahr, int abschnitt);
 // True when both periods agree, or when the user answers Yes to the
 // question shown with both periods.
 bool CheckLernabschnittGleich(const QString& frage);

@@ -36,7 +36,9 @@ QString KursAuswahlFelderToString(const QList<tKursAuswahlFeld>& felder) {
 
 QList<tKursAuswahlFeld> KursAuswahlFelderFromString(const QString& text) {
   QList<tKursAuswahlFeld> out;
-  for (const QString& item : text.split(QLatin1Char(';'))) {
+  for (const QString& rawItem : text.split(QLatin1Char(';'))) {
+    // A hand-edited list may put blanks or line breaks between its entries.
+    const QString item = rawItem.trimmed();
     // Each value runs from its marker to the next "~"; a value without a
     // closing "~" counts as empty, so the part after the last "~" is dropped.
     QStringList parts = item.split(QLatin1Char('~'));

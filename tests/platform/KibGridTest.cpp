@@ -265,6 +265,52 @@ TEST_F(GridFixture, ColoursFromCallbackCellRowAndAlternationReachTheSnapshot) {
   EXPECT_FALSE(t.rows[2][v].bold);
 }
 
+TEST(GridRowColours, OddRowsAlternateAndKeptCellsKeepTheirColour) {
+  const QColor alt(250, 250, 245), own(Qt::cyan), none;
+  const struct {
+    int row;
+    bool keep;
+    QColor colour, alternate, expected;
+  } cases[] = {
+      {1, false, none, alt, alt},  // first row below the header
+      {2, false, none, alt, QColor(Qt::white)},
+      {3, false, none, alt, alt},
+      {3, true, own, alt, own},   // fixed or focused cell
+      {0, false, own, alt, own},  // header
+      {-1, false, none, alt, none},
+      {3, false, own, none, own},  // no alternate colour: nothing changes
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kib::RowAlternationColor(c.row, c.keep, c.colour, c.alternate), c.expected) << c.row << c.keep;
+  EXPECT_EQ(kib::BgrFromColor(kib::RowAlternationColor(2, false, none, alt)), 16777215);
+}
+
+TEST_F(GridFixture, ProgramWideAlternateColourAndTheFocusedCell) {
+  QColor programColour(Qt::yellow);
+  kib::SetDefaultAlternateRowColorSource([&programColour] { return programColour; });
+  QAbstractItemModel* m = grid.proxyModel();
+  auto bg = [m](int viewRow, int col) {
+    return m->index(viewRow, col).data(Qt::BackgroundRole).value<QBrush>().color();
+  };
+  EXPECT_EQ(bg(0, 0), QColor(Qt::yellow));  // row 1 below the header
+  EXPECT_EQ(bg(1, 0), QColor(Qt::white));   // row 2
+  EXPECT_EQ(bg(2, 0), QColor(Qt::yellow));  // row 3
+  programColour = QColor(Qt::green);        // a changed setting shows at once
+  EXPECT_EQ(bg(2, 0), QColor(Qt::green));
+
+  // The focused cell keeps its colour; the rest of its row alternates.
+  ASSERT_TRUE(grid.setCurrentCell(grid.sourceRowAt(2), "V"));
+  EXPECT_FALSE(m->index(2, 1).data(Qt::BackgroundRole).isValid());
+  EXPECT_EQ(bg(2, 0), QColor(Qt::green));
+  // Exports do not know a focus.
+  EXPECT_EQ(grid.snapshot().rows[3][1].background, QColor(Qt::green));
+
+  // A grid's own setting wins; invalid switches alternation off.
+  grid.setAlternateRowColor(QColor());
+  EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+  kib::SetDefaultAlternateRowColorSource({});
+}
+
 TEST_F(GridFixture, HiddenRowsLeaveViewSearchAndSnapshot) {
   grid.setRowHidden(0, true);
   grid.setRowHidden(3, true);

@@ -57,3 +57,24 @@ TEST(KursAuswahlFelder, KibDatListAndSetting) {
   KibDat.lstKursAuswahlFelder.clear();
   KibDat.sKursAuswahlFelder.clear();
 }
+
+TEST(KursAuswahlFelder, SettingTextsParsedAndWrittenAgain) {
+  const QString defaults = KursAuswahlFelderToString(DefaultKursAuswahlFelder());
+  const struct {
+    const char* text;
+    QString written;  // the parsed list serialised again
+  } cases[] = {
+      {"", defaults},
+      {"F:Ort~H:Ort~S:N~;", "F:Ort~H:Ort~S:N~;"},
+      {"F:Ort~H:Ort~S:N~", "F:Ort~H:Ort~S:N~;"},     // final ";" supplied
+      {"F:Tag~H:Tag~S:J", "F:Tag~H:Tag~S:N~;"},      // "S:" without "~": empty, hidden
+      {"F:Ort~H:Raum~", "F:Ort~H:Raum~S:N~;"},       // no "S:" at all
+      {"S:J~H:Raum~F:Ort~;", "F:Ort~H:Raum~S:J~;"},  // markers in any order
+      {"F:Ort", defaults},                           // field without "~": skipped
+      {"H:Ort~S:J~;;", defaults},
+      // Blanks and line breaks between the entries of a hand-edited file.
+      {"F:Min~H:min.~S:J~;\n  F:Max~H:max.~S:N~;\n", "F:Min~H:min.~S:J~;F:Max~H:max.~S:N~;"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(KursAuswahlFelderToString(KursAuswahlFelderFromString(QString::fromUtf8(c.text))), c.written) << c.text;
+}
