@@ -52,6 +52,9 @@ QString GetProgramVersion();
 // A missing file is not in use. With show, an in-use file is reported
 // (title empty: "Konflikt").
 bool IsFileLocked(const QString& file, const QString& title = QString(), bool show = true);
+// The message of a file in use (title empty: "Konflikt"), also for uses
+// that another program's database lock reveals.
+void ShowFileInUse(const QString& file, const QString& title = QString());
 bool IsValidFilePath(const QString& file);
 
 // --- text files --------------------------------------------------------
