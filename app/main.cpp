@@ -3,6 +3,7 @@
 #include "core/store/DataModule.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowStateWidgets.h"
 #include "workspace/MainWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Kibano"));
 
   InstallWaitCursor();
+  InstallAppDesign();
   DMKib = new TDMKib;
   DMKib->Fortschritt = ProgressWindowAnzeige();
   InitZenrolDBUtils();
