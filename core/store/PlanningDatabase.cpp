@@ -167,11 +167,11 @@ int TDMKib::OpenKibFile(const QString& file, kib::SqlDb& con) {
 }
 
 bool TDMKib::OpenDBKib(const QString& file) {
-  CloseDBKib();
   if (!QFileInfo::exists(file)) {
     ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) + QStringLiteral(" NICHT gefunden!"), mtError, mbOK);
     return false;
   }
+  CloseDBKib();
   RemoveStaleCopies(file);
   // Every opening writes (year and period, new columns, and a plain file
   // is encrypted); a file or folder we may not write is refused before.
@@ -203,7 +203,7 @@ bool TDMKib::OpenDBKib(const QString& file) {
     }
     if (state == 0) {
       conKib.close();
-      if (IsFileLocked(file, QString(), true) || !KibDBSetCryptState(file, 1, QString(), KibDat.DBPassword)) {
+      if (!KibDBSetCryptState(file, 1, QString(), KibDat.DBPassword)) {
         KibDat.SchulDaten = vorher;
         return false;
       }

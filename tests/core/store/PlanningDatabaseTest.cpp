@@ -357,6 +357,26 @@ TEST_F(DMKibDBTest, PlainFileInUseByAnotherProgramIsRefusedUnchanged) {
   EXPECT_FALSE(IsPlain(file));
 }
 
+TEST_F(DMKibDBTest, LockedOwnFileGetsTheOneMessageThatNamesTheCause) {
+  const QString file = MakePlan("Kibano_2020_1.DB3", kKey);
+  const QByteArray before = ReadAll(file);
+  OtherProcess other([&] {
+    static SqlDb db;
+    db.open(file, kKey);
+    db.exec("BEGIN EXCLUSIVE");
+  });
+  ASSERT_TRUE(other.ready());
+  dm.BusyTimeoutMs = 100;
+  kibtest::DialogScript script({mrOk, mrOk});
+  EXPECT_FALSE(dm.OpenDBKib(file));
+  ASSERT_EQ(script.shown().size(), 1);  // not also "ist KEINE Datenbank ..."
+  const kib::TaskDialogSpec& d = script.shown().first();
+  EXPECT_EQ(d.instruction, QString::fromUtf8("Die Verschlüsselung der Kibano-Datenbank konnte nicht bestimmt werden"));
+  EXPECT_TRUE(d.content.contains("locked")) << d.content.toStdString();
+  other.Kill();
+  EXPECT_EQ(ReadAll(file), before);
+}
+
 TEST_F(DMKibDBTest, WriteProtectedFileOrFolderIsRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
