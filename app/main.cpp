@@ -7,6 +7,7 @@
 #include "ui/GridDisplaySettings.h"
 #include "ui/ProgressWindow.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowStateWidgets.h"
 #include "workspace/MainWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
 
   InstallWaitCursor();
   InstallZeilenwechselFarbe();
+  InstallAppDesign();
   DMKib = new TDMKib;
   DMKib->Fortschritt = ProgressWindowAnzeige();
   InitZenrolDBUtils();

@@ -3,12 +3,15 @@
 
 #include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,22 +26,63 @@ const QByteArray kPlainHeader("SQLite format 3\0", 16);
 
 QString quoted(const QString& file) { return u'\'' + file + u'\''; }
 
-// Creates a new, empty file beside `target` whose name nobody else uses.
-QString createTempBeside(const QString& target) {
-  const QFileInfo fi(target);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const QString name = fi.absolutePath() + u'/' + fi.fileName() +
-                         QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-    QFile f(name);
-    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
-    if (!QFileInfo::exists(name))  // not a name clash: the folder refuses
-      throw SqlError(
-          SQLITE_CANTOPEN,
-          QStringLiteral("Temporäre Datei %1 kann nicht erstellt werden: %2").arg(quoted(name), f.errorString()));
-  }
-  throw SqlError(SQLITE_CANTOPEN,
-                 QStringLiteral("Temporäre Datei neben %1 kann nicht erstellt werden.").arg(quoted(target)));
+constexpr const char* kTempInfix = ".tmp-";
+
+// The permission bits of a copy that is to take the place of `original`.
+mode_t copyMode(const QString& original) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(original).constData(), &st) != 0) return 0600;
+  return (st.st_mode & 0660) | 0600;
 }
+
+// The name of a key change's copy of `target`: "<name>.tmp-<8 hex digits>".
+bool isKeyChangeCopyOf(const QString& candidate, const QString& targetName) {
+  static const QRegularExpression suffix(QStringLiteral("^\\.tmp-[0-9a-f]{8}$"));
+  return candidate.startsWith(targetName) && suffix.match(candidate.mid(targetName.size())).hasMatch();
+}
+
+// The copy of a key change: a new file beside the original, marked in use
+// (flock) for as long as this object lives, so that a later clean-up of
+// left-over copies never takes one that is still being written.
+class TempCopy {
+ public:
+  explicit TempCopy(const QString& target) {
+    const QFileInfo fi(target);
+    const mode_t mode = copyMode(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const QString name = fi.absolutePath() + u'/' + fi.fileName() + QString::fromLatin1(kTempInfix) +
+                           QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+      const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        m_fd = fd;
+        m_name = name;
+        ::fchmod(fd, mode);  // exactly, whatever the umask
+        struct stat st {};
+        if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
+          const int ignored = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);  // the group where we may
+          (void)ignored;
+        }
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return;
+      }
+      if (errno != EEXIST)
+        throw SqlError(SQLITE_CANTOPEN, QString::fromUtf8("Temporäre Datei %1 kann nicht erstellt werden: %2")
+                                            .arg(quoted(name), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    throw SqlError(SQLITE_CANTOPEN,
+                   QString::fromUtf8("Temporäre Datei neben %1 kann nicht erstellt werden.").arg(quoted(target)));
+  }
+  ~TempCopy() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+  const QString& name() const { return m_name; }
+
+ private:
+  int m_fd = -1;
+  QString m_name;
+};
 
 void removeWithCompanions(const QString& file) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(file + QString::fromLatin1(suffix));
@@ -52,42 +96,70 @@ void syncFolder(const QString& folder) {
   }
 }
 
+bool isReadOnlyByMode(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
 // Writes the database `file` (deciphered with `sourceKey`) into a new file
 // enciphered with `targetKey` (plain when empty), checks that file and puts
 // it in place of `file`.
-void reencrypt(const QString& file, const QString& sourceKey, const QString& targetKey, SqlCipherState expected) {
+void reencrypt(const QString& file, const QString& sourceKey, const QString& targetKey, SqlCipherState expected,
+               int busyTimeoutMs) {
   // Replace what a link points to, not the link.
   const QFileInfo info(file);
   const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-  const QString tmp = createTempBeside(target);
+  const QString protection = writeProtection(target);
+  if (!protection.isEmpty()) throw SqlError(SQLITE_READONLY, protection);
+  const auto inUse = [&] {
+    return SqlError(SQLITE_BUSY, QStringLiteral("Die Datei %1 wird bereits verwendet!").arg(quoted(file)));
+  };
+  TempCopy copy(target);
+  const QString tmp = copy.name();
   try {
-    int objects = 0;
+    SqlDb src;
+    src.setBusyTimeout(busyTimeoutMs);
+    // Read-write because the attached copy shares the connection's open
+    // mode; nothing is written to the original.
+    src.open(target, sourceKey, SqlDb::OpenMode::ReadWrite);
+    SqlStatement attach = src.prepare(QStringLiteral("ATTACH DATABASE ?1 AS kib_export KEY ?2"));
+    attach.bindText(1, tmp);
+    attach.bindText(2, targetKey);  // the empty key attaches a plain file
+    attach.execute();
+    if (!targetKey.isEmpty()) src.pinCipherSettings(QStringLiteral("kib_export"));
+    // No other connection may write the original from here until it has
+    // been replaced, or its commit would go into the file left behind.
+    // The export is one transaction under the exclusive lock; the lock is
+    // then taken again until the rename, and data_version tells whether
+    // anybody committed in the moment between.
+    const auto lockExclusively = [&] {
+      try {
+        src.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+      } catch (const SqlError& e) {
+        if (e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED) throw inUse();
+        throw;
+      }
+    };
+    lockExclusively();
+    const int objects = src.scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master")).toInt();
+    const qint64 version = src.scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong();
+    src.exec(QStringLiteral("SELECT sqlcipher_export('kib_export')"));
+    // The export copies schema and rows, not the header's version fields.
+    const qint64 userVersion = src.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+    const qint64 applicationId = src.scalar(QStringLiteral("PRAGMA main.application_id")).toLongLong();
+    src.exec(QStringLiteral("PRAGMA kib_export.user_version = %1").arg(userVersion));
+    src.exec(QStringLiteral("PRAGMA kib_export.application_id = %1").arg(applicationId));
+    src.exec(QStringLiteral("COMMIT"));
+    src.exec(QStringLiteral("DETACH DATABASE kib_export"));
+    lockExclusively();
+    if (src.scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong() != version) throw inUse();
     {
-      SqlDb src;
-      // Read-write because the attached copy shares the connection's open
-      // mode; nothing is written to the original.
-      src.open(target, sourceKey, SqlDb::OpenMode::ReadWrite);
-      objects = src.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt();
-      SqlStatement attach = src.prepare(QStringLiteral("ATTACH DATABASE ?1 AS kib_export KEY ?2"));
-      attach.bindText(1, tmp);
-      attach.bindText(2, targetKey);  // the empty key attaches a plain file
-      attach.execute();
-      src.exec(QStringLiteral("SELECT sqlcipher_export('kib_export')"));
-      // The export copies schema and rows, not the header's version fields.
-      const qint64 userVersion = src.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
-      const qint64 applicationId = src.scalar(QStringLiteral("PRAGMA main.application_id")).toLongLong();
-      src.exec(QStringLiteral("PRAGMA kib_export.user_version = %1").arg(userVersion));
-      src.exec(QStringLiteral("PRAGMA kib_export.application_id = %1").arg(applicationId));
-      src.exec(QStringLiteral("DETACH DATABASE kib_export"));
-    }
-    {
-      QString why;
-      if (cryptState(tmp, targetKey, &why) != expected)
-        throw SqlError(
-            SQLITE_CORRUPT,
-            QStringLiteral("Die neu verschlüsselte Kopie von %1 ist fehlerhaft. %2").arg(quoted(target), why));
+      // Opening under the target key proves the cipher state: a plain file
+      // opens without a key only when its header is plain.
       SqlDb check;
       check.open(tmp, targetKey, SqlDb::OpenMode::ReadOnly);
+      QFile head(tmp);
+      const bool plain = head.open(QIODevice::ReadOnly) && head.read(kPlainHeader.size()) == kPlainHeader;
+      if (plain != (expected == SqlCipherState::Unencrypted))
+        throw SqlError(SQLITE_CORRUPT,
+                       QStringLiteral("Die neu verschlüsselte Kopie von %1 ist fehlerhaft.").arg(quoted(target)));
       const QString integrity = check.integrityCheck();
       if (integrity != QLatin1String("ok"))
         throw SqlError(
@@ -97,7 +169,6 @@ void reencrypt(const QString& file, const QString& sourceKey, const QString& tar
         throw SqlError(SQLITE_CORRUPT,
                        QStringLiteral("Die neu verschlüsselte Kopie von %1 ist unvollständig.").arg(quoted(target)));
     }
-    QFile::setPermissions(tmp, QFile::permissions(target));
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
       throw SqlError(SQLITE_IOERR, QStringLiteral("Datei %1 kann nicht ersetzt werden: %2")
                                        .arg(quoted(target), QString::fromLocal8Bit(std::strerror(errno))));
@@ -147,7 +218,7 @@ SqlCipherState cryptState(const QString& file, const QString& key, QString* erro
   if (!plain && key.isEmpty()) return SqlCipherState::OtherEncryption;
   try {
     SqlDb db;
-    db.open(file, plain ? QString() : key, SqlDb::OpenMode::ReadOnly);
+    db.open(file, plain ? QString() : key, SqlDb::OpenMode::ReadWrite);
     return plain ? SqlCipherState::Unencrypted : SqlCipherState::Aes256;
   } catch (const SqlError& e) {
     if (!plain && e.code() == SQLITE_NOTADB) return SqlCipherState::OtherEncryption;
@@ -168,25 +239,71 @@ QString cryptStateText(SqlCipherState state) {
   }
 }
 
-void setKey(const QString& file, const QString& newKey) {
+QString writeProtection(const QString& file) {
+  const QFileInfo info(file);
+  const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+  struct stat st {};
+  const QByteArray path = QFile::encodeName(target);
+  if (::stat(path.constData(), &st) == 0 && (isReadOnlyByMode(st) || ::access(path.constData(), W_OK) != 0))
+    return QString::fromUtf8("Datenbank %1 ist schreibgeschützt!").arg(quoted(file));
+  const QString folder = QFileInfo(target).absolutePath();
+  const QByteArray folderPath = QFile::encodeName(folder);
+  if (::stat(folderPath.constData(), &st) == 0 && (isReadOnlyByMode(st) || ::access(folderPath.constData(), W_OK) != 0))
+    return QString::fromUtf8("Der Ordner %1 der Datenbank %2 ist schreibgeschützt!").arg(quoted(folder), quoted(file));
+  return {};
+}
+
+bool setCopyPermissions(const QString& original, const QString& copy) {
+  const QByteArray path = QFile::encodeName(copy);
+  struct stat st {};
+  if (::stat(QFile::encodeName(original).constData(), &st) == 0) {
+    const int ignored = ::chown(path.constData(), static_cast<uid_t>(-1), st.st_gid);
+    (void)ignored;
+  }
+  return ::chmod(path.constData(), copyMode(original)) == 0;
+}
+
+int removeStaleCopies(const QString& file) {
+  const QFileInfo info(file);
+  const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+  const QFileInfo t(target);
+  const QDir folder = t.absoluteDir();
+  int removed = 0;
+  const QStringList names = folder.entryList({t.fileName() + QStringLiteral(".tmp-*")}, QDir::Files | QDir::Hidden);
+  for (const QString& name : names) {
+    if (!isKeyChangeCopyOf(name, t.fileName())) continue;
+    const QString path = folder.filePath(name);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A copy that a running key change still writes is marked in use.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      removeWithCompanions(path);
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
+}
+
+void setKey(const QString& file, const QString& newKey, int busyTimeoutMs) {
   if (newKey.isEmpty()) throw SqlError(SQLITE_MISUSE, QStringLiteral("Das neue Kennwort ist leer."));
   requireState(file, {}, SqlCipherState::Unencrypted,
                QStringLiteral("Datenbank %1 ist KEINE unverschlüsselte Datenbank!").arg(quoted(file)));
-  reencrypt(file, {}, newKey, SqlCipherState::Aes256);
+  reencrypt(file, {}, newKey, SqlCipherState::Aes256, busyTimeoutMs);
 }
 
-void removeKey(const QString& file, const QString& key) {
+void removeKey(const QString& file, const QString& key, int busyTimeoutMs) {
   if (key.isEmpty()) throw SqlError(SQLITE_MISUSE, QStringLiteral("Das Kennwort ist leer."));
   requireState(file, key, SqlCipherState::Aes256,
                QStringLiteral("Datenbank %1 ist NICHT verschlüsselt!").arg(quoted(file)));
-  reencrypt(file, key, {}, SqlCipherState::Unencrypted);
+  reencrypt(file, key, {}, SqlCipherState::Unencrypted, busyTimeoutMs);
 }
 
-void changeKey(const QString& file, const QString& oldKey, const QString& newKey) {
+void changeKey(const QString& file, const QString& oldKey, const QString& newKey, int busyTimeoutMs) {
   if (oldKey.isEmpty() || newKey.isEmpty()) throw SqlError(SQLITE_MISUSE, QStringLiteral("Das Kennwort ist leer."));
   requireState(file, oldKey, SqlCipherState::Aes256,
                QStringLiteral("Datenbank %1 ist NICHT verschlüsselt!").arg(quoted(file)));
-  reencrypt(file, oldKey, newKey, SqlCipherState::Aes256);
+  reencrypt(file, oldKey, newKey, SqlCipherState::Aes256, busyTimeoutMs);
 }
 
 }  // namespace kib

@@ -2,15 +2,20 @@
 // Encryption of whole database files: tell how a file is enciphered, and set,
 // remove or change its key.
 //
-// The files use SQLCipher 3's own defaults (AES-256-CBC, page size 1024,
-// PBKDF2 with 64000 iterations, HMAC-SHA1); nothing here overrides them, so
-// every file written is readable by any SQLCipher 3 build with a key alone.
+// The files use SQLCipher 3's settings (AES-256-CBC, page size 1024,
+// PBKDF2 with 64000 iterations, HMAC-SHA1), pinned by SqlDb whatever the
+// library's defaults, so every file written is readable by any SQLCipher 3
+// build with a key alone.
 //
 // A key change never works on the file in place: the database is exported
-// into a new file beside it, that file is reopened and checked, and only then
-// it replaces the original with one rename(). Until that rename the original
-// is untouched, so a failure at any step leaves it exactly as it was. The
-// file must not be open on another connection while its key changes.
+// into a new file beside it ("<name>.tmp-<8 hex digits>", with the
+// original's permissions but never wider than 0660), that file is reopened
+// and checked, and only then it replaces the original with one rename().
+// Until that rename the original is untouched, so a failure at any step
+// leaves it exactly as it was. From the export to the rename the original
+// is held under SQLite's exclusive lock; when another connection is using
+// it, the change is refused (SQLITE_BUSY after the busy timeout) instead of
+// swapping the file underneath it.
 
 #include <QString>
 
@@ -26,9 +31,11 @@ enum class SqlCipherState : int {
   Missing = -3,          // there is no such file
 };
 
-// Looks at `file` without changing it. An empty file counts as unencrypted,
-// as SQLite reads it as an empty database. On Undetermined `error` gets the
-// reason.
+// Looks at `file` without changing its data. It is opened read-write, so a
+// hot journal that a killed writer left behind is rolled back (a read-only
+// connection cannot do that and would leave the state undetermined). An
+// empty file counts as unencrypted, as SQLite reads it as an empty
+// database. On Undetermined `error` gets the reason.
 SqlCipherState cryptState(const QString& file, const QString& key, QString* error = nullptr);
 
 // The texts in which database tools report these states ("AES-256",
@@ -36,9 +43,27 @@ SqlCipherState cryptState(const QString& file, const QString& key, QString* erro
 QString cryptStateText(SqlCipherState state);
 
 // Each throws kib::SqlError and leaves the file unchanged when it fails,
-// including when the file is not in the state the operation expects.
-void setKey(const QString& file, const QString& newKey);  // plain -> encrypted
-void removeKey(const QString& file, const QString& key);  // encrypted -> plain
-void changeKey(const QString& file, const QString& oldKey, const QString& newKey);
+// including when the file is not in the state the operation expects
+// (SQLITE_MISUSE, SQLITE_NOTADB), when it or its folder is write-protected
+// (SQLITE_READONLY) and when another connection uses it (SQLITE_BUSY).
+void setKey(const QString& file, const QString& newKey,
+            int busyTimeoutMs = 5000);  // plain -> encrypted
+void removeKey(const QString& file, const QString& key,
+               int busyTimeoutMs = 5000);  // encrypted -> plain
+void changeKey(const QString& file, const QString& oldKey, const QString& newKey, int busyTimeoutMs = 5000);
+
+// Empty when this user may replace `file`; otherwise why not, in German
+// ("... ist schreibgeschützt!"): the file or its folder is marked read-only
+// (no write bit at all, which holds for root too) or not writable for us.
+QString writeProtection(const QString& file);
+
+// Gives `copy`, which is to take the place of `original`, the original's
+// permission bits, never wider than 0660 (the owner keeps read and write),
+// and the original's group where this user may.
+bool setCopyPermissions(const QString& original, const QString& copy);
+
+// Removes the copies that key changes of `file` left behind when they were
+// killed, except those a running key change still holds. Returns how many.
+int removeStaleCopies(const QString& file);
 
 }  // namespace kib

@@ -4,8 +4,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -18,6 +20,19 @@ QString errmsg(sqlite3* db) {
 }
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+// The major version of the SQLCipher library, read once.
+int cipherMajorVersion(sqlite3* db) {
+  static const int major = [db] {
+    sqlite3_stmt* st = nullptr;
+    int v = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (const unsigned char* text = sqlite3_column_text(st, 0)) v = std::atoi(reinterpret_cast<const char*>(text));
+    sqlite3_finalize(st);
+    return v;
+  }();
+  return major;
+}
 
 bool isBlankSql(const char* tail) {
   for (; *tail; ++tail)
@@ -269,8 +284,12 @@ void SqlDb::fail(int rc, const QString& sql) const {
 void SqlDb::syncDepth() {
   // SQLite ends a transaction by itself after some errors (disk full, I/O);
   // the nesting count must follow, or the next commit would name a level
-  // that no longer exists.
-  if (m_db && m_depth > 0 && sqlite3_get_autocommit(m_db)) m_depth = 0;
+  // that no longer exists. The callers still hold those levels open and end
+  // them in their error paths.
+  if (m_db && m_depth > 0 && sqlite3_get_autocommit(m_db)) {
+    m_endedLevels += m_depth;
+    m_depth = 0;
+  }
 }
 
 void SqlDb::open(const QString& file, const QString& key, OpenMode mode) {
@@ -291,6 +310,7 @@ void SqlDb::open(const QString& file, const QString& key, OpenMode mode) {
   if (!key.isEmpty()) {
     const QByteArray k = utf8(key);
     if (sqlite3_key(db, k.constData(), static_cast<int>(k.size())) != SQLITE_OK) failOpen(SQLITE_ERROR);
+    if (!pinCipherSettings(db, "main")) failOpen(SQLITE_ERROR);
   }
   sqlite3_busy_timeout(db, m_busyTimeoutMs);
   // Reading the schema deciphers the first page: a wrong key or a file that
@@ -300,6 +320,26 @@ void SqlDb::open(const QString& file, const QString& key, OpenMode mode) {
   m_db = db;
   m_file = file;
   m_depth = 0;
+  m_endedLevels = 0;
+}
+
+bool SqlDb::pinCipherSettings(sqlite3* db, const char* schema) {
+  // The key is derived at the first page read, so these settings cost
+  // nothing extra. SQLCipher 4 and later change every default at once and
+  // take the old ones back as a whole.
+  const QByteArray s(schema);
+  const QByteArray sql = cipherMajorVersion(db) >= 4
+                             ? "PRAGMA " + s + ".cipher_compatibility = 3;"
+                             : "PRAGMA " + s + ".cipher_page_size = 1024; PRAGMA " + s + ".kdf_iter = 64000; PRAGMA " +
+                                   s + ".cipher_use_hmac = ON;";
+  return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SqlDb::pinCipherSettings(const QString& schema) {
+  requireOpen();
+  static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (!name.match(schema).hasMatch()) throw SqlError(SQLITE_MISUSE, QStringLiteral("Ungültiger Datenbankname: ") + schema);
+  if (!pinCipherSettings(m_db, utf8(schema).constData())) fail(SQLITE_ERROR);
 }
 
 void SqlDb::close() {
@@ -311,6 +351,7 @@ void SqlDb::close() {
   m_db = nullptr;
   m_file.clear();
   m_depth = 0;
+  m_endedLevels = 0;
 }
 
 void SqlDb::setBusyTimeout(int ms) {
@@ -444,16 +485,23 @@ QString SqlDb::quoteIdentifier(const QString& name) {
 void SqlDb::begin() {
   requireOpen();
   syncDepth();
-  if (m_depth == 0)
+  if (m_depth == 0) {
     exec(QStringLiteral("BEGIN IMMEDIATE"));
-  else
+    m_endedLevels = 0;
+  } else {
     exec(QStringLiteral("SAVEPOINT kib_sp_%1").arg(m_depth));
+  }
   ++m_depth;
 }
 
 void SqlDb::commit() {
   requireOpen();
   syncDepth();
+  if (m_depth == 0 && m_endedLevels > 0) {
+    --m_endedLevels;
+    throw SqlError(SQLITE_ABORT, QString::fromUtf8("Die Transaktion wurde nach einem Fehler von der Datenbank "
+                                                   "zurückgesetzt; ihre Änderungen sind nicht gespeichert."));
+  }
   if (m_depth == 0) throw SqlError(SQLITE_MISUSE, QStringLiteral("Keine offene Transaktion."));
   if (m_depth == 1) {
     // A COMMIT that fails on a lock leaves the transaction open; syncDepth
@@ -469,6 +517,10 @@ void SqlDb::commit() {
 void SqlDb::rollback() {
   requireOpen();
   syncDepth();
+  if (m_depth == 0 && m_endedLevels > 0) {
+    --m_endedLevels;  // SQLite has rolled it back already
+    return;
+  }
   if (m_depth == 0) throw SqlError(SQLITE_MISUSE, QStringLiteral("Keine offene Transaktion."));
   if (m_depth == 1) {
     m_depth = 0;
@@ -557,6 +609,13 @@ void SqlDb::registerFunction(const QString& name, int nArgs, std::function<QVari
 
 QString SqlDb::integrityCheck() {
   const SqlRows rows = query(QStringLiteral("PRAGMA integrity_check"));
+  QStringList lines;
+  for (const QVariantList& r : rows.rows) lines << r.value(0).toString();
+  return lines.join(u'\n');
+}
+
+QString SqlDb::quickCheck() {
+  const SqlRows rows = query(QStringLiteral("PRAGMA quick_check"));
   QStringList lines;
   for (const QVariantList& r : rows.rows) lines << r.value(0).toString();
   return lines.join(u'\n');

@@ -137,7 +137,19 @@ class SqlDb {
   // schema is read at once, so a wrong key or a file that is no database
   // fails here (SQLITE_NOTADB) and not at the first query. A connection that
   // is open already is closed first.
+  //
+  // Read-write opening rolls back a hot journal that a crashed writer left
+  // (a read-only connection cannot, and fails). A file the system does not
+  // let us write is opened read-only all the same.
+  //
+  // Files under a key are read and written with SQLCipher 3's settings
+  // (AES-256-CBC, page size 1024, PBKDF2-HMAC-SHA1 with 64000 iterations,
+  // HMAC-SHA1 per page), whatever the library's defaults are, so a library
+  // upgrade leaves every file readable.
   void open(const QString& file, const QString& key = {}, OpenMode mode = OpenMode::ReadWrite);
+  // The same settings for an attached database under a key; call it right
+  // after ATTACH ... KEY, before anything is read from it.
+  void pinCipherSettings(const QString& schema);
   void close();  // also rolls back a transaction left open
   bool isOpen() const { return m_db != nullptr; }
   QString fileName() const { return m_file; }
@@ -175,6 +187,13 @@ class SqlDb {
   // Transactions nest: the outermost begin() starts BEGIN IMMEDIATE, inner
   // ones open savepoints. commit() and rollback() end the innermost level;
   // rolling back an inner level keeps the work of the outer ones.
+  //
+  // After some errors (a full disk, an I/O error, a failed COMMIT) SQLite
+  // rolls the whole transaction back by itself. The statement or commit
+  // that failed throws that error; a rollback() of the levels that were open
+  // then is quiet, as there is nothing left to roll back, so an error path
+  // never hides the first error behind a second one. A commit() of such a
+  // level throws, since its work is lost.
   void begin();
   void commit();
   void rollback();
@@ -186,9 +205,13 @@ class SqlDb {
 
   // "ok", or the messages of PRAGMA integrity_check one per line.
   QString integrityCheck();
+  // The same for PRAGMA quick_check, which leaves out the comparison of
+  // indexes with their tables and so reads every page only once.
+  QString quickCheck();
   void vacuum();
 
  private:
+  static bool pinCipherSettings(sqlite3* db, const char* schema);
   void requireOpen() const;
   [[noreturn]] void fail(int rc, const QString& sql = {}) const;
   void syncDepth();
@@ -197,6 +220,7 @@ class SqlDb {
   QString m_file;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
   int m_depth = 0;
+  int m_endedLevels = 0;  // levels SQLite rolled back by itself, not yet ended by the caller
 };
 
 // Rolls back unless commit() was called; for code that must not leave half

@@ -10,6 +10,7 @@
 
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
@@ -205,6 +206,8 @@ void SetAppDesign(int index) {
   }
   QApplication::setPalette(AppDesignPalette(index));
 }
+
+void InstallAppDesign() { KibAppDesign = &SetAppDesign; }
 
 // ---- rich text -------------------------------------------------------------------
 

@@ -46,6 +46,8 @@ QString AppDesignStyleName(int index);
 QPalette AppDesignPalette(int index);
 // Gives the whole program the style and palette of the design.
 void SetAppDesign(int index);
+// Lets the data module's InitDesign set the design (KibAppDesign).
+void InstallAppDesign();
 
 // Colour of the selected text by letter (B blue, G green, R red, S black,
 // Y yellow, any case; other letters keep the colour) and, for a size above

@@ -298,12 +298,13 @@ QString FileUseReason(TFileUse use) {
 
 bool IsFileLocked(const QString& file, const QString& title, bool show) {
   const bool inUse = GetFileUse(file) == TFileUse::InUse;
-  if (inUse && show) {
-    ShowTaskDialog(title.isEmpty() ? QStringLiteral("Konflikt") : title,
-                   QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
-                   QStringLiteral("Die Datei '") + file + QStringLiteral("' wird bereits verwendet!"), mtWarning, mbOK);
-  }
+  if (inUse && show) ShowFileInUse(file, title);
   return inUse;
+}
+
+void ShowFileInUse(const QString& file, const QString& title) {
+  ShowTaskDialog(title.isEmpty() ? QStringLiteral("Konflikt") : title, QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
+                 QStringLiteral("Die Datei '") + file + QStringLiteral("' wird bereits verwendet!"), mtWarning, mbOK);
 }
 
 bool IsValidFilePath(const QString& file) {

@@ -60,6 +60,9 @@ QString FileUseReason(TFileUse use);
 // and one that cannot be opened are not in use. With show, an in-use file is
 // reported (title empty: "Konflikt").
 bool IsFileLocked(const QString& file, const QString& title = QString(), bool show = true);
+// The message of a file in use (title empty: "Konflikt"), also for uses
+// that another program's database lock reveals.
+void ShowFileInUse(const QString& file, const QString& title = QString());
 bool IsValidFilePath(const QString& file);
 
 // --- text files --------------------------------------------------------

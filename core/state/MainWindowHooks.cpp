@@ -2,3 +2,4 @@
 
 IKibMain* KibMain = nullptr;
 IKibWarteCursor* KibWarteCursor = nullptr;
+void (*KibAppDesign)(int index) = nullptr;

@@ -86,3 +86,7 @@ inline void AdvanceProgress(IKibProgress* p, const QString& detail = QString()) 
 inline void StoppProgress(IKibProgress* p) {
   if (p) p->StoppProgress__();
 }
+
+// The visual style of the window layer (ui/WindowStateWidgets.h installs
+// it); null in tests and tools without windows.
+extern void (*KibAppDesign)(int index);

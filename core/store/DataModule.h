@@ -44,12 +44,19 @@ class TDMKib {
   // files brought up to the current columns, school year and learning period
   // written from the file name and the school record read into
   // KibDat.SchulDaten.
+  // A file or its folder that we may not write is refused ("ist
+  // schreibgeschützt") before anything is opened; a plain file in use by
+  // another connection is refused with the in-use message, unchanged. The
+  // file is opened read-write at once, so a hot journal left by a killed
+  // writer is rolled back, and checked (PRAGMA quick_check) before anything
+  // is written. Left-over copies of killed key changes and rebuilds of this
+  // file are removed first.
   bool OpenDBKib(const QString& file);
   // OpenDBKib with the hourglass cursor; a missing file gives False silently.
   bool InitDBKib(const QString& file);
   void CloseDBKib();
-  // A second planning file, read-only, as the source of a rebuild. It is
-  // neither encrypted nor otherwise changed.
+  // A second planning file as the source of a rebuild. It is neither
+  // encrypted nor otherwise changed (only a hot journal is rolled back).
   bool OpenDBKib_Temp(const QString& file);
   void CloseDBKib_Temp();
 
@@ -60,6 +67,8 @@ class TDMKib {
   // Mode 1 encrypts a plain file with `password`, mode 2 removes `password`
   // from an encrypted file, mode 3 changes it to `newPassword`. The file is
   // rewritten beside itself and swapped in; on any failure it is unchanged.
+  // A file in use (Kibano's mark, or another connection's lock within the
+  // busy timeout) and a file we may not write are refused.
   bool KibDBSetCryptState(const QString& file, int mode, const QString& newPassword, const QString& password);
 
   // --- structure, maintenance ---------------------------------------------
@@ -87,7 +96,10 @@ class TDMKib {
   // Import of an old planning database into the open one. Access-format
   // files (.mdb/.accdb) cannot be read on Linux and are answered with a
   // message saying so; an old planning file in SQLite format (plain or
-  // under the planning password) is imported table by table.
+  // under the planning password) is imported table by table, all tables in
+  // one transaction: a failure leaves the planning data as they were. After
+  // the import, year and period are written from the open file's name again
+  // and the school record is read into KibDat.SchulDaten.
   bool OpenDBKibalt(const QString& file);
   void CloseDBKibalt();
   bool ImportFromAccessDB(const QString& file);
@@ -135,6 +147,14 @@ class TDMKib {
   bool TA_Start();
   bool TA_Commit();
 
+  // Gives the whole program the visual style of entry `number` of the
+  // design list (through the window layer's hook; nothing without one).
+  void InitDesign(int number);
+
+  // How long an opening or a key change waits for a lock that another
+  // connection holds.
+  int BusyTimeoutMs = kib::SqlDb::kDefaultBusyTimeoutMs;
+
   // The open planning database, its tables and its queries.
   kib::SqlDb conKib;
   kib::SqlDb conKib_Temp;
@@ -155,9 +175,14 @@ class TDMKib {
   kib::Dataset::Filter KursProfilFilter;
 
  private:
-  // The encryption state of a planning file about to be opened, or -1 after
-  // the message when it is missing or no readable database.
-  int KibDBFileState(const QString& file);
+  // Opens a planning file on `con` read-write: a plain one (told by its
+  // header) without a key, any other under the planning password, deriving
+  // the key once. 1 encrypted, 0 plain, or -1 after the one message (missing,
+  // not readable with the password, or the cause why it could not be
+  // examined).
+  int OpenKibFile(const QString& file, kib::SqlDb& con);
+  // Copies that killed key changes and rebuilds of `file` left behind.
+  void RemoveStaleCopies(const QString& file);
   // Reads the school record of an open planning file.
   void ReadPlanungsSchulDaten(kib::SqlDb& db, tZenroldaten& d);
   void WriteLernabschnittAusDateiname(const QString& file);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/FileAccess.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -30,6 +31,8 @@ namespace {
 
 QString quoted(const QString& name) { return u'\'' + name + u'\''; }
 
+bool HasPlainHeader(const QByteArray& head) { return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16); }
+
 QString vorlagenDatei() { return KibDat.VorlagenPath + QString::fromLatin1(kDBVorlage); }
 
 void removeWithJournal(const QString& file) {
@@ -46,6 +49,15 @@ QString MoveAsideAsBad(const QString& file) {
   if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(bad).constData()) != 0) return {};
   QFile::remove(file + QStringLiteral("-journal"));
   return bad;
+}
+
+// A check's report cut to its first lines; a damaged file can name
+// thousands of pages.
+QString CappedLines(const QString& text, int maxLines = 8) {
+  const QStringList lines = text.split(u'\n');
+  if (lines.size() <= maxLines) return text;
+  return QStringList(lines.mid(0, maxLines)).join(u'\n') +
+         QString::fromUtf8("\n… und %1 weitere Meldungen").arg(lines.size() - maxLines);
 }
 
 bool IsIdentifier(const QString& name) {
@@ -124,39 +136,65 @@ void TDMKib::WriteLernabschnittAusDateiname(const QString& file) {
                  {jahr, abschnitt});
 }
 
-int TDMKib::KibDBFileState(const QString& file) {
+int TDMKib::OpenKibFile(const QString& file, kib::SqlDb& con) {
+  con.close();
   if (!QFileInfo::exists(file)) {
     ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) + QStringLiteral(" NICHT gefunden!"), mtError, mbOK);
     return -1;
   }
-  const int state = KibDBGetCryptState(file, KibDat.DBPassword);
-  if (state < 0)
+  const auto undetermined = [&](const QString& why) {
+    con.close();
+    ShowDBError(QString::fromUtf8("Die Verschlüsselung der Kibano-Datenbank konnte nicht bestimmt werden"), why);
+    return -1;
+  };
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return undetermined(f.errorString());
+  // The header never changes after the file was made, a journal or not:
+  // a plain file begins with SQLite's magic text, an enciphered one with
+  // its salt.
+  const bool plain = HasPlainHeader(f.read(16));
+  f.close();
+  con.setBusyTimeout(BusyTimeoutMs);
+  try {
+    con.open(file, plain ? QString() : KibDat.DBPassword, kib::SqlDb::OpenMode::ReadWrite);
+    return plain ? 0 : 1;
+  } catch (const kib::SqlError& e) {
+    if (plain || e.code() != SQLITE_NOTADB) return undetermined(e.message());
+    con.close();
     ShowTaskMessage(quoted(file) + QString::fromUtf8(" ist KEINE Datenbank oder ist unbekannt verschlüsselt!"), mtError,
                     mbOK);
-  return state < 0 ? -1 : state;
+    return -1;
+  }
 }
 
 bool TDMKib::OpenDBKib(const QString& file) {
-  const int state = KibDBFileState(file);
-  if (state < 0) return false;
+  if (!QFileInfo::exists(file)) {
+    ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) + QStringLiteral(" NICHT gefunden!"), mtError, mbOK);
+    return false;
+  }
   CloseDBKib();
+  RemoveStaleCopies(file);
+  // Every opening writes (year and period, new columns, and a plain file
+  // is encrypted); a file or folder we may not write is refused before.
+  const QString schutz = kib::writeProtection(file);
+  if (!schutz.isEmpty()) {
+    ShowTaskMessage(schutz, mtError, mbOK);
+    return false;
+  }
   const tZenroldaten vorher = KibDat.SchulDaten;
+  const int state = OpenKibFile(file, conKib);
+  if (state < 0) return false;
   try {
+    // Damage anywhere in the file shows now, before anything is written.
+    const QString pruefung = conKib.quickCheck();
+    if (pruefung != QLatin1String("ok"))
+      throw kib::SqlError(SQLITE_CORRUPT,
+                          QString::fromUtf8("Die Prüfung der Datenbank meldet Schäden:\n") + CappedLines(pruefung));
     // The owner check only reads the file, so a file of another school
-    // stays exactly as it was. An encrypted file is read on the connection
-    // it will be used on (each opening under a key derives the key anew).
-    conKib.setBusyTimeout(kib::SqlDb::kDefaultBusyTimeoutMs);
+    // stays exactly as it was.
     {
-      kib::SqlDb probe;
-      kib::SqlDb* source = &conKib;
-      if (state == 1) {
-        conKib.open(file, KibDat.DBPassword, kib::SqlDb::OpenMode::ReadWrite);
-      } else {
-        probe.open(file, QString(), kib::SqlDb::OpenMode::ReadOnly);
-        source = &probe;
-      }
       tZenroldaten d = KibDat.SchulDaten;
-      ReadPlanungsSchulDaten(*source, d);
+      ReadPlanungsSchulDaten(conKib, d);
       KibDat.SchulDaten = d;
     }
     if (!CheckSchulNrGleich()) {
@@ -165,6 +203,7 @@ bool TDMKib::OpenDBKib(const QString& file) {
       return false;
     }
     if (state == 0) {
+      conKib.close();
       if (!KibDBSetCryptState(file, 1, QString(), KibDat.DBPassword)) {
         KibDat.SchulDaten = vorher;
         return false;
@@ -208,6 +247,14 @@ bool TDMKib::OpenDBKib(const QString& file) {
   return false;
 }
 
+void TDMKib::RemoveStaleCopies(const QString& file) {
+  kib::removeStaleCopies(file);
+  // The copy of a rebuild that was killed; a running rebuild holds it open
+  // with Kibano's in-use mark.
+  const QString rebuild = file + QStringLiteral("_tmp");
+  if (QFileInfo(rebuild).isFile() && !IsFileLocked(rebuild, QString(), false)) removeWithJournal(rebuild);
+}
+
 bool TDMKib::InitDBKib(const QString& file) {
   if (!QFileInfo::exists(file)) return false;
   TKibWarten wait;
@@ -226,20 +273,7 @@ void TDMKib::CloseDBKib() {
   m_kibLock.release();
 }
 
-bool TDMKib::OpenDBKib_Temp(const QString& file) {
-  const int state = KibDBFileState(file);
-  if (state < 0) return false;
-  try {
-    conKib_Temp.setBusyTimeout(kib::SqlDb::kDefaultBusyTimeoutMs);
-    conKib_Temp.open(file, state == 1 ? KibDat.DBPassword : QString(), kib::SqlDb::OpenMode::ReadOnly);
-    return true;
-  } catch (const std::exception& e) {
-    conKib_Temp.close();
-    ShowDBError(
-        QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"), e);
-    return false;
-  }
-}
+bool TDMKib::OpenDBKib_Temp(const QString& file) { return OpenKibFile(file, conKib_Temp) >= 0; }
 
 void TDMKib::CloseDBKib_Temp() { conKib_Temp.close(); }
 
@@ -262,6 +296,9 @@ bool TDMKib::KibDBSetCryptState(const QString& file, int mode, const QString& ne
     ShowTaskMessage(QStringLiteral("Datei ") + quoted(file) + QStringLiteral(" NICHT gefunden!"), mtError, mbOK);
     return false;
   }
+  // The file is replaced by a new one; another Kibano (or this one) that
+  // has it open would go on writing into the old file.
+  if (IsFileLocked(file, QString(), true)) return false;
   const int state = KibDBGetCryptState(file, password);
   if (state < 0) {
     ShowTaskMessage(QStringLiteral("Datenbank ") + quoted(file) + QStringLiteral(" kann NICHT geöffnet werden!"),
@@ -279,25 +316,38 @@ bool TDMKib::KibDBSetCryptState(const QString& file, int mode, const QString& ne
               mtInformation, mbOK);
           return false;
         }
-        kib::setKey(file, password);
+        kib::setKey(file, password, BusyTimeoutMs);
         return true;
       case 2:
         if (state != 1) {
           ShowTaskMessage(nichtVerschluesselt, mtInformation, mbOK);
           return false;
         }
-        kib::removeKey(file, password);
+        kib::removeKey(file, password, BusyTimeoutMs);
         return true;
       case 3:
         if (state != 1) {
           ShowTaskMessage(nichtVerschluesselt, mtInformation, mbOK);
           return false;
         }
-        kib::changeKey(file, password, newPassword);
+        kib::changeKey(file, password, newPassword, BusyTimeoutMs);
         return true;
       default:
         return false;
     }
+  } catch (const kib::SqlError& e) {
+    if (e.code() == SQLITE_BUSY) {
+      ShowFileInUse(file);
+      return false;
+    }
+    if (e.code() == SQLITE_READONLY) {
+      ShowTaskMessage(e.message(), mtError, mbOK);
+      return false;
+    }
+    ShowDBError(QString::fromUtf8("Die Verschlüsselung der Kibano-Datenbank ") + quoted(file) +
+                    QString::fromUtf8(" konnte nicht geändert werden"),
+                e);
+    return false;
   } catch (const std::exception& e) {
     ShowDBError(QString::fromUtf8("Die Verschlüsselung der Kibano-Datenbank ") + quoted(file) +
                     QString::fromUtf8(" konnte nicht geändert werden"),
@@ -412,6 +462,12 @@ bool TDMKib::CopyKibTabelle(kib::SqlDb& source, const QString& table, const QStr
 bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
   const QString vorlage = vorlagenDatei();
   if (IsFileLocked(file, QString(), !silent)) return false;
+  // The rebuilt file takes the place of this one.
+  const QString schutz = kib::writeProtection(file);
+  if (!schutz.isEmpty()) {
+    if (!silent) ShowTaskMessage(schutz, mtError, mbOK);
+    return false;
+  }
   if (!QFileInfo::exists(vorlage)) {
     if (!silent)
       ShowTaskMessage(QStringLiteral("Vorlagendatei ") + quoted(vorlage) + QStringLiteral(" nicht gefunden!"), mtError,
@@ -427,6 +483,8 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
           mbOK);
     return false;
   }
+  // The copy will hold all the planning data: no wider access than the file.
+  kib::setCopyPermissions(file, tmp);
   // Opening the copy reads its (empty) school record; the record of the
   // planning data in memory must survive the rebuild.
   const tZenroldaten schulDaten = KibDat.SchulDaten;
@@ -449,9 +507,23 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
                       mtError, mbOK);
     return fail();
   }
+  const QString note = QStringLiteral("\n\nDie Datenbank ") + quoted(file) + QString::fromUtf8(" bleibt unverändert.");
+  // A table the template does not have would lose its rows: refused, as a
+  // column the template does not have is.
+  try {
+    for (const QString& t : conKib_Temp.tableNames())
+      if (FindName(slKibanoTabellen, t).isEmpty()) {
+        ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle ") + t,
+                    QStringLiteral("Tabelle '%1' gibt es in der Vorlage %2 nicht.").arg(t, quoted(vorlage)) + note);
+        return fail();
+      }
+  } catch (const std::exception& e) {
+    ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
+                DBErrorMessage(e) + note);
+    return fail();
+  }
   if (!silent)
     StartProgress(Fortschritt, static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Strukturanpassung ") + file);
-  const QString note = QStringLiteral("\n\nDie Datenbank ") + quoted(file) + QString::fromUtf8(" bleibt unverändert.");
   bool ok = true;
   for (const QString& t : QStringList(slKibanoTabellen)) {
     if (!silent) AdvanceProgress(Fortschritt, t);
@@ -467,6 +539,7 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
   KibDat.SchulDaten = schulDaten;
   // One rename replaces the old file by the complete new one; there is no
   // moment without a planning file of this name.
+  kib::setCopyPermissions(file, tmp);
   if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(file).constData()) != 0) {
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
     removeWithJournal(tmp);
@@ -486,7 +559,7 @@ bool TDMKib::SweepSQLiteDB(const QString& file) {
     if (check != QLatin1String("ok")) {
       ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) +
                       QString::fromUtf8(" ist beschädigt und wurde nicht optimiert"),
-                  check);
+                  CappedLines(check));
       return false;
     }
     db.vacuum();
@@ -551,6 +624,15 @@ void TDMKib::CloseDBKibalt() { conKib_Alt.close(); }
 bool TDMKib::ImportFromAccessDB(const QString& file) {
   if (!conKib.isOpen()) return false;
   if (!OpenDBKibalt(file)) return false;
+  // Every table in one transaction: a failing table leaves the planning
+  // data as they were, not half old and half imported.
+  try {
+    conKib.begin();
+  } catch (const std::exception& e) {
+    ShowDBError(QStringLiteral("Fehler beim Starten einer Transaktion"), e);
+    CloseDBKibalt();
+    return false;
+  }
   StartProgress(Fortschritt, static_cast<int>(slKibanoTabellen.size()), QStringLiteral("Import aus ") + file);
   bool ok = true;
   for (const QString& t : QStringList(slKibanoTabellen)) {
@@ -563,7 +645,25 @@ bool TDMKib::ImportFromAccessDB(const QString& file) {
   }
   StoppProgress(Fortschritt);
   CloseDBKibalt();
-  return ok;
+  if (ok) {
+    try {
+      // The imported school record carries the old file's year and period.
+      WriteLernabschnittAusDateiname(conKib.fileName());
+      conKib.commit();
+    } catch (const std::exception& e) {
+      ShowDBError(QStringLiteral("Datenimport: Fehler beim Abschließen einer Transaktion"), e);
+      ok = false;
+    }
+  }
+  if (!ok) {
+    try {
+      conKib.rollback();
+    } catch (const std::exception&) {
+      // Reported above; closing the connection rolls back what is left.
+    }
+    return false;
+  }
+  return GetDBKibEigeneSchule(KibDat);
 }
 
 // ------------------------------------------------------------ names and IDs
@@ -690,4 +790,10 @@ bool TDMKib::TA_Commit() {
     ShowDBError(QStringLiteral("Fehler beim Abschließen einer Transaktion"), e);
     return false;
   }
+}
+
+// ------------------------------------------------------------------ design
+
+void TDMKib::InitDesign(int number) {
+  if (KibAppDesign) KibAppDesign(number);
 }

@@ -1,10 +1,15 @@
+#define SQLITE_HAS_CODEC 1
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "platform/SqlCipher.h"
 #include "platform/SqlDb.h"
@@ -171,4 +176,110 @@ TEST_F(SqlCipherTest, FailedKeyOperationsLeaveTheFileByteIdentical) {
     EXPECT_EQ(readAll(enc), encBytes) << c.what;
     EXPECT_EQ(entries(), QStringList({"enc.db3", "plain.db3"})) << c.what;
   }
+}
+
+TEST_F(SqlCipherTest, FilesKeepSqlCipher3SettingsWhateverTheLibraryDefaults) {
+  const QString old = makeDb("alt.db3", kKey);
+  const QString oldContent = content(old, kKey);
+  // Another library version (or another part of the program) with other
+  // defaults for every new connection.
+  const auto setDefaults = [](int kdfIter, int pageSize) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const QByteArray sql = QString("PRAGMA cipher_default_kdf_iter = %1; PRAGMA cipher_default_page_size = %2;")
+                               .arg(kdfIter)
+                               .arg(pageSize)
+                               .toUtf8();
+    EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  setDefaults(4000, 4096);
+  const QString made = makeDb("neu.db3", kKey);
+  const QString plain = makeDb("plain.db3", {});
+  kib::setKey(plain, kOtherKey);
+  EXPECT_EQ(content(old, kKey), oldContent);
+  setDefaults(64000, 1024);
+
+  // Read with SQLCipher 3's settings spelled out: the files use exactly those.
+  for (const auto& [file, key] : {std::pair{made, kKey}, std::pair{plain, kOtherKey}}) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const QByteArray k = key.toUtf8();
+    sqlite3_key(raw, k.constData(), static_cast<int>(k.size()));
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON; "
+                           "SELECT count(*) FROM Schueler;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << file.toStdString() << ": " << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+  }
+}
+
+TEST_F(SqlCipherTest, KeyChangeCopyNeverGivesOthersMoreAccessThanTheOriginalAndNeverMoreThanTheGroup) {
+  struct Case {
+    QFile::Permissions original;
+    QFile::Permissions result;
+  } cases[] = {
+      {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther,
+       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+      {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+           QFile::WriteOther,
+       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup},
+      {QFile::ReadOwner | QFile::WriteOwner, QFile::ReadOwner | QFile::WriteOwner},
+  };
+  const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                  QFile::ExeOther;
+  for (const Case& c : cases) {
+    const QString file = makeDb("k.db3", {});
+    ASSERT_TRUE(QFile::setPermissions(file, c.original));
+    kib::setKey(file, kKey);
+    EXPECT_EQ(QFile::permissions(file) & mask, c.result) << int(c.original);
+    QFile::remove(file);
+  }
+}
+
+TEST_F(SqlCipherTest, StaleCopiesAreRemovedUnlessAKeyChangeStillHoldsThem) {
+  const QString file = makeDb("Kibano_2020_1.DB3", kKey);
+  const QStringList mine = {"Kibano_2020_1.DB3.tmp-0123abcd", "Kibano_2020_1.DB3.tmp-0123abcd-journal",
+                            "Kibano_2020_1.DB3.tmp-ffffffff"};
+  const QStringList others = {"Kibano_2020_1.DB3.tmp-0123abc", "Kibano_2020_1.DB3.tmp-0123ABCD",
+                              "Kibano_2020_2.DB3.tmp-0123abcd", "Kibano_2020_1.DB3.tmp-0123abcd.kopie"};
+  for (const QString& name : mine + others + QStringList{"Kibano_2020_1.DB3.tmp-00000000"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Daten");
+  }
+  // A key change that is still running holds its copy.
+  const int held = ::open(dir.filePath("Kibano_2020_1.DB3.tmp-00000000").toUtf8().constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(kib::removeStaleCopies(file), 2);
+  ::close(held);
+  QStringList expected = others + QStringList{"Kibano_2020_1.DB3", "Kibano_2020_1.DB3.tmp-00000000"};
+  expected.sort();
+  QStringList left = entries();
+  left.sort();
+  EXPECT_EQ(left, expected);
+}
+
+TEST_F(SqlCipherTest, KeyChangeOfAFileInUseIsRefusedAndLeavesIt) {
+  const QString file = makeDb("plain.db3", {});
+  const QByteArray before = readAll(file);
+  SqlDb other;
+  other.open(file);
+  other.exec("BEGIN");
+  other.scalar("SELECT count(*) FROM Schueler");  // holds a read lock
+  try {
+    kib::setKey(file, kKey, 50);
+    FAIL() << "encrypted a file in use";
+  } catch (const SqlError& e) {
+    EXPECT_EQ(e.code(), SQLITE_BUSY) << e.message().toStdString();
+  }
+  EXPECT_EQ(readAll(file), before);
+  EXPECT_EQ(entries(), QStringList{"plain.db3"});
+  other.exec("COMMIT");
+  kib::setKey(file, kKey, 50);
+  EXPECT_EQ(kib::cryptState(file, kKey), SqlCipherState::Aes256);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +183,82 @@ TEST_F(SqlDbTest, LockHeldByAnotherConnectionGivesBusyInsteadOfHanging) {
   db.commit();
   other.execute("INSERT INTO Kurse (KurzBez) VALUES ('b')");
   EXPECT_EQ(count(), 2);
+}
+
+TEST_F(SqlDbTest, FullDatabaseEndsTheTransactionAndTheErrorPathStaysQuiet) {
+  db.execute("INSERT INTO Kurse (KurzBez) VALUES ('bleibt')");
+  db.exec("PRAGMA max_page_count = " + QString::number(db.scalar("PRAGMA page_count").toInt() + 2));
+  db.begin();
+  db.begin();
+  QString first;
+  try {
+    for (int i = 0; i < 100; ++i) db.execute("INSERT INTO Kurse (Daten) VALUES (?)", {QByteArray(3000, 'x')});
+    FAIL() << "the database did not fill up";
+  } catch (const SqlError& e) {
+    first = e.message();
+    EXPECT_EQ(e.code(), SQLITE_FULL) << first.toStdString();
+  }
+  // Both levels are gone; ending them in an error path throws nothing.
+  EXPECT_EQ(db.transactionDepth(), 0);
+  EXPECT_NO_THROW(db.rollback());
+  try {
+    db.commit();  // its work is lost, and it says so
+    FAIL() << "commit of a level SQLite rolled back";
+  } catch (const SqlError& e) {
+    EXPECT_FALSE(e.message().contains("Keine offene Transaktion")) << e.message().toStdString();
+  }
+  EXPECT_THROW(db.rollback(), SqlError);  // nothing is open any more
+  EXPECT_EQ(count(), 1);
+  db.exec("PRAGMA max_page_count = 1000000");
+  {
+    kib::SqlTransaction tx(db);
+    db.execute("INSERT INTO Kurse (KurzBez) VALUES ('danach')");
+    tx.commit();
+  }
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(SqlDbTest, FailedCommitReportsItsOwnErrorAndTheRollbackAfterItDoesNotThrow) {
+  db.execute("INSERT INTO Kurse (KurzBez) VALUES ('bleibt')");
+  db.close();
+  // A separate process whose files may not grow past a limit: the commit
+  // writes the new pages and hits it, as on a full disk.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    int rc = 0;
+    try {
+      SqlDb child;
+      child.open(file);
+      const rlimit limit{64 * 1024, 64 * 1024};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      child.begin();
+      for (int i = 0; i < 100; ++i) child.execute("INSERT INTO Kurse (Daten) VALUES (?)", {QByteArray(3000, 'x')});
+      try {
+        child.commit();
+        rc = 10;  // the commit went through
+      } catch (const SqlError& e) {
+        if (e.message().contains("Keine offene Transaktion")) rc = 11;
+        try {
+          child.rollback();  // the error path of every caller
+        } catch (const SqlError&) {
+          rc = 12;
+        }
+      }
+      if (rc == 0 && child.transactionDepth() != 0) rc = 13;
+    } catch (...) {
+      rc = 14;
+    }
+    ::_exit(rc);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  db.open(file);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(db.integrityCheck(), "ok");
 }
 
 TEST_F(SqlDbTest, RegisteredFunctionsAreCallableFromSql) {

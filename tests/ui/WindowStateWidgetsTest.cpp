@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include "core/base/Messages.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/DataModule.h"
 #include "core/settings/WindowState.h"
 #include "platform/KibGrid.h"
 #include "platform/KibIniFile.h"
@@ -162,6 +164,23 @@ TEST(Designs, Index13And99GiveTheSameStyleAndPalette) {
   EXPECT_EQ(AppDesignStyleName(99), AppDesignStyleName(13));
   SetAppDesign(14);
   EXPECT_NE(QApplication::palette(), p99);
+  QApplication::setPalette(saved);
+}
+
+TEST(Designs, DataModuleSetsTheDesignThroughTheInstalledHook) {
+  const QPalette saved = QApplication::palette();
+  auto* const before = KibAppDesign;
+  TDMKib dm;
+  KibAppDesign = nullptr;
+  SetAppDesign(4);
+  dm.InitDesign(14);  // no window layer: nothing happens
+  EXPECT_EQ(QApplication::palette(), AppDesignPalette(4));
+  InstallAppDesign();
+  for (int index : {14, 0, 23}) {
+    dm.InitDesign(index);
+    EXPECT_EQ(QApplication::palette(), AppDesignPalette(index)) << index;
+  }
+  KibAppDesign = before;
   QApplication::setPalette(saved);
 }
 

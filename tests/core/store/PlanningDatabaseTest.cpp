@@ -1,10 +1,14 @@
 // The planning database of the data module: opening with its checks,
 // encryption, rebuild on the template, IDs, transactions and queries.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/base/Messages.h"
 #include "core/state/KibDat.h"
@@ -29,6 +33,78 @@ QByteArray ReadAll(const QString& file) {
 }
 
 bool IsPlain(const QString& file) { return ReadAll(file).startsWith(QByteArray("SQLite format 3\0", 16)); }
+
+// Work done by another process (a second program, or a writer that is then
+// killed): the child runs `work`, reports back and waits until it is
+// killed, holding whatever `work` left open.
+class OtherProcess {
+ public:
+  explicit OtherProcess(const std::function<void()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::close(fds[0]);
+      try {
+        work();
+      } catch (...) {
+        ::_exit(3);
+      }
+      const char c = 'x';
+      if (::write(fds[1], &c, 1) != 1) ::_exit(4);
+      for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char c = 0;
+    m_ready = m_pid > 0 && ::read(fds[0], &c, 1) == 1;
+    ::close(fds[0]);
+  }
+  ~OtherProcess() { Kill(); }
+  OtherProcess(const OtherProcess&) = delete;
+  OtherProcess& operator=(const OtherProcess&) = delete;
+  bool ready() const { return m_ready; }
+  void Kill() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  bool m_ready = false;
+};
+
+// Every row of every table, in a fixed order.
+QString Dump(SqlDb& db) {
+  QStringList out;
+  for (const QString& t : db.tableNames()) {
+    out << "#" + t;
+    const kib::SqlRows rows = db.query("SELECT * FROM " + SqlDb::quoteIdentifier(t) + " ORDER BY rowid");
+    for (const QVariantList& r : rows.rows) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << (v.isValid() ? v.toString() : "NULL");
+      out << cells.join('|');
+    }
+  }
+  return out.join('\n');
+}
+
+// Makes `file` (or folder) read-only for the test's lifetime; the marks
+// hold for root too.
+class ReadOnlyMark {
+ public:
+  explicit ReadOnlyMark(const QString& path) : m_path(path), m_before(QFile::permissions(path)) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+  }
+  ~ReadOnlyMark() { QFile::setPermissions(m_path, m_before); }
+  ReadOnlyMark(const ReadOnlyMark&) = delete;
+  ReadOnlyMark& operator=(const ReadOnlyMark&) = delete;
+
+ private:
+  QString m_path;
+  QFile::Permissions m_before;
+};
 
 class DMKibDBTest : public ::testing::Test {
  protected:
@@ -207,6 +283,175 @@ TEST_F(DMKibDBTest, PlainFileIsEncryptedAndGetsYearAndPeriodFromItsName) {
   EXPECT_EQ(kib::cryptState(file, kKey), kib::SqlCipherState::Aes256);
   EXPECT_EQ(Scalar(file, kKey, "SELECT Schuljahr || '/' || SchuljahrAbschnitt FROM EigeneSchule").toString(), "2020/1");
   EXPECT_EQ(Scalar(file, kKey, "SELECT count(*) FROM KursWahlen").toInt(), 2);
+}
+
+TEST_F(DMKibDBTest, FileLeftWithAHotJournalByAKilledWriterOpensWithoutTheHalfChange) {
+  for (const QString& key : {kKey, QString()}) {
+    SCOPED_TRACE(key.isEmpty() ? "plain" : "keyed");
+    const QString file = MakePlan("Kibano_2020_1.DB3", key);
+    const QString committed = [&] {
+      SqlDb db;
+      db.open(file, key);
+      return Dump(db);
+    }();
+    const QByteArray before = ReadAll(file);
+    {
+      // The writer spills its changes into the file before its commit and
+      // is killed in the middle of the transaction.
+      OtherProcess writer([&] {
+        static SqlDb db;  // open in the middle of its transaction when killed
+        db.open(file, key);
+        db.exec("PRAGMA cache_size = 2; PRAGMA synchronous = OFF");
+        db.begin();
+        db.execute("UPDATE Schueler SET Nachname = 'halb geschrieben'");
+        for (int i = 0; i < 40; ++i)
+          db.execute("INSERT INTO KursWahlen (Klasse, Hinweise) VALUES ('9z', ?1)", {QString(2000, QChar('x'))});
+      });
+      ASSERT_TRUE(writer.ready());
+      writer.Kill();
+    }
+    ASSERT_GT(QFileInfo(file + "-journal").size(), 0);
+    ASSERT_NE(ReadAll(file), before);  // the half change reached the file
+
+    kibtest::DialogScript script(QList<int>{});
+    ASSERT_TRUE(dm.OpenDBKib(file));
+    EXPECT_TRUE(script.shown().isEmpty());
+    EXPECT_EQ(dm.conKib.scalar("SELECT count(*) FROM KursWahlen").toInt(), 2);
+    EXPECT_EQ(dm.conKib.scalar("SELECT count(*) FROM Schueler WHERE Nachname = 'halb geschrieben'").toInt(), 0);
+    EXPECT_EQ(dm.conKib.quickCheck(), "ok");
+    dm.CloseDBKib();
+    EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
+    EXPECT_EQ(kib::cryptState(file, kKey), kib::SqlCipherState::Aes256);
+    SqlDb db;
+    db.open(file, kKey);
+    // Only the opening's own writes: year and period from the name.
+    db.exec("UPDATE EigeneSchule SET Schuljahr = 2019, SchuljahrAbschnitt = 2");
+    EXPECT_EQ(Dump(db), committed);
+    db.close();
+    QFile::remove(file);
+  }
+}
+
+TEST_F(DMKibDBTest, PlainFileInUseByAnotherProgramIsRefusedUnchanged) {
+  const QString file = MakePlan("Kibano_2020_1.DB3", {});
+  const QByteArray before = ReadAll(file);
+  // The other program is in the middle of a read; its next write would go
+  // into a file swapped away underneath it.
+  OtherProcess other([&] {
+    static SqlDb db;  // stays open until the process is killed
+    db.open(file);
+    db.exec("BEGIN");
+    db.scalar("SELECT count(*) FROM Kurse");
+  });
+  ASSERT_TRUE(other.ready());
+  dm.BusyTimeoutMs = 100;
+  kibtest::DialogScript script({mrOk});
+  EXPECT_FALSE(dm.OpenDBKib(file));
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown().first().content, "Die Datei '" + file + "' wird bereits verwendet!");
+  EXPECT_FALSE(dm.conKib.isOpen());
+  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_EQ(QDir(KibDat.DBPath).entryList(QDir::Files | QDir::Hidden), QStringList{"Kibano_2020_1.DB3"});
+  // Once the other program is gone, the file opens and is encrypted.
+  other.Kill();
+  EXPECT_TRUE(dm.OpenDBKib(file));
+  EXPECT_FALSE(IsPlain(file));
+}
+
+TEST_F(DMKibDBTest, LockedOwnFileGetsTheOneMessageThatNamesTheCause) {
+  const QString file = MakePlan("Kibano_2020_1.DB3", kKey);
+  const QByteArray before = ReadAll(file);
+  OtherProcess other([&] {
+    static SqlDb db;
+    db.open(file, kKey);
+    db.exec("BEGIN EXCLUSIVE");
+  });
+  ASSERT_TRUE(other.ready());
+  dm.BusyTimeoutMs = 100;
+  kibtest::DialogScript script({mrOk, mrOk});
+  EXPECT_FALSE(dm.OpenDBKib(file));
+  ASSERT_EQ(script.shown().size(), 1);  // not also "ist KEINE Datenbank ..."
+  const kib::TaskDialogSpec& d = script.shown().first();
+  EXPECT_EQ(d.instruction, QString::fromUtf8("Die Verschlüsselung der Kibano-Datenbank konnte nicht bestimmt werden"));
+  EXPECT_TRUE(d.content.contains("locked")) << d.content.toStdString();
+  other.Kill();
+  EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST_F(DMKibDBTest, WriteProtectedFileOrFolderIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    QString key;
+    bool folder;  // the folder is protected, else the file
+  } cases[] = {{"plain file", {}, false}, {"keyed file", kKey, false}, {"plain file, folder", {}, true},
+               {"keyed file, folder", kKey, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(KibDat.DBPath + "Kibano_2020_1.DB3");
+    const QString file = MakePlan("Kibano_2020_1.DB3", c.key);
+    const QByteArray before = ReadAll(file);
+    ReadOnlyMark mark(c.folder ? dir.filePath("DB") : file);
+    {
+      kibtest::DialogScript script({mrOk});
+      EXPECT_FALSE(dm.OpenDBKib(file));
+      ASSERT_EQ(script.shown().size(), 1);
+      const kib::TaskDialogSpec& d = script.shown().first();
+      EXPECT_TRUE((d.instruction + d.content).contains(QString::fromUtf8("ist schreibgeschützt!")))
+          << (d.instruction + d.content).toStdString();
+    }
+    {
+      // No key change either: it would put a new file in its place.
+      kibtest::DialogScript script({mrOk});
+      EXPECT_FALSE(dm.KibDBSetCryptState(file, c.key.isEmpty() ? 1 : 3, kOtherKey, c.key.isEmpty() ? kKey : c.key));
+      ASSERT_EQ(script.shown().size(), 1);
+      const kib::TaskDialogSpec& d = script.shown().first();
+      EXPECT_TRUE((d.instruction + d.content).contains(QString::fromUtf8("ist schreibgeschützt!")))
+          << (d.instruction + d.content).toStdString();
+    }
+    EXPECT_FALSE(dm.conKib.isOpen());
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(QDir(KibDat.DBPath).entryList(QDir::Files | QDir::Hidden), QStringList{"Kibano_2020_1.DB3"});
+  }
+}
+
+TEST_F(DMKibDBTest, FileWithADamagedLatePageIsRefusedUnchanged) {
+  for (const QString& key : {kKey, QString()}) {
+    SCOPED_TRACE(key.isEmpty() ? "plain" : "keyed");
+    QFile::remove(KibDat.DBPath + "Kibano_2020_1.DB3");
+    const QString file = MakePlan("Kibano_2020_1.DB3", key, kSchule,
+                                  "CREATE TABLE Ballast (x); INSERT INTO Ballast SELECT randomblob(300) FROM Kurse, "
+                                  "Schueler, Schueler, Schueler, Schueler;");
+    const int pageSize = Scalar(file, key, "PRAGMA page_size").toInt();
+    {
+      // The page header of the last page: nothing the opening reads
+      // before its check touches it.
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.seek(f.size() - pageSize));
+      f.write(QByteArray(key.isEmpty() ? 12 : 64, '\xee'));
+    }
+    const QByteArray before = ReadAll(file);
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(dm.OpenDBKib(file));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown().first().instruction,
+              "Die Kibano-Datenbank '" + file + QString::fromUtf8("' konnte nicht geöffnet werden"));
+    EXPECT_FALSE(dm.conKib.isOpen());
+    EXPECT_EQ(ReadAll(file), before);
+  }
+}
+
+TEST_F(DMKibDBTest, StaleCopiesOfKilledKeyChangesAreRemovedAtTheNextOpen) {
+  const QString file = MakePlan("Kibano_2020_1.DB3", kKey);
+  for (const char* name : {"Kibano_2020_1.DB3.tmp-0a1b2c3d", "Kibano_2020_1.DB3.tmp-0a1b2c3d-journal",
+                           "Kibano_2020_1.DB3_tmp", "Kibano_2020_1.DB3.tmp-notmine", "Kibano_2020_2.DB3.tmp-0a1b2c3d"}) {
+    QFile f(KibDat.DBPath + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Planungsdaten");
+  }
+  ASSERT_TRUE(dm.OpenDBKib(file));
+  EXPECT_EQ(QDir(KibDat.DBPath).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"Kibano_2020_1.DB3", "Kibano_2020_1.DB3.tmp-notmine", "Kibano_2020_2.DB3.tmp-0a1b2c3d"}));
 }
 
 TEST_F(DMKibDBTest, NameWithoutValidPeriodLeavesTheSchoolRecord) {
@@ -398,6 +643,23 @@ TEST_F(DMKibDBTest, FailedRebuildLeavesTheFileByteForByteAndSaysSo) {
   EXPECT_FALSE(dm.conKib_Temp.isOpen());
 }
 
+TEST_F(DMKibDBTest, RebuildRefusesATableTheTemplateLacks) {
+  const QString file = MakePlan("Kibano_2020_1.DB3", kKey, kSchule,
+                                "CREATE TABLE Altlasten (ID INTEGER, Text TEXT); INSERT INTO Altlasten VALUES (1, 'x');");
+  const QByteArray before = ReadAll(file);
+  kibtest::DialogScript script({mrOk});
+  EXPECT_FALSE(dm.AlterDBKibFromVorlage(file, true));
+  ASSERT_EQ(script.shown().size(), 1);
+  const kib::TaskDialogSpec& d = script.shown().first();
+  EXPECT_EQ(d.instruction, "Fehler beim Zugriff auf die Tabelle Altlasten");
+  EXPECT_TRUE(d.content.contains("'Altlasten'")) << d.content.toStdString();
+  EXPECT_TRUE(d.content.endsWith("Die Datenbank '" + file + QString::fromUtf8("' bleibt unverändert.")));
+  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_EQ(QDir(KibDat.DBPath).entryList(QDir::Files | QDir::Hidden), QStringList{"Kibano_2020_1.DB3"});
+  EXPECT_FALSE(dm.conKib.isOpen());
+  EXPECT_FALSE(dm.conKib_Temp.isOpen());
+}
+
 TEST_F(DMKibDBTest, RebuildRefusesAFileInUseAndNeedsTheTemplate) {
   const QString file = MakePlan("Kibano_2020_1.DB3", kKey);
   const QByteArray before = ReadAll(file);
@@ -502,6 +764,26 @@ TEST_F(DMKibDBTest, PupilSearchBindsTheTypedTextAndKeepsWildcardsLiteral) {
   }
 }
 
+TEST_F(DMKibDBTest, SweepOfADamagedFileNamesOnlyTheFirstFindings) {
+  // An index that no longer fits its table: every row is a finding.
+  const QString file = MakePlan("Kibano_2020_1.DB3", kKey, kSchule,
+                                "CREATE TABLE Liste (a, b); CREATE INDEX ListeA ON Liste (a); "
+                                "INSERT INTO Liste SELECT ID, ID * 7 FROM Schueler; "
+                                "INSERT INTO Liste SELECT a + 10, b FROM Liste; INSERT INTO Liste SELECT a + 20, b "
+                                "FROM Liste; INSERT INTO Liste SELECT a + 40, b FROM Liste;"
+                                "PRAGMA writable_schema = ON; "
+                                "UPDATE sqlite_master SET sql = 'CREATE INDEX ListeA ON Liste (b)' WHERE name = "
+                                "'ListeA'; PRAGMA writable_schema = OFF;");
+  const QByteArray before = ReadAll(file);
+  kibtest::DialogScript script({mrOk});
+  EXPECT_FALSE(dm.SweepSQLiteDB(file));
+  ASSERT_EQ(script.shown().size(), 1);
+  const QString content = script.shown().first().content;
+  EXPECT_LE(content.count('\n'), 12) << content.toStdString();
+  EXPECT_TRUE(content.contains("weitere Meldungen")) << content.toStdString();
+  EXPECT_EQ(ReadAll(file), before);
+}
+
 TEST_F(DMKibDBTest, SweepCompactsAndKeepsTheData) {
   const QString file = MakePlan("Kibano_2020_1.DB3", kKey, kSchule,
                                 "CREATE TABLE Ballast (x); INSERT INTO Ballast SELECT randomblob(2000) FROM Kurse, "
@@ -544,4 +826,41 @@ TEST_F(DMKibDBTest, ImportOfAnOldPlanningDatabase) {
   EXPECT_TRUE(dm.ImportFromAccessDB(alt));
   EXPECT_EQ(dm.conKib.scalar("SELECT group_concat(Klasse) FROM KursWahlen").toString(), "5a,5b,5c");
   EXPECT_FALSE(dm.conKib_Alt.isOpen());
+}
+
+TEST_F(DMKibDBTest, ImportWhoseLastTableFailsLeavesThePlanningDataAsTheyWere) {
+  const QString file = MakePlan("Kibano_2020_1.DB3", kKey);
+  ASSERT_TRUE(dm.OpenDBKib(file));
+  const QString vorher = Dump(dm.conKib);
+  // Earlier tables would import; the last one (UV) has a column the
+  // current structure lacks.
+  ASSERT_EQ(dm.slKibanoTabellen.last(), "UV");
+  const QString alt = MakePlan("KibanoAlt.mdb", {}, kSchule,
+                               "DELETE FROM KursWahlen; INSERT INTO KursWahlen (Klasse, W1) VALUES ('5a', 99); "
+                               "DELETE FROM Kurse; ALTER TABLE UV ADD COLUMN Altspalte TEXT; "
+                               "INSERT INTO UV (Altspalte) VALUES ('x');");
+  kibtest::DialogScript script({mrOk});
+  EXPECT_FALSE(dm.ImportFromAccessDB(alt));
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown().first().instruction, "Fehler beim Importieren eines Datensatzes");
+  EXPECT_EQ(dm.conKib.transactionDepth(), 0);
+  EXPECT_EQ(Dump(dm.conKib), vorher);
+  dm.CloseDBKib();
+  SqlDb db;
+  db.open(file, kKey, SqlDb::OpenMode::ReadOnly);
+  EXPECT_EQ(Dump(db), vorher);
+}
+
+TEST_F(DMKibDBTest, ImportTakesYearAndPeriodFromTheOpenFileAndRereadsTheSchoolRecord) {
+  ASSERT_TRUE(dm.OpenDBKib(MakePlan("Kibano_2021_2.DB3", kKey)));
+  const QString alt = MakePlan("KibanoAlt.mdb", {}, kSchule,
+                               "UPDATE EigeneSchule SET Bezeichnung1 = 'Realschule am Hang', Schuljahr = 2015, "
+                               "SchuljahrAbschnitt = 4;");
+  EXPECT_TRUE(dm.ImportFromAccessDB(alt));
+  EXPECT_EQ(dm.conKib.scalar("SELECT Schuljahr || '/' || SchuljahrAbschnitt || ' ' || Bezeichnung1 FROM EigeneSchule")
+                .toString(),
+            "2021/2 Realschule am Hang");
+  EXPECT_EQ(KibDat.SchulDaten.Schulbezeichnung1, "Realschule am Hang");
+  EXPECT_EQ(KibDat.SchulDaten.Schuljahr, 2021);
+  EXPECT_EQ(KibDat.SchulDaten.Abschnitt, 2);
 }
