@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
@@ -476,7 +475,7 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
   }
   const QString tmp = file + QStringLiteral("_tmp");
   removeWithJournal(tmp);
-  if (!CopyFileChecked(vorlage, tmp, false) || !ApplyFileAccess(tmp, TFileAccess::Shared)) {
+  if (!CopyFileChecked(vorlage, tmp, false)) {
     if (!silent)
       ShowTaskMessage(
           QString::fromUtf8("Temporäre Datei ") + quoted(tmp) + QStringLiteral(" kann nicht erstellt werden!"), mtError,

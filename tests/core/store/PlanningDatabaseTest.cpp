@@ -598,6 +598,9 @@ TEST_F(DMKibDBTest, RebuildMapsColumnsByNameAndCreatesNewTables) {
       "CREATE TABLE KurseAlt (Sichtbar TEXT, FachKrz TEXT, ID INTEGER PRIMARY KEY, KurzBez TEXT, KursArt TEXT, "
       "WochenStd INTEGER); INSERT INTO KurseAlt SELECT Sichtbar, FachKrz, ID, KurzBez, KursArt, WochenStd FROM Kurse; "
       "DROP TABLE Kurse; ALTER TABLE KurseAlt RENAME TO Kurse; DROP TABLE UV;");
+  // Written by an old version readable for every account.
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::WriteGroup | QFile::ReadOther));
   KibDat.SchulDaten.Schulbezeichnung1 = "im Speicher";
   ASSERT_TRUE(dm.AlterDBKibFromVorlage(file, false));
   EXPECT_FALSE(dm.conKib.isOpen());
