@@ -56,6 +56,39 @@ Dataset::~Dataset() {
   for (DatasetObserver* o : std::vector<DatasetObserver*>(m_observers)) o->datasetDestroyed();
 }
 
+void Dataset::dropStatements() {
+  m_statements.clear();
+  m_statementsOf = nullptr;
+}
+
+SqlStatement& Dataset::statement(const QString& sql) {
+  // A connection opened anew (another file, a reopened one) makes every
+  // kept statement stale. A kept statement holds its old handle alive, so a
+  // new connection never has the same address while one is kept.
+  if (m_statementsOf != m_db->handle()) {
+    m_statements.clear();
+    m_statementsOf = m_db->handle();
+  }
+  auto it = m_statements.find(sql);
+  if (it == m_statements.end()) {
+    // Inserts are written with the columns given a value, so their texts
+    // vary; a few dozen kinds of write are all a dataset ever needs.
+    if (m_statements.size() >= 64) m_statements.clear();
+    it = m_statements.emplace(sql, std::make_unique<SqlStatement>(m_db->prepare(sql))).first;
+  }
+  return *it->second;
+}
+
+int Dataset::run(const QString& sql, const QVariantList& params) {
+  SqlStatement& st = statement(sql);
+  st.reset();
+  st.clearBindings();
+  st.bindAll(params);
+  st.execute();
+  st.reset();
+  return m_db->changes();
+}
+
 void Dataset::addObserver(DatasetObserver* o) {
   if (o && std::find(m_observers.begin(), m_observers.end(), o) == m_observers.end()) m_observers.push_back(o);
 }
@@ -139,8 +172,26 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
   if (rowidName.isEmpty())
     throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' hat keine Zeilennummer.").arg(name));
 
+  // The rowid, or a column that is its alias (the only INTEGER PRIMARY KEY).
+  bool keyUnique = keyCol < 0;
+  if (keyCol >= 0) {
+    const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
+    const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
+              cPk = info.columnIndex(QStringLiteral("pk"));
+    int pkColumns = 0;
+    for (const QVariantList& r : info.rows) {
+      if (r.value(cPk).toInt() <= 0) continue;
+      ++pkColumns;
+      keyUnique = r.value(cName).toString().compare(columns[keyCol], Qt::CaseInsensitive) == 0 &&
+                  r.value(cType).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+    }
+    if (pkColumns != 1) keyUnique = false;
+  }
+
+  dropStatements();
   m_db = &db;
   m_table = name;
+  m_keyUnique = keyUnique;
   m_columns = columns;
   m_colIndex = index;
   m_colExact.clear();
@@ -170,6 +221,7 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
 }
 
 void Dataset::close() {
+  dropStatements();
   if (m_state == dsInactive) return;
   notify([](DatasetObserver* o) { o->datasetAboutToReset(); });
   m_state = dsInactive;
@@ -406,13 +458,19 @@ bool Dataset::rereadRow(int rowIndex, const QString& where, const QVariant& para
 }
 
 bool Dataset::rereadRowOrThrow(int rowIndex, const QString& where, const QVariant& param) {
-  SqlStatement st = m_db->prepare(
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), SqlDb::quoteIdentifier(m_table), where));
+  SqlStatement& st =
+      statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), SqlDb::quoteIdentifier(m_table), where));
+  st.reset();
   st.bind(1, param);
-  if (!st.step()) return false;
+  if (!st.step()) {
+    st.reset();
+    return false;
+  }
   Row& r = m_rows[rowIndex];
   r.rowid = st.columnInt64(0);
   for (int c = 0; c < m_columns.size(); ++c) r.values[c] = st.columnValue(c + 1);
+  // A statement left on a row would keep the database read-locked.
+  st.reset();
   return true;
 }
 
@@ -423,14 +481,21 @@ QString Dataset::keyCondition() const {
 void Dataset::writeChecked(const QString& sql, const QVariantList& params) {
   // One row and only one: more would change rows the user never saw, none
   // means the row was changed or deleted meanwhile.
+  auto check = [&](int n) {
+    if (n != 1)
+      throw SqlError(
+          SQLITE_ERROR,
+          n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
+                 : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
+          sql);
+  };
+  if (m_keyUnique) {
+    // At most one row can match, so nothing needs taking back.
+    check(run(sql, params));
+    return;
+  }
   SqlTransaction tx(*m_db);
-  const int n = m_db->execute(sql, params);
-  if (n != 1)
-    throw SqlError(
-        SQLITE_ERROR,
-        n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
-               : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
-        sql);
+  check(run(sql, params));
   tx.commit();
 }
 
@@ -457,7 +522,7 @@ void Dataset::post() {
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    m_db->execute(sql, params);
+    run(sql, params);
     const qint64 rowid = m_db->lastInsertRowId();
     if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), rowid)) {
       row.values = m_buffer;
@@ -542,10 +607,19 @@ void Dataset::remove() {
   if (m_state == dsEdit) cancel();
   if (m_pos < 0) throw misuse(QStringLiteral("Die Datenmenge ist leer."));
   fire(beforeDelete);
-  fire(beforeScroll);
-  const Row& row = currentRowData();
-  writeChecked(QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDb::quoteIdentifier(m_table), keyCondition()),
-               {m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid)});
+  try {
+    fire(beforeScroll);
+    const Row& row = currentRowData();
+    writeChecked(QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDb::quoteIdentifier(m_table), keyCondition()),
+                 {m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid)});
+  } catch (...) {
+    try {
+      fire(onDeleteError);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
   dropCurrentRow(-1);
   fire(afterDelete);
   fire(afterScroll);

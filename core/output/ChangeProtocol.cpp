@@ -68,6 +68,15 @@ void MeldeSchreibfehler(const QString& file) {
 
 QString Zelle(const QString& text) { return QStringLiteral("<td>") + text + QStringLiteral("</td>"); }
 
+// An entry is seven lines, one per cell: a line break inside data (a name,
+// a note pasted from elsewhere) would split the entry, so it becomes a space.
+QString EineZeile(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+    text.replace(c, QLatin1Char(' '));
+  return text;
+}
+
 int Kurs(int id) { return id > 0 ? id : 0; }
 
 bool GleicheWuensche(const tKursWuensche& a, const tKursWuensche& b) {
@@ -174,8 +183,8 @@ bool AddProtokollEintrag(const QString& text) {
                                       Zelle(GetDateStr() + QStringLiteral(" / ") + GetTimeStr(false)),
                                       Zelle(QString::number(KibDat.SchulDaten.Schuljahr)),
                                       Zelle(QString::number(KibDat.SchulDaten.Abschnitt)),
-                                      Zelle(HtmlEscape(text)),
-                                      Zelle(HtmlEscape(GetBenutzerName())),
+                                      Zelle(HtmlEscape(EineZeile(text))),
+                                      Zelle(HtmlEscape(EineZeile(GetBenutzerName()))),
                                       QStringLiteral("</tr>")}
                               .join(QLatin1Char('\n'));
   // The seven lines go in as one write, so a failure leaves no half entry.
