@@ -104,6 +104,14 @@ class GridView : public QTableView {
  public:
   using QTableView::QTableView;
 
+  // Qt's views submit to the model whenever the current row changes, which
+  // row ever is in edit; the grid decides itself (currentChanged).
+  void setSelectionModel(QItemSelectionModel* selectionModel) override {
+    QTableView::setSelectionModel(selectionModel);
+    if (selectionModel && model())
+      disconnect(selectionModel, SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model(), SLOT(submit()));
+  }
+
   // Posts the row in edit; false when the model refused it. `row` is the
   // row the user is done with: a model that tells which row is in edit is
   // not asked when that is another one.
@@ -285,6 +293,9 @@ KibGrid::~KibGrid() {
   // they are torn down; none of that may reach the grid any more.
   disconnect(m_focusConnection);
   for (const QMetaObject::Connection& c : m_externalConnections) disconnect(c);
+  // A window closing as it is destroyed still asks its header for sizes,
+  // which reads the column looks: hidden while they are all still there.
+  hide();
   for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 

@@ -278,7 +278,9 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
       return werte[wuerfel(int(std::size(werte)))];
     };
     KibDat.IgnoreFix = wuerfel(4) == 0;
-    const int art = zeilen.isEmpty() ? 1 : wuerfel(3);
+    // More inserts than deletions: pupils gather rows as the run goes on.
+    const int w = wuerfel(5);
+    const int art = zeilen.isEmpty() || w < 2 ? 1 : w < 4 ? 0 : 2;
     kibtest::DialogScript script({mrOk});
     int meldungen = 0;
     if (art == 2) {  // delete

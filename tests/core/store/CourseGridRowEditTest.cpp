@@ -83,18 +83,21 @@ TEST_F(GridZeilen, NewRowIsPostedOnceWhenTheUserLeavesIt) {
     QStringList spalten;
     QList<QPair<QString, QString>> zellen;
     int protokoll;
+    const char* gespeichert;  // the new row (ID 6) as stored
   };
   const QList<Fall> faelle = {
       {"Kurse",
        &dm.qryKurse,
        {"KurzBez", "FachKrz", "KursArt", "ASDJahrgang", "Jahrgaenge"},
        {{"KurzBez", "Ph-1"}, {"FachKrz", "M"}, {"KursArt", "WP"}},
-       0},
+       0,
+       "SELECT KurzBez || '/' || FachKrz || '/' || KursArt || '/' || Fach_ID FROM Kurse WHERE ID = 6"},
       {"KursWahlen",
        &dm.qryKursWahlen,
        {"Klasse", "Nachname", "Vorname", "W1", "W2", "W3", "ZW"},
        {{"Klasse", "7c"}, {"Nachname", "Berg"}, {"Vorname", "Ole"}, {"W1", "1"}},
-       1},
+       1,
+       "SELECT Schueler_ID || '/' || W1 || '/' || KursArt || '/' || KursFach FROM KursWahlen WHERE ID = 6"},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.tabelle);
@@ -120,12 +123,11 @@ TEST_F(GridZeilen, NewRowIsPostedOnceWhenTheUserLeavesIt) {
     EXPECT_EQ(Zeilen(f.tabelle), vorher + 1);
     EXPECT_EQ(Protokoll().size(), f.protokoll);
     EXPECT_EQ(main.buchungen.size(), f.protokoll);
+    EXPECT_EQ(Wert(f.gespeichert).toString(), f.protokoll ? "106/1/WP/BI" : "Ph-1/M/WP/11");
+    if (f.protokoll) EXPECT_EQ(Protokoll()[0].left(24), U("Kurswahlen: Neuaufnahme:"));
     grid.reset();
     model.reset();
   }
-  EXPECT_EQ(Wert("SELECT KurzBez || '/' || FachKrz || '/' || KursArt FROM Kurse WHERE ID = 6").toString(), "Ph-1/M/WP");
-  EXPECT_EQ(Wahl(6), "1||||WP|BI");
-  EXPECT_EQ(Protokoll()[0].left(24), U("Kurswahlen: Neuaufnahme:"));
 }
 
 // Esc drops the new row, whether the cell's editor is still open or the
