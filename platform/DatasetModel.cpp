@@ -149,8 +149,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     // hooks, nothing written. An empty text over NULL counts as unchanged.
     const QVariant cur = m_ds->displayValue(index.row(), dc);
     const bool curNull = !cur.isValid() || cur.isNull();
-    const bool unchanged =
-        curNull ? (!value.isValid() || value.isNull() || value.toString().isEmpty()) : cur == value;
+    const bool unchanged = curNull ? (!value.isValid() || value.isNull() || value.toString().isEmpty()) : cur == value;
     if (unchanged && (m_ds->state() == Dataset::dsBrowse || !m_postPerCell)) return true;
     if (m_ds->state() == Dataset::dsBrowse) m_ds->edit();
     if (!unchanged) m_ds->setValue(name, value);

@@ -72,7 +72,8 @@ QString Zelle(const QString& text) { return QStringLiteral("<td>") + text + QStr
 // a note pasted from elsewhere) would split the entry, so it becomes a space.
 QString EineZeile(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+  for (const QChar c :
+       {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
     text.replace(c, QLatin1Char(' '));
   return text;
 }

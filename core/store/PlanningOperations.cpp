@@ -175,8 +175,9 @@ bool TDMKib::EditKursDaten(const tKursDaten& kurs, QChar mode) {
     // courses: the unique rule of the course grid holds here too, checked
     // before anything is written.
     if (ExistKurs(TrimText(kurs.KurzBez), TrimText(kursArtNeu), kurs.ID, TrimText(kurs.ASDJahrgang))) {
-      ShowTaskMessage(QStringLiteral("Die Kursbezeichnung <") + kurs.KurzBez + QStringLiteral("> ist bereits vergeben!"),
-                      mtError, mbOK);
+      ShowTaskMessage(
+          QStringLiteral("Die Kursbezeichnung <") + kurs.KurzBez + QStringLiteral("> ist bereits vergeben!"), mtError,
+          mbOK);
       AddProtokollEintrag(prefix + QStringLiteral("Fehler: Kursbezeichnung ist bereits vergeben."));
       return false;
     }

@@ -216,8 +216,7 @@ TEST_F(DatasetModelTest, CellsFillTheRowWhichIsPostedOnceOnSubmit) {
 
   EXPECT_TRUE(model->submit());
   EXPECT_EQ(hooks, QStringList({"BeforeEdit", "BeforePost", "AfterPost"}));
-  EXPECT_EQ(db.query("SELECT Klasse, W1, Fixiert FROM KursWahlen WHERE ID = 1").rows[0],
-            QVariantList({"9z", 20, "+"}));
+  EXPECT_EQ(db.query("SELECT Klasse, W1, Fixiert FROM KursWahlen WHERE ID = 1").rows[0], QVariantList({"9z", 20, "+"}));
   EXPECT_TRUE(model->submit());  // nothing in edit: nothing to do
   EXPECT_EQ(hooks.size(), 3);
 

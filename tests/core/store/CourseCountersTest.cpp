@@ -271,9 +271,8 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
     };
     // A value for a slot: often what another row of the pupil holds there.
     auto wert = [&](int schuelerID, int slot) {
-      const kib::SqlRows andere =
-          db().query("SELECT W1, W2, W3, ZW FROM KursWahlen WHERE Schueler_ID = ?1 AND ID <> ?2",
-                     {schuelerID, q.value("ID")});
+      const kib::SqlRows andere = db().query(
+          "SELECT W1, W2, W3, ZW FROM KursWahlen WHERE Schueler_ID = ?1 AND ID <> ?2", {schuelerID, q.value("ID")});
       if (!andere.isEmpty() && wuerfel(2) == 0) return andere.rows[wuerfel(andere.size())][slot];
       return werte[wuerfel(int(std::size(werte)))];
     };
@@ -335,8 +334,9 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
     const QString booked = AlleZaehler();
     ASSERT_TRUE(ZaehleKursSummen(false, QString()));
     ASSERT_EQ(booked, AlleZaehler());
-    doppelt += Wert("SELECT EXISTS (SELECT 1 FROM KursWahlen a JOIN KursWahlen b ON a.Schueler_ID = b.Schueler_ID "
-                    "AND a.ID < b.ID AND (a.W1 = b.W1 OR a.W2 = b.W2 OR a.W3 = b.W3 OR a.ZW = b.ZW))")
+    doppelt += Wert(
+                   "SELECT EXISTS (SELECT 1 FROM KursWahlen a JOIN KursWahlen b ON a.Schueler_ID = b.Schueler_ID "
+                   "AND a.ID < b.ID AND (a.W1 = b.W1 OR a.W2 = b.W2 OR a.W3 = b.W3 OR a.ZW = b.ZW))")
                    .toInt();
     int gezaehlt = 0;
     for (const tKursDaten& k : std::as_const(KibDat.dicKursDaten)) gezaehlt += k.Summen.Sum + k.Summen.ZW;

@@ -433,7 +433,7 @@ TEST_F(KibMappingTest, DoubledWishesCompareTheCoursesTheyName) {
     const char* doppelt;  // nullptr: not doubled
   };
   const Fall faelle[] = {
-      {"Bio", "bio", "", "Bio"}, {"Ch", "3", "BIO", "3"},   {"Bio", "Ch", "5", "Ch"},
+      {"Bio", "bio", "", "Bio"},  {"Ch", "3", "BIO", "3"},   {"Bio", "Ch", "5", "Ch"},
       {"Bio", "Ch", "", nullptr}, {"Ph", "ph", "", nullptr}, {" 3", "Ch", "", nullptr},
   };
   for (const Fall& f : faelle) {
@@ -452,7 +452,8 @@ TEST_F(KibMappingTest, DoubledWishesCompareTheCoursesTheyName) {
 // A narrow profile leaves courses out of the dictionary; a choice naming one
 // is still a valid choice, and takes kind and subject from table Kurse.
 TEST_F(KibMappingTest, CoursesOutsideTheProfileAreCheckedAndDerivedFromTheTable) {
-  dm.conKib.exec("INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz) VALUES (11, 'Ph-LK', 'LK', 'PH'), (3, 'x', 'ZZ', 'ZZ')");
+  dm.conKib.exec(
+      "INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz) VALUES (11, 'Ph-LK', 'LK', 'PH'), (3, 'x', 'ZZ', 'ZZ')");
   EXPECT_TRUE(CheckKursNummer(" 11 ", false));
   EXPECT_FALSE(CheckKursNummer("12", false));
   kib::Dataset q;
