@@ -61,7 +61,7 @@ void Dataset::dropStatements() {
   m_statementsOf = nullptr;
 }
 
-SqlStatement& Dataset::statement(const QString& sql) {
+SqlStatement& Dataset::statement(const QString& key, const std::function<QString()>& build) {
   // A connection opened anew (another file, a reopened one) makes every
   // kept statement stale. A kept statement holds its old handle alive, so a
   // new connection never has the same address while one is kept.
@@ -69,20 +69,18 @@ SqlStatement& Dataset::statement(const QString& sql) {
     m_statements.clear();
     m_statementsOf = m_db->handle();
   }
-  auto it = m_statements.find(sql);
+  auto it = m_statements.find(key);
   if (it == m_statements.end()) {
     // Inserts are written with the columns given a value, so their texts
     // vary; a few dozen kinds of write are all a dataset ever needs.
     if (m_statements.size() >= 64) m_statements.clear();
-    it = m_statements.emplace(sql, std::make_unique<SqlStatement>(m_db->prepare(sql))).first;
+    it = m_statements.emplace(key, std::make_unique<SqlStatement>(m_db->prepare(build()))).first;
   }
   return *it->second;
 }
 
-int Dataset::run(const QString& sql, const QVariantList& params) {
-  SqlStatement& st = statement(sql);
+int Dataset::run(SqlStatement& st, const QVariantList& params) {
   st.reset();
-  st.clearBindings();
   st.bindAll(params);
   st.execute();
   st.reset();
@@ -420,10 +418,13 @@ void Dataset::beginNew(bool atEnd) {
   notify([&](DatasetObserver* o) { o->datasetRowAboutToBeInserted(vpos); });
   Row r;
   r.pending = true;
-  for (int c = 0; c < m_columns.size(); ++c) r.values << QVariant();
+  r.values.resize(m_columns.size());
+  const bool atTheEnd = rowIndex == static_cast<int>(m_rows.size());
   m_rows.insert(m_rows.begin() + rowIndex, std::move(r));
-  for (int& v : m_visible)
-    if (v >= rowIndex) ++v;
+  // Appending moves no row: a loop of appends stays linear.
+  if (!atTheEnd)
+    for (int& v : m_visible)
+      if (v >= rowIndex) ++v;
   m_visible.insert(m_visible.begin() + vpos, rowIndex);
   m_pos = vpos;
   m_state = dsInsert;
@@ -447,30 +448,33 @@ void Dataset::beginNew(bool atEnd) {
   fire(afterScroll);
 }
 
-bool Dataset::rereadRow(int rowIndex, const QString& where, const QVariant& param) noexcept {
+bool Dataset::rereadRow(int rowIndex, bool byKey, const QVariant& param) noexcept {
   // Called after the row has been written: a failure here must not leave the
   // dataset in edit, or the next post would write the row twice.
   try {
-    return rereadRowOrThrow(rowIndex, where, param);
+    return rereadRowOrThrow(rowIndex, byKey, param);
   } catch (...) {
     return false;
   }
 }
 
-bool Dataset::rereadRowOrThrow(int rowIndex, const QString& where, const QVariant& param) {
-  SqlStatement& st =
-      statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), SqlDb::quoteIdentifier(m_table), where));
+bool Dataset::rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param) {
+  SqlStatement& st = statement(byKey ? QStringLiteral("\x01reread-key") : QStringLiteral("\x01reread-rowid"), [&] {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+        .arg(selectList(), SqlDb::quoteIdentifier(m_table),
+             byKey ? keyCondition() : m_rowidName + QStringLiteral(" = ?"));
+  });
+  // A statement left on a row would keep the database read-locked.
+  struct ResetAtEnd {
+    SqlStatement& st;
+    ~ResetAtEnd() { st.reset(); }
+  } resetAtEnd{st};
   st.reset();
   st.bind(1, param);
-  if (!st.step()) {
-    st.reset();
-    return false;
-  }
+  if (!st.step()) return false;
   Row& r = m_rows[rowIndex];
   r.rowid = st.columnInt64(0);
   for (int c = 0; c < m_columns.size(); ++c) r.values[c] = st.columnValue(c + 1);
-  // A statement left on a row would keep the database read-locked.
-  st.reset();
   return true;
 }
 
@@ -478,24 +482,25 @@ QString Dataset::keyCondition() const {
   return (m_keyCol >= 0 ? SqlDb::quoteIdentifier(m_key) : m_rowidName) + QStringLiteral(" = ?");
 }
 
-void Dataset::writeChecked(const QString& sql, const QVariantList& params) {
+void Dataset::writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params) {
   // One row and only one: more would change rows the user never saw, none
   // means the row was changed or deleted meanwhile.
+  SqlStatement& st = statement(key, build);
   auto check = [&](int n) {
     if (n != 1)
       throw SqlError(
           SQLITE_ERROR,
           n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
                  : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
-          sql);
+          st.sql());
   };
   if (m_keyUnique) {
     // At most one row can match, so nothing needs taking back.
-    check(run(sql, params));
+    check(run(st, params));
     return;
   }
   SqlTransaction tx(*m_db);
-  check(run(sql, params));
+  check(run(st, params));
   tx.commit();
 }
 
@@ -507,43 +512,60 @@ void Dataset::post() {
   const int rowIndex = m_visible[m_pos];
   Row& row = m_rows[rowIndex];
   const QString table = SqlDb::quoteIdentifier(m_table);
+  // The statements are kept by the set of columns they write, so a loop of
+  // posts builds no SQL text.
+  const int n = static_cast<int>(m_columns.size());
+  QString key(n + 1, u'0');
+  QVariantList params;
+  params.reserve(n + 1);
   if (m_state == dsInsert) {
     // Only the columns given a value, so column defaults of the table apply
     // to the others.
-    QStringList cols, marks;
-    QVariantList params;
-    for (int c = 0; c < m_columns.size(); ++c)
+    key[0] = u'I';
+    for (int c = 0; c < n; ++c)
       if (m_assigned[c] || !(m_buffer[c].isNull() || !m_buffer[c].isValid())) {
-        cols << SqlDb::quoteIdentifier(m_columns[c]);
-        marks << QStringLiteral("?");
+        key[c + 1] = u'1';
         params << m_buffer[c];
       }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+    SqlStatement& st = statement(key, [&] {
+      QStringList cols, marks;
+      for (int c = 0; c < n; ++c)
+        if (key[c + 1] == u'1') {
+          cols << SqlDb::quoteIdentifier(m_columns[c]);
+          marks << QStringLiteral("?");
+        }
+      return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    run(sql, params);
+    });
+    run(st, params);
     const qint64 rowid = m_db->lastInsertRowId();
-    if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), rowid)) {
+    if (!rereadRow(rowIndex, false, rowid)) {
       row.values = m_buffer;
       row.rowid = rowid;
     }
   } else {
-    QStringList sets;
-    QVariantList params;
-    for (int c = 0; c < m_columns.size(); ++c)
+    key[0] = u'U';
+    bool changed = false;
+    for (int c = 0; c < n; ++c)
       if (!sameValue(m_buffer[c], row.values[c])) {
-        sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
+        key[c + 1] = u'1';
         params << m_buffer[c];
+        changed = true;
       }
-    if (!sets.isEmpty()) {
+    if (changed) {
       params << (m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid));
-      writeChecked(
-          QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), keyCondition()),
-          params);
+      writeChecked(key,
+                   [&] {
+                     QStringList sets;
+                     for (int c = 0; c < n; ++c)
+                       if (key[c + 1] == u'1') sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
+                     return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(table, sets.join(QStringLiteral(", ")), keyCondition());
+                   },
+                   params);
       // A changed INTEGER PRIMARY KEY moves the row to another rowid.
-      if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), row.rowid) &&
-          !(m_keyCol >= 0 && rereadRow(rowIndex, keyCondition(), m_buffer[m_keyCol])))
+      if (!rereadRow(rowIndex, false, row.rowid) && !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
         row.values = m_buffer;
     }
   }
@@ -610,8 +632,10 @@ void Dataset::remove() {
   try {
     fire(beforeScroll);
     const Row& row = currentRowData();
-    writeChecked(QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDb::quoteIdentifier(m_table), keyCondition()),
-                 {m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid)});
+    writeChecked(
+        QStringLiteral("\x01delete"),
+        [&] { return QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDb::quoteIdentifier(m_table), keyCondition()); },
+        {m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid)});
   } catch (...) {
     try {
       fire(onDeleteError);

@@ -221,16 +221,21 @@ class Dataset {
   bool passes(const Row& r) const;
   void moveToVisible(int pos);  // with scroll hooks when the row changes
   void beginNew(bool atEnd);
-  bool rereadRow(int rowIndex, const QString& where, const QVariant& param) noexcept;
-  bool rereadRowOrThrow(int rowIndex, const QString& where, const QVariant& param);
+  // Reads the row back by its rowid (byKey false) or by its key.
+  bool rereadRow(int rowIndex, bool byKey, const QVariant& param) noexcept;
+  bool rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param);
   QString keyCondition() const;
-  void writeChecked(const QString& sql, const QVariantList& params);
-  // The prepared statement of `sql`, made on first use and kept; dropped
-  // with the dataset's queries when the dataset is opened or closed, or when
-  // its connection was opened anew.
-  SqlStatement& statement(const QString& sql);
+  void writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params);
+  // The prepared statement kept under `key` (made from build() on first
+  // use); dropped when the dataset is opened or closed, or when its
+  // connection was opened anew.
+  SqlStatement& statement(const QString& key, const std::function<QString()>& build);
+  SqlStatement& statement(const QString& sql) {
+    return statement(sql, [&sql] { return sql; });
+  }
   // Runs a statement without a result; the number of rows it changed.
-  int run(const QString& sql, const QVariantList& params);
+  int run(SqlStatement& st, const QVariantList& params);
+  int run(const QString& sql, const QVariantList& params) { return run(statement(sql), params); }
   void dropStatements();
   void dropCurrentRow(int preferRowIndex);
   QString selectList() const;
