@@ -555,15 +555,16 @@ void Dataset::post() {
       }
     if (changed) {
       params << (m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid));
-      writeChecked(key,
-                   [&] {
-                     QStringList sets;
-                     for (int c = 0; c < n; ++c)
-                       if (key[c + 1] == u'1') sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
-                     return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                         .arg(table, sets.join(QStringLiteral(", ")), keyCondition());
-                   },
-                   params);
+      writeChecked(
+          key,
+          [&] {
+            QStringList sets;
+            for (int c = 0; c < n; ++c)
+              if (key[c + 1] == u'1') sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(table, sets.join(QStringLiteral(", ")), keyCondition());
+          },
+          params);
       // A changed INTEGER PRIMARY KEY moves the row to another rowid.
       if (!rereadRow(rowIndex, false, row.rowid) && !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
         row.values = m_buffer;
