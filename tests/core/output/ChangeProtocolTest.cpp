@@ -136,6 +136,23 @@ TEST_F(Protokoll, LineBreaksInDataBecomeSpaces) {
                         "<td>Kurswahlen: M&uuml;ller, Max zweite Zeile Ende</td>\n<td>Frau Meier</td>\n</tr>\n");
 }
 
+// A bulk operation's entries reach the file together when its outermost
+// level ends, each still seven lines, in their order.
+TEST_F(Protokoll, BulkEntriesAreWrittenWhenTheBulkOperationEnds) {
+  {
+    TGruppenProzess aussen;
+    {
+      TGruppenProzess innen;
+      ASSERT_TRUE(AddProtokollEintrag("eins"));
+    }
+    ASSERT_TRUE(AddProtokollEintrag("zwei"));
+    EXPECT_TRUE(actions().isEmpty());
+  }
+  ASSERT_TRUE(AddProtokollEintrag("drei"));
+  EXPECT_EQ(actions(), (QStringList{"<td>eins</td>", "<td>zwei</td>", "<td>drei</td>"}));
+  EXPECT_EQ(text().count("<tr>\n<td>"), 3);
+}
+
 TEST_F(Protokoll, SwitchedOffWritesNothingAndCreatesNoFile) {
   KibDat.Protokollieren = false;
   EXPECT_TRUE(AddProtokollEintrag("x"));
