@@ -4,12 +4,18 @@
 //
 //   BM_KursWahlPosten   one changed first wish posted through the storage
 //                       rules of the course-choice query: checks, the
-//                       written row, the counter booking, the protocol row
+//                       written row, the counter booking, the protocol row.
+//                       Time is the wall time on disk (the commit's sync is
+//                       physical), CPU the processor time of the post. The
+//                       second argument 1 gives the pupil a second row that
+//                       names the same first wish (booked once per pupil).
 //   BM_KursSummenZaehlen the full recount of every course's counters
 //   BM_WuenscheZuweisen  the group action "Alle Erstwünsche zuweisen" (then
 //                       the second wishes, turn about, so every pass changes
 //                       the rows) over every choice in one transaction, with
-//                       a protocol row per record and the recount at its end
+//                       the derivation of kind and subject, the booking of
+//                       each record, a protocol row per record and the
+//                       recount at its end
 //
 // The argument is the number of course-choice rows per pupil: 1 is the demo
 // school as generated, 3 gives about 4,500 rows.
@@ -142,6 +148,15 @@ void BM_KursWahlPosten(benchmark::State& state) {
     }
     if (f.kurse[1] <= 0) Abbruch("no course to change to");
   }
+  // The pupil's second row naming the same first wish, or none.
+  f.dm.conKib.execute(QStringLiteral("DELETE FROM KursWahlen WHERE Hinweise = 'Bench-Zweitzeile'"));
+  if (state.range(1) == 1)
+    f.dm.conKib.execute(
+        QStringLiteral("INSERT INTO KursWahlen (Schueler_ID, Klasse, Nachname, Vorname, ASDJahrgang, W1, KursArt, "
+                       "KursFach, Fixiert, Hinweise) SELECT Schueler_ID, Klasse, Nachname, Vorname, ASDJahrgang, ?2, "
+                       "KursArt, KursFach, '-', 'Bench-Zweitzeile' FROM KursWahlen WHERE ID = ?1"),
+        {f.zeile, f.kurse[0]});
+  ZaehleKursSummen(false, QString());
   if (!q.locate(QStringLiteral("ID"), f.zeile)) Abbruch("row gone");
   const qint64 protokollVorher = QFileInfo(ProtokollDateiName()).size();
   int n = 0;
@@ -162,7 +177,7 @@ void BM_KursWahlPosten(benchmark::State& state) {
   state.counters["Protokoll_B_je_Post"] =
       static_cast<double>(QFileInfo(ProtokollDateiName()).size() - protokollVorher) / std::max(n, 1);
 }
-BENCHMARK(BM_KursWahlPosten)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KursWahlPosten)->Args({1, 0})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_KursSummenZaehlen(benchmark::State& state) {
   Fixture& f = Shared(static_cast<int>(state.range(0)));
@@ -194,9 +209,14 @@ void BM_WuenscheZuweisen(benchmark::State& state) {
       for (q.first(); !q.eof(); q.next()) {
         const int kurs = GetKibFeldInt(q, feld, 0);
         if (kurs <= 0 || IsKursWahlFixiert(q, false)) continue;
+        tKursWuensche alt, neu;
+        GetKursWuenscheFromQuery(alt, q);
         q.edit();
         q.setValue(QStringLiteral("ZW"), kurs);
+        SetKursWahlKursArtUndFach(q, true);
         q.post();
+        GetKursWuenscheFromQuery(neu, q);
+        BucheKursWuenscheInDic(alt, neu);
         AddProtokollEintrag(text + GetKursWahlTextFromQuery(q));
         ++zugewiesen;
       }

@@ -56,6 +56,37 @@ Dataset::~Dataset() {
   for (DatasetObserver* o : std::vector<DatasetObserver*>(m_observers)) o->datasetDestroyed();
 }
 
+void Dataset::dropStatements() {
+  m_statements.clear();
+  m_statementsOf = nullptr;
+}
+
+SqlStatement& Dataset::statement(const QString& key, const std::function<QString()>& build) {
+  // A connection opened anew (another file, a reopened one) makes every
+  // kept statement stale. A kept statement holds its old handle alive, so a
+  // new connection never has the same address while one is kept.
+  if (m_statementsOf != m_db->handle()) {
+    m_statements.clear();
+    m_statementsOf = m_db->handle();
+  }
+  auto it = m_statements.find(key);
+  if (it == m_statements.end()) {
+    // Inserts are written with the columns given a value, so their texts
+    // vary; a few dozen kinds of write are all a dataset ever needs.
+    if (m_statements.size() >= 64) m_statements.clear();
+    it = m_statements.emplace(key, std::make_unique<SqlStatement>(m_db->prepare(build()))).first;
+  }
+  return *it->second;
+}
+
+int Dataset::run(SqlStatement& st, const QVariantList& params) {
+  st.reset();
+  st.bindAll(params);
+  st.execute();
+  st.reset();
+  return m_db->changes();
+}
+
 void Dataset::addObserver(DatasetObserver* o) {
   if (o && std::find(m_observers.begin(), m_observers.end(), o) == m_observers.end()) m_observers.push_back(o);
 }
@@ -139,8 +170,26 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
   if (rowidName.isEmpty())
     throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' hat keine Zeilennummer.").arg(name));
 
+  // The rowid, or a column that is its alias (the only INTEGER PRIMARY KEY).
+  bool keyUnique = keyCol < 0;
+  if (keyCol >= 0) {
+    const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
+    const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
+              cPk = info.columnIndex(QStringLiteral("pk"));
+    int pkColumns = 0;
+    for (const QVariantList& r : info.rows) {
+      if (r.value(cPk).toInt() <= 0) continue;
+      ++pkColumns;
+      keyUnique = r.value(cName).toString().compare(columns[keyCol], Qt::CaseInsensitive) == 0 &&
+                  r.value(cType).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+    }
+    if (pkColumns != 1) keyUnique = false;
+  }
+
+  dropStatements();
   m_db = &db;
   m_table = name;
+  m_keyUnique = keyUnique;
   m_columns = columns;
   m_colIndex = index;
   m_colExact.clear();
@@ -170,6 +219,7 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
 }
 
 void Dataset::close() {
+  dropStatements();
   if (m_state == dsInactive) return;
   notify([](DatasetObserver* o) { o->datasetAboutToReset(); });
   m_state = dsInactive;
@@ -368,10 +418,13 @@ void Dataset::beginNew(bool atEnd) {
   notify([&](DatasetObserver* o) { o->datasetRowAboutToBeInserted(vpos); });
   Row r;
   r.pending = true;
-  for (int c = 0; c < m_columns.size(); ++c) r.values << QVariant();
+  r.values.resize(m_columns.size());
+  const bool atTheEnd = rowIndex == static_cast<int>(m_rows.size());
   m_rows.insert(m_rows.begin() + rowIndex, std::move(r));
-  for (int& v : m_visible)
-    if (v >= rowIndex) ++v;
+  // Appending moves no row: a loop of appends stays linear.
+  if (!atTheEnd)
+    for (int& v : m_visible)
+      if (v >= rowIndex) ++v;
   m_visible.insert(m_visible.begin() + vpos, rowIndex);
   m_pos = vpos;
   m_state = dsInsert;
@@ -395,19 +448,28 @@ void Dataset::beginNew(bool atEnd) {
   fire(afterScroll);
 }
 
-bool Dataset::rereadRow(int rowIndex, const QString& where, const QVariant& param) noexcept {
+bool Dataset::rereadRow(int rowIndex, bool byKey, const QVariant& param) noexcept {
   // Called after the row has been written: a failure here must not leave the
   // dataset in edit, or the next post would write the row twice.
   try {
-    return rereadRowOrThrow(rowIndex, where, param);
+    return rereadRowOrThrow(rowIndex, byKey, param);
   } catch (...) {
     return false;
   }
 }
 
-bool Dataset::rereadRowOrThrow(int rowIndex, const QString& where, const QVariant& param) {
-  SqlStatement st = m_db->prepare(
-      QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), SqlDb::quoteIdentifier(m_table), where));
+bool Dataset::rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param) {
+  SqlStatement& st = statement(byKey ? QStringLiteral("\x01reread-key") : QStringLiteral("\x01reread-rowid"), [&] {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+        .arg(selectList(), SqlDb::quoteIdentifier(m_table),
+             byKey ? keyCondition() : m_rowidName + QStringLiteral(" = ?"));
+  });
+  // A statement left on a row would keep the database read-locked.
+  struct ResetAtEnd {
+    SqlStatement& st;
+    ~ResetAtEnd() { st.reset(); }
+  } resetAtEnd{st};
+  st.reset();
   st.bind(1, param);
   if (!st.step()) return false;
   Row& r = m_rows[rowIndex];
@@ -420,17 +482,25 @@ QString Dataset::keyCondition() const {
   return (m_keyCol >= 0 ? SqlDb::quoteIdentifier(m_key) : m_rowidName) + QStringLiteral(" = ?");
 }
 
-void Dataset::writeChecked(const QString& sql, const QVariantList& params) {
+void Dataset::writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params) {
   // One row and only one: more would change rows the user never saw, none
   // means the row was changed or deleted meanwhile.
+  SqlStatement& st = statement(key, build);
+  auto check = [&](int n) {
+    if (n != 1)
+      throw SqlError(
+          SQLITE_ERROR,
+          n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
+                 : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
+          st.sql());
+  };
+  if (m_keyUnique) {
+    // At most one row can match, so nothing needs taking back.
+    check(run(st, params));
+    return;
+  }
   SqlTransaction tx(*m_db);
-  const int n = m_db->execute(sql, params);
-  if (n != 1)
-    throw SqlError(
-        SQLITE_ERROR,
-        n == 0 ? QStringLiteral("Der Datensatz wurde in Tabelle '%1' nicht gefunden.").arg(m_table)
-               : QStringLiteral("Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig.").arg(m_table),
-        sql);
+  check(run(st, params));
   tx.commit();
 }
 
@@ -442,43 +512,61 @@ void Dataset::post() {
   const int rowIndex = m_visible[m_pos];
   Row& row = m_rows[rowIndex];
   const QString table = SqlDb::quoteIdentifier(m_table);
+  // The statements are kept by the set of columns they write, so a loop of
+  // posts builds no SQL text.
+  const int n = static_cast<int>(m_columns.size());
+  QString key(n + 1, u'0');
+  QVariantList params;
+  params.reserve(n + 1);
   if (m_state == dsInsert) {
     // Only the columns given a value, so column defaults of the table apply
     // to the others.
-    QStringList cols, marks;
-    QVariantList params;
-    for (int c = 0; c < m_columns.size(); ++c)
+    key[0] = u'I';
+    for (int c = 0; c < n; ++c)
       if (m_assigned[c] || !(m_buffer[c].isNull() || !m_buffer[c].isValid())) {
-        cols << SqlDb::quoteIdentifier(m_columns[c]);
-        marks << QStringLiteral("?");
+        key[c + 1] = u'1';
         params << m_buffer[c];
       }
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+    SqlStatement& st = statement(key, [&] {
+      QStringList cols, marks;
+      for (int c = 0; c < n; ++c)
+        if (key[c + 1] == u'1') {
+          cols << SqlDb::quoteIdentifier(m_columns[c]);
+          marks << QStringLiteral("?");
+        }
+      return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    m_db->execute(sql, params);
+    });
+    run(st, params);
     const qint64 rowid = m_db->lastInsertRowId();
-    if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), rowid)) {
+    if (!rereadRow(rowIndex, false, rowid)) {
       row.values = m_buffer;
       row.rowid = rowid;
     }
   } else {
-    QStringList sets;
-    QVariantList params;
-    for (int c = 0; c < m_columns.size(); ++c)
+    key[0] = u'U';
+    bool changed = false;
+    for (int c = 0; c < n; ++c)
       if (!sameValue(m_buffer[c], row.values[c])) {
-        sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
+        key[c + 1] = u'1';
         params << m_buffer[c];
+        changed = true;
       }
-    if (!sets.isEmpty()) {
+    if (changed) {
       params << (m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid));
       writeChecked(
-          QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), keyCondition()),
+          key,
+          [&] {
+            QStringList sets;
+            for (int c = 0; c < n; ++c)
+              if (key[c + 1] == u'1') sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
+            return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(table, sets.join(QStringLiteral(", ")), keyCondition());
+          },
           params);
       // A changed INTEGER PRIMARY KEY moves the row to another rowid.
-      if (!rereadRow(rowIndex, m_rowidName + QStringLiteral(" = ?"), row.rowid) &&
-          !(m_keyCol >= 0 && rereadRow(rowIndex, keyCondition(), m_buffer[m_keyCol])))
+      if (!rereadRow(rowIndex, false, row.rowid) && !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
         row.values = m_buffer;
     }
   }
@@ -542,10 +630,21 @@ void Dataset::remove() {
   if (m_state == dsEdit) cancel();
   if (m_pos < 0) throw misuse(QStringLiteral("Die Datenmenge ist leer."));
   fire(beforeDelete);
-  fire(beforeScroll);
-  const Row& row = currentRowData();
-  writeChecked(QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDb::quoteIdentifier(m_table), keyCondition()),
-               {m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid)});
+  try {
+    fire(beforeScroll);
+    const Row& row = currentRowData();
+    writeChecked(
+        QStringLiteral("\x01delete"),
+        [&] { return QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDb::quoteIdentifier(m_table), keyCondition()); },
+        {m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid)});
+  } catch (...) {
+    try {
+      fire(onDeleteError);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
   dropCurrentRow(-1);
   fire(afterDelete);
   fire(afterScroll);

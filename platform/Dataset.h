@@ -4,7 +4,9 @@
 // storage rules attach to. Writes go to the table as single-row INSERT,
 // UPDATE and DELETE with bound parameters; the row is read back after every
 // write, so it shows what the database stored (defaults, assigned IDs,
-// type affinity).
+// type affinity). The statements are prepared once and kept while the
+// dataset stays open on the same connection, so a loop of posts costs no
+// more than one prepared statement per kind of write.
 //
 // Hook order:
 //   insert()/append(): BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll
@@ -15,6 +17,8 @@
 //   cancel():          BeforeCancel, (buffer dropped), AfterCancel
 //                      (+ BeforeScroll/AfterScroll around it for a pending insert)
 //   remove():          BeforeDelete, BeforeScroll, (row deleted), AfterDelete, AfterScroll
+//                      (OnDeleteError instead of the rest when the step
+//                      fails after BeforeDelete; the error then propagates)
 //   moving:            BeforeScroll, (move), AfterScroll — only when the row changes
 //   refresh():         (reload), AfterRefresh, AfterScroll
 // A "Before" hook cancels the step by throwing (kib::DatasetAbort for the
@@ -28,11 +32,16 @@
 #include <QVariant>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+struct sqlite3;
 
 namespace kib {
 
 class SqlDb;
+class SqlStatement;
 class Dataset;
 
 // The silent abort: a hook throws it to refuse a step without a message of
@@ -189,6 +198,8 @@ class Dataset {
   Hook beforePost, afterPost;
   Hook beforeCancel, afterCancel;
   Hook beforeDelete, afterDelete;
+  // Whatever BeforeDelete began (a transaction) is taken back here.
+  Hook onDeleteError;
   Hook beforeScroll, afterScroll;
   Hook afterRefresh;
 
@@ -210,10 +221,22 @@ class Dataset {
   bool passes(const Row& r) const;
   void moveToVisible(int pos);  // with scroll hooks when the row changes
   void beginNew(bool atEnd);
-  bool rereadRow(int rowIndex, const QString& where, const QVariant& param) noexcept;
-  bool rereadRowOrThrow(int rowIndex, const QString& where, const QVariant& param);
+  // Reads the row back by its rowid (byKey false) or by its key.
+  bool rereadRow(int rowIndex, bool byKey, const QVariant& param) noexcept;
+  bool rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param);
   QString keyCondition() const;
-  void writeChecked(const QString& sql, const QVariantList& params);
+  void writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params);
+  // The prepared statement kept under `key` (made from build() on first
+  // use); dropped when the dataset is opened or closed, or when its
+  // connection was opened anew.
+  SqlStatement& statement(const QString& key, const std::function<QString()>& build);
+  SqlStatement& statement(const QString& sql) {
+    return statement(sql, [&sql] { return sql; });
+  }
+  // Runs a statement without a result; the number of rows it changed.
+  int run(SqlStatement& st, const QVariantList& params);
+  int run(const QString& sql, const QVariantList& params) { return run(statement(sql), params); }
+  void dropStatements();
   void dropCurrentRow(int preferRowIndex);
   QString selectList() const;
   Row& currentRowData() { return m_rows[m_visible[m_pos]]; }
@@ -240,6 +263,11 @@ class Dataset {
   // them nearly always: found without lower-casing the name first.
   QHash<QString, int> m_colExact;
   QString m_selectList;  // rowid and every column, quoted
+  // The key names one row at most (the rowid or its alias), so a write by
+  // key needs no transaction to undo a write to several rows.
+  bool m_keyUnique = false;
+  std::unordered_map<QString, std::unique_ptr<SqlStatement>> m_statements;
+  sqlite3* m_statementsOf = nullptr;
 
   std::vector<Row> m_rows;
   std::vector<int> m_visible;  // indexes into m_rows, in order

@@ -1,6 +1,9 @@
 #include "platform/DatasetModel.h"
 
+#include <QMetaMethod>
+
 #include "platform/SqlDb.h"
+#include "platform/TaskDialog.h"
 
 namespace kib {
 
@@ -74,6 +77,8 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+  if (index.isValid() && role == kRowInEditRole && m_ds)
+    return m_ds->state() != Dataset::dsBrowse && m_ds->currentRow() == index.row();
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
   const int dc = datasetColumn(index.column());
   if (dc < 0) return {};
@@ -98,33 +103,75 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
   return f;
 }
 
+void DatasetModel::report(const QString& message) {
+  m_lastError = message;
+  if (isSignalConnected(QMetaMethod::fromSignal(&DatasetModel::errorOccurred))) {
+    emit errorOccurred(message);
+    return;
+  }
+  TaskDialogSpec spec;
+  spec.title = QStringLiteral("Fehler");
+  spec.instruction = message;
+  spec.icon = TaskIcon::Error;
+  ExecTaskDialog(spec);
+}
+
+template <typename F>
+bool DatasetModel::guarded(F step) {
+  // Called from the view's event handling: an exception here would unwind
+  // through Qt's event loop.
+  try {
+    const bool ok = step();
+    if (ok) m_lastError.clear();
+    return ok;
+  } catch (const DatasetAbort&) {
+    return false;
+  } catch (const SqlError& e) {
+    report(e.message());
+  } catch (const std::exception& e) {
+    report(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    report(QStringLiteral("Unbekannter Fehler beim Bearbeiten des Datensatzes."));
+  }
+  return false;
+}
+
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const int dc = datasetColumn(index.column());
   if (dc < 0 || index.row() >= m_ds->recordCount()) return false;
   const QString name = m_ds->fieldNames().value(dc);
-  try {
+  return guarded([&] {
+    // Another row than the one in edit: the dataset posts that one first.
     if (m_ds->currentRow() != index.row()) m_ds->setRecNo(index.row() + 1);
     if (m_ds->currentRow() != index.row()) return false;
-    if (m_ds->state() == Dataset::dsBrowse) {
-      // An editor committing what it was given is no change: no edit, no
-      // hooks, nothing written. An empty text over NULL counts as unchanged.
-      const QVariant cur = m_ds->displayValue(index.row(), dc);
-      const bool curNull = !cur.isValid() || cur.isNull();
-      if (curNull ? (!value.isValid() || value.isNull() || value.toString().isEmpty()) : cur == value) return true;
-      m_ds->edit();
-    }
-    m_ds->setValue(name, value);
-    m_ds->post();
-    m_lastError.clear();
+    // An editor committing what it was given is no change: no edit, no
+    // hooks, nothing written. An empty text over NULL counts as unchanged.
+    const QVariant cur = m_ds->displayValue(index.row(), dc);
+    const bool curNull = !cur.isValid() || cur.isNull();
+    const bool unchanged = curNull ? (!value.isValid() || value.isNull() || value.toString().isEmpty()) : cur == value;
+    if (unchanged && (m_ds->state() == Dataset::dsBrowse || !m_postPerCell)) return true;
+    if (m_ds->state() == Dataset::dsBrowse) m_ds->edit();
+    if (!unchanged) m_ds->setValue(name, value);
+    if (m_postPerCell) m_ds->post();
     return true;
-  } catch (const DatasetAbort&) {
-    return false;
-  } catch (const SqlError& e) {
-    m_lastError = e.message();
-    emit errorOccurred(m_lastError);
-    return false;
-  }
+  });
+}
+
+bool DatasetModel::submit() {
+  if (!m_ds || !m_ds->isActive() || m_ds->state() == Dataset::dsBrowse) return true;
+  return guarded([&] {
+    m_ds->post();
+    return true;
+  });
+}
+
+void DatasetModel::revert() {
+  if (!m_ds || !m_ds->isActive() || m_ds->state() == Dataset::dsBrowse) return;
+  guarded([&] {
+    m_ds->cancel();
+    return true;
+  });
 }
 
 void DatasetModel::datasetAboutToReset() {

@@ -2,8 +2,18 @@
 // A table model over a kib::Dataset for the grids. Rows are the dataset's
 // rows that pass its filter; an edit goes through the dataset's edit and
 // post, so every storage hook runs exactly as for code that edits the row.
+//
+// A grid edits rows: a changed cell only changes the edit buffer, and the
+// row is posted by submit() (the grid calls it when the user leaves the
+// row, presses Enter at the row's end or leaves the grid) or dropped by
+// revert() (Esc). Row rules therefore see the whole row once. A window that
+// needs every cell written at once opts into posting per cell.
+//
 // A post the hooks refuse leaves the row in edit, and the model keeps
-// showing the user's values until the row is posted or cancelled.
+// showing the user's values until the row is posted or cancelled. Nothing
+// a hook throws leaves the model: the dataset's silent abort is the hook's
+// own refusal, anything else is reported (errorOccurred, or a message when
+// nobody listens) and the step answers false.
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -13,6 +23,11 @@
 #include "platform/Dataset.h"
 
 namespace kib {
+
+// Data role of a model that edits rows: true for the row whose changes are
+// pending (in edit or newly inserted), false for every other row. A view
+// hands a row to submit() only when that row is the one left.
+inline constexpr int kRowInEditRole = Qt::UserRole + 0x4b45;
 
 class DatasetModel : public QAbstractTableModel, private DatasetObserver {
   Q_OBJECT
@@ -29,6 +44,8 @@ class DatasetModel : public QAbstractTableModel, private DatasetObserver {
   void setCaption(const QString& column, const QString& caption);
   void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
   void setColumnReadOnly(const QString& column, bool readOnly);
+  void setPostPerCell(bool perCell) { m_postPerCell = perCell; }
+  bool postPerCell() const { return m_postPerCell; }
 
   int columnOf(const QString& name) const;  // model column, -1 when not shown
   QString columnName(int column) const;
@@ -42,6 +59,14 @@ class DatasetModel : public QAbstractTableModel, private DatasetObserver {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+ public slots:
+  // Posts the row in edit (true when there is none); false when the hooks
+  // or the database refused it, and the row stays in edit.
+  bool submit() override;
+  // Drops the row in edit: an edited row gets its stored values back, a new
+  // row disappears.
+  void revert() override;
 
  signals:
   void currentRowChanged(int row);
@@ -62,6 +87,10 @@ class DatasetModel : public QAbstractTableModel, private DatasetObserver {
 
   void rebuildColumns();
   int datasetColumn(int column) const;
+  // Runs one step of the dataset; false after a refusal or a reported error.
+  template <typename F>
+  bool guarded(F step);
+  void report(const QString& message);
 
   Dataset* m_ds;
   QStringList m_wanted;
@@ -69,6 +98,7 @@ class DatasetModel : public QAbstractTableModel, private DatasetObserver {
   QHash<QString, QString> m_captions;  // lower-case name -> caption
   QSet<QString> m_readOnlyColumns;     // lower-case names
   bool m_readOnly = false;
+  bool m_postPerCell = false;
   bool m_frozen = false;
   int m_frozenRows = 0;
   bool m_resetting = false;

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/DatasetModel.h"
+
 namespace kib {
 
 namespace {
@@ -92,6 +94,104 @@ class GridDelegate : public QStyledItemDelegate {
   }
 };
 
+// The table of the grid. Over a model that edits rows (a dataset) a row is
+// handed to the model when the user is done with it: on leaving the row,
+// on Enter in the row's last column, or when the grid loses the focus (the
+// grid itself calls submit then). Esc drops the row's changes. Qt's own
+// item views would instead submit on every Enter; that hint is taken back
+// here, so a new row is not posted after its first typed cell.
+class GridView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  // Qt's views submit to the model whenever the current row changes, which
+  // row ever is in edit; the grid decides itself (currentChanged).
+  void setSelectionModel(QItemSelectionModel* selectionModel) override {
+    QTableView::setSelectionModel(selectionModel);
+    if (selectionModel && model())
+      disconnect(selectionModel, SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), model(), SLOT(submit()));
+  }
+
+  // Posts the row in edit; false when the model refused it. `row` is the
+  // row the user is done with: a model that tells which row is in edit is
+  // not asked when that is another one.
+  bool submitRow(const QModelIndex& row = {}) {
+    if (m_submitting || !model()) return true;
+    if (row.isValid()) {
+      const QVariant inEdit = row.data(kRowInEditRole);
+      if (inEdit.isValid() && !inEdit.toBool()) return true;
+    }
+    m_submitting = true;
+    const bool ok = model()->submit();
+    m_submitting = false;
+    return ok;
+  }
+
+ protected:
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    if (hint != QAbstractItemDelegate::SubmitModelCache) {
+      QTableView::closeEditor(editor, hint);
+      return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // Leaving the row submits in currentChanged; here only Enter is left.
+    if (!m_changingCurrent && atRowEnd(currentIndex())) submitRow(currentIndex());
+  }
+
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    m_changingCurrent = true;
+    QTableView::currentChanged(current, previous);
+    m_changingCurrent = false;
+    if (m_returning || !previous.isValid() || current.row() == previous.row()) return;
+    if (submitRow(previous)) return;
+    // Refused: the user stays on the row to correct or cancel it. Moved back
+    // once the view has finished this move.
+    const QPersistentModelIndex back(previous);
+    QMetaObject::invokeMethod(
+        this,
+        [this, back] {
+          if (!back.isValid()) return;
+          m_returning = true;
+          setCurrentIndex(back);
+          m_returning = false;
+        },
+        Qt::QueuedConnection);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (state() != EditingState && model()) {
+      if (event->key() == Qt::Key_Escape) {
+        model()->revert();
+        event->accept();
+        return;
+      }
+      if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && atRowEnd(currentIndex())) {
+        submitRow(currentIndex());
+        event->accept();
+        return;
+      }
+    }
+    QTableView::keyPressEvent(event);
+  }
+
+ private:
+  // The last column the user sees in the row (display order, hidden ones
+  // left out).
+  bool atRowEnd(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    const QHeaderView* h = horizontalHeader();
+    for (int visual = h->count() - 1; visual >= 0; --visual) {
+      const int logical = h->logicalIndex(visual);
+      if (!h->isSectionHidden(logical)) return logical == index.column();
+    }
+    return false;
+  }
+
+  bool m_changingCurrent = false;
+  bool m_submitting = false;
+  bool m_returning = false;
+};
+
 QString formatResult(QString format, int current, int total) {
   for (int value : {current, total}) {
     const int at = format.indexOf(QLatin1String("%d"));
@@ -109,7 +209,8 @@ KibGrid::KibGrid(QWidget* parent) : QWidget(parent) {
   m_proxy->setStringModel(m_strings);
   m_proxy->setSourceModel(m_strings);
 
-  m_view = new QTableView(this);
+  auto* view = new GridView(this);
+  m_view = view;
   m_view->setModel(m_proxy);
   m_view->setItemDelegate(new GridDelegate(m_view));
   m_look.selection = m_view->selectionModel();
@@ -166,6 +267,13 @@ KibGrid::KibGrid(QWidget* parent) : QWidget(parent) {
   connect(m_proxy, &detail::GridProxy::checkToggled, this,
           [this](int row, int column, bool checked) { emit checkToggled(row, columnKey(column), checked); });
 
+  // Leaving the grid for another control of its window ends the row being
+  // edited; a dialog or another window taking the focus does not.
+  m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this, view](QWidget* old, QWidget* now) {
+    if (!old || !now || now->window() != window()) return;
+    if ((old == view || view->isAncestorOf(old)) && now != view && !view->isAncestorOf(now)) view->submitRow();
+  });
+
   m_filterBar = new QWidget(this);
   m_filterBar->hide();
 
@@ -184,7 +292,11 @@ KibGrid::KibGrid(QWidget* parent) : QWidget(parent) {
 KibGrid::~KibGrid() {
   // The children outlive this part of the object and still signal while
   // they are torn down; none of that may reach the grid any more.
+  disconnect(m_focusConnection);
   for (const QMetaObject::Connection& c : m_externalConnections) disconnect(c);
+  // A window closing as it is destroyed still asks its header for sizes,
+  // which reads the column looks: hidden while they are all still there.
+  hide();
   for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 

@@ -8,7 +8,10 @@
 //  - string grid: the grid keeps its own rows (setRowCount, setCell, check
 //    boxes, cell and row colours, hidden rows);
 //  - over an external model (setSourceModel): keys are mapped to the
-//    model's columns; the rows are the model's.
+//    model's columns; the rows are the model's. A model that edits rows
+//    (a dataset's) is asked to submit the row when the user leaves it,
+//    presses Enter in its last column or leaves the grid, and to revert it
+//    on Esc; a refused row keeps the cursor.
 //
 // Row numbers in the interface are source rows (rows of the grid's own
 // storage or of the external model); they do not change when the user
@@ -244,6 +247,7 @@ class KibGrid : public QWidget {
   QHash<QString, GridColumnOptions> m_externalOptions;
   QString m_statesBeforeReset;
   QList<QMetaObject::Connection> m_externalConnections;
+  QMetaObject::Connection m_focusConnection;
   QTableView* m_view = nullptr;
 
   QWidget* m_filterBar = nullptr;

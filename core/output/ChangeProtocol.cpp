@@ -49,6 +49,16 @@ void MeldeSchreibfehler(const QString& file) {
 
 QString Zelle(const QString& text) { return QStringLiteral("<td>") + text + QStringLiteral("</td>"); }
 
+// An entry is seven lines, one per cell: a line break inside data (a name,
+// a note pasted from elsewhere) would split the entry, so it becomes a space.
+QString EineZeile(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (const QChar c :
+       {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+    text.replace(c, QLatin1Char(' '));
+  return text;
+}
+
 int Kurs(int id) { return id > 0 ? id : 0; }
 
 bool GleicheWuensche(const tKursWuensche& a, const tKursWuensche& b) {
@@ -70,6 +80,30 @@ int IntFeld(const kib::Dataset& query, const QString& name) {
 
 }  // namespace
 
+// Entries of the bulk operation running, not yet written.
+constexpr int kGruppenPuffer = 1000;
+static QStringList gPuffer;
+
+// The seven lines of each entry go in as one write, so a failure leaves no
+// half entry.
+static bool SchreibeEintraege(const QString& file, const QString& eintraege) {
+  if (!CreateProtokollDatei() || !AddProtokollZeile(eintraege)) {
+    MeldeSchreibfehler(file);
+    return false;
+  }
+  gFehlerGemeldet = false;
+  return true;
+}
+
+static bool SchreibePuffer() {
+  if (gPuffer.isEmpty()) return true;
+  const QString eintraege = gPuffer.join(QLatin1Char('\n'));
+  gPuffer.clear();
+  const QString file = ProtokollDateiName();
+  if (file.isEmpty()) return true;
+  return SchreibeEintraege(file, eintraege);
+}
+
 // --- bulk operations -----------------------------------------------------------
 
 bool GruppenProzessAktiv() { return gGruppenTiefe > 0; }
@@ -78,11 +112,13 @@ void BeginGruppenProzess() { ++gGruppenTiefe; }
 
 void EndGruppenProzess() {
   if (gGruppenTiefe > 0) --gGruppenTiefe;
+  if (gGruppenTiefe == 0) SchreibePuffer();
 }
 
 void ResetGruppenProzess() {
   gGruppenTiefe = 0;
   ++gGruppenGeneration;
+  SchreibePuffer();
 }
 
 TGruppenProzess::TGruppenProzess() : m_generation(gGruppenGeneration) { BeginGruppenProzess(); }
@@ -155,17 +191,19 @@ bool AddProtokollEintrag(const QString& text) {
                                       Zelle(GetDateStr() + QStringLiteral(" / ") + GetTimeStr(false)),
                                       Zelle(QString::number(KibDat.SchulDaten.Schuljahr)),
                                       Zelle(QString::number(KibDat.SchulDaten.Abschnitt)),
-                                      Zelle(HtmlEscape(text)),
-                                      Zelle(HtmlEscape(GetBenutzerName())),
+                                      Zelle(HtmlEscape(EineZeile(text))),
+                                      Zelle(HtmlEscape(EineZeile(GetBenutzerName()))),
                                       QStringLiteral("</tr>")}
                               .join(QLatin1Char('\n'));
-  // The seven lines go in as one write, so a failure leaves no half entry.
-  if (!CreateProtokollDatei() || !AddProtokollZeile(eintrag)) {
-    MeldeSchreibfehler(file);
-    return false;
+  // A bulk operation protocols thousands of records: their entries are
+  // written together when it ends (or every kGruppenPuffer entries), not
+  // each with its own opening of the file.
+  if (GruppenProzessAktiv()) {
+    gPuffer.append(eintrag);
+    if (gPuffer.size() >= kGruppenPuffer) return SchreibePuffer();
+    return true;
   }
-  gFehlerGemeldet = false;
-  return true;
+  return SchreibeEintraege(file, eintrag);
 }
 
 void ResetProtokollFehlerMeldung() { gFehlerGemeldet = false; }

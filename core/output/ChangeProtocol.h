@@ -18,7 +18,10 @@ class Dataset;
 }
 
 // --- bulk operations -----------------------------------------------------
-// True while at least one bulk operation runs.
+// True while at least one bulk operation runs. Its protocol entries are
+// collected and written together when the outermost level ends (at the
+// latest every thousand entries), so a bulk operation over thousands of
+// records does not open the protocol file for each.
 bool GruppenProzessAktiv();
 void BeginGruppenProzess();
 // Ends one level; an unmatched call does nothing.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/base/FileAccess.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
@@ -223,9 +224,15 @@ void SetzeProfilVorgabenNeuerKurs(QString& kursArt, QString& asdJahrgang, QStrin
 // --- course-choice filters ---------------------------------------------------------
 
 bool ReadKWFilterDatei(const QString& fileName, TKWFilter& filter) {
-  if (!QFileInfo(fileName).isFile()) return false;
-  const KibIniFile ini(fileName, QString());
-  if (ini.state() != KibIniFile::State::Ok) return false;
+  const QFileInfo info(fileName);
+  if (!info.isFile() || !info.isReadable()) return false;
+  // Filter files come from other installations too, written as Windows-1252
+  // or UTF-8 with or without a signature: the text is read through the
+  // encoding detection, so umlauts in class or course names survive.
+  QStringList zeilen;
+  LoadStrListFromFile(fileName, zeilen, 3);
+  KibIniFile ini{QString(), QString()};
+  ini.FromText(zeilen.join(QLatin1Char('\n')));
   const QString& s = kFilterSektion;
   TKWFilter f;
   f.Modus = ini.ReadInteger(s, QStringLiteral("Modus"), 0);

@@ -180,3 +180,61 @@ QList<int> BucheKursWuenscheInDic(const tKursWuensche& alt, const tKursWuensche&
   for (int slot = 0; slot < 4; ++slot) buche(neue[slot], slot, +1);
   return geaendert;
 }
+
+namespace {
+
+bool ZaehltImProfil(const TKursWahlZeile& z) {
+  return z.vorhanden && IsKursInProfil(KibDat.KursProfil, z.kursArt, z.asdJahrgang, QString());
+}
+
+// The courses that the pupil's other rows count for, per slot.
+struct TAndereZeilen {
+  QList<int> kurse[4];
+};
+
+TAndereZeilen AndereZeilen(TDMKib& dm, qint64 schuelerID, qint64 ohneZeile) {
+  // Rows without a pupil are one pupil to the recount (ID 0); the others are
+  // found through the index on Schueler_ID.
+  const QString t = dm.GetKibTN(QStringLiteral("KursWahlen"));
+  kib::SqlStatement st = dm.conKib.prepare(
+      QStringLiteral("SELECT W1, W2, W3, ZW, KursArt, ASDJahrgang FROM ") + t +
+      (schuelerID == 0 ? QStringLiteral(" WHERE (Schueler_ID IS NULL OR Schueler_ID = 0) AND ID <> ?2")
+                       : QStringLiteral(" WHERE Schueler_ID = ?1 AND ID <> ?2")));
+  if (schuelerID != 0) st.bindInt64(1, schuelerID);
+  st.bindInt64(2, ohneZeile);
+  TAndereZeilen andere;
+  while (st.step()) {
+    if (!IsKursInProfil(KibDat.KursProfil, st.columnText(4), st.columnText(5), QString())) continue;
+    for (int slot = 0; slot < 4; ++slot) {
+      const int kurs = st.columnInt(slot);
+      if (kurs > 0) andere.kurse[slot].append(kurs);
+    }
+  }
+  return andere;
+}
+
+// The courses of `z` that no other row of its pupil counts for already.
+tKursWuensche EigenerBeitrag(TDMKib& dm, const TKursWahlZeile& z) {
+  tKursWuensche w;
+  if (!ZaehltImProfil(z)) return w;
+  const int kurse[4] = {z.wuensche.W1, z.wuensche.W2, z.wuensche.W3, z.wuensche.ZW};
+  if (kurse[0] <= 0 && kurse[1] <= 0 && kurse[2] <= 0 && kurse[3] <= 0) return w;
+  const TAndereZeilen andere = AndereZeilen(dm, z.schuelerID, z.id);
+  int* ziel[4] = {&w.W1, &w.W2, &w.W3, &w.ZW};
+  for (int slot = 0; slot < 4; ++slot)
+    if (kurse[slot] > 0 && !andere.kurse[slot].contains(kurse[slot])) *ziel[slot] = kurse[slot];
+  return w;
+}
+
+}  // namespace
+
+void KursWahlBuchung(const TKursWahlZeile& vorher, const TKursWahlZeile& nachher, tKursWuensche& alt,
+                     tKursWuensche& neu) {
+  alt = tKursWuensche();
+  neu = tKursWuensche();
+  if (!DMKib || !DMKib->conKib.isOpen()) return;
+  // The pupil's other rows are the same before and after: only this row
+  // changed.
+  alt = EigenerBeitrag(*DMKib, vorher);
+  neu = EigenerBeitrag(*DMKib, nachher);
+}

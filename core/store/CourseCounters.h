@@ -36,6 +36,30 @@ void ZaehleKursSummen(const QList<TKursWahl>& wahlen);
 // changed, each once, in the order first touched.
 QList<int> BucheKursWuenscheInDic(const tKursWuensche& alt, const tKursWuensche& neu);
 
+// One course-choice row as the recount sees it: its pupil (NULL read as 0),
+// its four course IDs and the kind and year group the profile test reads.
+struct TKursWahlZeile {
+  bool vorhanden = false;  // false: no row (before an insert, after a deletion)
+  qint64 id = 0;
+  qint64 schuelerID = 0;
+  tKursWuensche wuensche;
+  QString kursArt;
+  QString asdJahrgang;
+};
+
+// The booking of one row's change as the change of its pupil's
+// contribution, so that booked counters always equal a recount: the
+// recount's rule (rows inside the active profile, each pupil once per
+// course and slot) applied to the pupil's rows before and after. `alt`
+// gets the courses the row no longer counts for (in their slots), `neu`
+// the ones it counts for anew; a course that another row of the same pupil
+// names in the same slot is in neither. The pupil's other rows are read
+// from table KursWahlen of the open planning database, the row itself left
+// out; a row that moved to another pupil is taken from the one and given
+// to the other. Throws on a database error.
+void KursWahlBuchung(const TKursWahlZeile& vorher, const TKursWahlZeile& nachher, tKursWuensche& alt,
+                     tKursWuensche& neu);
+
 // A main window that only keeps the counters: bookings and recounts go to
 // the routines above, the magnifier and the progress display do nothing.
 class TKibMainOhneFenster : public IKibMain {

@@ -13,6 +13,7 @@
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
+#include "core/store/CourseCounters.h"
 #include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
@@ -44,6 +45,35 @@ void ZeigeKursBelegung() {
 
 QString Jetzt() { return NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
+// The current course-choice row as the counters see it.
+TKursWahlZeile ZeileFuerZaehler(const kib::Dataset& q) {
+  TKursWahlZeile z;
+  z.vorhanden = true;
+  z.id = q.value(QStringLiteral("ID")).toLongLong();
+  z.schuelerID = q.value(QStringLiteral("Schueler_ID")).toLongLong();
+  GetKursWuenscheFromQuery(z.wuensche, q);
+  z.kursArt = Text(q, QStringLiteral("KursArt"));
+  z.asdJahrgang = Text(q, QStringLiteral("ASDJahrgang"));
+  return z;
+}
+
+// Books the change of one row into the main window's counters: the change
+// of its pupil's contribution, so the counters stay equal to a recount
+// also when a pupil has two rows naming the same course in one slot.
+void BucheZeile(const TKursWahlZeile& vorher, const TKursWahlZeile& nachher) {
+  if (!KibMain) return;
+  tKursWuensche alt, neu;
+  try {
+    KursWahlBuchung(vorher, nachher, alt, neu);
+  } catch (const std::exception&) {
+    // The pupil's other rows could not be read: a recount (which reports
+    // the error) keeps the counters true.
+    KibMain->GetKursSummen(false, QString());
+    return;
+  }
+  KibMain->BucheKursWuensche(alt, neu);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ binding
@@ -59,6 +89,7 @@ TDMKib::KursRegelnBinder::KursRegelnBinder(TDMKib& dm) {
   k.afterRefresh = bind(&TDMKib::qryKurseAfterRefresh);
   k.beforeDelete = bind(&TDMKib::qryKurseBeforeDelete);
   k.afterDelete = bind(&TDMKib::qryKurseAfterDelete);
+  k.onDeleteError = bind(&TDMKib::qryKurseDeleteError);
 
   Dataset& w = dm.qryKursWahlen;
   w.beforeEdit = bind(&TDMKib::qryKursWahlenBeforeEdit);
@@ -152,15 +183,10 @@ void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
   if (ShowTaskMessage(QString::fromUtf8("Kurs in Kurswahlen vorhanden!\n\nAus allen Kurswahlen löschen?"),
                       mtInformation, mbYes | mbNo | mbCancel) != mrYes)
     throw kib::DatasetAbort();
-  if (!m_imKursLoeschen) {
-    // Deleted past KursLoeschen: nobody could take the choices back if the
-    // row then failed, so they are changed in a transaction of their own.
-    if (!ReplaceKursIDInKursWahlen(id, -1)) throw kib::DatasetAbort();
-    return;
-  }
   // Left open until the row is deleted (after delete commits it) or the
-  // deletion failed (KursLoeschen rolls it back), so the choices lose the
-  // course only together with the course row.
+  // deletion failed (the delete-error step rolls it back), so the choices
+  // lose the course only together with the course row, whoever deletes it:
+  // KursLoeschen or a grid.
   try {
     conKib.begin();
   } catch (const std::exception& e) {
@@ -170,12 +196,23 @@ void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
   m_kursLoeschenOffen = true;
   QString fehler;
   if (!ErsetzeKursIDs({{id, -1}}, fehler)) {
-    conKib.rollback();
-    m_kursLoeschenOffen = false;
+    RollbackKursLoeschen();
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurswahlen."), fehler);
     throw kib::DatasetAbort();
   }
   m_kursLoeschenID = id;
+}
+
+void TDMKib::qryKurseDeleteError(kib::Dataset&) { RollbackKursLoeschen(); }
+
+void TDMKib::RollbackKursLoeschen() {
+  if (!m_kursLoeschenOffen) return;
+  m_kursLoeschenOffen = false;
+  try {
+    conKib.rollback();
+  } catch (const std::exception&) {
+    // SQLite has ended the transaction itself (I/O error); nothing of it stays.
+  }
 }
 
 void TDMKib::qryKurseAfterDelete(kib::Dataset&) {
@@ -204,28 +241,17 @@ bool TDMKib::KursLoeschen() {
     ShowDBError(QString::fromUtf8("Kurs löschen: Fehler beim Zugriff auf die Tabelle Kurse"), e);
     return false;
   }
-  // Whatever stops the deletion, the choices get their course back.
-  auto zuruecknehmen = [this] {
-    m_imKursLoeschen = false;
-    if (!m_kursLoeschenOffen) return;
-    m_kursLoeschenOffen = false;
-    try {
-      conKib.rollback();
-    } catch (const std::exception&) {
-    }
-  };
-  m_imKursLoeschen = true;
   try {
     qryKurse.remove();
-    m_imKursLoeschen = false;
     return true;
   } catch (const kib::DatasetAbort&) {
-    zuruecknehmen();
+    // Refused by the rules (or the user); they took back what they began.
   } catch (const std::exception& e) {
-    zuruecknehmen();
+    RollbackKursLoeschen();
     ShowDBError(
         QString::fromUtf8("Kurs löschen: ") + was + QStringLiteral(": Fehler beim Zugriff auf die Tabelle Kurse"), e);
   }
+  RollbackKursLoeschen();
   return false;
 }
 
@@ -241,6 +267,7 @@ void TDMKib::qryKursWahlenBeforeEdit(kib::Dataset&) {
 void TDMKib::qryKursWahlenAfterEdit(kib::Dataset&) {
   if (GruppenProzessAktiv()) return;
   GetKursWuenscheFromQuery(KW_alt, qryKursWahlen);
+  m_kwVorher = ZeileFuerZaehler(qryKursWahlen);
 }
 
 void TDMKib::qryKursWahlenBeforeInsert(kib::Dataset&) {
@@ -255,6 +282,7 @@ void TDMKib::qryKursWahlenAfterInsert(kib::Dataset& dataSet) {
   if (id < 1) throw kib::DatasetAbort();
   dataSet.setValue(QStringLiteral("ID"), id);
   ClearKursWuensche(KW_alt);
+  m_kwVorher = TKursWahlZeile();
 }
 
 void TDMKib::qryKursWahlenBeforePost(kib::Dataset&) {
@@ -280,7 +308,7 @@ void TDMKib::qryKursWahlenBeforePost(kib::Dataset&) {
 void TDMKib::qryKursWahlenAfterPost(kib::Dataset&) {
   if (GruppenProzessAktiv()) return;
   GetKursWuenscheFromQuery(KW_neu, qryKursWahlen);
-  if (KibMain) KibMain->BucheKursWuensche(KW_alt, KW_neu);
+  BucheZeile(m_kwVorher, ZeileFuerZaehler(qryKursWahlen));
   GetSchuelerFromQuery(AktSchueler, qryKursWahlen, 0, QStringLiteral("Schueler_ID"));
   ProtokollKursWahl(AktSchueler, KW_alt, KW_neu, KibDat.DBKWState);
 }
@@ -289,13 +317,14 @@ void TDMKib::qryKursWahlenBeforeDelete(kib::Dataset&) {
   if (GruppenProzessAktiv()) return;
   if (!KibDat.IgnoreFix && IsKursWahlFixiert(qryKursWahlen, true)) throw kib::DatasetAbort();
   GetKursWuenscheFromQuery(KW_alt, qryKursWahlen);
+  m_kwVorher = ZeileFuerZaehler(qryKursWahlen);
   GetSchuelerFromQuery(m_geloeschterSchueler, qryKursWahlen, 0, QStringLiteral("Schueler_ID"));
 }
 
 void TDMKib::qryKursWahlenAfterDelete(kib::Dataset&) {
   if (GruppenProzessAktiv()) return;
   ClearKursWuensche(KW_neu);
-  if (KibMain) KibMain->BucheKursWuensche(KW_alt, KW_neu);
+  BucheZeile(m_kwVorher, TKursWahlZeile());
   GetSchuelerFromQuery(AktSchueler, qryKursWahlen, 0, QStringLiteral("Schueler_ID"));
   // The protocol names whose choice was deleted, not the pupil of the row
   // that is current now.

@@ -18,6 +18,7 @@
 
 #include "core/base/FileUtils.h"
 #include "core/state/KibRecords.h"
+#include "core/store/CourseCounters.h"
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
 
@@ -246,6 +247,8 @@ class TDMKib {
   void qryKurseAfterRefresh(kib::Dataset& dataSet);
   void qryKurseBeforeDelete(kib::Dataset& dataSet);
   void qryKurseAfterDelete(kib::Dataset& dataSet);
+  // The course row could not be deleted: the choices get the course back.
+  void qryKurseDeleteError(kib::Dataset& dataSet);
   void qryKursWahlenBeforeEdit(kib::Dataset& dataSet);
   void qryKursWahlenAfterEdit(kib::Dataset& dataSet);
   void qryKursWahlenBeforeInsert(kib::Dataset& dataSet);
@@ -267,8 +270,9 @@ class TDMKib {
   // Deletes the current row of qryKurse with its rules. A course that
   // choices use leaves those choices (after the user agreed) in the same
   // transaction as the course row: when the row cannot be deleted, the
-  // choices keep the course. Course windows delete through this, never
-  // through qryKurse.remove(). False when refused or failed (reported).
+  // choices keep the course. The rules guard a grid's own qryKurse.remove()
+  // the same way; this adds the report of a failure. False when refused or
+  // failed (reported).
   bool KursLoeschen();
 
   // Wishes and assignment of the course-choice row before and after the
@@ -283,13 +287,16 @@ class TDMKib {
   // answers False; work committed before it stays, unless an operation says
   // otherwise. A progress owner of null shows no progress.
 
-  // Writes a course record back (modes 'e' and 'E' only). Subject code and
-  // ID, and year-group code and ID, are kept consistent; Update is set when
-  // anything changed.
+  // Writes a course record back (modes 'e' and 'E' only). A short name,
+  // kind and year group that another course has already is refused with a
+  // message before anything is written. Subject code and ID, and year-group
+  // code and ID, are kept consistent; Update is set when anything changed.
+  // A changed kind or subject is derived again, in the same transaction, in
+  // every choice whose deciding course this is.
   bool EditKursDaten(const tKursDaten& kurs, QChar mode);
-  // Deletes the courses that fit the active profile, stopping at the first
-  // row that cannot be deleted (LoeschFehler). No choice keeps the number
-  // of a course deleted here.
+  // Deletes the courses that fit the active profile and takes them out of
+  // every choice, in one transaction: the first row that cannot be deleted
+  // (LoeschFehler), or a failure with the choices, rolls all of it back.
   bool LoescheAlleKurse(IKibProgress* fenster, const QString& text);
   // Deletes all choices, or with `filtern` those that fit the profile;
   // stops at the first row that cannot be deleted (LoeschFehler).
@@ -303,9 +310,10 @@ class TDMKib {
   // ID, -1 when none was found.
   bool EditKursWahlen(const TKursWahl& kursWahl, QChar mode, int& id);
   // The assignment of one choice: '-' removes it from row `id`, 'e' sets
-  // `zwNeu` in row `id`, '+' adds a row for the pupil with that assignment
-  // (refused when the pupil is assigned to that course already). Runs as a
-  // bulk operation.
+  // `zwNeu` in row `id`, '+' adds a row for the pupil with that assignment.
+  // Refused (protocolled, False) for a fixed row unless IgnoreFix is set,
+  // and for 'e' and '+' when another row assigns the pupil to that course
+  // already. Runs as a bulk operation.
   bool EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString& kaNeu, int zwNeu);
   // Inserts every choice of `dic` as a new row (IDs from the database); a
   // pupil missing from dicSchueler is protocolled and skipped. id := the
@@ -351,11 +359,20 @@ class TDMKib {
   bool ErsetzeKursIDs(const QMap<int, int>& ersatz, QString& fehler);
   // Whether choices use the course; no value after a (reported) error.
   std::optional<bool> KursIDBenutzt(int kursID);
+  // Kind and subject of every choice whose deciding course is `kursID`
+  // (fixed ones too), in one statement. Throws on a database error.
+  void LeiteKursArtUndFachAb(int kursID, const QString& kursArt, const QString& fachKrz);
+  // Whether another row (ID other than ohneZeile) assigns the pupil to the
+  // course. Throws on a database error.
+  bool ZuweisungVorhanden(int schuelerID, int kursID, int ohneZeile);
+
+  // Rolls back the transaction of a course deletion still open.
+  void RollbackKursLoeschen();
 
   // The pupil of the course-choice row being deleted, for its protocol row.
   tSchueler m_geloeschterSchueler;
-  // KursLoeschen is deleting; the rules may leave their transaction open.
-  bool m_imKursLoeschen = false;
+  // The course-choice row being changed as it was before, for the counters.
+  TKursWahlZeile m_kwVorher;
   // A course deletion whose choices were emptied in an open transaction.
   bool m_kursLoeschenOffen = false;
   int m_kursLoeschenID = -1;

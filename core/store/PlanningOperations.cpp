@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -27,6 +28,7 @@ namespace {
 
 const QString kFehlerKurse = QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurse");
 const QString kFehlerKurswahlen = QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurswahlen");
+const QString kFixiert = QString::fromUtf8("Kurswahl ist fixiert - Änderungen nicht möglich!");
 const QString kKursIDSpalten[] = {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3"),
                                   QStringLiteral("ZW")};
 
@@ -74,6 +76,9 @@ qint64 GespeicherteZahl(const kib::Dataset& q, const QString& feld) {
   const qint64 v = q.value(feld).toLongLong(&isZahl);
   return isZahl ? v : 0;
 }
+
+// A fixed choice is changed only while fixed ones are allowed (IgnoreFix).
+bool Fixiert(const kib::Dataset& q) { return !KibDat.IgnoreFix && GetKibFeldFlag(q, QStringLiteral("Fixiert")); }
 
 bool OhneWunsch(const kib::Dataset& q) {
   return GetKibFeldInt(q, QStringLiteral("W1"), 0) <= 0 && GetKibFeldInt(q, QStringLiteral("W2"), 0) <= 0 &&
@@ -164,6 +169,20 @@ bool TDMKib::EditKursDaten(const tKursDaten& kurs, QChar mode) {
     std::unique_ptr<kib::Dataset> q = Query(*this, false);
     Oeffne(*this, *q, QStringLiteral("Kurse"), QStringLiteral("ID = ?1"), {kurs.ID});
     if (q->isEmpty()) return false;
+    // The course kind is required; a record without one keeps the stored.
+    const QString kursArtNeu = TrimText(kurs.KursArt).isEmpty() ? Text(*q, QStringLiteral("KursArt")) : kurs.KursArt;
+    // Choices resolved by short name would silently go to one of two alike
+    // courses: the unique rule of the course grid holds here too, checked
+    // before anything is written.
+    if (ExistKurs(TrimText(kurs.KurzBez), TrimText(kursArtNeu), kurs.ID, TrimText(kurs.ASDJahrgang))) {
+      ShowTaskMessage(
+          QStringLiteral("Die Kursbezeichnung <") + kurs.KurzBez + QStringLiteral("> ist bereits vergeben!"), mtError,
+          mbOK);
+      AddProtokollEintrag(prefix + QStringLiteral("Fehler: Kursbezeichnung ist bereits vergeben."));
+      return false;
+    }
+    const QString artVorher = Text(*q, QStringLiteral("KursArt"));
+    const QString fachVorher = Text(*q, QStringLiteral("FachKrz"));
     q->edit();
     bool changed = false;
     UpdateTextFeld(QStringLiteral("KurzBez"), kurs.KurzBez, changed, *q);
@@ -174,6 +193,7 @@ bool TDMKib::EditKursDaten(const tKursDaten& kurs, QChar mode) {
     else if (asdGeaendert)
       UpdateIDFeld(QStringLiteral("Jahrgang_ID"), GetJahrgangIDByASD(TrimText(kurs.ASDJahrgang)), changed, *q);
     UpdateTextFeld(QStringLiteral("ASDJahrgang"), kurs.ASDJahrgang, changed, *q);
+    UpdateTextFeld(QStringLiteral("KursArt"), kursArtNeu, changed, *q);
     QString fachKrz = TrimText(kurs.FachKrz);
     int fachID = kurs.Fach_ID;
     if (fachKrz.isEmpty() && fachID > 0) fachKrz = GetFachKrzByID(fachID);
@@ -194,8 +214,14 @@ bool TDMKib::EditKursDaten(const tKursDaten& kurs, QChar mode) {
     UpdateIntFeld(QStringLiteral("Min"), kurs.Min, changed, *q);
     UpdateIntFeld(QStringLiteral("Max"), kurs.Max, changed, *q);
     if (changed) {
+      const QString artNeu = Text(*q, QStringLiteral("KursArt"));
+      const QString fachNeu = Text(*q, QStringLiteral("FachKrz"));
       q->setValue(QStringLiteral("Update"), Jetzt());
+      kib::SqlTransaction ta(conKib);
       q->post();
+      // Choices decided by this course carry its kind and subject.
+      if (artNeu != artVorher || fachNeu != fachVorher) LeiteKursArtUndFachAb(kurs.ID, artNeu, fachNeu);
+      ta.commit();
       AddProtokollEintrag(prefix + QString::fromUtf8("Kursdaten wurden geändert."));
     } else {
       q->cancel();
@@ -206,6 +232,19 @@ bool TDMKib::EditKursDaten(const tKursDaten& kurs, QChar mode) {
     ShowDBError(prefix + kFehlerKurse + u'.', e);
     return false;
   }
+}
+
+void TDMKib::LeiteKursArtUndFachAb(int kursID, const QString& kursArt, const QString& fachKrz) {
+  // One statement for every choice, fixed ones too (kind and subject are no
+  // choice of the pupil's). The deciding course as GetKursWuenscheEntscheidendID
+  // finds it; a differentiation course keeps the level a row names.
+  const QString t = kib::SqlDb::quoteIdentifier(conKib.checkedTableName(GetKibTN(QStringLiteral("KursWahlen"))));
+  conKib.execute(QStringLiteral("UPDATE %1 SET KursArt = CASE WHEN ?2 = 'DK' THEN (CASE WHEN KursArt IN ('E', 'G') "
+                                "THEN KursArt ELSE 'DK' END) ELSE ?2 END, KursFach = ?3, \"Update\" = ?4 "
+                                "WHERE (CASE WHEN IFNULL(ZW, 0) > 0 THEN ZW WHEN IFNULL(W1, 0) > 0 THEN W1 "
+                                "WHEN IFNULL(W2, 0) > 0 THEN W2 WHEN IFNULL(W3, 0) > 0 THEN W3 ELSE 0 END) = ?1")
+                     .arg(t),
+                 {kursID, kursArt, fachKrz, Jetzt()});
 }
 
 bool TDMKib::ExistKurs(const QString& kurzBez, const QString& kursArt, int id, const QString& asd) {
@@ -236,32 +275,45 @@ bool TDMKib::LoescheAlleKurse(IKibProgress* fenster, const QString& text) {
     ShowDBError(kFehlerKurse, e);
     return false;
   }
-  StartProgress(fenster, q->recordCount(), text);
-  QMap<int, int> geloescht;
-  const bool ta = TA_Start();
-  while (!q->isEmpty() && !LoeschFehler) {
-    const int id = GetKibFeldInt(*q, QStringLiteral("ID"));
-    const QString kurzBez = Text(*q, QStringLiteral("KurzBez"));
-    try {
-      q->first();
-      q->remove();
+  // The courses of the profile, then one statement for each and one pass
+  // over the choices, all in one transaction: a failure anywhere leaves
+  // courses and choices as they were, so no choice points at a course
+  // that is gone.
+  QList<QPair<int, QString>> kurse;
+  for (q->first(); !q->eof(); q->next())
+    kurse.append({GetKibFeldInt(*q, QStringLiteral("ID")), Text(*q, QStringLiteral("KurzBez"))});
+  q->close();
+  StartProgress(fenster, static_cast<int>(kurse.size()), text);
+  try {
+    kib::SqlTransaction ta(conKib);
+    const QString t = kib::SqlDb::quoteIdentifier(conKib.checkedTableName(GetKibTN(QStringLiteral("Kurse"))));
+    kib::SqlStatement loeschen = conKib.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = ?1").arg(t));
+    QMap<int, int> geloescht;
+    for (const auto& [id, kurzBez] : std::as_const(kurse)) {
+      try {
+        loeschen.reset();
+        loeschen.bindInt(1, id);
+        loeschen.execute();
+      } catch (const std::exception& e) {
+        ShowDBError(QString::fromUtf8("Kurs löschen: ") + Zahl(id) + QStringLiteral(", ") + kurzBez +
+                        QStringLiteral(": ") + kFehlerKurse,
+                    e);
+        LoeschFehler = true;
+        break;
+      }
       geloescht.insert(id, -1);
-    } catch (const std::exception& e) {
-      ShowDBError(QString::fromUtf8("Kurs löschen: ") + Zahl(id) + QStringLiteral(", ") + kurzBez +
-                      QStringLiteral(": ") + kFehlerKurse,
-                  e);
+      AdvanceProgress(fenster);
+    }
+    QString fehler;
+    if (!LoeschFehler && !geloescht.isEmpty() && !ErsetzeKursIDs(geloescht, fehler)) {
+      ShowDBError(kFehlerKurswahlen + u'.', fehler);
       LoeschFehler = true;
     }
-    AdvanceProgress(fenster);
-  }
-  // No choice may keep the number of a course that is gone.
-  QString fehler;
-  if (!geloescht.isEmpty() && !ErsetzeKursIDs(geloescht, fehler)) {
-    ShowDBError(kFehlerKurswahlen + u'.', fehler);
+    if (!LoeschFehler) ta.commit();
+  } catch (const std::exception& e) {
+    ShowDBError(kFehlerKurse, e);
     LoeschFehler = true;
   }
-  if (ta) TA_Commit();
-  q->close();
   AddProtokollEintrag(LoeschFehler ? QString::fromUtf8("Fehler beim Löschen aller Kurse!")
                                    : QString::fromUtf8("Alle Kurse wurden gelöscht."));
   StoppProgress(fenster);
@@ -374,6 +426,14 @@ bool TDMKib::EditKursWahlen(const TKursWahl& kursWahl, QChar mode, int& id) {
   }
 }
 
+bool TDMKib::ZuweisungVorhanden(int schuelerID, int kursID, int ohneZeile) {
+  const QString t = kib::SqlDb::quoteIdentifier(conKib.checkedTableName(GetKibTN(QStringLiteral("KursWahlen"))));
+  return conKib
+             .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Schueler_ID = ?1 AND ZW = ?2 AND ID <> ?3").arg(t),
+                     {schuelerID, kursID, ohneZeile})
+             .toLongLong() > 0;
+}
+
 bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString& kaNeu, int zwNeu) {
   TGruppenProzess busy;
   const QString stufe = kaNeu.isEmpty() ? QString() : QStringLiteral(", ") + kaNeu;
@@ -386,6 +446,11 @@ bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString&
       if (q->isEmpty()) return false;
       GetSchuelerFromQuery(AktSchueler, *q, 0, QStringLiteral("Schueler_ID"));
       const int zwAlt = GetKibFeldInt(*q, QStringLiteral("ZW"), 0);
+      if (Fixiert(*q)) {
+        AddProtokollEintrag(prefix + KursName(zwAlt) + QStringLiteral("]: ") + GetSchuelerText(AktSchueler) +
+                            QStringLiteral(": Fehler: ") + kFixiert);
+        return false;
+      }
       if (OhneWunsch(*q)) {
         prefix = QString::fromUtf8("Kurswahlen - Datensatz löschen [");
         q->remove();
@@ -402,6 +467,18 @@ bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString&
       prefix = QString::fromUtf8("Kurswahlen - Zuweisung ändern [") + KursName(zwNeu) + stufe + QStringLiteral("]: ");
       Oeffne(*this, *q, QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), {id});
       if (q->isEmpty()) return false;
+      tSchueler schueler;
+      GetSchuelerFromQuery(schueler, *q, 0, QStringLiteral("Schueler_ID"));
+      if (Fixiert(*q)) {
+        AddProtokollEintrag(prefix + GetSchuelerText(schueler) + QStringLiteral(": Fehler: ") + kFixiert);
+        return false;
+      }
+      if (zwNeu > 0 && GetKibFeldInt(*q, QStringLiteral("ZW"), 0) != zwNeu &&
+          ZuweisungVorhanden(schueler.ID, zwNeu, id)) {
+        AddProtokollEintrag(prefix + GetSchuelerText(schueler) +
+                            QString::fromUtf8(": Fehler: Zuweisung ist bereits vorhanden"));
+        return false;
+      }
       q->edit();
       SetKibFeldID(*q, QStringLiteral("ZW"), zwNeu);
       SetzeKursArtStufe(*q, kaNeu, zwNeu);
@@ -421,16 +498,10 @@ bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString&
       }
       // One pupil is assigned to one course once; a second row would count
       // the pupil twice.
-      if (zwNeu > 0) {
-        const QString t = kib::SqlDb::quoteIdentifier(conKib.checkedTableName(GetKibTN(QStringLiteral("KursWahlen"))));
-        if (conKib
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Schueler_ID = ?1 AND ZW = ?2").arg(t),
-                        {schuelerID, zwNeu})
-                .toLongLong() > 0) {
-          AddProtokollEintrag(prefix + GetSchuelerText(schueler) +
-                              QString::fromUtf8(": Fehler: Zuweisung ist bereits vorhanden"));
-          return false;
-        }
+      if (zwNeu > 0 && ZuweisungVorhanden(schuelerID, zwNeu, -1)) {
+        AddProtokollEintrag(prefix + GetSchuelerText(schueler) +
+                            QString::fromUtf8(": Fehler: Zuweisung ist bereits vorhanden"));
+        return false;
       }
       Oeffne(*this, *q, QStringLiteral("KursWahlen"), QStringLiteral("0 = 1"));
       q->append();

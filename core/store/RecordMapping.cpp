@@ -29,6 +29,44 @@ QString Text(const kib::Dataset& q, const QString& feld) {
       QStringLiteral("Feld '%1': '%2' ist kein gültiger %3.").arg(feld, v.toString(), QString::fromUtf8(art)));
 }
 
+// A course of table Kurse that the course dictionary does not hold (it
+// holds the courses of the active profile only). Empty without an open
+// planning database or when there is no such course.
+struct TKursAusTabelle {
+  bool gefunden = false;
+  QString kursArt, fachKrz;
+};
+
+TKursAusTabelle KursAusTabelle(int id) {
+  TKursAusTabelle k;
+  if (id <= 0 || !DMKib || !DMKib->conKib.isOpen()) return k;
+  try {
+    const kib::SqlRows r = DMKib->conKib.query(
+        QStringLiteral("SELECT IFNULL(KursArt, ''), IFNULL(FachKrz, '') FROM ") +
+            kib::SqlDb::quoteIdentifier(DMKib->conKib.checkedTableName(DMKib->GetKibTN(QStringLiteral("Kurse")))) +
+            QStringLiteral(" WHERE ID = ?1"),
+        {id});
+    if (r.isEmpty()) return k;
+    k.gefunden = true;
+    k.kursArt = r.rows[0].value(0).toString();
+    k.fachKrz = r.rows[0].value(1).toString();
+  } catch (const std::exception&) {
+    // Unreadable counts as missing: the check refuses, nothing is written.
+  }
+  return k;
+}
+
+// A course number given as text: the course ID, 0 for no course (empty or
+// "0"), -1 when the text names no course of table Kurse.
+int KursNummer(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t == QLatin1String("0")) return 0;
+  bool ok = false;
+  const int id = t.toInt(&ok);
+  if (!ok || id <= 0) return -1;
+  return IsKursID(id) || KursAusTabelle(id).gefunden ? id : -1;
+}
+
 }  // namespace
 
 // --- single fields -------------------------------------------------------------
@@ -228,12 +266,14 @@ int GetKursWuenscheEntscheidendID(const tKursWuensche& wuensche) {
 
 QString GetKursWuenscheKursArt(const tKursWuensche& wuensche) {
   const int id = GetKursWuenscheEntscheidendID(wuensche);
-  return id > 0 ? GetKursKursArtByID(id) : QStringLiteral("#");
+  if (id <= 0) return QStringLiteral("#");
+  return IsKursID(id) ? GetKursKursArtByID(id) : KursAusTabelle(id).kursArt;
 }
 
 QString GetKursWuenscheFachKrz(const tKursWuensche& wuensche) {
   const int id = GetKursWuenscheEntscheidendID(wuensche);
-  return id > 0 ? GetKursFachKrzByID(id) : QStringLiteral("#");
+  if (id <= 0) return QStringLiteral("#");
+  return IsKursID(id) ? GetKursFachKrzByID(id) : KursAusTabelle(id).fachKrz;
 }
 
 void SetKursWahlKursArt(const tKursWuensche& wuensche, kib::Dataset& query) {
@@ -328,29 +368,37 @@ bool IsKursWahlFixiert(const kib::Dataset& query, bool showMessage) {
 }
 
 bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w3, bool showMessage) {
-  QString doppelt;
-  bool gefunden = true;
-  if (!w1.isEmpty() && (w1 == w2 || w1 == w3))
-    doppelt = w1;
-  else if (!w2.isEmpty() && (w2 == w1 || w2 == w3))
-    doppelt = w2;
-  else if (!w3.isEmpty() && (w3 == w1 || w3 == w2))
-    doppelt = w3;
-  else
-    gefunden = false;
-  if (!gefunden) return true;
+  // A wish is the course it names, however it is written: its number, or
+  // its short name in any case. A text that names no course is compared as
+  // it stands.
+  auto kurs = [](const QString& text) {
+    int id = KursNummer(text);
+    if (id < 0) id = GetKursIDByKurzBez(text.trimmed());
+    return id;
+  };
+  const QString texte[3] = {w1, w2, w3};
+  const int ids[3] = {kurs(w1), kurs(w2), kurs(w3)};
+  auto gleich = [&](int a, int b) {
+    if (texte[a].isEmpty() || texte[b].isEmpty()) return false;
+    if (ids[a] > 0 && ids[b] > 0) return ids[a] == ids[b];
+    return texte[a] == texte[b];
+  };
+  int doppelt = -1;
+  for (int i = 0; i < 3 && doppelt < 0; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (i != j && gleich(i, j)) {
+        doppelt = i;
+        break;
+      }
+  if (doppelt < 0) return true;
   if (showMessage)
-    ShowTaskMessage(QStringLiteral("Der Kurs '") + doppelt + QString::fromUtf8("' wurde doppelt gewünscht!"), mtError,
-                    mbOK);
+    ShowTaskMessage(QStringLiteral("Der Kurs '") + texte[doppelt] + QString::fromUtf8("' wurde doppelt gewünscht!"),
+                    mtError, mbOK);
   return false;
 }
 
 bool CheckKursNummer(const QString& text, bool showMessage) {
-  const QString t = text.trimmed();
-  if (t.isEmpty() || t == QLatin1String("0")) return true;
-  bool ok = false;
-  const int id = t.toInt(&ok);
-  if (ok && IsKursID(id)) return true;
+  if (KursNummer(text) >= 0) return true;
   if (showMessage)
     ShowTaskMessage(QStringLiteral("Kurs mit der Nummer <") + text + QStringLiteral("> ist nicht definiert!"), mtError,
                     mbOK);

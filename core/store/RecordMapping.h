@@ -82,7 +82,8 @@ QString GetASDJahrgangFromQuery(const kib::Dataset& query);
 // there is none.
 int GetKursWuenscheEntscheidendID(const tKursWuensche& wuensche);
 // "#" without a deciding course; otherwise its KursArt / FachKrz in
-// dicKursDaten (empty when the course is not there).
+// dicKursDaten, or in table Kurse for a course outside the active profile
+// (empty when the course is nowhere).
 QString GetKursWuenscheKursArt(const tKursWuensche& wuensche);
 QString GetKursWuenscheFachKrz(const tKursWuensche& wuensche);
 // KursArt of the current row from the deciding course; a differentiation
@@ -103,11 +104,13 @@ void KursDaten2Query(const tKursDaten& kurs, kib::Dataset& query);
 // showMessage the user is told "Kurswahl ist fixiert - Änderungen nicht
 // möglich!".
 bool IsKursWahlFixiert(const kib::Dataset& query, bool showMessage);
-// The three wish texts as the grid shows them: False when a non-empty one
-// equals another (exact comparison); at most one message, about the first
-// doubled wish.
+// The three wish texts as the grid shows them (course numbers or short
+// names): False when two non-empty ones name the same course (compared by
+// course ID, so "Bio" and "bio" are one course; a text that names no course
+// is compared exactly); at most one message, about the first doubled wish.
 bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w3, bool showMessage);
 // An empty text or "0" (blanks around it ignored) is no course and passes;
-// otherwise the text must be the ID of a course in dicKursDaten. A text that
-// is no number is refused.
+// otherwise the text must be the ID of a course of table Kurse (also one
+// outside the active profile, which dicKursDaten does not hold). A text
+// that is no number is refused.
 bool CheckKursNummer(const QString& text, bool showMessage);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
+#include <stdexcept>
 
 #include "platform/Dataset.h"
 #include "platform/DatasetModel.h"
 #include "platform/SqlDb.h"
+#include "tests/support/DialogScript.h"
 
 using kib::Dataset;
 using kib::DatasetModel;
@@ -68,6 +71,7 @@ TEST_F(DatasetModelTest, ShowsTheRowsWithCaptionsAndChosenColumns) {
 }
 
 TEST_F(DatasetModelTest, SetDataGoesThroughEditAndPost) {
+  model->setPostPerCell(true);
   QStringList hooks;
   ds.beforeEdit = [&](Dataset&) { hooks << "BeforeEdit"; };
   ds.beforePost = [&](Dataset&) { hooks << "BeforePost"; };
@@ -88,6 +92,7 @@ TEST_F(DatasetModelTest, SetDataGoesThroughEditAndPost) {
 }
 
 TEST_F(DatasetModelTest, RejectedPostLeavesTheRowInEditShowingTheBuffer) {
+  model->setPostPerCell(true);
   ds.beforeEdit = [](Dataset& d) {
     if (d.value("Fixiert").toString() == "+") throw kib::DatasetAbort();
   };
@@ -121,6 +126,7 @@ TEST_F(DatasetModelTest, RejectedPostLeavesTheRowInEditShowingTheBuffer) {
 TEST_F(DatasetModelTest, DatabaseErrorIsReportedAndKeepsTheEdit) {
   db.exec(
       "CREATE TRIGGER nein BEFORE UPDATE ON KursWahlen WHEN NEW.W1 < 0 BEGIN SELECT RAISE(ABORT, 'W1 negativ'); END");
+  model->setPostPerCell(true);
   QString reported;
   QObject::connect(model.get(), &DatasetModel::errorOccurred, [&](const QString& m) { reported = m; });
   EXPECT_FALSE(set(0, "W1", -1));
@@ -186,4 +192,88 @@ TEST_F(DatasetModelTest, ModelOutlivingItsDatasetIsEmpty) {
   EXPECT_EQ(m.rowCount(), 0);
   EXPECT_EQ(m.columnCount(), 0);
   EXPECT_FALSE(m.data(m.index(0, 0)).isValid());
+}
+
+// Without opting into posting per cell, cells only fill the edit buffer:
+// the row rules see the whole row once, when the grid submits it.
+TEST_F(DatasetModelTest, CellsFillTheRowWhichIsPostedOnceOnSubmit) {
+  QStringList hooks;
+  ds.beforeEdit = [&](Dataset&) { hooks << "BeforeEdit"; };
+  ds.beforePost = [&](Dataset& d) {
+    hooks << "BeforePost";
+    if (d.value("Klasse").toString().isEmpty()) throw kib::DatasetAbort();
+  };
+  ds.afterPost = [&](Dataset&) { hooks << "AfterPost"; };
+  const QString vorher = db.scalar("SELECT group_concat(Klasse || '/' || IFNULL(W1, '-')) FROM KursWahlen").toString();
+
+  EXPECT_TRUE(set(0, "Klasse", "9z"));
+  EXPECT_TRUE(set(0, "W1", 20));
+  EXPECT_TRUE(set(0, "Fixiert", "+"));
+  EXPECT_EQ(hooks, QStringList({"BeforeEdit"}));
+  EXPECT_EQ(ds.state(), Dataset::dsEdit);
+  EXPECT_EQ(cell(0, "W1").toInt(), 20);  // the view shows the buffer
+  EXPECT_EQ(db.scalar("SELECT group_concat(Klasse || '/' || IFNULL(W1, '-')) FROM KursWahlen").toString(), vorher);
+
+  EXPECT_TRUE(model->submit());
+  EXPECT_EQ(hooks, QStringList({"BeforeEdit", "BeforePost", "AfterPost"}));
+  EXPECT_EQ(db.query("SELECT Klasse, W1, Fixiert FROM KursWahlen WHERE ID = 1").rows[0], QVariantList({"9z", 20, "+"}));
+  EXPECT_TRUE(model->submit());  // nothing in edit: nothing to do
+  EXPECT_EQ(hooks.size(), 3);
+
+  // A new row refused by the row rules stays in edit; revert drops it.
+  ds.append();
+  EXPECT_TRUE(set(3, "W1", 30));
+  EXPECT_FALSE(model->submit());
+  EXPECT_EQ(ds.state(), Dataset::dsInsert);
+  model->revert();
+  EXPECT_EQ(ds.state(), Dataset::dsBrowse);
+  EXPECT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM KursWahlen").toInt(), 3);
+
+  // An edited row gets its stored values back.
+  EXPECT_TRUE(set(1, "Klasse", "7x"));
+  model->revert();
+  EXPECT_EQ(cell(1, "Klasse").toString(), "7b");
+}
+
+// A hook failing with anything but the dataset's own abort never reaches
+// the caller (the view, Qt's event loop): it is reported and the step fails.
+TEST_F(DatasetModelTest, FailingHooksAreReportedNotThrown) {
+  struct Fall {
+    const char* name;
+    std::function<void()> wirf;
+    QString meldung;
+  };
+  const Fall faelle[] = {
+      {"std", [] { throw std::runtime_error("Regel kaputt"); }, "Regel kaputt"},
+      {"sql", [] { throw kib::SqlError(1, "no such column: X"); }, "no such column: X"},
+      {"other", [] { throw 42; }, QString::fromUtf8("Unbekannter Fehler beim Bearbeiten des Datensatzes.")},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    ds.beforePost = [&](Dataset&) { f.wirf(); };
+    ASSERT_TRUE(set(0, "W1", 11));
+    {
+      // Nobody listens: the user gets the message.
+      kibtest::DialogScript script({1});
+      EXPECT_FALSE(model->submit());
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].instruction, f.meldung);
+    }
+    EXPECT_EQ(model->lastError(), f.meldung);
+    EXPECT_EQ(ds.state(), Dataset::dsEdit);
+    QString reported;
+    auto c = QObject::connect(model.get(), &DatasetModel::errorOccurred, [&](const QString& m) { reported = m; });
+    EXPECT_FALSE(model->submit());
+    EXPECT_EQ(reported, f.meldung);
+    QObject::disconnect(c);
+    ds.beforePost = nullptr;
+    model->revert();
+  }
+  // The same for a hook of an edit started from a cell.
+  ds.beforeEdit = [](Dataset&) { throw std::logic_error("kaputt"); };
+  kibtest::DialogScript script({1});
+  EXPECT_FALSE(set(2, "W1", 1));
+  EXPECT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(ds.state(), Dataset::dsBrowse);
 }

@@ -126,6 +126,33 @@ TEST_F(Protokoll, WithoutPageHeadAndWithoutUser) {
                 "<tr>\n<td>11.12.2026 / 08:15:03</td>\n<td>2026</td>\n<td>1</td>\n<td>x</td>\n<td></td>\n</tr>\n");
 }
 
+// Data with line breaks (a pasted note, a name from another program) keeps
+// each entry at its seven lines.
+TEST_F(Protokoll, LineBreaksInDataBecomeSpaces) {
+  KibDat.BenutzerDaten.B_Name = "Frau\nMeier";
+  ASSERT_TRUE(AddProtokollEintrag(U("Kurswahlen: Müller,\r\nMax\rzweite\nZeile\u2028Ende")));
+  EXPECT_EQ(text(), QString::fromLatin1(kKopf) +
+                        "<tr>\n<td>11.12.2026 / 08:15:03</td>\n<td>2026</td>\n<td>1</td>\n"
+                        "<td>Kurswahlen: M&uuml;ller, Max zweite Zeile Ende</td>\n<td>Frau Meier</td>\n</tr>\n");
+}
+
+// A bulk operation's entries reach the file together when its outermost
+// level ends, each still seven lines, in their order.
+TEST_F(Protokoll, BulkEntriesAreWrittenWhenTheBulkOperationEnds) {
+  {
+    TGruppenProzess aussen;
+    {
+      TGruppenProzess innen;
+      ASSERT_TRUE(AddProtokollEintrag("eins"));
+    }
+    ASSERT_TRUE(AddProtokollEintrag("zwei"));
+    EXPECT_TRUE(actions().isEmpty());
+  }
+  ASSERT_TRUE(AddProtokollEintrag("drei"));
+  EXPECT_EQ(actions(), (QStringList{"<td>eins</td>", "<td>zwei</td>", "<td>drei</td>"}));
+  EXPECT_EQ(text().count("<tr>\n<td>"), 3);
+}
+
 TEST_F(Protokoll, SwitchedOffWritesNothingAndCreatesNoFile) {
   KibDat.Protokollieren = false;
   EXPECT_TRUE(AddProtokollEintrag("x"));

@@ -466,6 +466,30 @@ TEST_F(Profil, FilterFileMissingOrWithMissingKeys) {
   EXPECT_EQ(r.KursArten, "");
 }
 
+// Filter files written elsewhere: Windows-1252, UTF-8 with and without a
+// signature, CR LF line ends. The umlauts come back in every one.
+TEST_F(Profil, FilterFilesInEveryEncodingKeepTheirUmlauts) {
+  struct Fall {
+    const char* name;
+    QByteArray bytes;
+  };
+  const QByteArray utf8 = QByteArray("[KWFilter]\r\nModus=1\r\nKlassen=5\xc3\xa4,\r\nWuensche1=M\xc3\xa4,Bio\r\n");
+  const Fall faelle[] = {
+      {"ansi", QByteArray("[KWFilter]\r\nModus=1\r\nKlassen=5\xe4,\r\nWuensche1=M\xe4,Bio\r\n")},
+      {"utf8", utf8},
+      {"utf8-bom", QByteArray("\xef\xbb\xbf") + utf8},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    WriteBytes(path("f.kwf"), f.bytes);
+    TKWFilter r;
+    ASSERT_TRUE(ReadKWFilterDatei(path("f.kwf"), r));
+    EXPECT_EQ(r.Modus, 1);
+    EXPECT_EQ(r.Klassen, U("5ä,"));
+    EXPECT_EQ(r.Wuensche1, U("Mä,Bio"));
+  }
+}
+
 TEST_F(Profil, FilterMatching) {
   setProfil("E,G", "05,06");
   auto kurs = [](int id, const char* name, const char* art, const char* asd) {

@@ -232,14 +232,13 @@ TEST_F(KursZaehler, MainWindowWithoutWindowBooksAndRecounts) {
 
 // Edits, inserts and deletions at random through the storage rules, with
 // values the rules refuse, fixed rows and a hidden course among them: after
-// every step the booked counters equal a full recount. Each pupil has at
-// most one row here: a second row of a pupil with a course in the same slot
-// is booked once more, while the recount counts the pupil once, until the
-// next recount.
+// every step the booked counters equal a full recount. Pupils get second
+// and third rows, often naming the course another of their rows names in
+// the same slot (legal data, counted once per pupil), and rows move from
+// one pupil to another.
 TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
   TKibMainOhneFenster ohne;
   TKibMainRegistration reg(&ohne);
-  db().execute("DELETE FROM KursWahlen WHERE ID = 5");
   db().execute("UPDATE Kurse SET Sichtbar = '-' WHERE ID = 4");
   db().execute("UPDATE Kurse SET Min = 1, Max = 2");
   ASSERT_TRUE(dm.GetDicKursDaten(false));
@@ -256,18 +255,31 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
   std::mt19937 zufall(20260302);
   auto wuerfel = [&zufall](int n) { return static_cast<int>(zufall() % static_cast<unsigned>(n)); };
   const QString felder[] = {"W1", "W2", "W3", "ZW"};
-  int gebucht = 0, abgelehnt = 0, meisteGezaehlt = 0;
+  int gebucht = 0, abgelehnt = 0, meisteGezaehlt = 0, doppelt = 0;
 
   for (int schritt = 0; schritt < 300; ++schritt) {
     SCOPED_TRACE(schritt);
-    QList<int> ohneZeile;
     QList<int> zeilen;
     for (const QVariantList& r : db().query("SELECT ID, Schueler_ID FROM KursWahlen ORDER BY ID").rows)
       zeilen << r[0].toInt();
-    for (int id : KibDat.dicSchueler.keys())
-      if (Wert("SELECT COUNT(*) FROM KursWahlen WHERE Schueler_ID = ?1", {id}).toInt() == 0) ohneZeile << id;
+    const QList<int> schueler = KibDat.dicSchueler.keys();
+    auto setzeSchueler = [&](const tSchueler& s) {
+      q.setValue("Schueler_ID", s.ID);
+      q.setValue("Klasse", s.Klasse);
+      q.setValue("Nachname", s.Nachname);
+      q.setValue("Vorname", s.Vorname);
+    };
+    // A value for a slot: often what another row of the pupil holds there.
+    auto wert = [&](int schuelerID, int slot) {
+      const kib::SqlRows andere = db().query(
+          "SELECT W1, W2, W3, ZW FROM KursWahlen WHERE Schueler_ID = ?1 AND ID <> ?2", {schuelerID, q.value("ID")});
+      if (!andere.isEmpty() && wuerfel(2) == 0) return andere.rows[wuerfel(andere.size())][slot];
+      return werte[wuerfel(int(std::size(werte)))];
+    };
     KibDat.IgnoreFix = wuerfel(4) == 0;
-    const int art = zeilen.isEmpty() ? 1 : ohneZeile.isEmpty() ? wuerfel(2) * 2 : wuerfel(3);
+    // More inserts than deletions: pupils gather rows as the run goes on.
+    const int w = wuerfel(5);
+    const int art = zeilen.isEmpty() || w < 2 ? 1 : w < 4 ? 0 : 2;
     kibtest::DialogScript script({mrOk});
     int meldungen = 0;
     if (art == 2) {  // delete
@@ -282,13 +294,9 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
       }
     } else {
       bool ok = true;
-      if (art == 1) {  // insert for a pupil without a row
-        const tSchueler s = KibDat.dicSchueler.value(ohneZeile[wuerfel(int(ohneZeile.size()))]);
+      if (art == 1) {  // insert, also for a pupil with rows
         q.append();
-        q.setValue("Schueler_ID", s.ID);
-        q.setValue("Klasse", s.Klasse);
-        q.setValue("Nachname", s.Nachname);
-        q.setValue("Vorname", s.Vorname);
+        setzeSchueler(KibDat.dicSchueler.value(schueler[wuerfel(int(schueler.size()))]));
       } else {  // edit
         ASSERT_TRUE(q.locate("ID", zeilen[wuerfel(int(zeilen.size()))]));
         if (q.value("Fixiert").toString() == "+" && !KibDat.IgnoreFix) {
@@ -296,14 +304,16 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
           ok = false;
         } else {
           q.edit();
+          // Now and then the row goes to another pupil.
+          if (wuerfel(6) == 0) setzeSchueler(KibDat.dicSchueler.value(schueler[wuerfel(int(schueler.size()))]));
         }
       }
       if (ok) {
         bool alleGueltig = true;
-        for (const QString& f : felder)
+        for (int slot = 0; slot < 4; ++slot)
           if (art == 1 || wuerfel(2) == 0) {
-            const QVariant v = werte[wuerfel(int(std::size(werte)))];
-            q.setValue(f, v);
+            const QVariant v = wert(q.value("Schueler_ID").toInt(), slot);
+            q.setValue(felder[slot], v);
             alleGueltig = alleGueltig && gueltig(v);
           }
         for (const QString& f : felder) alleGueltig = alleGueltig && gueltig(q.value(f));
@@ -324,6 +334,10 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
     const QString booked = AlleZaehler();
     ASSERT_TRUE(ZaehleKursSummen(false, QString()));
     ASSERT_EQ(booked, AlleZaehler());
+    doppelt += Wert(
+                   "SELECT EXISTS (SELECT 1 FROM KursWahlen a JOIN KursWahlen b ON a.Schueler_ID = b.Schueler_ID "
+                   "AND a.ID < b.ID AND (a.W1 = b.W1 OR a.W2 = b.W2 OR a.W3 = b.W3 OR a.ZW = b.ZW))")
+                   .toInt();
     int gezaehlt = 0;
     for (const tKursDaten& k : std::as_const(KibDat.dicKursDaten)) gezaehlt += k.Summen.Sum + k.Summen.ZW;
     meisteGezaehlt = std::max(meisteGezaehlt, gezaehlt);
@@ -332,5 +346,6 @@ TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
   EXPECT_GT(gebucht, 100);
   EXPECT_GT(abgelehnt, 10);
   EXPECT_GT(meisteGezaehlt, 12);
+  EXPECT_GT(doppelt, 100);  // most steps had a pupil naming a course twice in a slot
   EXPECT_EQ(Zaehler(4), "0/0/0/0");
 }

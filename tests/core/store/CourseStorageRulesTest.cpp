@@ -217,6 +217,34 @@ TEST_F(KursRegeln, FailedDeletionOfAUsedCourseChangesNothing) {
   EXPECT_EQ(again.scalar("SELECT ZW FROM KursWahlen WHERE ID = 5").toInt(), 3);
 }
 
+// A window deleting through the course query itself (a grid's own delete)
+// gets the same guard: the choices keep the course when the row stays.
+TEST_F(KursRegeln, GridDeletionOfAUsedCourseIsGuardedToo) {
+  db().exec(
+      "CREATE TRIGGER kein_loeschen BEFORE DELETE ON Kurse WHEN old.ID = 1 "
+      "BEGIN SELECT RAISE(ABORT, 'Kurs ist gesperrt'); END;");
+  const QString kurse = Dump("Kurse"), wahlen = Dump("KursWahlen");
+  Gehe(1);
+  {
+    kibtest::DialogScript script({mrYes});
+    EXPECT_THROW(q().remove(), kib::SqlError);
+  }
+  EXPECT_EQ(db().transactionDepth(), 0);
+  EXPECT_EQ(Dump("Kurse"), kurse);
+  EXPECT_EQ(Dump("KursWahlen"), wahlen);
+
+  db().exec("DROP TRIGGER kein_loeschen;");
+  Gehe(1);
+  {
+    kibtest::DialogScript script({mrYes});
+    q().remove();
+  }
+  EXPECT_EQ(db().transactionDepth(), 0);
+  EXPECT_EQ(Zeile(1), "-");
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE 1 IN (W1, W2, W3, ZW)").toInt(), 0);
+  EXPECT_EQ(Protokoll(), QStringList{"Kurs-ID ersetzen: 1 -> -1"});
+}
+
 TEST_F(KursRegeln, RefreshReloadsAndRecountsOnce) {
   db().execute("INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz) VALUES (9, 'Neu', 'WP', 'BI')");
   SetProfil("WP", "alle");

@@ -555,7 +555,7 @@ TEST_F(DMKibDBTest, OlderFileGetsAufZeugnisInEveryRowAndAProtocolLine) {
   ASSERT_TRUE(dm.OpenDBKib(file));
   EXPECT_EQ(dm.conKib.scalar("SELECT count(*) || '/' || sum(AufZeugnis) FROM Kurse").toString(), "2/2");
   EXPECT_TRUE(Protokoll().contains(
-      "Feld anlegen: ALTER TABLE Kurse ADD COLUMN AufZeugnis Boolean;\n UPDATE Kurse SET AufZeugnis=1;"))
+      "Feld anlegen: ALTER TABLE Kurse ADD COLUMN AufZeugnis Boolean;  UPDATE Kurse SET AufZeugnis=1;"))
       << Protokoll().toStdString();
   // A current file is left as it is.
   dm.CloseDBKib();

@@ -53,14 +53,17 @@ TEST_F(KursOps, EditKursDatenKeepsCodesAndIDsTogether) {
   k.Min = 8;
   k.WochenstdKL = 2.5;
   k.Jahrgang_ID = -1;  // unknown: the stored ID stays while the code stays
-  k.KursArt = "LK";    // the kind is not written here
+  k.KursArt = "LK";    // the course dialog edits the kind too
   EXPECT_TRUE(dm.EditKursDaten(k, 'e'));
   EXPECT_EQ(
       Wert("SELECT FachKrz || Fach_ID || '/' || Min || '/' || WochenstdKL || '/' || Jahrgang_ID || '/' || KursArt "
            "|| '/' || \"Update\" FROM Kurse WHERE ID = 1")
           .toString(),
-      "M11/8/2.5/1/WP/2026-03-02 10:11:12");
+      "M11/8/2.5/1/LK/2026-03-02 10:11:12");
   EXPECT_EQ(Protokoll().last(), U("Kursdaten - ändern: 1, Bio-1: Kursdaten wurden geändert."));
+  // The choice it decides follows; one that only wishes it does not.
+  EXPECT_EQ(Wahl(1), "1|3||1|LK|M");
+  EXPECT_EQ(Wahl(4), "4|1|||LK|E");
 
   // A new year-group code without its ID: the ID follows the code.
   k.ASDJahrgang = "07";
@@ -71,6 +74,25 @@ TEST_F(KursOps, EditKursDatenKeepsCodesAndIDsTogether) {
   EXPECT_EQ(Wert("SELECT IFNULL(ASDJahrgang, 'NULL') || '/' || IFNULL(Jahrgang_ID, 'NULL') FROM Kurse WHERE ID = 1")
                 .toString(),
             "NULL/NULL");
+}
+
+// Short name, kind and year group of another course: refused before
+// anything is written, so choices resolved by short name stay unambiguous.
+TEST_F(KursOps, EditKursDatenRefusesADuplicateShortName) {
+  const QString kurse = Dump("Kurse"), wahlen = Dump("KursWahlen");
+  tKursDaten k = Kurs(5);
+  k.KurzBez = "Bio-1";
+  k.ASDJahrgang = "05";
+  k.Jahrgang_ID = 1;
+  kibtest::DialogScript script({mrOk});
+  EXPECT_FALSE(dm.EditKursDaten(k, 'e'));
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, "Die Kursbezeichnung <Bio-1> ist bereits vergeben!");
+  EXPECT_EQ(Dump("Kurse"), kurse);
+  EXPECT_EQ(Dump("KursWahlen"), wahlen);
+  k.KursArt = "AG";  // another kind: a course of its own
+  EXPECT_TRUE(dm.EditKursDaten(k, 'e'));
+  EXPECT_EQ(Wahl(5), "|||5|AG|BI");
 }
 
 // --- bulk deletions -------------------------------------------------------------------
@@ -106,11 +128,13 @@ TEST_F(KursOps, BulkDeletionsStopAtTheFirstFailedRow) {
     EXPECT_EQ(script.shown()[0].instruction, U("Kurs löschen: 3, F-1: Fehler beim Zugriff auf die Tabelle Kurse"));
   }
   EXPECT_TRUE(LoeschFehler);
-  EXPECT_EQ(Kurse(), "3,4,5");
-  // The numbers of the two courses that did go are gone from the choices.
-  EXPECT_EQ(Wahl(1), "|3|||WP|F");
-  EXPECT_EQ(Wahl(3), "||||#|#");
+  // All or nothing: the courses deleted before the failure are back, and
+  // the choices still name them.
+  EXPECT_EQ(Kurse(), "1,2,3,4,5");
+  EXPECT_EQ(Wahl(1), "1|3||1|WP|BI");
+  EXPECT_EQ(Wahl(3), "2|||2|G|M");
   EXPECT_EQ(Protokoll().last(), U("Fehler beim Löschen aller Kurse!"));
+  EXPECT_EQ(db().transactionDepth(), 0);
 
   {
     kibtest::DialogScript script({mrOk});
@@ -193,6 +217,14 @@ TEST_F(KursOps, EditKursWahlenZWChangesOneAssignment) {
        U("Kurswahlen - Zuweisung hinzufügen [M-E]: Fehler: Schülerdaten nicht gefunden: 999")},
       {"add the same course twice", '+', -1, 102, "", 5, false, 6, "-",
        U("Kurswahlen - Zuweisung hinzufügen [Bio-2]: 6b, Özdemir, Ida: Fehler: Zuweisung ist bereits vorhanden")},
+      {"change to a course the pupil is assigned to in another row", 'e', 3, -1, "", 5, false, 3, "2|||2|G|M",
+       U("Kurswahlen - Zuweisung ändern [Bio-2]: 6b, Özdemir, Ida: Fehler: Zuweisung ist bereits vorhanden")},
+      {"change a fixed row", 'e', 2, -1, "", 5, false, 2, "3||||WP|F",
+       U("Kurswahlen - Zuweisung ändern [Bio-2]: 5a, Schmidt, Lea: Fehler: Kurswahl ist fixiert - Änderungen nicht "
+         "möglich!")},
+      {"remove from a fixed row", '-', 2, -1, "", 0, false, 2, "3||||WP|F",
+       U("Kurswahlen - Zuweisung löschen []: 5a, Schmidt, Lea: Fehler: Kurswahl ist fixiert - Änderungen nicht "
+         "möglich!")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -418,3 +418,54 @@ TEST(KibMappingWuensche, DoubledWishesGiveOneMessageAboutTheFirst) {
               QString::fromUtf8("Der Kurs '%1' wurde doppelt gewünscht!").arg(f.doppelt));
   }
 }
+
+// A wish names a course by number or by short name in any case; two wishes
+// naming the same course are doubled however they are written.
+TEST_F(KibMappingTest, DoubledWishesCompareTheCoursesTheyName) {
+  const TKursProfil profil = KibDat.KursProfil;
+  KibDat.KursProfil = TKursProfil{};
+  KibDat.KursProfil.KursArten = "alle";
+  KibDat.KursProfil.ASDJahrgaenge = "alle";
+  KibDat.dicKursDaten[3].KurzBez = "Bio";
+  KibDat.dicKursDaten[5].KurzBez = "Ch";
+  struct Fall {
+    const char *w1, *w2, *w3;
+    const char* doppelt;  // nullptr: not doubled
+  };
+  const Fall faelle[] = {
+      {"Bio", "bio", "", "Bio"},  {"Ch", "3", "BIO", "3"},   {"Bio", "Ch", "5", "Ch"},
+      {"Bio", "Ch", "", nullptr}, {"Ph", "ph", "", nullptr}, {" 3", "Ch", "", nullptr},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::string(f.w1) + "/" + f.w2 + "/" + f.w3);
+    EXPECT_EQ(CheckWuenscheDoppelt(f.w1, f.w2, f.w3, false), f.doppelt == nullptr);
+    if (!f.doppelt) continue;
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(CheckWuenscheDoppelt(f.w1, f.w2, f.w3, true));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction,
+              QString::fromUtf8("Der Kurs '%1' wurde doppelt gewünscht!").arg(f.doppelt));
+  }
+  KibDat.KursProfil = profil;
+}
+
+// A narrow profile leaves courses out of the dictionary; a choice naming one
+// is still a valid choice, and takes kind and subject from table Kurse.
+TEST_F(KibMappingTest, CoursesOutsideTheProfileAreCheckedAndDerivedFromTheTable) {
+  dm.conKib.exec(
+      "INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz) VALUES (11, 'Ph-LK', 'LK', 'PH'), (3, 'x', 'ZZ', 'ZZ')");
+  EXPECT_TRUE(CheckKursNummer(" 11 ", false));
+  EXPECT_FALSE(CheckKursNummer("12", false));
+  kib::Dataset q;
+  ChoiceRow(q, "(1, NULL, 11, NULL, NULL, 'X')");
+  q.edit();
+  SetKursWahlKursArtUndFach(q, false);
+  EXPECT_EQ(q.value("KursArt").toString(), "LK");
+  EXPECT_EQ(q.value("KursFach").toString(), "PH");
+  // A course the dictionary holds is taken from there.
+  q.setValue("ZW", 3);
+  SetKursWahlKursArtUndFach(q, false);
+  EXPECT_EQ(q.value("KursArt").toString(), "WP");
+  EXPECT_EQ(q.value("KursFach").toString(), "IF");
+  q.cancel();
+}
