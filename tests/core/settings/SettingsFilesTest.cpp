@@ -375,7 +375,9 @@ TEST_F(KibIni, EmptyOrUnsealedFilesGoTheDamagedRoute) {
       ASSERT_EQ(script.shown().size(), 1);
       EXPECT_EQ(script.shown()[0].instruction, QStringLiteral("Fehler beim Zugriff auf ") + fn);
       EXPECT_TRUE(script.shown()[0].content.contains(fn + QStringLiteral(".bad")));
-      if (global) EXPECT_TRUE(isNew);  // the first-run guide follows
+      if (global) {
+        EXPECT_TRUE(isNew);  // the first-run guide follows
+      }
       EXPECT_FALSE(QFile::exists(fn));
       EXPECT_EQ(ReadAll(fn + ".bad"), c.bytes);
       QFile::remove(fn + ".bad");
