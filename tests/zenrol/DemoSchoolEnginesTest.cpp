@@ -60,7 +60,7 @@ class DemoSchoolEnginesTest : public ::testing::TestWithParam<Engine> {
       a.ZugriffTyp = ztMDB;
       a.DBDateiname = file;
     } else {
-      const QString database = S("kibv_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+      const QString database = PgTestServer::NewDatabaseName(S("kibv_"));
       psql(db, {S("-c"), S("CREATE DATABASE ") + database});
       databases << database;
       const QString script = tmp.filePath(S("demo_%1.sql").arg(++count));
@@ -81,28 +81,15 @@ class DemoSchoolEnginesTest : public ::testing::TestWithParam<Engine> {
     ZenrolZugriffAktiv.SchulNrEigner = QString::number(ds::kSchulnrEigner);
   }
 
-  void psql(const QString& target, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(S("PGPASSWORD"), password);
-    p.setProcessEnvironment(env);
-    p.start(S("psql"), QStringList{S("-X"), S("-q"), S("-v"), S("ON_ERROR_STOP=1"), S("-h"), host, S("-p"), port,
-                                   S("-U"), user, S("-d"), target} +
-                           args);
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  }
+  void psql(const QString& target, const QStringList& args) { ASSERT_TRUE(pg.psql(target, args)); }
 
   static qint64 MaxLeistungsID() {
     const kib::SqlRows r = conZenrol()->query(S("SELECT MAX(ID) AS M FROM SchuelerLeistungsdaten"));
     return r.value(0, S("M")).toLongLong();
   }
 
-  QString host = qEnvironmentVariable("KIBANO_PG_HOST");
-  QString port = qEnvironmentVariable("KIBANO_PG_PORT");
-  QString user = qEnvironmentVariable("KIBANO_PG_USER");
-  QString password = qEnvironmentVariable("KIBANO_PG_PASSWORD");
-  QString db = qEnvironmentVariable("KIBANO_PG_DB");
+  PgTestServer pg;
+  const QString &host = pg.host, &port = pg.port, &user = pg.user, &password = pg.password, &db = pg.db;
   QTemporaryDir tmp;
   QStringList databases;
   int count = 0;

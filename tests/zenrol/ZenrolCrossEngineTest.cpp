@@ -303,25 +303,15 @@ TEST_F(ZenrolCrossEngineTest, SQLiteThroughTheOdbcDriverAnswersLikeTheFile) {
 }
 
 TEST_F(ZenrolCrossEngineTest, PostgreSQLAnswersLikeSQLite) {
-  const QString host = qEnvironmentVariable("KIBANO_PG_HOST"), port = qEnvironmentVariable("KIBANO_PG_PORT"),
-                user = qEnvironmentVariable("KIBANO_PG_USER"), password = qEnvironmentVariable("KIBANO_PG_PASSWORD"),
-                db = qEnvironmentVariable("KIBANO_PG_DB");
-  if (host.isEmpty() || port.isEmpty() || user.isEmpty() || db.isEmpty()) {
+  const PgTestServer server;
+  const QString &host = server.host, &port = server.port, &user = server.user, &password = server.password,
+                &db = server.db;
+  if (!server.available()) {
     if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED")) FAIL() << "KIBANO_PG_REQUIRED is set but no server runs";
     GTEST_SKIP() << "No PostgreSQL test server (KIBANO_PG_HOST/PORT/USER/DB unset)";
   }
-  const auto psql = [&](const QString& target, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(S("PGPASSWORD"), password);
-    p.setProcessEnvironment(env);
-    p.start(S("psql"), QStringList{S("-X"), S("-q"), S("-v"), S("ON_ERROR_STOP=1"), S("-h"), host, S("-p"), port,
-                                   S("-U"), user, S("-d"), target} +
-                           args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  };
-  const QString database = S("kibx_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  const auto psql = [&](const QString& target, const QStringList& args) { EXPECT_TRUE(server.psql(target, args)); };
+  const QString database = PgTestServer::NewDatabaseName(S("kibx_"));
   psql(db, {S("-c"), S("CREATE DATABASE ") + database});
   const QString script = tmp.filePath("demo.sql");
   WriteBytes(script, kib::demoschool::PostgresScript(S("Demo-Schule (Vergleich)"), kib::demoschool::ZenrolSchemaSql(),

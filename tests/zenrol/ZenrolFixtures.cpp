@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -58,5 +60,24 @@ QByteArray JetFileBytes() {
 }
 
 QString FakeZenrolUA() { return QStringLiteral(KIBANO_FAKE_ZENROLUA); }
+
+bool PgTestServer::psql(const QString& target, const QStringList& args) const {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("PGPASSWORD"), password);
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("psql"), QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                              QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), host,
+                                              QStringLiteral("-p"), port, QStringLiteral("-U"), user,
+                                              QStringLiteral("-d"), target} +
+                                      args);
+  const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (!ok) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
+  return ok;
+}
+
+QString PgTestServer::NewDatabaseName(const QString& prefix) {
+  return prefix + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
 
 }  // namespace zenroltest

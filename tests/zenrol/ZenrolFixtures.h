@@ -4,6 +4,7 @@
 // tests' own central interface library.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include "tools/demoschool/DemoSchool.h"
@@ -26,5 +27,20 @@ QByteArray JetFileBytes();
 
 // Path of the built test library "ZenrolUAzentral.dll".
 QString FakeZenrolUA();
+
+// The PostgreSQL test server that scripts/test starts (KIBANO_PG_*).
+struct PgTestServer {
+  QString host = qEnvironmentVariable("KIBANO_PG_HOST");
+  QString port = qEnvironmentVariable("KIBANO_PG_PORT");
+  QString user = qEnvironmentVariable("KIBANO_PG_USER");
+  QString password = qEnvironmentVariable("KIBANO_PG_PASSWORD");
+  QString db = qEnvironmentVariable("KIBANO_PG_DB");
+  bool available() const { return !host.isEmpty() && !port.isEmpty() && !user.isEmpty() && !db.isEmpty(); }
+  // Runs psql against the database `target`; a failure fails the test and
+  // gives false.
+  bool psql(const QString& target, const QStringList& args) const;
+  // A database name nobody else uses: prefix + 16 random hex digits.
+  static QString NewDatabaseName(const QString& prefix);
+};
 
 }  // namespace zenroltest

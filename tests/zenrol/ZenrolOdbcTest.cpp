@@ -33,15 +33,6 @@ namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct PgServer {
-  QString host = qEnvironmentVariable("KIBANO_PG_HOST");
-  QString port = qEnvironmentVariable("KIBANO_PG_PORT");
-  QString user = qEnvironmentVariable("KIBANO_PG_USER");
-  QString password = qEnvironmentVariable("KIBANO_PG_PASSWORD");
-  QString db = qEnvironmentVariable("KIBANO_PG_DB");
-  bool available() const { return !host.isEmpty() && !port.isEmpty() && !user.isEmpty() && !db.isEmpty(); }
-};
-
 #define REQUIRE_PG_SERVER()                                                                            \
   do {                                                                                                 \
     if (!server.available()) {                                                                         \
@@ -106,7 +97,7 @@ class ZenrolOdbcTest : public ::testing::Test {
     return t->countWhere(u"SchulnrEigner", kib::demoschool::Value(TinySchool().schulnrEigner));
   }
 
-  PgServer server;
+  PgTestServer server;
   QTemporaryDir tmp;
   QString database;
   QString role;  // made by a test, dropped with the database

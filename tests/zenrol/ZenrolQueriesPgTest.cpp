@@ -34,7 +34,7 @@ class ZenrolQueriesPgTest : public ::testing::Test {
       if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED")) FAIL() << "KIBANO_PG_REQUIRED is set but no server runs";
       GTEST_SKIP() << "No PostgreSQL test server (KIBANO_PG_HOST/PORT/USER/DB unset)";
     }
-    database = S("kibq_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    database = PgTestServer::NewDatabaseName(S("kibq_"));
     psql(db, {S("-c"), S("CREATE DATABASE ") + database});
     created = true;
     const QString script = tmp.filePath("demo.sql");
@@ -64,23 +64,10 @@ class ZenrolQueriesPgTest : public ::testing::Test {
     if (created) psql(db, {S("-c"), S("DROP DATABASE IF EXISTS ") + database + S(" WITH (FORCE)")});
   }
 
-  void psql(const QString& target, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(S("PGPASSWORD"), password);
-    p.setProcessEnvironment(env);
-    p.start(S("psql"), QStringList{S("-X"), S("-q"), S("-v"), S("ON_ERROR_STOP=1"), S("-h"), host, S("-p"), port,
-                                   S("-U"), user, S("-d"), target} +
-                           args);
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  }
+  void psql(const QString& target, const QStringList& args) { ASSERT_TRUE(pg.psql(target, args)); }
 
-  QString host = qEnvironmentVariable("KIBANO_PG_HOST");
-  QString port = qEnvironmentVariable("KIBANO_PG_PORT");
-  QString user = qEnvironmentVariable("KIBANO_PG_USER");
-  QString password = qEnvironmentVariable("KIBANO_PG_PASSWORD");
-  QString db = qEnvironmentVariable("KIBANO_PG_DB");
+  PgTestServer pg;
+  const QString &host = pg.host, &port = pg.port, &user = pg.user, &password = pg.password, &db = pg.db;
   QTemporaryDir tmp;
   QString database;
   bool created = false;
