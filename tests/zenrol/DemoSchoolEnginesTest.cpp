@@ -5,8 +5,6 @@
 // database or not, and the old Users table without hashes still signs in.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "core/settings/InstallationSettings.h"

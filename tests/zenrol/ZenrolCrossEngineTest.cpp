@@ -5,8 +5,6 @@
 // name beyond ASCII, since case folding is where engines differ.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "core/settings/InstallationSettings.h"

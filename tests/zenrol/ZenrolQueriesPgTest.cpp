@@ -3,8 +3,6 @@
 // scripts/test starts the server (KIBANO_PG_*); without one the tests skip.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include "core/settings/InstallationSettings.h"
