@@ -56,8 +56,7 @@ bool DateiGeprueft(const tZenrolZugriff& zz, bool silent) {
     return false;
   }
   if (!QFileInfo(zz.DBDateiname).isFile()) {
-    if (!silent)
-      ShowTaskMessage(u"Zenrol-Datenbank\n"_s + zz.DBDateiname + u"\nnicht gefunden!"_s, mtError, mbOK);
+    if (!silent) ShowTaskMessage(u"Zenrol-Datenbank\n"_s + zz.DBDateiname + u"\nnicht gefunden!"_s, mtError, mbOK);
     return false;
   }
   return true;

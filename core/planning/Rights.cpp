@@ -94,7 +94,9 @@ bool HatLDAlleAendernRechtOderAdmin() {
   return HasZenrolRecht(zrLeistungsdaten, 4, User().B_UserPrivileges) || IsKibOderZenrolAdmin(false);
 }
 
-bool CheckSchulNrGleich() { return CheckSchulNrGleich(KibDat.SchulDaten.SchulNrEigner, KibDat.ZenrolDaten.SchulNrEigner); }
+bool CheckSchulNrGleich() {
+  return CheckSchulNrGleich(KibDat.SchulDaten.SchulNrEigner, KibDat.ZenrolDaten.SchulNrEigner);
+}
 
 bool CheckSchulNrGleich(int a, int b) {
   if (a <= 0 || a == b) return true;

@@ -37,8 +37,9 @@ double StepEntropy(const QList<int>& values) {
 }  // namespace
 
 QString PasswordKeyboardString() {
-  return QString::fromUtf8("^1234567890ß´qwertzuiopü+asdfghjklöä#<yxcvbnm,.-"
-                           "°!\"§$%&/()=?`QWERTZUIOPÜ*ASDFGHJKLÖÄ'>YXCVBNM;:_");
+  return QString::fromUtf8(
+      "^1234567890ß´qwertzuiopü+asdfghjklöä#<yxcvbnm,.-"
+      "°!\"§$%&/()=?`QWERTZUIOPÜ*ASDFGHJKLÖÄ'>YXCVBNM;:_");
 }
 
 double PasswordStrength(const QByteArray& text, double base) {
@@ -63,8 +64,8 @@ double PasswordStrength(const QByteArray& text, double base) {
   return strength > 1.0 ? 1.0 : strength;
 }
 
-bool PasswordPolicyCheck(const QString& password, int minLen, int minUpper, int minLower, int minDigits,
-                         int minSpecial, QString& message, double& strength) {
+bool PasswordPolicyCheck(const QString& password, int minLen, int minUpper, int minLower, int minDigits, int minSpecial,
+                         QString& message, double& strength) {
   int upper = 0, lower = 0, digits = 0, special = 0;
   for (QChar ch : password) {
     const char16_t u = ch.unicode();

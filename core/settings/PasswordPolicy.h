@@ -11,8 +11,8 @@
 // missed minimum (a minimum of 0 or less is not checked), joined by a
 // carriage return. strength is PasswordStrength of the Windows-1252 bytes
 // with base 8. True when no line was produced.
-bool PasswordPolicyCheck(const QString& password, int minLen, int minUpper, int minLower, int minDigits,
-                         int minSpecial, QString& message, double& strength);
+bool PasswordPolicyCheck(const QString& password, int minLen, int minUpper, int minLower, int minDigits, int minSpecial,
+                         QString& message, double& strength);
 
 // Strength between 0 and 1 of an 8-bit text: its entropy times the length
 // on a logarithmic scale (base) times the entropy of the neighbour steps,

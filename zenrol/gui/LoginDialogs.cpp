@@ -145,8 +145,8 @@ bool ShowLoginDialog(QWidget* owner, bool asKibAdmin, bool asZenrolAdmin, tKibDa
     }
     if (form.exec() != QDialog::Accepted) return false;
 
-    const int code = CheckAnmeldung(kd, form.aeBN()->text().trimmed(), form.aePW()->text().trimmed(), asKibAdmin,
-                                    asZenrolAdmin);
+    const int code =
+        CheckAnmeldung(kd, form.aeBN()->text().trimmed(), form.aePW()->text().trimmed(), asKibAdmin, asZenrolAdmin);
     form.aePW()->clear();
     if (code == 0) return true;
 

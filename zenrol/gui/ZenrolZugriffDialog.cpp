@@ -193,7 +193,8 @@ void TFZenrolZugriff::ZugriffTypGeaendert() {
   m_dateiOrdner = udl ? GetZenrolUDLDir() : GetZenrolDBDir();
   m_dateiTitel = udl ? u"Auswahl einer MS-Datenbankverknüpfungsdatei für Zenrol-Datenbank"_s
                      : u"Auswahl einer MDB-Zenroldatenbankdatei für Zenrol-Datenbank"_s;
-  m_dateiFilter = udl ? u"Microsoft Datenverknüpfungsdatei (*.UDL *.udl)"_s : u"MDB-Zenroldatenbankdatei (*.MDB *.mdb)"_s;
+  m_dateiFilter =
+      udl ? u"Microsoft Datenverknüpfungsdatei (*.UDL *.udl)"_s : u"MDB-Zenroldatenbankdatei (*.MDB *.mdb)"_s;
   m_dateiLabel->setText(udl ? u"Zenrol: UDL-Datei"_s : u"Zenrol: MDB-Datei"_s);
   // A file of the other kind would be opened the wrong way.
   if (!UpperStr(m_datei->text()).contains(udl ? u".UDL"_s : u".MDB"_s)) {
@@ -221,8 +222,7 @@ tZenrolZugriff TFZenrolZugriff::GewaehlterZugriff() const {
 }
 
 void TFZenrolZugriff::VerbindungTesten() {
-  if (TestZenrolConnection(GewaehlterZugriff()))
-    ShowTaskMessage(u"Verbindung erfolgreich!"_s, mtInformation, mbOK);
+  if (TestZenrolConnection(GewaehlterZugriff())) ShowTaskMessage(u"Verbindung erfolgreich!"_s, mtInformation, mbOK);
 }
 
 tAdmindaten TFZenrolZugriff::Ergebnis() const {
@@ -264,10 +264,10 @@ void TFZenrolZugriff::done(int result) {
     double staerke = 0;
     if ((!pw.isEmpty() || IsStartPasswortHash(m_ad.AdminPasswort)) &&
         !PasswordPolicyCheck(pw, 8, 1, 1, 1, 1, meldung, staerke)) {
-      ShowTaskDialog(kAdmin + u" - Kennwortprüfung"_s,
-                     u"Die Sicherheitsrichtlinie für das Kennwort des Benutzers \""_s + kAdmin +
-                         u"\" wird nicht eingehalten!"_s,
-                     meldung, mtWarning, mbOK);
+      ShowTaskDialog(
+          kAdmin + u" - Kennwortprüfung"_s,
+          u"Die Sicherheitsrichtlinie für das Kennwort des Benutzers \""_s + kAdmin + u"\" wird nicht eingehalten!"_s,
+          meldung, mtWarning, mbOK);
       m_adminPW->setFocus();
       return;
     }

@@ -28,8 +28,8 @@ TEST(PasswordPolicy, TheAdministratorRuleNamesEachMissedMinimumInOrder) {
       {"Abcdefg1", {S(kSonder)}},
       {"ABCDEFG1!", {S(kKlein)}},
       {"Abcdefgh!", {S(kZiffern)}},
-      {"Abc 1234", {}},                  // a blank is a special character
-      {"ÄÖÜäöüßA1", {S(kKlein)}},        // umlauts and ß are no letters here
+      {"Abc 1234", {}},            // a blank is a special character
+      {"ÄÖÜäöüßA1", {S(kKlein)}},  // umlauts and ß are no letters here
       {"ab", {S(kLaenge), S(kGross), S(kZiffern), S(kSonder)}},
       {"", {S(kLaenge), S(kGross), S(kKlein), S(kZiffern), S(kSonder)}},
   };

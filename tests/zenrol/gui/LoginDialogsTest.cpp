@@ -16,8 +16,8 @@
 #include "core/base/Messages.h"
 #include "core/settings/PasswordHashes.h"
 #include "core/settings/SettingsFiles.h"
-#include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "tests/support/WidgetDriver.h"
+#include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "zenrol/SignIn.h"
 #include "zenrol/ZenrolUA.h"
@@ -110,15 +110,22 @@ TEST_F(LoginDialogTest, OwnUsersOfAFreshInstallationOffline) {
        false,
        {{S("Fehler bei der KibAdmin - Anmeldung"), S("Passwort falsch.")}, kFrage}},
       {"unknown", {Anmelden("otto", "x"), Abbrechen()}, {mrOk, mrYes}, false, {Zenrol("Passwort falsch."), kFrage}},
-      {"empty", {Anmelden("  ", "x"), Abbrechen()}, {mrOk, mrYes}, false,
+      {"empty",
+       {Anmelden("  ", "x"), Abbrechen()},
+       {mrOk, mrYes},
+       false,
        {Zenrol("Benutzername nicht angegeben."), kFrage}},
       {"five",
        {Anmelden("otto", "x"), Anmelden("otto", "x"), Anmelden("otto", "x"), Anmelden("otto", "x"),
         Anmelden("kibadmin", "y")},
        {mrOk, mrOk, mrOk, mrOk, mrOk, mrOk},
        false,
-       {Zenrol("Passwort falsch."), Zenrol("Passwort falsch."), Zenrol("Passwort falsch."), Zenrol("Passwort falsch."),
-        {S("Fehler bei der KibAdmin - Anmeldung"), S("Passwort falsch.")}, kAbbruch}},
+       {Zenrol("Passwort falsch."),
+        Zenrol("Passwort falsch."),
+        Zenrol("Passwort falsch."),
+        Zenrol("Passwort falsch."),
+        {S("Fehler bei der KibAdmin - Anmeldung"), S("Passwort falsch.")},
+        kAbbruch}},
       {"no then yes", {Abbrechen(), Abbrechen()}, {mrNo, mrYes}, false, {kFrage, kFrage}},
   };
   for (const auto& c : cases) {
@@ -279,8 +286,8 @@ Meldung Zentral(const char* content) { return {S("Fehler bei der Zenrolzentral -
 
 TEST_F(ZentralLoginTest, TheLibraryDecidesAndReportsTheSchool) {
   kibtest::DialogScript script({mrOk, mrOk, mrOk});
-  Driver driver({Anmelden("", "x"), Anmelden("lehrer", ""), Anmelden("lehrer", "geheim-7}"),
-                 Anmelden("lehrer", "Geheim-7}")});
+  Driver driver(
+      {Anmelden("", "x"), Anmelden("lehrer", ""), Anmelden("lehrer", "geheim-7}"), Anmelden("lehrer", "Geheim-7}")});
   ASSERT_TRUE(ShowZenrolzentralLoginDialog(nullptr, *kd, QString(), QString(), S("123456")));
   ExpectMeldungen(script, {Zentral("Benutzername fehlt!"), Zentral("Passwort fehlt!"),
                            Zentral("Benutzername oder Passwort falsch!")});
