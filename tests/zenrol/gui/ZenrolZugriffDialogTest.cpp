@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
 
 #include "core/base/Messages.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/settings/TextFileEncryption.h"
@@ -107,6 +111,17 @@ TEST_F(ZugriffDialogTest, TheStartPasswordMustGiveWayToAPolicyConformOne) {
 }
 
 TEST_F(ZugriffDialogTest, AnOwnPasswordNeedsNoNewOneAndAnEmptyEditKeepsIt) {
+  {
+    // The start password itself cannot be kept by leaving the edit empty.
+    TFZenrolZugriff start(kd->AdminDaten, true, false);
+    kibtest::DialogScript script({mrOk, mrOk});
+    start.show();
+    QApplication::processEvents();
+    start.accept();
+    EXPECT_TRUE(start.isVisible());
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown()[1].content.split(u'\r').size(), 5);
+  }
   kd->AdminDaten.AdminPasswort = HashPassword(S("Eigen#123"));
   const QString vorher = kd->AdminDaten.AdminPasswort;
   kibtest::DialogScript none;
@@ -275,4 +290,36 @@ TEST_F(ZugriffDialogTest, TestingTheConnectionLeavesTheProgramsOwnOpen) {
   EXPECT_EQ(slZenrolTabellen, tabellen);
   EXPECT_EQ(ZenrolZugriffAktiv.DBDateiname, aktiv);
   EXPECT_EQ(kd->AdminDaten.ZenrolZugriff.DBDateiname, ad.ZenrolZugriff.DBDateiname) << "cancelled: nothing taken";
+}
+
+TEST_F(ZugriffDialogTest, AnotherConfiguredStartPasswordIsTheOneNamedAndF11Saves) {
+  const QString conf = tmp.filePath(S("kibano.conf"));
+  {
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Kibano]\nStartPasswort=Schule2026\n");
+  }
+  LoadKibConf(conf);
+  ASSERT_TRUE(QDir().mkpath(tmp.filePath(S("neu"))));
+  auto frisch = std::make_unique<tKibDat>();
+  frisch->SVPath = tmp.filePath(S("neu")) + u'/';
+  frisch->OhneZenrolZugriff = true;
+  bool isNew = false;
+  ASSERT_TRUE(ReadKibanoIni(*frisch, isNew));
+  EXPECT_EQ(CheckAnmeldung(*frisch, S("kibadmin"), S("SCHULE2026"), false, false), 0);
+  EXPECT_EQ(CheckAnmeldung(*frisch, S("kibadmin"), S("Quarze"), false, false), anmKibAdminPasswortFalsch);
+
+  TFZenrolZugriff d(frisch->AdminDaten, true, false);
+  kibtest::DialogScript script({mrOk});
+  d.show();
+  QApplication::processEvents();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, S("Startkennwort \"Schule2026\""));
+
+  d.aeAdminPW()->setText(S("Neu#2026a"));
+  QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+  QApplication::sendEvent(&d, &f11);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), int(QDialog::Accepted));
+  EXPECT_TRUE(CheckPasswordHash(S("Neu#2026a"), d.Ergebnis().AdminPasswort));
 }
