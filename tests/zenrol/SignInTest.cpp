@@ -163,3 +163,25 @@ TEST_F(SignInTest, WithZenrolClosedTheCheckWaitsForTheStartUp) {
   EXPECT_EQ(CheckDeferredZenrolUser(*kd), 0);
   EXPECT_EQ(kd->BenutzerDaten.B_Name, S("bleibt"));
 }
+
+TEST(SignInMessages, EachFailureCodeHasItsTextAndOthersNone) {
+  const struct {
+    int code;
+    const char* instruction;
+    const char* content;
+  } cases[] = {
+      {-9, "Fehler bei der KibAdmin - Anmeldung", "Passwort falsch."},
+      {-6, "Fehler bei der Zenrol - Anmeldung", "Zenrol-Benutzergruppe \"Kibano\" nicht gefunden."},
+      {-4, "Fehler bei der Zenrol - Anmeldung", "Fehler bei Zugriff auf Zenrol-Datenbank."},
+      {-3, "Fehler bei der Zenrol - Anmeldung", "Zenrol-Datenbank nicht geöffne.t"},
+      {-1, "Fehler bei der Zenrol - Anmeldung", "Benutzer nicht in Zenrol-Datenbank."},
+  };
+  QString instruction, content;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(AnmeldeFehlerText(c.code, instruction, content)) << c.code;
+    EXPECT_EQ(instruction, S(c.instruction));
+    EXPECT_EQ(content, S(c.content));
+  }
+  for (int code : {0, 5, -10, 7})
+    EXPECT_FALSE(AnmeldeFehlerText(code, instruction, content)) << code;
+}
