@@ -91,6 +91,7 @@ void BM_Stammdatenabgleich(benchmark::State& state) {
   a.DBDateiname = zenrol;
   if (!OpenZenrolDB(a, true)) Abbruch("open zenrol");
   TDMKib dm;
+  QFile::remove(u.dir.filePath(QStringLiteral("kopie.DB3")));
   dm.conKib.open(u.dir.filePath(QStringLiteral("kopie.DB3")), QString(), kib::SqlDb::OpenMode::ReadWriteCreate);
   dm.conKib.exec(KibDBSchemaSql());
   dm.slKibanoTabellen = dm.conKib.tableNames();
