@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTextDocumentFragment>
 
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
+#include "tests/zenrol/sync/ProtocolText.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/sync/MasterDataCopy.h"
 
@@ -57,7 +57,7 @@ class Stammdatenkopie : public ZenrolDemoTest {
   // The entries of the change protocol that the copy wrote, in order.
   QStringList Kopiezeilen() const {
     QStringList out;
-    for (const QString& l : QTextDocumentFragment::fromHtml(protocolText()).toPlainText().split('\n')) {
+    for (const QString& l : OhneEntities(protocolText()).split('\n')) {
       const int i = l.indexOf(S("Stammdatenabgleich: "));
       if (i >= 0 && l.contains(S("importiert."))) out << l.mid(i, l.indexOf(S("importiert.")) + 11 - i);
     }

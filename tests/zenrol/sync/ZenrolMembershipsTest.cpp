@@ -4,12 +4,12 @@
 // the others.
 #include <gtest/gtest.h>
 
-#include <QTextDocumentFragment>
 #include <algorithm>
 
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
+#include "tests/zenrol/sync/ProtocolText.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolReaders.h"
 #include "zenrol/sync/ZenrolMemberships.h"
@@ -102,7 +102,7 @@ class ZenrolMitgliedschaften : public ZenrolDemoTest {
   }
 
   // The change protocol as plain text.
-  QString Protokoll() const { return QTextDocumentFragment::fromHtml(protocolText()).toPlainText(); }
+  QString Protokoll() const { return OhneEntities(protocolText()); }
 
   qint64 MaxID() { return conZenrol()->query("SELECT MAX(ID) FROM SchuelerLeistungsdaten").rows[0][0].toLongLong(); }
 
