@@ -679,7 +679,8 @@ void TFSchuelerLupe::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFSchuelerLupe::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == m_chartView || watched == m_chartView->viewport()) && event->type() == QEvent::MouseButtonDblClick) {
+  if (m_chartView && (watched == m_chartView || watched == m_chartView->viewport()) &&
+      event->type() == QEvent::MouseButtonDblClick) {
     if (m_pages->currentIndex() != 0) SetzeQuerschnittModus(!m_querschnittModus);
     return true;
   }
