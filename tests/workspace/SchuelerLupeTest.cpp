@@ -97,6 +97,8 @@ class SchuelerLupeTest : public ::testing::Test {
     saved.SchulDaten = KibDat.SchulDaten;
     saved.ZenrolDaten = KibDat.ZenrolDaten;
     saved.Lupe = KibDat.SchuelerLupeParameter;
+    saved.Fenster = KibDat.SLupeFormularfenster;
+    KibDat.SLupeFormularfenster = tFormular{};
     saved.Ohne = KibDat.OhneZenrolZugriff;
     saved.dm = DMKib;
     KibDat.ProtPath = tmp.path() + '/';
@@ -197,6 +199,7 @@ class SchuelerLupeTest : public ::testing::Test {
     KibDat.SchulDaten = saved.SchulDaten;
     KibDat.ZenrolDaten = saved.ZenrolDaten;
     KibDat.SchuelerLupeParameter = saved.Lupe;
+    KibDat.SLupeFormularfenster = saved.Fenster;
     KibDat.OhneZenrolZugriff = saved.Ohne;
   }
 
@@ -226,6 +229,7 @@ class SchuelerLupeTest : public ::testing::Test {
     QString ProtPath, TempPath;
     tZenroldaten SchulDaten, ZenrolDaten;
     tSchuelerLupeParameter Lupe;
+    tFormular Fenster;
     bool Ohne = false;
     TDMKib* dm = nullptr;
   } saved;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSet>
 #include <QBoxLayout>
 #include <QChart>
@@ -201,6 +202,7 @@ void TFSchuelerLupe::Aufbauen() {
   auto* av = new QVBoxLayout(aktuell);
   av->setContentsMargins(0, 0, 0, 0);
   m_gridAktuell = NeuesGrid(aktuell);
+  m_gridAktuell->setMinimumHeight(150);
   av->addWidget(m_gridAktuell, 1);
   m_gbZAInfo = new QGroupBox(QStringLiteral("Zeugnis / Abschluss"), aktuell);
   auto* zh = new QHBoxLayout(m_gbZAInfo);
@@ -249,6 +251,7 @@ void TFSchuelerLupe::Aufbauen() {
   m_chart->legend()->hide();
   m_chartView = new QChartView(m_chart, m_splitter);
   m_chartView->setRenderHint(QPainter::Antialiasing);
+  m_chartView->setMinimumHeight(200);
   m_chartView->setToolTip(QStringLiteral("Notenverteilung (Doppelklick: Wechsel Querschnitt / Längsschnitt)"));
   m_chartView->setContextMenuPolicy(Qt::CustomContextMenu);
   m_chartView->installEventFilter(this);
@@ -273,6 +276,7 @@ void TFSchuelerLupe::Aufbauen() {
   m_gbKurswahlen = new QGroupBox(QStringLiteral("Kurswahlen"), m_splitter);
   (new QVBoxLayout(m_gbKurswahlen))->setContentsMargins(2, 2, 2, 2);
   m_gridKW = NeuesGrid(m_gbKurswahlen);
+  m_gbKurswahlen->setMinimumHeight(100);
   m_gbKurswahlen->layout()->addWidget(m_gridKW);
   m_splitter->addWidget(m_pcLeistungsdaten);
   m_splitter->addWidget(m_chartView);
@@ -281,7 +285,7 @@ void TFSchuelerLupe::Aufbauen() {
   m_splitter->setStretchFactor(1, 2);
   m_splitter->setStretchFactor(2, 1);
   v->addWidget(m_splitter, 1);
-  resize(560, 760);
+  resize(600, 900);
 }
 
 void TFSchuelerLupe::WendeSchalterAn() {
@@ -483,12 +487,18 @@ void TFSchuelerLupe::BerechneVerteilung(int spalte, int zeile) {
   }
 }
 
+void TFSchuelerLupe::NeuesChart() {
+  // A fresh chart for every drawing: no axis or label of the previous kind
+  // can stay behind.
+  QChart* alt = m_chart;
+  m_chart = new QChart;
+  m_chart->legend()->hide();
+  m_chartView->setChart(m_chart);
+  delete alt;
+}
+
 void TFSchuelerLupe::ZeichneQuerschnitt(const tNotenQuerschnitt& q) {
-  m_chart->removeAllSeries();
-  for (QAbstractAxis* a : m_chart->axes()) {
-    m_chart->removeAxis(a);
-    delete a;
-  }
+  NeuesChart();
   // One stacked series with a set per colour gives one bar per grade in its
   // own colour.
   auto* series = new QStackedBarSeries;
@@ -519,11 +529,7 @@ void TFSchuelerLupe::ZeichneQuerschnitt(const tNotenQuerschnitt& q) {
 }
 
 void TFSchuelerLupe::ZeichneLaengsschnitt(const tNotenLaengsschnitt& l) {
-  m_chart->removeAllSeries();
-  for (QAbstractAxis* a : m_chart->axes()) {
-    m_chart->removeAxis(a);
-    delete a;
-  }
+  NeuesChart();
   auto* line = new QLineSeries;
   line->setColor(Qt::darkGray);
   auto* punkte = new QScatterSeries;
@@ -534,14 +540,15 @@ void TFSchuelerLupe::ZeichneLaengsschnitt(const tNotenLaengsschnitt& l) {
     punkte->append(l.Werte[i].X, l.Werte[i].Note);
     QHash<QXYSeries::PointConfiguration, QVariant> conf;
     conf[QXYSeries::PointConfiguration::Color] = NotenFarbe(l.Werte[i].Note);
-    conf[QXYSeries::PointConfiguration::LabelVisibility] = true;
     punkte->setPointConfiguration(int(punkte->count() - 1), conf);
   }
   m_chart->addSeries(line);
   m_chart->addSeries(punkte);
-  auto* x = new QValueAxis;
-  x->setLabelFormat(QStringLiteral("%d"));
-  x->setRange(0, std::max(1, int(l.Werte.isEmpty() ? 1 : l.Werte.last().X + 1)));
+  // Each point is labelled on the x axis with class, year and section.
+  auto* x = new QCategoryAxis;
+  x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  for (const tNotenPunkt& p : l.Werte) x->append(QString(p.Label).replace(u'\r', u'\n'), p.X);
+  x->setRange(0, l.Werte.isEmpty() ? 1 : l.Werte.last().X + 1);
   auto* y = new QValueAxis;
   y->setRange(1, 6);
   y->setTickCount(6);

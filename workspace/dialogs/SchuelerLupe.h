@@ -92,6 +92,7 @@ class TFSchuelerLupe : public QWidget {
   void BaueUebersicht();
   void FuelleKurswahlen();
   void BerechneVerteilung(int spalte = -1, int zeile = -1);
+  void NeuesChart();
   void ZeichneQuerschnitt(const tNotenQuerschnitt& q);
   void ZeichneLaengsschnitt(const tNotenLaengsschnitt& l);
   void SeiteGewechselt(int seite);
