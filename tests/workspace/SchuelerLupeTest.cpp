@@ -83,6 +83,26 @@ TEST(SchuelerLupeDaten, LongitudinalSectionAlongASubjectRow) {
             S("Fehler: Zu viele Datenpunkte"));
 }
 
+TEST(SchuelerLupeDaten, RemarkTextOnlyForPeriodsWithRemarks) {
+  tSchuelerLeistungsdaten ld;
+  ld.AnzahlLA = 2;
+  ld.LD[0].Jahr = 2024;
+  ld.LD[0].Abschnitt = 1;
+  ld.LD[1].Jahr = 2024;
+  ld.LD[1].Abschnitt = 2;
+  ld.LD[1].Klasse = "7a";
+  ld.LD[1].KLehrer = "KLA";
+  EXPECT_TRUE(BemerkungsZeilen(ld, "T", "U", "Z").isEmpty()) << "no remark at all: no text";
+  ld.LD[1].AUEBem = "Schulsanitäter";
+  QStringList texte;
+  for (const TBemerkungsZeile& z : BemerkungsZeilen(ld, "T", "U", "Z")) texte << z.Text;
+  EXPECT_TRUE(texte.contains(S("Bemerkung zum ausserunterrichtlichen Engagement in der Schule")));
+  EXPECT_TRUE(texte.contains(S("Schulsanitäter")));
+  EXPECT_FALSE(texte.contains(S("Zeugnisbemerkung")));
+  EXPECT_EQ(texte.count(S("Bemerkungen:")), 1);
+  EXPECT_TRUE(texte.filter("2024/25 / ").size() == 1) << "only the period with a remark gets a heading";
+}
+
 // --- the window -----------------------------------------------------------------------
 
 class SchuelerLupeTest : public ::testing::Test {
@@ -386,6 +406,14 @@ TEST_F(SchuelerLupeTest, NoRemarksGivesTheMessage) {
   ASSERT_EQ(dialogs.shown().size(), 1);
   EXPECT_TRUE(dialogs.shown()[0].instruction.contains("Keine Bemerkungen gefunden!") ||
               dialogs.shown()[0].content.contains("Keine Bemerkungen gefunden!"));
+}
+
+TEST_F(SchuelerLupeTest, FillingNeverEndsTheCallersBulkOperation) {
+  BeginGruppenProzess();
+  OpenSchuelerLupe(kAnna, QString());
+  EXPECT_TRUE(GruppenProzessAktiv());
+  EndGruppenProzess();
+  EXPECT_FALSE(GruppenProzessAktiv());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
 #include "platform/Dataset.h"
@@ -331,6 +332,32 @@ TEST_F(ZenrolKurseTest, CentralModeWithoutOwnerNumberRefusesTheExport) {
   EXPECT_EQ(ExportKursToZenrolKurse(dm, k, zid, text), -1);
   EXPECT_EQ(text, S("Fehler beim Zugriff auf die Tabelle Kurse."));
   EXPECT_EQ(Zeile("SELECT COUNT(*) FROM Kurse"), "0");
+}
+
+class RecordingProgress : public IKibProgress {
+ public:
+  void StartProgress__(int maximum, const QString& hinweis) override {
+    log << QStringLiteral("start %1 %2").arg(maximum).arg(hinweis);
+  }
+  void AdvanceProgress__(const QString&) override { ++schritte; }
+  void StoppProgress__() override { log << "stop"; }
+  QStringList log;
+  int schritte = 0;
+};
+
+TEST_F(ZenrolKurseTest, DeletingAllLeavesCoursesOutsideTheProfile) {
+  con().execute("INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, KursartAllg, Sichtbar) VALUES "
+                "(901, 2026, 1, 'A', 'WP', '+'), (902, 2026, 1, 'B', 'PUK', '+'), (903, 2026, 1, 'C', 'WP', '-')");
+  SetZenrolProfilFilter([](const kib::SqlRows& rows, int row) {
+    return rows.rows[row][rows.columnIndex("KursartAllg")].toString() == "WP";
+  });
+  RecordingProgress p;
+  const bool ok = LoescheAlleZenrolLAKurse(&p, "Kurse löschen");
+  SetZenrolProfilFilter({});
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Zeile("SELECT group_concat(ID) FROM (SELECT ID FROM Kurse ORDER BY ID)"), "902,903");
+  EXPECT_EQ(p.log, (QStringList{S("start 1 Kurse löschen"), "stop"}));
+  EXPECT_EQ(p.schritte, 1);
 }
 
 }  // namespace
