@@ -97,8 +97,8 @@ void BM_LupeAktuellerSchueler(benchmark::State& state) {
     const kib::GridTable kw = KurswahlTabelle(f.dm, f.aktuell);
     benchmark::DoNotOptimize(t.rowCount() + q.NAnzahl + kw.rowCount());
   }
-  state.counters["Noten"] = static_cast<double>(AnzahlFaecher(
-      KibDat.SchuelerLeistungsdaten.LD[std::max(0, KibDat.SchuelerLeistungsdaten.LAAktuell - 1)]));
+  state.counters["Noten"] = static_cast<double>(
+      AnzahlFaecher(KibDat.SchuelerLeistungsdaten.LD[std::max(0, KibDat.SchuelerLeistungsdaten.LAAktuell - 1)]));
 }
 BENCHMARK(BM_LupeAktuellerSchueler)->Unit(benchmark::kMillisecond);
 

@@ -192,8 +192,9 @@ class SchuelerLupeTest : public ::testing::Test {
     dm.conKib.exec(KibDBSchemaSql());
     RegisterKibSqlFunctions(dm.conKib);
     dm.slKibanoTabellen = dm.conKib.tableNames();
-    dm.conKib.execute("INSERT INTO Kurse (ID, KurzBez, KursArt, Fach_ID, FachKrz, Sichtbar) VALUES (1, 'IF-7a', 'WP', "
-                      "12, 'IF', '+')");
+    dm.conKib.execute(
+        "INSERT INTO Kurse (ID, KurzBez, KursArt, Fach_ID, FachKrz, Sichtbar) VALUES (1, 'IF-7a', 'WP', "
+        "12, 'IF', '+')");
     dm.conKib.execute(QString::fromUtf8("INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, W1, ZW, "
                                         "KursArt, KursFach, Fixiert) VALUES (1, %1, '7a', 'Meier', 'Anna', 1, 1, 'WP', "
                                         "'IF', '+')")
@@ -224,14 +225,16 @@ class SchuelerLupeTest : public ::testing::Test {
   }
 
   static void Abschnitt(int laID, int sid, int jahr, int abschnitt, const char* wertung) {
-    conZenrol()->execute("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, Klasse, "
-                         "ASDJahrgang, KlassenLehrer, SemesterWertung) VALUES (?, ?, ?, ?, '7a', '07', 'KLA', ?)",
-                         {laID, sid, jahr, abschnitt, QString::fromLatin1(wertung)});
+    conZenrol()->execute(
+        "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, Klasse, "
+        "ASDJahrgang, KlassenLehrer, SemesterWertung) VALUES (?, ?, ?, ?, '7a', '07', 'KLA', ?)",
+        {laID, sid, jahr, abschnitt, QString::fromLatin1(wertung)});
   }
   static void Note(int laID, int fach, const char* note, const char* fl) {
-    conZenrol()->execute("INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, NotenKrz, FachLehrer, AufZeugnis) "
-                         "VALUES (?, ?, ?, ?, '+')",
-                         {laID, fach, QString::fromLatin1(note), QString::fromLatin1(fl)});
+    conZenrol()->execute(
+        "INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, NotenKrz, FachLehrer, AufZeugnis) "
+        "VALUES (?, ?, ?, ?, '+')",
+        {laID, fach, QString::fromLatin1(note), QString::fromLatin1(fl)});
   }
 
   // The texts of a grid column (by header text) from top to bottom.

@@ -74,16 +74,17 @@ class SchuelerLeistungsdatenTest : public ZenrolDemoTest {
 
   // A section of the pupil; returns its ID.
   int Abschnitt(int laID, int jahr, int abschnitt, const char* asd = "07") {
-    con().execute("INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, Klasse, ASDJahrgang, "
-                  "SemesterWertung, ZeugnisBem) VALUES (?, ?, ?, ?, '7a', ?, '+', ?)",
-                  {laID, kSID, jahr, abschnitt, QString::fromLatin1(asd),
-                   QStringLiteral("{\\rtf1\\ansi Gut gemacht.\\par}")});
+    con().execute(
+        "INSERT INTO SchuelerLernabschnittsdaten (ID, Schueler_ID, Jahr, Abschnitt, Klasse, ASDJahrgang, "
+        "SemesterWertung, ZeugnisBem) VALUES (?, ?, ?, ?, '7a', ?, '+', ?)",
+        {laID, kSID, jahr, abschnitt, QString::fromLatin1(asd), QStringLiteral("{\\rtf1\\ansi Gut gemacht.\\par}")});
     return laID;
   }
   void Note(int laID, int fachID, const char* note, const char* fl, const char* aufZeugnis = "+") {
-    con().execute("INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, NotenKrz, FachLehrer, AufZeugnis, "
-                  "Kursart) VALUES (?, ?, ?, ?, ?, 'PUK')",
-                  {laID, fachID, QString::fromLatin1(note), QString::fromLatin1(fl), QString::fromLatin1(aufZeugnis)});
+    con().execute(
+        "INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, NotenKrz, FachLehrer, AufZeugnis, "
+        "Kursart) VALUES (?, ?, ?, ?, ?, 'PUK')",
+        {laID, fachID, QString::fromLatin1(note), QString::fromLatin1(fl), QString::fromLatin1(aufZeugnis)});
   }
 
   tZenroldaten savedSchul;
@@ -123,13 +124,14 @@ TEST_F(SchuelerLeistungsdatenTest, CurrentSectionOnlyAndNoCurrentSection) {
 TEST_F(SchuelerLeistungsdatenTest, ReportGradesSubjectListsAndLevels) {
   const int la1 = Abschnitt(700001, 2025, 2);
   const int la2 = Abschnitt(700002, 2026, 1, "EF");
-  Note(la1, 801, "2", "AAA");           // DE
-  Note(la1, 802, "3", "BBB");           // E: must not hide behind "DE|"
-  Note(la1, 804, "5", "CCC", "-");      // not on the report
-  Note(la1, 8, "1", "DDD");             // "1"
-  Note(la2, 804, "4-", "AAA");          // M, upper level
-  con().execute("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) VALUES (?, 812, 'E'), (?, 802, ' G ')",
-                {la1, la1});
+  Note(la1, 801, "2", "AAA");       // DE
+  Note(la1, 802, "3", "BBB");       // E: must not hide behind "DE|"
+  Note(la1, 804, "5", "CCC", "-");  // not on the report
+  Note(la1, 8, "1", "DDD");         // "1"
+  Note(la2, 804, "4-", "AAA");      // M, upper level
+  con().execute(
+      "INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) VALUES (?, 812, 'E'), (?, 802, ' G ')",
+      {la1, la1});
   tSchuelerLeistungsdaten ld;
   GetSchuelerLeistungsdaten(kSID, false, ld);
   ASSERT_EQ(ld.AnzahlLA, 2);

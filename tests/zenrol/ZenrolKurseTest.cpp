@@ -94,7 +94,8 @@ class ZenrolKurseTest : public ZenrolDemoTest {
     k.Jahrgaenge = "07,08";
     k.RK_ID = -1;
     k.SichtBar = true;
-    dm.conKib.execute("INSERT OR IGNORE INTO Kurse (ID, KurzBez, KursArt, Fach_ID, Sichtbar) VALUES (5, 'IF-7a', 'WP', 12, '+')");
+    dm.conKib.execute(
+        "INSERT OR IGNORE INTO Kurse (ID, KurzBez, KursArt, Fach_ID, Sichtbar) VALUES (5, 'IF-7a', 'WP', 12, '+')");
     return k;
   }
 
@@ -167,8 +168,9 @@ TEST_F(ZenrolKurseTest, ExportWritesChangedFieldsAndLeavesUnknownYearGroupsOut) 
 TEST_F(ZenrolKurseTest, AStaleLinkOfAnotherPeriodUpdatesNothingThere) {
   // Zenrol course 40 of the previous period has the ID that the planned
   // course still carries as its link.
-  con().execute("INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, KursartAllg, "
-                "ASDJahrgang, Sichtbar) VALUES (40, 2025, 2, 'ALT', 12, 2, 'KLA', 'WP', '07', '+')");
+  con().execute(
+      "INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, KursartAllg, "
+      "ASDJahrgang, Sichtbar) VALUES (40, 2025, 2, 'ALT', 12, 2, 'KLA', 'WP', '07', '+')");
   tKursDaten k = IF7a();
   k.Zusatzkraft.clear();
   k.RK_ID = 40;
@@ -180,11 +182,12 @@ TEST_F(ZenrolKurseTest, AStaleLinkOfAnotherPeriodUpdatesNothingThere) {
 }
 
 TEST_F(ZenrolKurseTest, EmptyAsdCodeMatchesOnlyNullOrEmptyInZenrol) {
-  con().execute("INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, KursartAllg, "
-                "ASDJahrgang, Sichtbar) VALUES "
-                "(1, 2026, 1, 'IF-7a', 12, 3, 'MUE', 'WP', '07', '+'),"
-                "(2, 2026, 1, 'IF-7a', 12, 3, 'MUE', 'WP', NULL, '+'),"
-                "(3, 2026, 1, 'IF-7a', 12, 3, 'MUE', 'WP', '', '+')");
+  con().execute(
+      "INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, KursartAllg, "
+      "ASDJahrgang, Sichtbar) VALUES "
+      "(1, 2026, 1, 'IF-7a', 12, 3, 'MUE', 'WP', '07', '+'),"
+      "(2, 2026, 1, 'IF-7a', 12, 3, 'MUE', 'WP', NULL, '+'),"
+      "(3, 2026, 1, 'IF-7a', 12, 3, 'MUE', 'WP', '', '+')");
   tKursDaten k = IF7a();
   k.ASDJahrgang.clear();
   auto q = CreateZenrolQuery(zcForwardOnly);
@@ -203,7 +206,8 @@ TEST_F(ZenrolKurseTest, EmptyAsdCodeMatchesOnlyNullOrEmptyInZenrol) {
 
 TEST_F(ZenrolKurseTest, PlanningFilterAddsNoAsdConditionForAnEmptyCode) {
   IF7a();
-  dm.conKib.execute("UPDATE Kurse SET FachKrz = 'IF', WochenStd = 3, LehrerKrz = 'MUE', ASDJahrgang = '07' WHERE ID = 5");
+  dm.conKib.execute(
+      "UPDATE Kurse SET FachKrz = 'IF', WochenStd = 3, LehrerKrz = 'MUE', ASDJahrgang = '07' WHERE ID = 5");
   tZenrolKurs z;
   z.KurzBez = "IF-7a";
   z.Fach_ID = 12;
@@ -237,7 +241,8 @@ TEST_F(ZenrolKurseTest, ImportResultsAndTexts) {
   ASSERT_EQ(ImportKursFromZenrolKurs(dm, z, ki, text), 1);
   EXPECT_EQ(text, S("Neuer Kurs wurde angelegt."));
   EXPECT_EQ(ki, 1);
-  const kib::SqlRows r = dm.conKib.query("SELECT Min, Max, Farbe, Sichtbar, RK_ID, WochenstdZK FROM Kurse WHERE ID = 1");
+  const kib::SqlRows r =
+      dm.conKib.query("SELECT Min, Max, Farbe, Sichtbar, RK_ID, WochenstdZK FROM Kurse WHERE ID = 1");
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r.rows[0][0].toInt(), 0);
   EXPECT_EQ(r.rows[0][1].toInt(), 30);
@@ -278,8 +283,9 @@ TEST_F(ZenrolKurseTest, EditKursLehrerResults) {
 }
 
 TEST_F(ZenrolKurseTest, ReaderTakesTheFirstTeacherRowByTeacherID) {
-  con().execute("INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, Jahrgaenge, Sichtbar) VALUES "
-                "(1, 2026, 1, 'A', 12, '7,8', '+'), (2, 2026, 1, 'B', 12, NULL, '-'), (3, 2025, 1, 'C', 12, NULL, '+')");
+  con().execute(
+      "INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, Jahrgaenge, Sichtbar) VALUES "
+      "(1, 2026, 1, 'A', 12, '7,8', '+'), (2, 2026, 1, 'B', 12, NULL, '-'), (3, 2025, 1, 'C', 12, NULL, '+')");
   con().execute("INSERT INTO KursLehrer (Kurs_ID, Lehrer_ID, Anteil) VALUES (1, 73, 2), (1, 72, 1)");
   ASSERT_TRUE(GetDicZenrolKurse(false, true));
   ASSERT_EQ(KibDat.dicZenrolKurse.keys(), QList<int>{1});
@@ -291,11 +297,13 @@ TEST_F(ZenrolKurseTest, ReaderTakesTheFirstTeacherRowByTeacherID) {
 }
 
 TEST_F(ZenrolKurseTest, EditAndDeleteZenrolCourses) {
-  con().execute("INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, KursartAllg, "
-                "Sichtbar) VALUES (901, 2026, 1, 'A', 12, 2, 'MUE', 'WP', '+'), (902, 2026, 1, 'B', 12, 2, 'MUE', 'WP', '+'),"
-                "(903, 2025, 2, 'ALT', 12, 2, 'MUE', 'WP', '+')");
-  con().execute("INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Kurs_ID, FachLehrer, Wochenstunden) VALUES "
-                "(900001, 12, 901, 'MUE', 2), (900002, 12, 902, 'MUE', 2)");
+  con().execute(
+      "INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, KursartAllg, "
+      "Sichtbar) VALUES (901, 2026, 1, 'A', 12, 2, 'MUE', 'WP', '+'), (902, 2026, 1, 'B', 12, 2, 'MUE', 'WP', '+'),"
+      "(903, 2025, 2, 'ALT', 12, 2, 'MUE', 'WP', '+')");
+  con().execute(
+      "INSERT INTO SchuelerLeistungsdaten (Abschnitt_ID, Fach_ID, Kurs_ID, FachLehrer, Wochenstunden) VALUES "
+      "(900001, 12, 901, 'MUE', 2), (900002, 12, 902, 'MUE', 2)");
   GetDicZenrolKurse(false, false);
   tZenrolKurs a = KibDat.dicZenrolKurse[901];
   a.LehrerKrz = "KLA";
@@ -346,8 +354,9 @@ class RecordingProgress : public IKibProgress {
 };
 
 TEST_F(ZenrolKurseTest, DeletingAllLeavesCoursesOutsideTheProfile) {
-  con().execute("INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, KursartAllg, Sichtbar) VALUES "
-                "(901, 2026, 1, 'A', 'WP', '+'), (902, 2026, 1, 'B', 'PUK', '+'), (903, 2026, 1, 'C', 'WP', '-')");
+  con().execute(
+      "INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, KursartAllg, Sichtbar) VALUES "
+      "(901, 2026, 1, 'A', 'WP', '+'), (902, 2026, 1, 'B', 'PUK', '+'), (903, 2026, 1, 'C', 'WP', '-')");
   SetZenrolProfilFilter([](const kib::SqlRows& rows, int row) {
     return rows.rows[row][rows.columnIndex("KursartAllg")].toString() == "WP";
   });

@@ -99,13 +99,13 @@ TEST_F(ZenrolSyncPgTest, ExportOfACourseAndItsTeacherUnderTheOwnerNumber) {
   const qint64 erwartet = conZenrol()->query("SELECT MAX(ID) FROM Kurse").rows[0][0].toLongLong() + 1;
   ASSERT_EQ(ExportKursToZenrolKurse(dm, k, zid, text), 1) << text.toStdString();
   EXPECT_EQ(zid, erwartet);
-  const kib::SqlRows r =
-      conZenrol()->query("SELECT Jahr, Sichtbar, SchulnrEigner FROM Kurse WHERE ID = ?", {zid});
+  const kib::SqlRows r = conZenrol()->query("SELECT Jahr, Sichtbar, SchulnrEigner FROM Kurse WHERE ID = ?", {zid});
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r.rows[0][0].toInt(), 2031);
   EXPECT_EQ(r.rows[0][1].toString(), "+");
   EXPECT_EQ(r.rows[0][2].toLongLong(), kSchulnrEigner);
-  const kib::SqlRows kl = conZenrol()->query("SELECT Lehrer_ID, Anteil, SchulnrEigner FROM KursLehrer WHERE Kurs_ID = ?", {zid});
+  const kib::SqlRows kl =
+      conZenrol()->query("SELECT Lehrer_ID, Anteil, SchulnrEigner FROM KursLehrer WHERE Kurs_ID = ?", {zid});
   ASSERT_EQ(kl.size(), 1);
   EXPECT_EQ(kl.rows[0][0].toInt(), 72);
   EXPECT_DOUBLE_EQ(kl.rows[0][1].toDouble(), 1.5);

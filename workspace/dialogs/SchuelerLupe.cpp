@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QBarCategoryAxis>
-#include <QCategoryAxis>
 #include <QBarSet>
 #include <QBoxLayout>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -153,12 +153,11 @@ void TFSchuelerLupe::Aufbauen() {
   m_schalterZeile = new QWidget(this);
   auto* sh = new QHBoxLayout(m_schalterZeile);
   sh->setContentsMargins(0, 0, 0, 0);
-  const char* const texte[5][2] = {
-      {"Name", "Schülername und Schülerfoto ein- bzw. ausblenden"},
-      {"Noten", "Leistungsdaten ein- bzw. ausblenden"},
-      {"Zeug.", "Zeugnis- / Abschluss-Daten ein- bzw. ausblenden"},
-      {"Wahl.", "Kurswahlen ein- bzw. ausblenden"},
-      {"Vert.", "Diagramm Notenverteilung ein- bzw. ausblenden"}};
+  const char* const texte[5][2] = {{"Name", "Schülername und Schülerfoto ein- bzw. ausblenden"},
+                                   {"Noten", "Leistungsdaten ein- bzw. ausblenden"},
+                                   {"Zeug.", "Zeugnis- / Abschluss-Daten ein- bzw. ausblenden"},
+                                   {"Wahl.", "Kurswahlen ein- bzw. ausblenden"},
+                                   {"Vert.", "Diagramm Notenverteilung ein- bzw. ausblenden"}};
   for (int i = 0; i < 5; ++i) {
     m_schalter[i] = new QCheckBox(QString::fromUtf8(texte[i][0]), m_schalterZeile);
     m_schalter[i]->setToolTip(QString::fromUtf8(texte[i][1]));
@@ -386,9 +385,12 @@ void TFSchuelerLupe::Fokus() {
 
 QTableWidget* TFSchuelerLupe::AktivesGrid() const {
   switch (m_pages->currentIndex()) {
-    case 1: return m_gridS1;
-    case 2: return m_gridS2;
-    default: return m_gridAktuell;
+    case 1:
+      return m_gridS1;
+    case 2:
+      return m_gridS2;
+    default:
+      return m_gridAktuell;
   }
 }
 
@@ -400,19 +402,20 @@ void TFSchuelerLupe::FuelleAktuell() {
   m_tabellen[0] = AktuellTabelle(m_ldAktuell, m_fachMarkierung, WechselFarbe());
   FuelleGrid(m_gridAktuell, m_tabellen[0]);
   for (int c = 0; c < m_gridAktuell->columnCount(); ++c) {
-    static const QMap<QString, QString> hints{{"#", "laufende Nummer"},
-                                              {"Fach", "Fach"},
-                                              {"EFach", "Ersatzfach"},
-                                              {"Note", "Note"},
-                                              {"Kurs", "Kurs"},
-                                              {"Art", "Kursart"},
-                                              {"FL.", "Lehrkraft"},
-                                              {"FZ-G", "Fehlzeiten im Fach gesamt"},
-                                              {"FZ-U", "Fehlzeiten im Fach gesamt - davon unentschuldigt"},
-                                              {QString::fromUtf8("Zuw."), "Zuweisung"},
-                                              {"W.", "Warnung"},
-                                              {QString::fromUtf8("abg."), "Fach wurde in einem anderen Lernabschnitt abgeschlossen"},
-                                              {QString::fromUtf8("Bem."), "Bemerkung"}};
+    static const QMap<QString, QString> hints{
+        {"#", "laufende Nummer"},
+        {"Fach", "Fach"},
+        {"EFach", "Ersatzfach"},
+        {"Note", "Note"},
+        {"Kurs", "Kurs"},
+        {"Art", "Kursart"},
+        {"FL.", "Lehrkraft"},
+        {"FZ-G", "Fehlzeiten im Fach gesamt"},
+        {"FZ-U", "Fehlzeiten im Fach gesamt - davon unentschuldigt"},
+        {QString::fromUtf8("Zuw."), "Zuweisung"},
+        {"W.", "Warnung"},
+        {QString::fromUtf8("abg."), "Fach wurde in einem anderen Lernabschnitt abgeschlossen"},
+        {QString::fromUtf8("Bem."), "Bemerkung"}};
     if (QTableWidgetItem* h = m_gridAktuell->horizontalHeaderItem(c)) h->setToolTip(hints.value(h->text()));
   }
 }
@@ -600,7 +603,7 @@ void TFSchuelerLupe::DruckeDiagramm() {
 QString TFSchuelerLupe::ExcelExport() {
   const int seite = m_pages->currentIndex();
   const QString name = KibDat.SchuelerLeistungsdaten.Name.isEmpty() ? windowTitle().section(u':', 1).trimmed()
-                                                                      : KibDat.SchuelerLeistungsdaten.Name;
+                                                                    : KibDat.SchuelerLeistungsdaten.Name;
   const QString datei = LeistungsdatenExportDatei(KibDat.TempPath, name, seite);
   if (QFile::exists(datei) &&
       ShowTaskMessage(QString::fromUtf8("Datei <%1> existiert bereits - Überschreiben ?").arg(datei), mtConfirmation,
@@ -611,7 +614,8 @@ QString TFSchuelerLupe::ExcelExport() {
     ShowTaskMessage(QStringLiteral("Fehler beim Export nach ") + datei + QStringLiteral(": ") + fehler, mtError, mbOK);
     return QString();
   }
-  ShowTaskDialog(QStringLiteral("Export"), QStringLiteral("Leistungsdaten wurden nach ") + datei + QStringLiteral(" exportiert!"),
+  ShowTaskDialog(QStringLiteral("Export"),
+                 QStringLiteral("Leistungsdaten wurden nach ") + datei + QStringLiteral(" exportiert!"),
                  QStringLiteral("MS-Excel - Format"), mtInformation, mbOK);
   return datei;
 }

@@ -178,8 +178,8 @@ int AnzahlFaecher(const taSLeistungsDaten& ld) {
 }
 
 kib::GridTable AktuellTabelle(const taSLeistungsDaten& ld, const QString& fachMarkierung, const QColor& wechselFarbe) {
-  static const char* const kopf[] = {"#", "Fach", "EFach", "Note", "Kurs", "Art", "FL.",
-                                     "FZ-G", "FZ-U", "Zuw.", "W.", "abg.", "Bem."};
+  static const char* const kopf[] = {"#",    "Fach", "EFach", "Note", "Kurs", "Art", "FL.",
+                                     "FZ-G", "FZ-U", "Zuw.",  "W.",   "abg.", "Bem."};
   QList<QStringList> rows;
   for (const taNote& n : ld.Noten) {
     if (n.Fach.isEmpty()) continue;
@@ -301,8 +301,9 @@ TUebersicht UebersichtTabelle(const tSchuelerLeistungsdaten& ld, QChar stufe, co
     if (!la.AuSBem.isEmpty()) marks << QStringLiteral("[A]");
     if (!la.AUEBem.isEmpty()) marks << QStringLiteral("[E]");
     set(ci, 3, marks.join(u' '));
-    set(cg, 3, (la.VersetzungKrz.isEmpty() ? QString() : la.VersetzungKrz + u' ') +
-                   (la.SemesterGewertet ? QStringLiteral("[+]") : QStringLiteral("[-]")));
+    set(cg, 3,
+        (la.VersetzungKrz.isEmpty() ? QString() : la.VersetzungKrz + u' ') +
+            (la.SemesterGewertet ? QStringLiteral("[+]") : QStringLiteral("[-]")));
     const QStringList codes = NummerierteFaecher(la);
     for (int f = 0; f < faecher.size(); ++f) {
       const int i = int(codes.indexOf(faecher[f]));
@@ -345,12 +346,12 @@ TUebersicht UebersichtTabelle(const tSchuelerLeistungsdaten& ld, QChar stufe, co
 // --- course choices ----------------------------------------------------------------------
 
 kib::GridTable KurswahlTabelle(TDMKib& dm, int schuelerID) {
-  QList<QStringList> rows{{QStringLiteral("#"), QStringLiteral("1. W."), QStringLiteral("2. W."), QStringLiteral("3. W."),
-                           QStringLiteral("Zuw."), QStringLiteral("Fix."), QStringLiteral("Art"), QStringLiteral("Fach")}};
+  QList<QStringList> rows{{QStringLiteral("#"), QStringLiteral("1. W."), QStringLiteral("2. W."),
+                           QStringLiteral("3. W."), QStringLiteral("Zuw."), QStringLiteral("Fix."),
+                           QStringLiteral("Art"), QStringLiteral("Fach")}};
   kib::Dataset q;
-  if (dm.conKib.isOpen() &&
-      dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("Schueler_ID = ?1"), QStringLiteral("KursFach"), q,
-                    {schuelerID})) {
+  if (dm.conKib.isOpen() && dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("Schueler_ID = ?1"),
+                                          QStringLiteral("KursFach"), q, {schuelerID})) {
     int nr = 0;
     for (q.first(); !q.eof(); q.next()) {
       auto kurs = [&q](const char* feld) {
@@ -380,9 +381,10 @@ QList<TBemerkungsZeile> BemerkungsZeilen(const tSchuelerLeistungsdaten& ld, cons
     const taSLeistungsDaten& la = ld.LD[i];
     if (la.ZeugnisBem.isEmpty() && la.AuSBem.isEmpty() && la.AUEBem.isEmpty()) continue;
     perioden << TBemerkungsZeile{QString(), arial, Qt::black, 10};
-    perioden << TBemerkungsZeile{QStringList{GetSchuljahrText(la.Jahr), AbschnittName(la.Abschnitt), la.Klasse, la.KLehrer}
-                                     .join(QStringLiteral(" / ")),
-                                 arial, kBlau, 12};
+    perioden << TBemerkungsZeile{
+        QStringList{GetSchuljahrText(la.Jahr), AbschnittName(la.Abschnitt), la.Klasse, la.KLehrer}.join(
+            QStringLiteral(" / ")),
+        arial, kBlau, 12};
     const std::pair<const char*, QString> teile[] = {
         {"Zeugnisbemerkung", la.ZeugnisBem},
         {"Bemerkung zum Arbeits- und Sozialverhalten", la.AuSBem},

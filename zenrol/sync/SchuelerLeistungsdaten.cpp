@@ -40,8 +40,8 @@ QString ZuweisungFuerFach(const QStringList& slZuweisungen, int fachID) {
 bool GetLernAbschnittZuweisungen(int laID, QStringList& slZuweisungen) {
   slZuweisungen.clear();
   auto q = CreateZenrolQuery(zcForwardOnly, true);
-  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("SchuelerZuweisungen"), QStringLiteral("WHERE Abschnitt_ID = ?"),
-                     QStringLiteral("ORDER BY ID"), *q, true, {laID}))
+  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("SchuelerZuweisungen"),
+                     QStringLiteral("WHERE Abschnitt_ID = ?"), QStringLiteral("ORDER BY ID"), *q, true, {laID}))
     return false;
   for (int i = 0; i < q->recordCount(); ++i) {
     const TZenrolRow r(q->rows(), i);
@@ -91,8 +91,8 @@ bool GetLernAbschnittASVAUEBem(int laID, QString& ASVBem, QString& AUEBem) {
   ASVBem.clear();
   AUEBem.clear();
   auto q = CreateZenrolQuery(zcForwardOnly);
-  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("SchuelerLD_PSFachBem"), QStringLiteral("WHERE Abschnitt_ID = ?"),
-                     QStringLiteral("ORDER BY ID"), *q, true, {laID}))
+  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("SchuelerLD_PSFachBem"),
+                     QStringLiteral("WHERE Abschnitt_ID = ?"), QStringLiteral("ORDER BY ID"), *q, true, {laID}))
     return false;
   if (q->isEmpty()) return true;
   const TZenrolRow r(q->rows(), 0);
@@ -185,8 +185,8 @@ bool GetSchuelerFoto(int SchuelerID, QImage& foto) {
 namespace {
 QByteArray SchulLogoBytes() {
   auto q = CreateZenrolQuery(zcForwardOnly);
-  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("EigeneSchule"), QString(), QStringLiteral("ORDER BY ID"), *q,
-                     true))
+  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("EigeneSchule"), QString(), QStringLiteral("ORDER BY ID"),
+                     *q, true))
     return {};
   if (q->isEmpty()) return {};
   return TZenrolRow(q->rows(), 0).value(QStringLiteral("SchulLogo")).toByteArray();

@@ -82,8 +82,8 @@ class TZenrolAenderung {
     if (!changed()) return;
     QVariantList p = m_params;
     p << whereParams;
-    conZenrol()->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + m_sets.join(QStringLiteral(", ")) +
-                             QStringLiteral(" WHERE ") + where,
+    conZenrol()->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                             m_sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
                          p);
   }
 
@@ -141,7 +141,8 @@ int ErsterKursLehrer(int kursID) {
 }
 
 bool LoescheKursLehrerZeile(int kursID, int lehrerID) {
-  QString sql = QStringLiteral("DELETE FROM ") + TN("KursLehrer") + QStringLiteral(" WHERE Kurs_ID = ? AND Lehrer_ID = ?");
+  QString sql =
+      QStringLiteral("DELETE FROM ") + TN("KursLehrer") + QStringLiteral(" WHERE Kurs_ID = ? AND Lehrer_ID = ?");
   QVariantList p{kursID, lehrerID};
   if (ZenrolZugriffAktiv.ZugriffTyp == ztZentral) {
     qint64 nr = 0;
@@ -186,8 +187,7 @@ bool GetDicZenrolKurse(bool AufProfilFiltern, bool ImportAktLA) {
     where += QStringLiteral(" and Jahr = ? and Abschnitt = ?");
     p << Jahr() << Abschnitt();
   }
-  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("Kurse"), where, QStringLiteral("ORDER BY ID"), *q, true,
-                     p))
+  if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("Kurse"), where, QStringLiteral("ORDER BY ID"), *q, true, p))
     return false;
   const bool ok = FillDicZenrolKurse(q->rows(), KibDat.dicZenrolKurse, &KibDat.dicFaecher, &KibDat.dicJahrgaenge);
   GetDicZenrolKursLehrer();
@@ -405,11 +405,20 @@ int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString
     return -1;
   }
   switch (result) {
-    case 0: text = QStringLiteral("keine Unterschiede, keine Speicherung notwendig."); break;
-    case 1: text = QStringLiteral("Neuer Kurs wurde angelegt."); break;
-    case 2: text = QStringLiteral("Kursdaten wurden bearbeitet und gespeichert."); break;
-    case 3: text = QStringLiteral("Nicht sichtbare Kursdaten gefunden, Daten wurden nicht bearbeitet."); break;
-    default: break;
+    case 0:
+      text = QStringLiteral("keine Unterschiede, keine Speicherung notwendig.");
+      break;
+    case 1:
+      text = QStringLiteral("Neuer Kurs wurde angelegt.");
+      break;
+    case 2:
+      text = QStringLiteral("Kursdaten wurden bearbeitet und gespeichert.");
+      break;
+    case 3:
+      text = QStringLiteral("Nicht sichtbare Kursdaten gefunden, Daten wurden nicht bearbeitet.");
+      break;
+    default:
+      break;
   }
   AddProtokollEintrag(prefix + text);
   return result;
@@ -461,16 +470,16 @@ int ExportKursToZenrolKurse(TDMKib& dm, const tKursDaten& kd, int& zenrolID, QSt
       result = a.changed() ? 2 : 0;
     } else {
       zenrolID = static_cast<int>(GetNextZenrolID(Con(), table, QStringLiteral("ID")));
-      Con().execute(QStringLiteral("INSERT INTO ") + table +
-                        QStringLiteral(" (ID, Jahr, Abschnitt, KursartAllg, Sichtbar, KurzBez, Jahrgang_ID, ASDJahrgang, "
-                                       "Fach_ID, WochenStd, LehrerKrz, Fortschreibungsart, WochenstdKL, Jahrgaenge, "
-                                       "Zeugnisbez, Sortierung, SchulnrEigner) VALUES (?, ?, ?, ?, '+', ?, ?, ?, ?, ?, "
-                                       "?, ?, ?, ?, ?, ?, ?)"),
-                    {zenrolID, Jahr(), Abschnitt(), TextOderNull(kd.KursArt), TextOderNull(kd.KurzBez),
-                     kd.Jahrgang_ID > 0 ? QVariant(kd.Jahrgang_ID) : QVariant(), TextOderNull(kd.ASDJahrgang),
-                     kd.Fach_ID, kd.WochenStd, TextOderNull(kd.LehrerKrz), TextOderNull(kd.FortschreibungsArt),
-                     kd.WochenstdKL, TextOderNull(jahrgaenge), TextOderNull(kd.ZeugnisBez), kd.Sortierung,
-                     EignerWert(eigner)});
+      Con().execute(
+          QStringLiteral("INSERT INTO ") + table +
+              QStringLiteral(" (ID, Jahr, Abschnitt, KursartAllg, Sichtbar, KurzBez, Jahrgang_ID, ASDJahrgang, "
+                             "Fach_ID, WochenStd, LehrerKrz, Fortschreibungsart, WochenstdKL, Jahrgaenge, "
+                             "Zeugnisbez, Sortierung, SchulnrEigner) VALUES (?, ?, ?, ?, '+', ?, ?, ?, ?, ?, "
+                             "?, ?, ?, ?, ?, ?, ?)"),
+          {zenrolID, Jahr(), Abschnitt(), TextOderNull(kd.KursArt), TextOderNull(kd.KurzBez),
+           kd.Jahrgang_ID > 0 ? QVariant(kd.Jahrgang_ID) : QVariant(), TextOderNull(kd.ASDJahrgang), kd.Fach_ID,
+           kd.WochenStd, TextOderNull(kd.LehrerKrz), TextOderNull(kd.FortschreibungsArt), kd.WochenstdKL,
+           TextOderNull(jahrgaenge), TextOderNull(kd.ZeugnisBez), kd.Sortierung, EignerWert(eigner)});
       result = 1;
     }
   } catch (const std::exception& e) {
@@ -479,9 +488,15 @@ int ExportKursToZenrolKurse(TDMKib& dm, const tKursDaten& kd, int& zenrolID, QSt
     return -1;
   }
   switch (result) {
-    case 0: text = QStringLiteral("Zenrol-Kurs: keine Unterschiede, keine Speicherung notwendig."); break;
-    case 1: text = QStringLiteral("Neuer Zenrol-Kurs wurde angelegt."); break;
-    default: text = QStringLiteral("Zenrol-Kurs: Daten wurden bearbeitet und gespeichert."); break;
+    case 0:
+      text = QStringLiteral("Zenrol-Kurs: keine Unterschiede, keine Speicherung notwendig.");
+      break;
+    case 1:
+      text = QStringLiteral("Neuer Zenrol-Kurs wurde angelegt.");
+      break;
+    default:
+      text = QStringLiteral("Zenrol-Kurs: Daten wurden bearbeitet und gespeichert.");
+      break;
   }
   AddProtokollEintrag(prefix + text);
 
@@ -525,16 +540,17 @@ int EditKursLehrer(int kursID, const QString& sZK, double anteil) {
   const QString zk = TrimText(sZK);
   const int lehrerID = zk.isEmpty() ? -1 : LehrerIDFromDic(zk, KibDat.dicLehrer);
   if (lehrerID <= 0) return -2;
-  const QString prefix =
-      QStringLiteral("ZenrolKursLehrer - Import: ") + QString::number(kursID) + QStringLiteral(", ") + zk + QStringLiteral(": ");
+  const QString prefix = QStringLiteral("ZenrolKursLehrer - Import: ") + QString::number(kursID) +
+                         QStringLiteral(", ") + zk + QStringLiteral(": ");
   qint64 eigner = 0;
   if (!ZenrolSchulnrEignerFuerSchreiben(eigner)) return -1;
   int result = -1;
   try {
     const QString table = TN("KursLehrer");
     auto q = CreateZenrolQuery(zcKeyset);
-    if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + table, QStringLiteral("WHERE (Kurs_ID = ?) AND (Lehrer_ID = ?)"),
-                       QString(), *q, true, {kursID, lehrerID}))
+    if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + table,
+                       QStringLiteral("WHERE (Kurs_ID = ?) AND (Lehrer_ID = ?)"), QString(), *q, true,
+                       {kursID, lehrerID}))
       return -1;
     if (q->isEmpty()) {
       Con().execute(QStringLiteral("INSERT INTO ") + table +
@@ -590,8 +606,9 @@ bool EditZenrolKurs(const tZenrolKurs& zk, bool KursBelegungLoeschen, QChar Mode
                      {zk.ID}))
     return false;
   if (q->isEmpty()) return false;
-  const QString prefix = (Mode == u'-' ? QStringLiteral("Zenrol-Kurs - löschen: ") : QStringLiteral("Zenrol-Kurs - ändern: ")) +
-                         QString::number(zk.ID) + QStringLiteral(", ") + zk.KurzBez + QStringLiteral(": ");
+  const QString prefix =
+      (Mode == u'-' ? QStringLiteral("Zenrol-Kurs - löschen: ") : QStringLiteral("Zenrol-Kurs - ändern: ")) +
+      QString::number(zk.ID) + QStringLiteral(", ") + zk.KurzBez + QStringLiteral(": ");
   QString where = QStringLiteral("ID = ?");
   QVariantList wp{zk.ID};
   EignerBedingung(where, wp, eigner);
@@ -629,10 +646,11 @@ bool EditZenrolKurs(const tZenrolKurs& zk, bool KursBelegungLoeschen, QChar Mode
           QVariantList p{zk.Fach_ID, TextOderNull(zk.LehrerKrz), zk.WochenStd,
                          zk.Sortierung == 0 ? 32000 : zk.Sortierung, zk.ID};
           EignerBedingung(ldWhere, p, eigner);
-          Con().execute(QStringLiteral("UPDATE ") + TN("SchuelerLeistungsdaten") +
-                            QStringLiteral(" SET Fach_ID = ?, FachLehrer = ?, Wochenstunden = ?, Sortierung = ? WHERE ") +
-                            ldWhere,
-                        p);
+          Con().execute(
+              QStringLiteral("UPDATE ") + TN("SchuelerLeistungsdaten") +
+                  QStringLiteral(" SET Fach_ID = ?, FachLehrer = ?, Wochenstunden = ?, Sortierung = ? WHERE ") +
+                  ldWhere,
+              p);
           AddProtokollEintrag(ldPrefix + QStringLiteral("Alle Kursdaten wurden aktualisiert."));
         } catch (const std::exception& e) {
           ShowDBError(ldPrefix + QStringLiteral("Fehler beim Zugriff auf die Tabelle SchuelerLeistungsdaten."), e);
@@ -654,8 +672,8 @@ bool EditZenrolKurs(const tZenrolKurs& zk, bool KursBelegungLoeschen, QChar Mode
 bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis) {
   auto q = CreateZenrolQuery(zcKeyset, true);
   if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("Kurse"),
-                     QStringLiteral("WHERE Sichtbar = '+' and Jahr = ? and Abschnitt = ?"), QStringLiteral("ORDER BY ID"),
-                     *q, true, {Jahr(), Abschnitt()}))
+                     QStringLiteral("WHERE Sichtbar = '+' and Jahr = ? and Abschnitt = ?"),
+                     QStringLiteral("ORDER BY ID"), *q, true, {Jahr(), Abschnitt()}))
     return false;
   qint64 eigner = 0;
   bool fehler = !ZenrolSchulnrEignerFuerSchreiben(eigner);
