@@ -609,6 +609,10 @@ struct taNote {
   int ZuwFID = 0;
   bool Warnung = false;
   QString WarnDatum;
+
+  // Pupil data from Zenrol: the grade counts for a year group finished in
+  // another section when not 0 (shown as "Jg. " + the negated value).
+  int Hochrechnung = 0;
 };
 
 // One learning section of a pupil.
