@@ -205,30 +205,49 @@ class TKWDelegate : public QStyledItemDelegate {
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     auto* e = static_cast<QLineEdit*>(editor);
-    if (m_vorgabe.has_value() && m_vorgabeIndex == index) {
-      e->setText(*m_vorgabe);
-      m_vorgabe.reset();
-      return;
-    }
+    m_editoren.insert(editor, QPersistentModelIndex(index));
     e->setText(index.data(Qt::EditRole).toString());
   }
 
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    const QString text = static_cast<QLineEdit*>(editor)->text();
-    if (model->setData(index, text, Qt::EditRole)) return;
-    const TKursWahlenModel::Abgelehnt a = m_model->abgelehnt;
-    if (a.row < 0) return;
-    // Invalid entries keep the cell in editing, with what the check left.
-    m_vorgabe = a.text;
-    m_vorgabeIndex = QPersistentModelIndex(index);
-    QPointer<QTableView> view = m_view;
-    QPersistentModelIndex pi(index);
-    QTimer::singleShot(0, m_view, [view, pi] {
-      if (view && pi.isValid()) {
-        view->setCurrentIndex(pi);
-        view->edit(pi);
+  // Leaving the cell by a key checks the entry first: a refused entry keeps
+  // the editor open with what the check left in it (empty after a doubled
+  // course).
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* e = qobject_cast<QLineEdit*>(object);
+    if (e && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const bool ende = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+      const QPersistentModelIndex index = m_editoren.value(e);
+      if (ende && index.isValid()) {
+        m_model->abgelehnt = TKursWahlenModel::Abgelehnt();
+        if (!const_cast<QAbstractItemModel*>(index.model())->setData(index, e->text(), Qt::EditRole)) {
+          if (m_model->abgelehnt.row >= 0) {
+            e->setText(m_model->abgelehnt.text);
+            e->selectAll();
+            e->setFocus();
+            return true;
+          }
+        }
+        m_editoren.remove(e);
+        emit closeEditor(e, key == Qt::Key_Tab       ? QAbstractItemDelegate::EditNextItem
+                            : key == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
+                                                     : QAbstractItemDelegate::SubmitModelCache);
+        return true;
       }
-    });
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    // Already taken when the cell was left by a key.
+    if (!m_editoren.contains(editor)) return;
+    m_editoren.remove(editor);
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    m_editoren.remove(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
   }
 
  private:
@@ -240,8 +259,7 @@ class TKWDelegate : public QStyledItemDelegate {
 
   TKursWahlenModel* m_model;
   QTableView* m_view;
-  mutable std::optional<QString> m_vorgabe;
-  mutable QPersistentModelIndex m_vorgabeIndex;
+  mutable QHash<QWidget*, QPersistentModelIndex> m_editoren;
 };
 
 }  // namespace
@@ -313,9 +331,16 @@ void TKursWahlenGrid::Aufbauen() {
   kib::GridColumnOptions fix = m_grid->columnOptions(QStringLiteral("Fx"));
   fix.checkBox = true;
   m_grid->setColumnOptions(QStringLiteral("Fx"), fix);
+  // The columns exist once the query is open; the editors follow them.
   auto* delegate = new TKWDelegate(m_model, m_grid->view());
-  for (const char* k : {"W1", "W2", "W3", "ZW", "No", "KA"})
-    m_grid->view()->setItemDelegateForColumn(m_grid->columnIndex(QString::fromLatin1(k)), delegate);
+  auto editoren = [this, delegate] {
+    for (const char* k : {"W1", "W2", "W3", "ZW", "No", "KA"}) {
+      const int c = m_grid->columnIndex(QString::fromLatin1(k));
+      if (c >= 0) m_grid->view()->setItemDelegateForColumn(c, delegate);
+    }
+  };
+  connect(m_model, &QAbstractItemModel::modelReset, this, editoren);
+  editoren();
 
   m_grid->setStyleCallback([this](int row, const QString& key, kib::GridCellStyle& s) { Stil(row, key, s); });
   m_grid->setHintCallback([this](int row, const QString& key) { return GridHint(row, key); });
