@@ -79,8 +79,9 @@ QString KWBedingungSql(const TKWBedingung& b, QVariantList& params) {
   if (b.leer()) return {};
   QStringList teile;
   for (const QString& f : b.felder) {
-    // Only names of the column table reach the statement.
-    bool bekannt = false;
+    // Only names of the column table (and the pupil's year group, which the
+    // overview filters by) reach the statement.
+    bool bekannt = f == u"ASDJahrgang";
     for (const TKWSpalte& s : KursWahlenSpalten()) bekannt = bekannt || s.Feld == f;
     if (!bekannt) return {};
     switch (b.art) {
