@@ -165,7 +165,7 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
   m_jahrgaenge->setToolTip(U("Doppelklick: Jahrgänge wählen"));
   m_jahrgaenge->installEventFilter(this);
   m_wochenStd = new QSpinBox(this);
-  m_wochenStd->setRange(0, 99);
+  m_wochenStd->setRange(-1, 99);
   m_wochenstdKL = new QDoubleSpinBox(this);
   m_wochenstdZK = new QDoubleSpinBox(this);
   for (QDoubleSpinBox* d : {m_wochenstdKL, m_wochenstdZK}) {
@@ -175,10 +175,13 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
   }
   m_min = new QSpinBox(this);
   m_max = new QSpinBox(this);
-  m_min->setRange(0, 9999);
-  m_max->setRange(0, 9999);
+  m_min->setRange(-1, 9999);
+  m_max->setRange(-1, 9999);
   m_sortierung = new QSpinBox(this);
-  m_sortierung->setRange(-32000, 32000);
+  m_sortierung->setRange(-1, 32000);
+  // An empty number of the table reads as -1: shown empty and kept, so
+  // opening and saving a course changes nothing.
+  for (QSpinBox* b : {m_wochenStd, m_min, m_max, m_sortierung}) b->setSpecialValueText(QStringLiteral(" "));
   m_aufZeugnis = new QCheckBox(QStringLiteral("Auf Zeugnis"), this);
 
   form->addRow(QStringLiteral("Kursbezeichnung"), m_kurzBez);
