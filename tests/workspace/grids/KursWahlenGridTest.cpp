@@ -284,3 +284,62 @@ TEST_F(KWFenster, OverviewFiltersTheCourseChoices) {
     EXPECT_TRUE(script.shown()[0].instruction.startsWith(U("Zum Filtern müssen Sie die Spalte\n")));
   }
 }
+
+// After a random sequence of edits, new rows, deletions and duplicated
+// rows through the grid's query, the overview shows what a full recount
+// gives.
+TEST_F(KWFenster, LiveCountersEqualARecount) {
+  kib::Dataset& q = dm.qryKursWahlen;
+  auto zaehler = [this] {
+    QStringList out;
+    for (int r = 0; r < ku()->rowCount(); ++r) {
+      QStringList z;
+      for (const char* k : {"#", "ZW", "W1", "W2", "W3"}) z << ku()->cellText(r, k);
+      out << z.join('/');
+    }
+    out.sort();
+    return out;
+  };
+  const QStringList pupilFields = {"Schueler_ID", "Klasse", "Nachname", "Vorname", "Geschlecht", "Geburtsdatum",
+                                   "ASDJahrgang"};
+  const QString wunsch[] = {"W1", "W2", "W3", "ZW"};
+  quint32 seed = 19;
+  auto zufall = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+  };
+  kibtest::DialogScript script;  // the steps below raise no message
+  for (int schritt = 0; schritt < 60; ++schritt) {
+    SCOPED_TRACE(schritt);
+    ASSERT_GT(q.recordCount(), 0);
+    q.setRecNo(zufall(q.recordCount()) + 1);
+    if (GetKibFeldFlag(q, "Fixiert")) continue;
+    const int art = zufall(6);
+    if (art <= 2) {
+      q.edit();
+      const int id = zufall(9);  // 0 none, 8 the hidden course
+      q.setValue(wunsch[zufall(4)], id == 0 ? QVariant() : QVariant(id));
+      q.post();
+    } else if (art == 3 && q.recordCount() > 3) {
+      q.remove();
+    } else {
+      QVariantList werte;
+      for (const QString& f : pupilFields) werte << q.value(f);
+      tKursWuensche w;
+      GetKursWuenscheFromQuery(w, q);
+      q.append();
+      for (int i = 0; i < pupilFields.size(); ++i) q.setValue(pupilFields[i], werte[i]);
+      if (art == 5) {
+        KursWuensche2Query(w, q);  // a duplicated row
+      } else {
+        q.setValue("W1", zufall(8) + 1);
+      }
+      q.post();
+    }
+    Verarbeite();
+  }
+  const QStringList live = zaehler();
+  uebersicht->asgKursUebersichtFuellen();
+  EXPECT_EQ(live, zaehler());
+  EXPECT_EQ(script.shown().size(), 0);
+}
