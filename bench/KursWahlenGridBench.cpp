@@ -104,28 +104,30 @@ Fixture& Shared() {
   return *geteilt;
 }
 
+// Argument 1: with the filter by one class; 0: every row. Each pass opens
+// the query the other way first, so every measured open changes the rows.
 void BM_KursWahlenOeffnen(benchmark::State& state) {
   Fixture& f = Shared();
   QAbstractItemModel* m = f.wahlen->adgKursWahlen()->sourceModel();
   const int w1 = f.wahlen->CbH_1(QStringLiteral("W1"));
+  TKWBedingung klasse;
+  klasse.art = TKWBedingung::Gleich;
+  klasse.felder = {QStringLiteral("Klasse")};
+  klasse.wert = f.dm.conKib.scalar(QStringLiteral("SELECT Klasse FROM KursWahlen ORDER BY ID LIMIT 1"));
+  klasse.label = QStringLiteral("Filter: Klasse =  ") + klasse.wert.toString();
+  const bool mitFilter = state.range(0) == 1;
   int zeilen = 0;
   for (auto _ : state) {
-    for (bool mitFilter : {true, false}) {
-      TKWBedingung b;
-      if (mitFilter) {
-        b.art = TKWBedingung::Gleich;
-        b.felder = {QStringLiteral("Klasse")};
-        b.wert = f.dm.qryKursWahlen.isEmpty() ? QVariant() : f.dm.qryKursWahlen.value(QStringLiteral("Klasse"));
-        b.label = QStringLiteral("Filter: Klasse = x");
-      }
-      f.wahlen->SetFilter(b);
-      zeilen = m->rowCount();
-      for (int r = 0; r < zeilen; ++r) benchmark::DoNotOptimize(m->index(r, w1).data());
-    }
+    state.PauseTiming();
+    f.wahlen->SetFilter(mitFilter ? TKWBedingung() : klasse);
+    state.ResumeTiming();
+    f.wahlen->SetFilter(mitFilter ? klasse : TKWBedingung());
+    zeilen = m->rowCount();
+    for (int r = 0; r < zeilen; ++r) benchmark::DoNotOptimize(m->index(r, w1).data());
   }
   state.counters["Zeilen"] = zeilen;
 }
-BENCHMARK(BM_KursWahlenOeffnen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KursWahlenOeffnen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_UebersichtFuellen(benchmark::State& state) {
   Fixture& f = Shared();

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -347,8 +348,8 @@ void TKursWahlenGrid::Aufbauen() {
   connect(m_grid, &kib::KibGrid::sortRequested, this,
           [this](const QString& key, Qt::SortOrder) { SortiereNach(m_grid->headerText(key)); });
   connect(m_grid, &kib::KibGrid::checkToggled, this, [this](int row, const QString&, bool) { FixiereKursWahl(row); });
-  connect(m_grid, &kib::KibGrid::cellRightClicked, this, [this](int row, const QString& key, const QPoint&) {
-    ZeigeSchuelerListe(row, m_grid->headerText(key));
+  connect(m_grid, &kib::KibGrid::cellRightClicked, this, [this](int row, const QString& key, const QPoint& pos) {
+    if (!ZeigeSchuelerListe(row, m_grid->headerText(key)) && m_popup) m_popup->popup(pos);
   });
   connect(m_grid, &kib::KibGrid::headerRightClicked, this, [this](const QString&, const QPoint&) { SpaltenWaehlen(); });
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int row, const QString& key) {

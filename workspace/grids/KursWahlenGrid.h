@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class TDMKib;
@@ -77,6 +78,10 @@ class TKursWahlenGrid : public QWidget {
   // The cell text as shown (short names in the wish columns).
   QString ZellText(int row, const QString& header) const;
 
+  // The pop-up menu of the course choices (the main window's record
+  // actions); it opens on a right click outside the wish cells.
+  void SetPopupMenu(QMenu* menu) { m_popup = menu; }
+
   QAction* actFilterKursWahlen() const { return m_actFilter; }         // F12
   QAction* actFilterLoeschen() const { return m_actFilterLoeschen; }   // Alt+F11, Alt+F12
   QAction* actSichtbareSpalten() const { return m_actSpalten; }
@@ -87,10 +92,6 @@ class TKursWahlenGrid : public QWidget {
   void FilterLoeschen();
   void SpaltenWaehlen();
   void Suchen();
-
- signals:
-  // The overview's search takes Ctrl+F while the overview has the focus.
-  void sucheKursUebersicht();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +111,7 @@ class TKursWahlenGrid : public QWidget {
   QString m_sortierung;
   QString m_sortHeader;
   bool m_sortAbsteigend = false;
+  QMenu* m_popup = nullptr;
   QAction* m_actFilter = nullptr;
   QAction* m_actFilterLoeschen = nullptr;
   QAction* m_actSpalten = nullptr;
