@@ -56,7 +56,8 @@ TKursUebersicht::TKursUebersicht(TDMKib& dm, QWidget* parent) : QWidget(parent),
   auto action = [this](const QString& text, const QKeySequence& key, void (TKursUebersicht::*slot)()) {
     auto* a = new QAction(text, this);
     if (!key.isEmpty()) a->setShortcut(key);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The main window puts these on its ribbon; they act window-wide.
+    a->setShortcutContext(Qt::WindowShortcut);
     connect(a, &QAction::triggered, this, slot);
     addAction(a);
     return a;
@@ -145,8 +146,9 @@ void TKursUebersicht::asgKursUebersichtZeileFuellen(int z, const tKursDaten& kd,
   setze("W1", QString::number(kd.Summen.W1));
   setze("W2", QString::number(kd.Summen.W2));
   setze("W3", QString::number(kd.Summen.W3));
-  setze("min", QString::number(kd.Min));
-  setze("max", QString::number(kd.Max));
+  // An empty size limit (read as -1) stays empty.
+  setze("min", kd.Min < 0 ? QString() : QString::number(kd.Min));
+  setze("max", kd.Max < 0 ? QString() : QString::number(kd.Max));
   setze("KL", kd.LehrerKrz);
   setze("T", kd.Tag);
   setze("O", kd.Ort);
@@ -242,7 +244,8 @@ void TKursUebersicht::Stil(int row, const QString& key, kib::GridCellStyle& s) c
     if (m_grid->cellText(row, key).trimmed() == u"0") {
       // A zero is drawn in the cell's own colour: only counts stand out.
       const bool aktuell = m_grid->currentSourceRow() == row;
-      s.foreground = aktuell ? palette().color(QPalette::Highlight)
+      const QColor markiert = m_grid->selectionColor();
+      s.foreground = aktuell ? (markiert.isValid() ? markiert : palette().color(QPalette::Highlight))
                              : (s.background.isValid() ? s.background : palette().color(QPalette::Base));
       s.bold = false;
     } else if (key == u"ZW") {

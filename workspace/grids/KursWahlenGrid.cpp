@@ -276,7 +276,8 @@ TKursWahlenGrid::TKursWahlenGrid(TDMKib& dm, QWidget* parent) : QWidget(parent),
   auto action = [this](const QString& text, const QList<QKeySequence>& keys, void (TKursWahlenGrid::*slot)()) {
     auto* a = new QAction(text, this);
     a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The main window puts these on its ribbon; they act window-wide.
+    a->setShortcutContext(Qt::WindowShortcut);
     connect(a, &QAction::triggered, this, slot);
     addAction(a);
     return a;
@@ -329,12 +330,14 @@ void TKursWahlenGrid::Aufbauen() {
   m_grid->setSourceModel(m_model, keys);
   m_grid->setEditable(true);
   m_grid->setAutoSort(false);
-  kib::GridColumnOptions fix = m_grid->columnOptions(QStringLiteral("Fx"));
-  fix.checkBox = true;
-  m_grid->setColumnOptions(QStringLiteral("Fx"), fix);
   // The columns exist once the query is open; the editors follow them.
   auto* delegate = new TKWDelegate(m_model, m_grid->view());
   auto editoren = [this, delegate] {
+    kib::GridColumnOptions fix = m_grid->columnOptions(QStringLiteral("Fx"));
+    if (!fix.checkBox) {
+      fix.checkBox = true;
+      m_grid->setColumnOptions(QStringLiteral("Fx"), fix);
+    }
     for (const char* k : {"W1", "W2", "W3", "ZW", "No", "KA"}) {
       const int c = m_grid->columnIndex(QString::fromLatin1(k));
       if (c >= 0) m_grid->view()->setItemDelegateForColumn(c, delegate);
@@ -388,6 +391,7 @@ bool TKursWahlenGrid::OpenDBKursWahlen() {
       m_dm.OpenQryKib(QStringLiteral("SELECT * FROM KursWahlen"), where, m_sortierung, m_dm.qryKursWahlen, params);
   m_grid->autoSizeColumns(4);
   adgKursWahlenZeigeSichtbareWunschSpalten();
+  if (NachOeffnen) NachOeffnen();
   return ok;
 }
 

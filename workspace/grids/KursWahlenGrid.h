@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 #include "platform/KibGridModels.h"
 #include "workspace/grids/KursWahlenRegeln.h"
@@ -77,6 +78,10 @@ class TKursWahlenGrid : public QWidget {
   QString GridHint(int row, const QString& key) const;
   // The cell text as shown (short names in the wish columns).
   QString ZellText(int row, const QString& header) const;
+
+  // Runs after every (re)opening of the query: the main window's status
+  // information.
+  std::function<void()> NachOeffnen;
 
   // The pop-up menu of the course choices (the main window's record
   // actions); it opens on a right click outside the wish cells.
