@@ -4,6 +4,9 @@
 // protocolled.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QHeaderView>
+
 #include "tests/workspace/grids/KursWahlenFixture.h"
 
 using namespace kwtest;
@@ -71,7 +74,9 @@ TEST_F(KWFenster, FixedRowAcceptsNoEditButToggles) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(Tippe(r, key, "FR"));
   }
-  EXPECT_TRUE(wahlen->FixiereKursWahl(r));
+  // A click into the check box of "Fix.".
+  kibtest::ClickCell(kw()->view(), kw()->viewRowOf(r), kw()->columnIndex("Fx"));
+  Verarbeite();
   EXPECT_EQ(Feld(db(), 2, "Fixiert"), "-");
   EXPECT_TRUE(Protokoll().last().startsWith("Kurswahl fixieren/defixieren: "));
   ASSERT_TRUE(Tippe(Zeile(2), "W2", "FR"));
@@ -151,6 +156,12 @@ TEST_F(KWFenster, FilterByTheCurrentCell) {
     EXPECT_FALSE(wahlen->LFilter()->isVisibleTo(wahlen.get()));
     EXPECT_EQ(kw()->rowCount(), 8);
   }
+  // F12 takes the current cell.
+  kw()->setCurrentCell(Zeile(7), "W1");
+  wahlen->actFilterKursWahlen()->trigger();
+  EXPECT_EQ(wahlen->LFilter()->text(), "Filter: 1. Wunsch = ohne");
+  wahlen->actFilterLoeschen()->trigger();
+  EXPECT_EQ(kw()->rowCount(), 8);
   // A column without a rule leaves the filter in force.
   ASSERT_TRUE(wahlen->FilterNachZelle(Zeile(6), "Kl."));
   EXPECT_FALSE(wahlen->FilterNachZelle(0, "ID"));
@@ -167,7 +178,9 @@ TEST_F(KWFenster, SortingByHeaderClicks) {
     for (int r = 0; r < kw()->rowCount(); ++r) out << kw()->cellText(r, "K") + "/" + kw()->cellText(r, "N");
     return out;
   };
-  ASSERT_TRUE(wahlen->SortiereNach("Kl."));  // the start order is by class: reversed
+  // A click on the header of "Kl." (the start order is by class): reversed.
+  emit kw()->view()->horizontalHeader()->sectionClicked(kw()->columnIndex("K"));
+  Verarbeite();
   EXPECT_EQ(folge(), QStringList({"O'Neil/Stein", "7c/Berg", "6b/Klein", U("6b/Özdemir"), U("6b/Özdemir"),
                                   U("5a/Müller"), U("5a/Müller"), "5a/Schmidt"}));
   ASSERT_TRUE(wahlen->SortiereNach("Kl."));
