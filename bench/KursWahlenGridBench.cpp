@@ -28,8 +28,8 @@
 #include "core/store/Schema.h"
 #include "platform/KibGrid.h"
 #include "tools/demoschool/DemoPlanning.h"
-#include "ui/ChooserWindow.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
+#include "ui/ChooserWindow.h"
 #include "workspace/grids/KursUebersicht.h"
 #include "workspace/grids/KursWahlenGrid.h"
 

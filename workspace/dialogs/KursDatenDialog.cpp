@@ -41,7 +41,8 @@ TKursDatenAusfuehrer& Ausfuehrer() {
 
 // A drop-down whose list is a table: code in the first column, the
 // describing texts beside it; the box shows and keeps the code.
-QComboBox* TabellenDropDown(QWidget* parent, const QStringList& kopf, const QList<QStringList>& zeilen, bool editierbar) {
+QComboBox* TabellenDropDown(QWidget* parent, const QStringList& kopf, const QList<QStringList>& zeilen,
+                            bool editierbar) {
   auto* box = new QComboBox(parent);
   box->setEditable(editierbar);
   box->setInsertPolicy(QComboBox::NoInsert);

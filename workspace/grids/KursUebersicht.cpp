@@ -65,7 +65,8 @@ TKursUebersicht::TKursUebersicht(TDMKib& dm, QWidget* parent) : QWidget(parent),
   m_actFilter = action(U("Kursübersicht"), QKeySequence(Qt::Key_F11), &TKursUebersicht::KursWahlenFiltern);
   m_actKurs = action(QStringLiteral("Kurs"), QKeySequence(Qt::CTRL | Qt::Key_K), &TKursUebersicht::KursBearbeiten);
   m_actSpalten = action(U("Kursübersicht"), QKeySequence(), &TKursUebersicht::SpaltenWaehlen);
-  m_actSuchen = action(QStringLiteral("Suchen"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TKursUebersicht::Suchen);
+  m_actSuchen =
+      action(QStringLiteral("Suchen"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TKursUebersicht::Suchen);
 }
 
 TKursUebersicht::~TKursUebersicht() = default;
@@ -83,9 +84,8 @@ void TKursUebersicht::Aufbauen() {
   }
   m_grid->setStyleCallback([this](int row, const QString& key, kib::GridCellStyle& s) { Stil(row, key, s); });
   m_grid->setHintCallback([this](int row, const QString& key) { return GridHint(row, key); });
-  connect(m_grid, &kib::KibGrid::cellRightClicked, this, [this](int row, const QString& key, const QPoint&) {
-    ZeigeSchuelerListe(row, Header(key));
-  });
+  connect(m_grid, &kib::KibGrid::cellRightClicked, this,
+          [this](int row, const QString& key, const QPoint&) { ZeigeSchuelerListe(row, Header(key)); });
   connect(m_grid, &kib::KibGrid::headerRightClicked, this, [this](const QString&, const QPoint&) { SpaltenWaehlen(); });
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int row, const QString& key) {
     if (KibDat.Parameter.DoppelKlickFilter)
@@ -232,7 +232,8 @@ void TKursUebersicht::Stil(int row, const QString& key, kib::GridCellStyle& s) c
     }
   };
   const int kein = kFarbeWeiss;
-  if (key == u"KF" && KibDat.Parameter.ZenrolFarbenBenutzen) farbe(GetFachGruppenFarbeByKrz(m_grid->cellText(row, key)));
+  if (key == u"KF" && KibDat.Parameter.ZenrolFarbenBenutzen)
+    farbe(GetFachGruppenFarbeByKrz(m_grid->cellText(row, key)));
   if (key == u"KB") {
     if (modus == 0) farbe(GetKursFuellFarbeBySID(sid, 2, kein));
     if (modus == 1) farbe(GetKursFarbeBySID(sid, kein));

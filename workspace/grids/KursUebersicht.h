@@ -80,10 +80,10 @@ class TKursUebersicht : public QWidget {
   QString GridHint(int row, const QString& key) const;
 
  public slots:
-  void KursBearbeiten();       // current row
-  void KursWahlenFiltern();    // current cell
-  void SpaltenWaehlen();       // "Spalte(n) wählen"
-  void Suchen();               // "Suchen in der Kursübersicht"
+  void KursBearbeiten();     // current row
+  void KursWahlenFiltern();  // current cell
+  void SpaltenWaehlen();     // "Spalte(n) wählen"
+  void Suchen();             // "Suchen in der Kursübersicht"
 
  private:
   void Aufbauen();

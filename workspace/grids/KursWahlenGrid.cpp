@@ -146,8 +146,7 @@ class TKursWahlenModel : public kib::DatasetModel {
         const QString feld = QString::fromLatin1(f);
         const QString alt = q->oldValue(feld).toString();
         const QString neu = q->value(feld).toString();
-        if (alt != neu)
-          aenderungen.append({f[0] == 'N' ? "Notenänderung" : "Kursartänderung", alt, neu});
+        if (alt != neu) aenderungen.append({f[0] == 'N' ? "Notenänderung" : "Kursartänderung", alt, neu});
       }
       schueler = q->value(QStringLiteral("Klasse")).toString() + QStringLiteral(", ") +
                  q->value(QStringLiteral("Nachname")).toString() + QStringLiteral(", ") +
@@ -507,7 +506,9 @@ bool TKursWahlenGrid::FilterNachZelle(int row, const QString& header) {
   return true;
 }
 
-void TKursWahlenGrid::KursWahlenFiltern() { FilterNachZelle(m_grid->currentSourceRow(), m_grid->headerText(m_grid->currentKey())); }
+void TKursWahlenGrid::KursWahlenFiltern() {
+  FilterNachZelle(m_grid->currentSourceRow(), m_grid->headerText(m_grid->currentKey()));
+}
 
 void TKursWahlenGrid::FilterLoeschen() {
   if (IsEditMode(true)) return;

@@ -87,8 +87,8 @@ class TKursWahlenGrid : public QWidget {
   // actions); it opens on a right click outside the wish cells.
   void SetPopupMenu(QMenu* menu) { m_popup = menu; }
 
-  QAction* actFilterKursWahlen() const { return m_actFilter; }         // F12
-  QAction* actFilterLoeschen() const { return m_actFilterLoeschen; }   // Alt+F11, Alt+F12
+  QAction* actFilterKursWahlen() const { return m_actFilter; }        // F12
+  QAction* actFilterLoeschen() const { return m_actFilterLoeschen; }  // Alt+F11, Alt+F12
   QAction* actSichtbareSpalten() const { return m_actSpalten; }
   QAction* actSuchen() const { return m_actSuchen; }  // Ctrl+F
 

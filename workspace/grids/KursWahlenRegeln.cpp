@@ -17,13 +17,20 @@ QString Quote(const QString& feld) { return QLatin1Char('"') + feld + QLatin1Cha
 
 const QList<TKWSpalte>& KursWahlenSpalten() {
   static const QList<TKWSpalte> spalten = {
-      {"Nachname", "Nachname", "N", 0},      {"Vorname", "Vorname", "V", 30},
-      {"Klasse", "Kl.", "K", 15},            {"Geschlecht", "G.", "G", 1},
-      {"W1", "1. W.", "W1", 0},              {"W2", "2. W.", "W2", 0},
-      {"W3", "3. W.", "W3", 0},              {"ZW", "Zuw.", "ZW", 0},
-      {"Note", "Note", "No", 2},             {"Fixiert", "Fix.", "Fx", 0},
-      {"KursArt", "Kursart", "KA", 0},       {"KursFach", "Kursfach", "KF", 0},
-      {"Update", U("letzte Änderung"), U("lÄ"), 0}, {"ID", "ID", "ID", 0},
+      {"Nachname", "Nachname", "N", 0},
+      {"Vorname", "Vorname", "V", 30},
+      {"Klasse", "Kl.", "K", 15},
+      {"Geschlecht", "G.", "G", 1},
+      {"W1", "1. W.", "W1", 0},
+      {"W2", "2. W.", "W2", 0},
+      {"W3", "3. W.", "W3", 0},
+      {"ZW", "Zuw.", "ZW", 0},
+      {"Note", "Note", "No", 2},
+      {"Fixiert", "Fix.", "Fx", 0},
+      {"KursArt", "Kursart", "KA", 0},
+      {"KursFach", "Kursfach", "KF", 0},
+      {"Update", U("letzte Änderung"), U("lÄ"), 0},
+      {"ID", "ID", "ID", 0},
   };
   return spalten;
 }
@@ -47,10 +54,10 @@ bool IstKursIDFeld(const QString& feld) {
 
 const QList<TKUSpalte>& KursUebersichtSpalten() {
   static const QList<TKUSpalte> spalten = {
-      {"#", "#"},          {"Kurs-Bez.", "KB"},  {"Zuw.", "ZW"},        {"1. W.", "W1"},   {"2. W.", "W2"},
-      {"3. W.", "W3"},     {"min.", "min"},      {"max.", "max"},       {"Kurs-Leit.", "KL"}, {"Tag", "T"},
-      {"Ort", "O"},        {"Kurs-ZK.", "ZK"},   {"Kursfach", "KF"},    {"Kursart", "KA"}, {"Jg.", "JG"},
-      {"Jge.", "JGe"},     {"Zeugnisbez.", "ZB"},
+      {"#", "#"},      {"Kurs-Bez.", "KB"},   {"Zuw.", "ZW"},     {"1. W.", "W1"},      {"2. W.", "W2"},
+      {"3. W.", "W3"}, {"min.", "min"},       {"max.", "max"},    {"Kurs-Leit.", "KL"}, {"Tag", "T"},
+      {"Ort", "O"},    {"Kurs-ZK.", "ZK"},    {"Kursfach", "KF"}, {"Kursart", "KA"},    {"Jg.", "JG"},
+      {"Jge.", "JGe"}, {"Zeugnisbez.", "ZB"},
   };
   return spalten;
 }
@@ -108,12 +115,12 @@ TKWBedingung KWFilterNachZelle(const QString& header, const QString& anzeige, co
     const char* label;
   };
   static const Regel regeln[] = {
-      {"Kl.", "Klasse", "Klasse = "},       {"Nachname", "Nachname", "Nachname ="},
-      {"Vorname", "Vorname", "Vorname ="},  {"G.", "Geschlecht", "Geschlecht = "},
-      {"Note", "Note", "Note ="},           {"Fix.", "Fixiert", "fixiert ="},
-      {"Kursart", "KursArt", "Kursart ="},  {"Kursfach", "KursFach", "Kursfach ="},
-      {"Zuw.", "ZW", "Zuweisung ="},        {"1. W.", "W1", "1. Wunsch ="},
-      {"2. W.", "W2", "2. Wunsch ="},       {"3. W.", "W3", "3. Wunsch ="},
+      {"Kl.", "Klasse", "Klasse = "},      {"Nachname", "Nachname", "Nachname ="},
+      {"Vorname", "Vorname", "Vorname ="}, {"G.", "Geschlecht", "Geschlecht = "},
+      {"Note", "Note", "Note ="},          {"Fix.", "Fixiert", "fixiert ="},
+      {"Kursart", "KursArt", "Kursart ="}, {"Kursfach", "KursFach", "Kursfach ="},
+      {"Zuw.", "ZW", "Zuweisung ="},       {"1. W.", "W1", "1. Wunsch ="},
+      {"2. W.", "W2", "2. Wunsch ="},      {"3. W.", "W3", "3. Wunsch ="},
   };
   TKWBedingung b;
   for (const Regel& r : regeln) {
@@ -153,8 +160,9 @@ TKWBedingung KWFilterNachZelle(const QString& header, const QString& anzeige, co
 }
 
 QString KUFilterFehlerText() {
-  return U("Zum Filtern müssen Sie die Spalte\n\"Kurs-Bez.\", \"Zuw.\", \"1.W.\", \"2.W.\" oder \"3.W.\"\n"
-           "\"Kursfach\", \"Kursart\", \"Zeugnisbez.\", \"Jg.\"\nmarkieren!");
+  return U(
+      "Zum Filtern müssen Sie die Spalte\n\"Kurs-Bez.\", \"Zuw.\", \"1.W.\", \"2.W.\" oder \"3.W.\"\n"
+      "\"Kursfach\", \"Kursart\", \"Zeugnisbez.\", \"Jg.\"\nmarkieren!");
 }
 
 TKUFilter KUFilterNachZelle(const QString& header, const QString& zelle, int kursID, const tKursSummen& summen,
@@ -183,7 +191,7 @@ TKUFilter KUFilterNachZelle(const QString& header, const QString& zelle, int kur
     b.felder = {header == u"Kursfach"  ? QStringLiteral("KursFach")
                 : header == u"Kursart" ? QStringLiteral("KursArt")
                                        : QStringLiteral("ASDJahrgang")};
-    label = header == u"Kursfach" ? QStringLiteral("Kursfach =")
+    label = header == u"Kursfach"  ? QStringLiteral("Kursfach =")
             : header == u"Kursart" ? QStringLiteral("Kursart =")
                                    : QStringLiteral("ASD-Jahrgang =");
     gezeigt = zelle;
@@ -249,9 +257,12 @@ TKWPruefung PruefeKurs(const QString& feld, const QString& eingabe, const TKWZei
   QString text = eingabe.trimmed();
   if (text.isEmpty()) return Gueltig(QString(), alt);
   if (feld == u"ZW") {
-    if (text == u"1") text = z.W1.trimmed();
-    else if (text == u"2") text = z.W2.trimmed();
-    else if (text == u"3") text = z.W3.trimmed();
+    if (text == u"1")
+      text = z.W1.trimmed();
+    else if (text == u"2")
+      text = z.W2.trimmed();
+    else if (text == u"3")
+      text = z.W3.trimmed();
     if (text.isEmpty()) return Gueltig(QString(), alt);
   }
   text = WaehleKursZuMuster(text, z.ASDJahrgang).trimmed();

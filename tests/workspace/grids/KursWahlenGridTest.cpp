@@ -89,7 +89,7 @@ TEST_F(KWFenster, FixedRowAcceptsNoEditButToggles) {
 // written once the row is stored, and an edit dropped with Esc leaves none.
 TEST_F(KWFenster, CourseKindOnlyForDKAndProtocolAfterThePost) {
   EXPECT_FALSE(Tippe(Zeile(1), "KA", "E"));  // Bio-1 is no DK course
-  const int r = Zeile(3);                     // M-E (DK), stored "G"
+  const int r = Zeile(3);                    // M-E (DK), stored "G"
   {
     kibtest::DialogScript script;
     ASSERT_TRUE(Tippe(r, "KA", "X"));
@@ -313,8 +313,8 @@ TEST_F(KWFenster, LiveCountersEqualARecount) {
     out.sort();
     return out;
   };
-  const QStringList pupilFields = {"Schueler_ID", "Klasse", "Nachname", "Vorname", "Geschlecht", "Geburtsdatum",
-                                   "ASDJahrgang"};
+  const QStringList pupilFields = {"Schueler_ID", "Klasse",       "Nachname",   "Vorname",
+                                   "Geschlecht",  "Geburtsdatum", "ASDJahrgang"};
   const QString wunsch[] = {"W1", "W2", "W3", "ZW"};
   quint32 seed = 19;
   auto zufall = [&seed](int n) {
