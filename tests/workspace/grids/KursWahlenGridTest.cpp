@@ -356,3 +356,38 @@ TEST_F(KWFenster, LiveCountersEqualARecount) {
   EXPECT_EQ(live, zaehler());
   EXPECT_EQ(script.shown().size(), 0);
 }
+
+// The visible-column choice: the name columns are not offered and always
+// show; the chosen headers become the setting.
+TEST_F(KWFenster, VisibleColumnChoice) {
+  QStringList angeboten;
+  const TAuswahlAusfuehrer vorher = SetAuswahlAusfuehrer([&angeboten](TFAusWahl& w) {
+    for (int i = 0; i < w.Tabelle().ListenAnzahl(); ++i) {
+      angeboten << w.Tabelle().Eintrag(i);
+      const QString h = w.Tabelle().Eintrag(i);
+      w.SetMarkiert(i, h == "1. W." || h == "Zuw.");
+    }
+    w.AuswahlUebernehmen();
+  });
+  wahlen->SpaltenWaehlen();
+  SetAuswahlAusfuehrer(vorher);
+  EXPECT_FALSE(angeboten.contains("Nachname"));
+  EXPECT_FALSE(angeboten.contains("Kl."));
+  EXPECT_TRUE(angeboten.contains(U("letzte Änderung")));
+  EXPECT_EQ(KibDat.sSichtbareKursWahlenSpalten, "1. W.;Zuw.;");
+  for (const char* k : {"N", "V", "K", "W1", "ZW", "No"}) EXPECT_FALSE(kw()->isColumnHidden(k)) << k;
+  for (const char* k : {"G", "W2", "KA", "ID"}) EXPECT_TRUE(kw()->isColumnHidden(k)) << k;
+}
+
+// Hints of the overview's cells.
+TEST_F(KWFenster, OverviewHints) {
+  int fr = -1;
+  for (int r = 0; r < ku()->rowCount(); ++r)
+    if (ku()->cellText(r, "KB") == "FR") fr = r;
+  ASSERT_GE(fr, 0);
+  EXPECT_EQ(uebersicht->GridHint(-1, "KB"), U("Klicken Sie hier, um die Spaltenbreiten anzupassen"));
+  EXPECT_TRUE(uebersicht->GridHint(fr, "KB").startsWith("Kurs: FR: "));
+  EXPECT_EQ(uebersicht->GridHint(fr, "KF"), U("Kursfach: F: Französisch"));
+  EXPECT_EQ(uebersicht->GridHint(fr, "W1"), U("Rechtsklick zeigt SchülerListe"));
+  EXPECT_EQ(uebersicht->GridHint(fr, "KL"), "Liste aller Kurse");  // empty cell
+}
