@@ -450,6 +450,11 @@ bool TKursWahlenGrid::adgKursWahlenMovetoID(qint64 id) {
 // ---------------------------------------------------------------- edit state
 
 bool TKursWahlenGrid::IsEditMode(bool msg) {
+  // Text still in an open cell editor counts as an edit of its row.
+  QTableView* v = m_grid->view();
+  QWidget* editor = QApplication::focusWidget();
+  while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
+  if (editor) QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, editor));
   const kib::Dataset::State st = m_dm.qryKursWahlen.state();
   if (st != kib::Dataset::dsEdit && st != kib::Dataset::dsInsert) return false;
   if (!msg) return true;

@@ -144,6 +144,7 @@ class KWFenster : public KursPlan {
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!editor || editor == nullptr || !v->viewport()->isAncestorOf(editor)) return false;
     editor->setText(text);
+    if (taste == 0) return true;  // the editor stays open
     QKeyEvent press(QEvent::KeyPress, taste, Qt::NoModifier);
     QApplication::sendEvent(editor, &press);
     Verarbeite();

@@ -221,6 +221,13 @@ TEST_F(KWFenster, EditGuard) {
     EXPECT_EQ(dm.qryKursWahlen.state(), kib::Dataset::dsBrowse);
     EXPECT_EQ(Feld(db(), 6, "W2"), "");
   }
+  // Text typed into a cell whose editor is still open is an edit too.
+  ASSERT_TRUE(Tippe(Zeile(6), "W2", "AG-T", 0));
+  {
+    kibtest::DialogScript script({102});
+    EXPECT_TRUE(wahlen->IsEditMode(true));
+    EXPECT_EQ(dm.qryKursWahlen.state(), kib::Dataset::dsEdit);
+  }
 }
 
 // The "Note" column is for administrators and users with the see-right
