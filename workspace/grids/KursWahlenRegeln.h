@@ -1,0 +1,110 @@
+#pragma once
+// The rules of the course-choice grid and the course overview that need no
+// widget: the column tables and their keys, the filter of the course
+// choices (held as a condition and rendered with bound values), the sort
+// order of a header click, and the check of an entry typed into the grid.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include "core/state/KibRecords.h"
+
+// ---- columns ------------------------------------------------------------
+struct TKWSpalte {
+  QString Feld;    // column of table KursWahlen
+  QString Header;  // as the grid shows it
+  QString Key;     // the key code addresses it by
+  int EditLaenge;  // 0: no limit
+};
+// The columns of the course-choice grid in their first order (without the
+// row header).
+const QList<TKWSpalte>& KursWahlenSpalten();
+// A key of the table gives its header; any other key is taken as the header.
+QString KursWahlenHeader(const QString& key);
+// The field of a header; empty for a header that is not in the table.
+QString KursWahlenFeldByHeader(const QString& header);
+// W1, W2, W3 and ZW (any case).
+bool IstKursIDFeld(const QString& feld);
+
+struct TKUSpalte {
+  QString Header;
+  QString Key;  // "#" for column 0
+};
+// The 17 columns of the course overview.
+const QList<TKUSpalte>& KursUebersichtSpalten();
+QString KursUebersichtHeader(const QString& key);
+// "Zuw.", "1. W.", "2. W.", "3. W." and the matching counter field.
+bool IstKUZaehlSpalte(const QString& header);
+bool IstKUWunschSpalte(const QString& header);
+QString KUZaehlFeld(const QString& header);  // ZW, W1, W2, W3; empty otherwise
+
+// ---- filter of the course choices ------------------------------------------
+// One condition on table KursWahlen: the fields are joined by OR, each
+// compared with the one value. The label is what the filter label shows.
+struct TKWBedingung {
+  enum Art { Keine, Gleich, IstNull, AbZeitpunkt };
+  Art art = Keine;
+  QStringList felder;
+  QVariant wert;
+  QString label;
+  bool leer() const { return art == Keine || felder.isEmpty(); }
+};
+// " WHERE ..." with a "?" for the value (appended to params); empty for no
+// condition. Field names come from the column table only and are quoted.
+QString KWBedingungSql(const TKWBedingung& b, QVariantList& params);
+
+// Filter by a cell of the course-choice grid. `anzeige` is the cell as
+// shown, `wert` the stored value (the course ID of a wish column). Nothing
+// (art Keine) for a column without a filter rule.
+TKWBedingung KWFilterNachZelle(const QString& header, const QString& anzeige, const QVariant& wert);
+
+// Filter by a cell of the course overview.
+enum class TKUFilter { Gesetzt, KeinFilter, SpalteNichtErlaubt };
+TKUFilter KUFilterNachZelle(const QString& header, const QString& zelle, int kursID, const tKursSummen& summen,
+                            const QString& kursBeschreibung, TKWBedingung& bedingung);
+// The four lines of the refusal.
+QString KUFilterFehlerText();
+
+// ---- sort order ------------------------------------------------------------
+// " ORDER BY" over the field of a header (quoted), followed by Nachname
+// unless the field is Nachname, the field DESC when `absteigend`. Empty for
+// a header without a field.
+QString KWSortierung(const QString& header, bool absteigend);
+// The order after start-up.
+QString KWSortierungStart();
+
+// ---- the check of an entry ---------------------------------------------------
+// The row as the check sees it: the three wishes and the assignment as the
+// grid shows them (short names), the pupil's year group and the course
+// kind of the assigned course.
+struct TKWZeile {
+  QString W1, W2, W3, ZW;
+  QString ASDJahrgang;
+  QString ZWKursArt;
+};
+
+struct TKWPruefung {
+  bool gueltig = false;
+  // Nothing to write: the text equals the cell's value before editing.
+  bool unveraendert = false;
+  // What goes into the record: a course ID as text ("" for none), a
+  // normalised grade or course kind.
+  QString wert;
+  // The text left in the editor when the entry is refused.
+  QString editorText;
+};
+
+// Checks an entry of the column with header `header`; `alt` is the stored
+// value before editing (a course ID as text for the wish columns). Course
+// names are resolved among the courses of the pupil's year group, with the
+// course chooser where a name is not unique or unknown. A course wished
+// twice is refused with its message and leaves the editor empty.
+TKWPruefung PruefeKursWahlEingabe(const QString& header, const QString& text, const TKWZeile& zeile,
+                                  const QString& alt);
+
+// The grade as stored for a course of kind `kursArt`: "AGGT" and "EGS1"
+// courses turn 1, 2, 3 and N into E1, E2, E3 and NT.
+QString NoteFuerKursArt(const QString& note, const QString& kursArt);
