@@ -137,7 +137,7 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
     ApplyBildschirmFont(g);
     g->setZoom(KibDat.ZoomFaktor);
     if (KibDat.Parameter.MarkierungsbalkenFarbe != 0)
-      g->setSelectionColor(ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
+      g->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
   }
   m_grid->setColorCallback([this](int zeile, const QString& key) {
     const int s = KursSpalte(key);
@@ -190,11 +190,11 @@ QColor TFKursKlassenWuensche::KursFarbe(int kursID) const {
   switch (KibDat.Parameter.KursWahlenFarbModus) {
     case 0: {
       const int f = GetKursFuellFarbeBySID(sid, 2, -1);
-      return f < 0 ? QColor() : ColorFromBgr(f);
+      return f < 0 ? QColor() : kib::ColorFromBgr(f);
     }
     case 1: {
       const int f = GetKursFarbeBySID(sid, -1);
-      return f < 0 ? QColor() : ColorFromBgr(f);
+      return f < 0 ? QColor() : kib::ColorFromBgr(f);
     }
     default:
       return QColor();
@@ -285,7 +285,7 @@ void TFKursKlassenWuensche::KurseAnzeigen() {
     feld->setVisible(!text.isEmpty());
     QPalette p = feld->palette();
     const int farbe = GetKursFarbeBySID(QString::number(kursID), -1);
-    p.setColor(QPalette::Window, farbe < 0 ? QColor(Qt::white) : ColorFromBgr(farbe));
+    p.setColor(QPalette::Window, farbe < 0 ? QColor(Qt::white) : kib::ColorFromBgr(farbe));
     feld->setPalette(p);
   }
 }

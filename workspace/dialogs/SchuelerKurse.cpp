@@ -102,7 +102,7 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
   ApplyBildschirmFont(m_grid);
   m_grid->setZoom(KibDat.ZoomFaktor);
   if (KibDat.Parameter.MarkierungsbalkenFarbe != 0)
-    m_grid->setSelectionColor(ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
+    m_grid->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
 
   // The matrix is built with the busy flag set: the rows are only read.
   {
@@ -285,7 +285,7 @@ QColor TFSchuelerKurse::Farbe(int zeile, const QString& key) const {
     f = GetKursFuellFarbeBySID(sid, 2, -1);
   else if (KibDat.Parameter.KursWahlenFarbModus == 1)
     f = GetKursFarbeBySID(sid, -1);
-  return f < 0 ? QColor() : ColorFromBgr(f);
+  return f < 0 ? QColor() : kib::ColorFromBgr(f);
 }
 
 void TFSchuelerKurse::Speichern() {
