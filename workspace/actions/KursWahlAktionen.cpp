@@ -18,8 +18,11 @@
 #include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
+#include "optimisation/gui/KursKlassenWuensche.h"
 #include "platform/Dataset.h"
 #include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
+#include "workspace/dialogs/SchuelerKurse.h"
 
 namespace {
 
@@ -717,44 +720,62 @@ bool TKursWahlAktionen::SchuelerKurseZuweisen(const std::function<bool()>& filte
 
 QList<QAction*> TKursWahlAktionen::ErzeugeAktionen(QObject* owner) {
   QList<QAction*> liste;
-  auto neu = [&](const QString& name, const QString& text, const QKeySequence& taste, std::function<void()> f) {
+  auto neu = [&](const char* name, const QString& text, const char* taste, std::function<void()> f) {
     auto* a = new QAction(text, owner);
-    a->setObjectName(name);
-    if (!taste.isEmpty()) a->setShortcut(taste);
+    a->setObjectName(QString::fromLatin1(name));
+    if (taste && *taste) a->setShortcut(QKeySequence(QString::fromLatin1(taste)));
     QObject::connect(a, &QAction::triggered, owner, [f = std::move(f)] { f(); });
     liste << a;
     return a;
   };
-  neu("Action_KursWahlFixieren", U("Kurswahl fixieren"), {}, [this] { KursWahlFixieren(); });
-  neu("Action_Wunsch1Zuweisen", U("1. Wunsch zuweisen"), {}, [this] { WunschZuweisen(1); });
-  neu("Action_Wunsch2Zuweisen", U("2. Wunsch zuweisen"), {}, [this] { WunschZuweisen(2); });
-  neu("Action_Wunsch3Zuweisen", U("3. Wunsch zuweisen"), {}, [this] { WunschZuweisen(3); });
-  neu("Action_WuenscheLoeschen", U("Wünsche löschen"), {}, [this] { WuenscheLoeschen(); });
-  neu("Action_ZuweisungLoeschen", U("Zuweisung löschen"), {}, [this] { ZuweisungLoeschen(); });
-  neu("Action_EintragVerdoppeln", U("Eintrag verdoppeln"), {}, [this] { EintragVerdoppeln(); });
-  neu("Action_Neuaufnahme", U("Neuaufnahme"), {}, [this] { Neuaufnahme(); });
-  neu("Action_SchuelerAuswaehlen", U("Schüler auswählen"), {}, [this] { SchuelerAuswaehlen(); });
-  neu("Action_Bearbeiten", U("Bearbeiten"), {}, [this] { Bearbeiten(); });
-  neu("Action_Loeschen", U("Löschen"), {}, [this] { Loeschen(KibDat.Parameter.LoeschenBestaetigen); });
+  neu("Action_KursWahlNeuaufnahme", U("Neuaufnahme"), "Ctrl+N", [this] { Neuaufnahme(); });
+  neu("Action_SchuelerWaehlen", U("Schüler auswählen"), "", [this] { SchuelerAuswaehlen(); });
+  neu("Action_KursWahlBearbeiten", U("Bearbeiten"), "Ctrl+B", [this] { Bearbeiten(); });
+  neu("Action_KursWahlLoeschen", U("Löschen"), "Ctrl+L", [this] { Loeschen(KibDat.Parameter.LoeschenBestaetigen); });
+  neu("Action_KursWahlFixieren", U("Kurswahl fixieren"), "Alt+Return", [this] { KursWahlFixieren(); });
+  neu("Action_KursWahlW1Zuweisen", U("1. Wunsch zuweisen"), "Ctrl+1", [this] { WunschZuweisen(1); });
+  neu("Action_KursWahlW2Zuweisen", U("2. Wunsch zuweisen"), "Ctrl+2", [this] { WunschZuweisen(2); });
+  neu("Action_KursWahlW3Zuweisen", U("3. Wunsch zuweisen"), "Ctrl+3", [this] { WunschZuweisen(3); });
+  neu("Action_KursWahlWuenscheLoeschen", U("Wünsche löschen"), "Ctrl+W", [this] { WuenscheLoeschen(); });
+  neu("Action_KursWahlZuweisungLoeschen", U("Zuweisung löschen"), "Ctrl+Z", [this] { ZuweisungLoeschen(); });
+  neu("Action_KursWahlEintragVerdoppeln", U("Eintrag verdoppeln"), "Ctrl+D", [this] { EintragVerdoppeln(); });
   const struct {
     const char* name;
+    const char* taste;
     TGruppenProzessArt art;
   } prozesse[] = {
-      {"Action_AlleDatensaetzeLoeschen", TGruppenProzessArt::AlleDatensaetzeLoeschen},
-      {"Action_AlleDatensaetzeFixieren", TGruppenProzessArt::AlleDatensaetzeFixieren},
-      {"Action_AlleZuweisungenLoeschen", TGruppenProzessArt::AlleZuweisungenLoeschen},
-      {"Action_AlleWuenscheLoeschen", TGruppenProzessArt::AlleWuenscheLoeschen},
-      {"Action_AlleErstwuenscheZuweisen", TGruppenProzessArt::AlleErstwuenscheZuweisen},
-      {"Action_AlleZweitwuenscheZuweisen", TGruppenProzessArt::AlleZweitwuenscheZuweisen},
-      {"Action_AlleDrittwuenscheZuweisen", TGruppenProzessArt::AlleDrittwuenscheZuweisen},
-      {"Action_AlleZuweisungenAlsErstwuensche", TGruppenProzessArt::AlleZuweisungenAlsErstwuensche},
+      {"Action_KursWahlAlleLoeschen", "Ctrl+Alt+L", TGruppenProzessArt::AlleDatensaetzeLoeschen},
+      {"Action_KursWahlAlleFixieren", "Ctrl+Alt+Return", TGruppenProzessArt::AlleDatensaetzeFixieren},
+      {"Action_ZuweisungAlleLoeschen", "Ctrl+Alt+Z", TGruppenProzessArt::AlleZuweisungenLoeschen},
+      // Ctrl+Alt+W belongs to the wish assignment from the overview.
+      {"Action_KursWahlAlleWuenscheLoeschen", "", TGruppenProzessArt::AlleWuenscheLoeschen},
+      {"Action_KursWahlW1AlleZuweisen", "Ctrl+Alt+1", TGruppenProzessArt::AlleErstwuenscheZuweisen},
+      {"Action_KursWahlW2AlleZuweisen", "Ctrl+Alt+2", TGruppenProzessArt::AlleZweitwuenscheZuweisen},
+      {"Action_KursWahlW3AlleZuweisen", "Ctrl+Alt+3", TGruppenProzessArt::AlleDrittwuenscheZuweisen},
+      {"Action_KursWahlAlleZW2W1", "", TGruppenProzessArt::AlleZuweisungenAlsErstwuensche},
   };
   for (const auto& p : prozesse) {
     const TGruppenProzessArt art = p.art;
-    neu(p.name, GruppenProzessInfo(art).Titel, {}, [this, art] { GruppenProzess(art); });
+    // The pop-up menu names the fixing process after its records.
+    const QString text = art == TGruppenProzessArt::AlleDatensaetzeFixieren ? U("Alle Kurswahlen fixieren")
+                                                                            : GruppenProzessInfo(art).Titel;
+    neu(p.name, text, p.taste, [this, art] { GruppenProzess(art); });
   }
-  neu("Action_AlleNotenLoeschen", U("Alle Noten löschen"), QKeySequence(QStringLiteral("Ctrl+Alt+N")),
-      [this] { AlleNotenLoeschen(); });
-  neu("Action_KurswahlenLoeschen", U("Kurswahlen löschen"), {}, [this] { KurswahlenLoeschen(); });
+  // The right is tested in the handler: hiding the menu entry leaves the
+  // shortcut and the pop-up menu open.
+  neu("Action_NotenAlleLoeschen", U("Alle Noten löschen"), "Ctrl+Alt+N", [this] { AlleNotenLoeschen(); });
+  neu("Action_KursWahlenloeschen", U("Kurswahlen löschen"), "", [this] { KurswahlenLoeschen(); });
+  neu("Action_KursUebersichtWuenscheZuweisen", U("Kursübersicht: Kurswünsche zuweisen"), "Ctrl+Alt+W", [this] {
+    QString kopf;
+    int kursID = 0, anzahl = 0;
+    if (!UebersichtMarkierung || !UebersichtMarkierung(kopf, kursID, anzahl)) kopf.clear();
+    KurswuenscheZuweisen(kopf, kursID, anzahl);
+  });
+  neu("Action_KlassenWuenscheEingeben", U("Kurswünsche einer Klasse eingeben"), "Alt+K", [this] {
+    KlassenWuenscheEingeben([] { return WaehleKlasse(QString(), true); },
+                            [](const QString& klasse) { return ShowKlassenWuenscheDialog(klasse); });
+  });
+  neu("Action_SchuelerKurseEingeben", U("Kurse zuweisen"), "Ctrl+Shift+K",
+      [this] { SchuelerKurseZuweisen(FilterAktiv, FilterLoeschen, [this] { return ShowSchuelerKurse(&m_q); }); });
   return liste;
 }

@@ -85,6 +85,14 @@ class TKursWahlAktionen {
   // (InitListenUndAnsicht). Default: the query's refresh.
   std::function<void()> ListenUndAnsichtNeu;
 
+  // What the actions of ErzeugeAktionen read from the main window: the
+  // course overview's marked column header, the course of its row and the
+  // count shown there (false: nothing marked); whether the grid has a
+  // course-choice filter, and clearing it.
+  std::function<bool(QString& spaltenKopf, int& kursID, int& anzahl)> UebersichtMarkierung;
+  std::function<bool()> FilterAktiv;
+  std::function<void()> FilterLoeschen;
+
   // The last row choice (';'-separated IDs), kept for the next one.
   QString sKurswahlenAuswahl;
 

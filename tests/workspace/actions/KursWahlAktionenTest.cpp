@@ -234,7 +234,7 @@ TEST_F(Aktionen, DeletingAllGradesNeedsTheRightAlsoThroughTheShortcut) {
   const QList<QAction*> aktionen = akt.ErzeugeAktionen(&owner);
   QAction* noten = nullptr;
   for (QAction* a : aktionen)
-    if (a->objectName() == "Action_AlleNotenLoeschen") noten = a;
+    if (a->objectName() == "Action_NotenAlleLoeschen") noten = a;
   ASSERT_NE(noten, nullptr);
   EXPECT_EQ(noten->shortcut(), QKeySequence("Ctrl+Alt+N"));
   kibtest::DialogScript script({mrOk});
