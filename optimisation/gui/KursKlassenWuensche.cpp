@@ -1,6 +1,9 @@
 #include "optimisation/gui/KursKlassenWuensche.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -169,6 +172,13 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
       for (int c = a.column(); c <= b.column(); ++c) ZelleGeaendert(r, c);
   });
 
+  // Del in an open cell editor empties the cell (unless the row is fixed);
+  // the editors are made by the grid, so they are watched when they appear.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* neu) {
+    auto* editor = qobject_cast<QLineEdit*>(neu);
+    if (editor && m_grid->view()->isAncestorOf(editor)) editor->installEventFilter(this);
+  });
+
   ApplyFormular(this, KibDat.KlassenWuenscheFenster);
   m_modell.Laden(KibDat.dicKlassenWuensche);
   Fuellen();
@@ -334,6 +344,23 @@ void TFKursKlassenWuensche::Abbrechen() {
 }
 
 void TFKursKlassenWuensche::reject() { Abbrechen(); }
+
+bool TFKursKlassenWuensche::eventFilter(QObject* watched, QEvent* event) {
+  auto* editor = qobject_cast<QLineEdit*>(watched);
+  if (editor && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+      const int zeile = m_grid->currentSourceRow();
+      const int spalte = KursSpalte(m_grid->currentKey());
+      if (m_modell.IstEditierbar(zeile, spalte)) {
+        editor->clear();
+        m_grid->view()->setFocus();  // the editor hands the empty text to the cell
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 void TFKursKlassenWuensche::closeEvent(QCloseEvent* event) {
   if (m_ergebnis != mrYes && m_ergebnis != mrAbort && m_modell.Geaendert) {

@@ -54,6 +54,7 @@ class TFKursKlassenWuensche : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Fuellen();

@@ -3,7 +3,11 @@
 // the result handed back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
@@ -175,4 +179,27 @@ TEST_F(KlassenWuensche, SaveHandsBackTheRowsInGridOrder) {
   EXPECT_EQ(zweite.Schueler.ASDJahrgang, "05");
   EXPECT_FALSE(zweite.Fixiert);
   EXPECT_TRUE(KibDat.dicKlassenWuensche.value(3).Fixiert);
+}
+
+TEST_F(KlassenWuensche, DelInAnOpenEditorEmptiesTheCellUnlessFixed) {
+  TFKursKlassenWuensche w("5a");
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  for (const auto& [schueler, zelle] : {std::pair{100, ""}, std::pair{101, "F-1"}}) {
+    const int r = Zeile(w, schueler);
+    w.Grid()->setCurrentCell(r, "W1");
+    QTableView* view = w.Grid()->view();
+    view->setFocus();
+    view->edit(view->currentIndex());
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << schueler;
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(editor, &del);
+    view->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Grid()->cellText(r, "W1"), U(zelle)) << schueler;
+    EXPECT_EQ(w.Grid()->rowCount(), 2) << "no row is removed";
+  }
 }
