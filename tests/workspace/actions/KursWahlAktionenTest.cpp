@@ -350,3 +350,24 @@ TEST_F(Aktionen, MatrixAsksToClearAnActiveFilterFirst) {
   EXPECT_TRUE(geloescht);
   EXPECT_EQ(matrix, 1);
 }
+
+TEST_F(Aktionen, DeletingChoicesIsForAdministratorsAndHonoursTheProfileChoice) {
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(akt.KurswahlenLoeschen());
+    EXPECT_EQ(script.shown()[0].instruction, U("Unzureichende Rechte!"));
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5");
+  KibDat.BenutzerDaten.B_InternAdmin = true;
+  SetProfil("LK", "alle");  // only row 4 fits
+  const struct {
+    int antwort;
+    const char* bleiben;
+  } cases[] = {{mrCustom + 2, "1,2,3,4,5"}, {mrCustom + 1, "1,2,3,5"}, {mrCustom, ""}};
+  for (const auto& c : cases) {
+    kibtest::DialogScript script({c.antwort});
+    akt.KurswahlenLoeschen();
+    EXPECT_EQ(IDs("KursWahlen"), c.bleiben) << c.antwort;
+    EXPECT_EQ(script.shown()[0].content, U("Welche Kurswahlen sollen gelöscht werden?"));
+  }
+}
