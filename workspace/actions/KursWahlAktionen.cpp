@@ -393,7 +393,7 @@ bool TKursWahlAktionen::SchuelerAuswaehlen() {
   QString text;
   QStringList werte;
   if (!AuswahlDialogListe(liste, U("Schüler wählen"), text, QStringLiteral(";"), werte, 7, false, 0, 0, {}, {}, {}, {},
-                          1, false, U("Klasse;Nachname;Vorname;G;Geb.-Dat.;Jg.;ID")) ||
+                          0, false, U("Klasse;Nachname;Vorname;G;Geb.-Dat.;Jg.;ID")) ||
       werte.isEmpty())
     return abbrechen();
   tSchueler gewaehlt;

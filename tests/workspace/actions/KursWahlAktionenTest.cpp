@@ -371,3 +371,25 @@ TEST_F(Aktionen, DeletingChoicesIsForAdministratorsAndHonoursTheProfileChoice) {
     EXPECT_EQ(script.shown()[0].content, U("Welche Kurswahlen sollen gelöscht werden?"));
   }
 }
+
+TEST_F(Aktionen, NewEntryTakesThePupilChosenFromTheProfile) {
+  SetProfil("alle", "07");  // only the pupils of year group 07 are offered
+  QStringList angeboten;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    EXPECT_EQ(w.windowTitle(), U("Schüler wählen"));
+    for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) {
+      angeboten << w.Tabelle().Zelle(r, 2);
+      if (w.Tabelle().Zelle(r, 7).trimmed() == "106") w.SetAktuelleZeile(r);
+    }
+    w.AuswahlUebernehmen();
+  });
+  EXPECT_TRUE(akt.Neuaufnahme());
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(angeboten, QStringList({"Berg", "Neu", "Neu"}));
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || '|' || Klasse || '|' || Geschlecht || '|' || KursArt FROM KursWahlen "
+                 "WHERE ID = 6")
+                .toString(),
+            "106|7c|m|#");
+  EXPECT_EQ(q().value("ID").toInt(), 6);
+}

@@ -10,6 +10,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "ui/ChooserWindow.h"
 #include "workspace/dialogs/SchuelerKurse.h"
 
 using namespace kurstest;
@@ -175,4 +176,24 @@ TEST_F(Matrix, NoCourseNoMatrix) {
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(ShowSchuelerKurse(&dm.qryKursWahlen));
   EXPECT_EQ(script.shown()[0].instruction, U("Es können keine Kurse zugewiesen werden!"));
+}
+
+TEST_F(Matrix, ChosenCoursesAreTheVisibleColumns) {
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+    EXPECT_EQ(a.windowTitle(), U("Kurse(n) wählen"));
+    for (int r = 0; r < a.Tabelle().ZeilenAnzahl(); ++r) {
+      const QString kurs = a.Tabelle().Zelle(r, 1).trimmed();
+      a.SetMarkiert(r, kurs == "Bio-1" || kurs == "F-1");
+    }
+    a.AuswahlUebernehmen();
+  });
+  w.SichtbareKursspaltenWaehlen();
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(w.SichtbareKurse, "Bio-1;F-1;");
+  QStringList sichtbar;
+  for (int c = 0; c < w.Modell().Spalten.size(); ++c)
+    if (!w.Grid()->isColumnHidden(TFSchuelerKurse::SpaltenKey(c))) sichtbar << w.Modell().Spalten[c].KurzBez;
+  EXPECT_EQ(sichtbar, QStringList({"Bio-1", "F-1"}));
+  EXPECT_TRUE(w.Grid()->isColumnHidden("ID"));
 }
