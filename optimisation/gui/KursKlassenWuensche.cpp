@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
@@ -48,6 +51,39 @@ TKlassenWuenscheAusfuehrer& Ausfuehrer() {
   static TKlassenWuenscheAusfuehrer a = [](TFKursKlassenWuensche& w) { w.exec(); };
   return a;
 }
+
+// The editor of a course cell: a line edit with the button "..." that opens
+// the course chooser; the chosen short name goes into the editor and is
+// checked like a typed one when the editing ends.
+class TKursZellenDelegate : public QStyledItemDelegate {
+ public:
+  using TWaehler = std::function<QString(const QModelIndex& index, const QString& text)>;
+  TKursZellenDelegate(TWaehler waehler, QObject* parent) : QStyledItemDelegate(parent), m_waehler(std::move(waehler)) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto* zeile = qobject_cast<QLineEdit*>(editor);
+    if (!zeile) return editor;
+    QPixmap bild(16, 16);
+    bild.fill(Qt::transparent);
+    {
+      QPainter maler(&bild);
+      maler.drawText(bild.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    }
+    QAction* knopf = zeile->addAction(QIcon(bild), QLineEdit::TrailingPosition);
+    knopf->setObjectName("KursWaehlenKnopf");
+    knopf->setToolTip(QString::fromUtf8("Kurs wählen"));
+    const QPersistentModelIndex ort(index);
+    QObject::connect(knopf, &QAction::triggered, zeile, [this, zeile, ort] {
+      zeile->setText(m_waehler(ort, zeile->text()));
+      zeile->setFocus();
+    });
+    return editor;
+  }
+
+ private:
+  TWaehler m_waehler;
+};
 
 }  // namespace
 
@@ -125,6 +161,18 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
     m_grid->addColumn(kKeys[c], kopf[c], o);
   }
   m_grid->setEditable(true);
+  auto* delegate = new TKursZellenDelegate(
+      [this](const QModelIndex& index, const QString& text) {
+        const int zeile = m_grid->proxyModel()->mapToSource(index).row();
+        const QString jg = zeile >= 0 && zeile < m_modell.Zeilen.size() ? m_modell.Zeilen[zeile].Jahrgang : QString();
+        if (KursWaehler) {
+          const QString id = KursWaehler(text, jg);
+          return id.isEmpty() ? text : GetKursKurzBezBySID(id);
+        }
+        return WaehleKurs(text, jg);
+      },
+      this);
+  for (int i = 0; i < 4; ++i) m_grid->view()->setItemDelegateForColumn(kErsteKursSpalte + i, delegate);
   const QStringList summenKopf = {"Kurs", U("1. W."), U("2. W."), U("3. W."), U("Zuw.")};
   const QStringList summenKeys = {"Kurs", "W1", "W2", "W3", "ZW"};
   for (int c = 0; c < summenKeys.size(); ++c) {

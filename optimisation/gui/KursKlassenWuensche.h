@@ -37,7 +37,8 @@ class TFKursKlassenWuensche : public QDialog {
   void ZelleEingeben(int zeile, int spalte, const QString& text);
   // Double-click on a cell: the course chooser for the pupil's year group.
   void ZelleDoppelKlick(int zeile, int spalte);
-  // Replaces the chooser of courses (tests); gets the cell's short name and
+  // Replaces the course chooser of the double click and of the editor's "..."
+  // button (tests); gets the short name in the cell or editor and
   // the year group and answers the ID text of the chosen course or empty.
   std::function<QString(const QString&, const QString&)> KursWaehler;
 

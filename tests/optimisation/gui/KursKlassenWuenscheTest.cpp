@@ -203,3 +203,33 @@ TEST_F(KlassenWuensche, DelInAnOpenEditorEmptiesTheCellUnlessFixed) {
     EXPECT_EQ(w.Grid()->rowCount(), 2) << "no row is removed";
   }
 }
+
+TEST_F(KlassenWuensche, EditorButtonPutsTheChosenCourseIntoTheCheckedCell) {
+  TFKursKlassenWuensche w("5a");
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  QStringList gefragt;
+  w.KursWaehler = [&](const QString& name, const QString& jg) {
+    gefragt << name + "|" + jg;
+    return QStringLiteral("1");  // Bio-1: already the first wish
+  };
+  const int r = Zeile(w, 100);
+  w.Grid()->setCurrentCell(r, "W3");
+  QTableView* view = w.Grid()->view();
+  view->setFocus();
+  view->edit(view->currentIndex());
+  QApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QAction* knopf = editor->findChild<QAction*>("KursWaehlenKnopf");
+  ASSERT_NE(knopf, nullptr);
+  knopf->trigger();
+  EXPECT_EQ(editor->text(), "Bio-1");
+  kibtest::DialogScript script({mrOk, mrOk});  // doubled wish, then the reset
+  view->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(gefragt, QStringList({"|05"}));
+  EXPECT_EQ(script.shown().size(), 2);
+  EXPECT_EQ(w.Grid()->cellText(r, "W3"), "");
+}
