@@ -1,0 +1,142 @@
+#include "optimisation/KlassenWuensche.h"
+
+#include <algorithm>
+
+#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
+#include "core/store/RecordMapping.h"
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+QString IDText(int id) { return id > 0 ? QString::number(id) : QString(); }
+
+}  // namespace
+
+QString UngueltigeEingabeText(const QString& alterKurs) {
+  QString name = alterKurs;
+  name.replace(u'\'', QStringLiteral("''"));
+  return U("Ungültiger Eingabe!\r\rEingabe wird zurückgesetzt auf '") + name + u'\'';
+}
+
+void TKlassenWuenscheModell::Laden(const QMap<int, TKursWahl>& dic) {
+  Zeilen.clear();
+  Geaendert = false;
+  for (const TKursWahl& kw : dic) {
+    TKWZeile z;
+    z.SchuelerID = kw.Schueler.ID;
+    z.Name = kw.Schueler.Nachname.trimmed() + QStringLiteral(", ") + kw.Schueler.Vorname.trimmed();
+    z.Kurs[0] = std::max(0, kw.Wuensche.W1);
+    z.Kurs[1] = std::max(0, kw.Wuensche.W2);
+    z.Kurs[2] = std::max(0, kw.Wuensche.W3);
+    z.Kurs[3] = std::max(0, kw.Wuensche.ZW);
+    z.Fixiert = kw.Fixiert;
+    z.Note = kw.Note;
+    z.Jahrgang = kw.Schueler.ASDJahrgang;
+    Zeilen << z;
+  }
+  std::stable_sort(Zeilen.begin(), Zeilen.end(), [](const TKWZeile& a, const TKWZeile& b) {
+    return QString::localeAwareCompare(a.Name, b.Name) < 0;
+  });
+}
+
+bool TKlassenWuenscheModell::IstEditierbar(int zeile, int spalte) const {
+  return zeile >= 0 && zeile < Zeilen.size() && spalte >= 0 && spalte < 4 && !Zeilen[zeile].Fixiert;
+}
+
+bool TKlassenWuenscheModell::Eingabe(int zeile, int spalte, const QString& text, const TKursZuMuster& zuMuster) {
+  if (!IstEditierbar(zeile, spalte)) return false;
+  TKWZeile& z = Zeilen[zeile];
+  const int alt = z.Kurs[spalte];
+  const QString v = text.trimmed();
+  int neu = 0;
+  bool gueltig = true;
+  if (!v.isEmpty()) {
+    QString id;
+    if (spalte == 3 && (v == u"1" || v == u"2" || v == u"3")) {
+      id = IDText(z.Kurs[v.toInt() - 1]);
+    } else {
+      const QString kurs = zuMuster ? zuMuster(v, z.Jahrgang) : v;
+      if (!kurs.trimmed().isEmpty()) id = GetKursSIDByKurzBez(kurs.trimmed());
+    }
+    if (spalte < 3) {
+      QString w[3] = {IDText(z.Kurs[0]), IDText(z.Kurs[1]), IDText(z.Kurs[2])};
+      w[spalte] = id;
+      gueltig = CheckWuenscheDoppelt(w[0], w[1], w[2], true);
+    }
+    gueltig = gueltig && CheckKursNummer(id, false);
+    if (gueltig) neu = id.isEmpty() ? 0 : id.toInt();
+  }
+  if (!gueltig) {
+    ShowTaskMessage(UngueltigeEingabeText(GetKursKurzBezByID(alt)), mtError, mbOK);
+    return false;
+  }
+  if (neu != alt) {
+    z.Kurs[spalte] = neu;
+    Geaendert = true;
+  }
+  return true;
+}
+
+bool TKlassenWuenscheModell::SetzeKurs(int zeile, int spalte, int kursID) {
+  if (!IstEditierbar(zeile, spalte)) return false;
+  const int neu = std::max(0, kursID);
+  if (Zeilen[zeile].Kurs[spalte] != neu) {
+    Zeilen[zeile].Kurs[spalte] = neu;
+    Geaendert = true;
+  }
+  return true;
+}
+
+int TKlassenWuenscheModell::Verdoppeln(int zeile) {
+  if (zeile < 0 || zeile >= Zeilen.size()) return -1;
+  TKWZeile z;
+  z.SchuelerID = Zeilen[zeile].SchuelerID;
+  z.Name = Zeilen[zeile].Name;
+  // The course look-up of the new row stays within the pupil's year group.
+  z.Jahrgang = Zeilen[zeile].Jahrgang;
+  Zeilen.insert(zeile + 1, z);
+  Geaendert = true;
+  return zeile + 1;
+}
+
+bool TKlassenWuenscheModell::KannLoeschen(int zeile) const {
+  return Zeilen.size() >= 2 && zeile >= 0 && zeile < Zeilen.size() && !Zeilen[zeile].Fixiert;
+}
+
+bool TKlassenWuenscheModell::Loeschen(int zeile) {
+  if (!KannLoeschen(zeile)) return false;
+  Zeilen.removeAt(zeile);
+  Geaendert = true;
+  return true;
+}
+
+QMap<int, TKWSummen> TKlassenWuenscheModell::Summen() const {
+  QMap<int, TKWSummen> s;
+  for (const TKWZeile& z : Zeilen) {
+    if (z.Kurs[0] > 0) ++s[z.Kurs[0]].W1;
+    if (z.Kurs[1] > 0) ++s[z.Kurs[1]].W2;
+    if (z.Kurs[2] > 0) ++s[z.Kurs[2]].W3;
+    if (z.Kurs[3] > 0) ++s[z.Kurs[3]].ZW;
+  }
+  return s;
+}
+
+QMap<int, TKursWahl> TKlassenWuenscheModell::Ergebnis() const {
+  QMap<int, TKursWahl> dic;
+  for (int r = 0; r < Zeilen.size(); ++r) {
+    const TKWZeile& z = Zeilen[r];
+    TKursWahl kw;
+    if (!GetSchuelerByID(z.SchuelerID, kw.Schueler)) continue;
+    kw.ID = 0;
+    kw.Wuensche.W1 = z.Kurs[0];
+    kw.Wuensche.W2 = z.Kurs[1];
+    kw.Wuensche.W3 = z.Kurs[2];
+    kw.Wuensche.ZW = z.Kurs[3];
+    kw.Fixiert = z.Fixiert;
+    kw.Note = z.Note;
+    dic.insert(r + 1, kw);
+  }
+  return dic;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The class-wish entry without its window: one row per course choice of a
+// class (three wishes and the assignment as course IDs), the rules for what
+// may be typed into a cell, the course totals of the class and the result
+// handed back in KibDat.dicKlassenWuensche. Nothing here writes to the
+// database; the main window stores the result.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+
+#include "core/state/KibRecords.h"
+
+// How often a course stands in each column of the class grid.
+struct TKWSummen {
+  int W1 = 0;
+  int W2 = 0;
+  int W3 = 0;
+  int ZW = 0;
+};
+
+struct TKWZeile {
+  int SchuelerID = 0;
+  QString Name;      // "Nachname, Vorname"
+  int Kurs[4] = {0, 0, 0, 0};  // W1, W2, W3, ZW; 0 none
+  bool Fixiert = false;
+  QString Note;
+  QString Jahrgang;  // statistics code of the pupil's year group
+};
+
+// Resolves a typed text to a course of the year group (the chooser when
+// several fit); returns the short name, or the text when none fits.
+using TKursZuMuster = std::function<QString(const QString& text, const QString& jahrgang)>;
+
+class TKlassenWuenscheModell {
+ public:
+  QList<TKWZeile> Zeilen;
+  // Set by every edit that changed a cell, a duplicated or a removed row;
+  // only a new Laden clears it.
+  bool Geaendert = false;
+
+  // One row per entry, sorted by name.
+  void Laden(const QMap<int, TKursWahl>& dic);
+
+  // Whether the wish/assignment cell (spalte 0..3) of the row may be edited.
+  bool IstEditierbar(int zeile, int spalte) const;
+  // A typed value: validated, and either taken (true) or refused with the
+  // messages (the doubled wish, then the reset to the old value) and the
+  // cell left as it was (false).
+  bool Eingabe(int zeile, int spalte, const QString& text, const TKursZuMuster& zuMuster);
+  // Sets a course chosen in the chooser (its ID; 0 empties). False for a
+  // fixed row.
+  bool SetzeKurs(int zeile, int spalte, int kursID);
+  // Adds an empty second row of the pupil below `zeile` (grade and fixing
+  // empty); the index of the new row, -1 when none.
+  int Verdoppeln(int zeile);
+  // Removes the row: only with two rows or more and when it is not fixed.
+  bool KannLoeschen(int zeile) const;
+  bool Loeschen(int zeile);
+
+  // The course totals of the grid.
+  QMap<int, TKWSummen> Summen() const;
+  // The result in grid order, keys 1, 2, ...; rows of unknown pupils left out.
+  QMap<int, TKursWahl> Ergebnis() const;
+};
+
+// "Ungültiger Eingabe!..." with the short name in single quotes (an inner
+// quote doubled).
+QString UngueltigeEingabeText(const QString& alterKurs);

@@ -1,0 +1,395 @@
+// The record and group actions of the course-choice grid, driven the way
+// the main window drives them: on its course-choice query over the small
+// planning file, with real counters (a full recount is the reference) and
+// scripted answers to every question.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QObject>
+
+#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
+#include "core/store/CourseCounters.h"
+#include "platform/Dataset.h"
+#include "tests/core/store/CoursePlanFixture.h"
+#include "tests/support/DialogScript.h"
+#include "ui/ChooserWindow.h"
+#include "workspace/actions/KursWahlAktionen.h"
+
+using namespace kurstest;
+
+namespace {
+
+// Every counter of every course as text, to compare booked with recounted.
+QString Zaehler() {
+  QStringList out;
+  for (auto it = KibDat.dicKursDaten.constBegin(); it != KibDat.dicKursDaten.constEnd(); ++it) {
+    const tKursSummen& s = it->Summen;
+    out << QStringLiteral("%1:%2/%3/%4/%5").arg(it.key()).arg(s.W1).arg(s.W2).arg(s.W3).arg(s.ZW);
+  }
+  return out.join(' ');
+}
+
+QString Neugezaehlt() {
+  ZaehleKursSummen(false, QString());
+  return Zaehler();
+}
+
+// Ticks the chooser rows whose ID column holds one of `ids`, then OK.
+class RowChoice {
+ public:
+  explicit RowChoice(QList<int> ids) {
+    m_previous = SetAuswahlAusfuehrer([ids](TFAusWahl& w) {
+      for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
+        if (ids.contains(w.Tabelle().Zelle(r, 11).trimmed().toInt())) w.SetMarkiert(r, true);
+      w.AuswahlUebernehmen();
+    });
+  }
+  ~RowChoice() { SetAuswahlAusfuehrer(std::move(m_previous)); }
+
+ private:
+  TAuswahlAusfuehrer m_previous;
+};
+
+class Aktionen : public KursPlan {
+ protected:
+  void SetUp() override {
+    KursPlan::SetUp();
+    KibDat.Parameter.GruppenProzesseBestaetigen = true;
+    Oeffne();
+  }
+  void TearDown() override {
+    KibDat.Parameter = tParameter();
+    KibDat.BenutzerDaten = tBenutzerdaten();
+    KursPlan::TearDown();
+  }
+  void Oeffne() {
+    ASSERT_TRUE(dm.OpenQryKib("SELECT * FROM KursWahlen", {}, "ORDER BY ID", q()));
+    ASSERT_TRUE(ZaehleKursSummen(false, QString()));
+  }
+  kib::Dataset& q() { return dm.qryKursWahlen; }
+  void Gehe(int id) { ASSERT_TRUE(q().locate("ID", id)); }
+
+  // Counters that follow bookings and recounts like the main window's.
+  TKibMainOhneFenster zaehler;
+  TKibMainRegistration zaehlerRegistration{&zaehler};
+  TKursWahlAktionen akt{dm, dm.qryKursWahlen};
+};
+
+}  // namespace
+
+TEST(KursWahlenAuswahl, MembershipIsByWholeID) {
+  const struct {
+    const char* auswahl;
+    int id;
+    bool drin;
+  } cases[] = {{"11;", 1, false}, {"11;", 11, true}, {"1;11;", 1, true}, {"21;3;", 1, false},
+               {"", 1, false},    {" 7 ;8;", 7, true}, {"7", 7, true},   {"x;7;", 7, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IstInKursWahlenAuswahl(c.auswahl, c.id), c.drin) << c.auswahl << " / " << c.id;
+}
+
+TEST_F(Aktionen, AssignmentsBecomeFirstWishesOnlyWhereTheyDiffer) {
+  db().exec("UPDATE KursWahlen SET ZW = 3 WHERE ID = 1");  // W1 1, ZW 3
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  const QString zeile4 = Wahl(4);  // W1 4, no assignment
+  kibtest::DialogScript script({mrYes});
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleZuweisungenAlsErstwuensche));
+
+  EXPECT_EQ(Wahl(1), "3|3||3|WP|F") << "the row is completed like the rules would";
+  EXPECT_EQ(Wahl(4), zeile4);
+  EXPECT_EQ(Wahl(2), "3||||WP|F");
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_EQ(Protokoll().last(), U("Alle Zuweisungen als Erstwünsche gespeichert."));
+  EXPECT_FALSE(GruppenProzessAktiv());
+  const QString gebucht = Zaehler();
+  EXPECT_EQ(gebucht, Neugezaehlt());
+}
+
+TEST_F(Aktionen, DeletingChosenRowsLeavesTheFixedOneWithoutAskingPerRow) {
+  const int vorher = KibDat.dicKursDaten.value(1).Summen.W1;
+  RowChoice wahl({1, 2});  // row 2 is fixed
+  kibtest::DialogScript script({mrYes});
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleDatensaetzeLoeschen));
+
+  EXPECT_EQ(IDs("KursWahlen"), "2,3,4,5");
+  EXPECT_EQ(script.shown().size(), 1) << "only the confirmation";
+  EXPECT_EQ(KibDat.dicKursDaten.value(1).Summen.W1, vorher - 1);
+  EXPECT_EQ(akt.sKurswahlenAuswahl, "1;2;");
+  EXPECT_EQ(Protokoll().last(), U("Alle Datensätze gelöscht."));
+}
+
+TEST_F(Aktionen, DeclinedConfirmationChangesNothing) {
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrNo});
+  EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+}
+
+TEST_F(Aktionen, WishAssignmentSkipsRowsWithoutThatWish) {
+  // Rows 3 and 5 have no second wish, row 2 is fixed (one fixed message).
+  kibtest::DialogScript script({mrYes, mrOk});
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleZweitwuenscheZuweisen));
+  EXPECT_EQ(Wahl(1), "1|3||3|WP|F");
+  EXPECT_EQ(Wahl(4), "4|1||1|WP|BI");
+  EXPECT_EQ(Wahl(5), "|||5|WP|BI");
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, FirstWishAssignmentWithoutFirstWishDoesNothing) {
+  Gehe(5);  // no first wish
+  const QString vorher = Dump("KursWahlen");
+  EXPECT_FALSE(akt.WunschZuweisen(1));
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  EXPECT_TRUE(Protokoll().isEmpty());
+}
+
+TEST_F(Aktionen, SingleWishAssignmentWritesItsProtocolLine) {
+  Gehe(4);
+  EXPECT_TRUE(akt.WunschZuweisen(2));
+  EXPECT_EQ(Wahl(4), "4|1||1|WP|BI");
+  EXPECT_EQ(Protokoll().last(), U("Kurswunsch zuordnen (W2): 6b, Klein, Tom [E-LK, Bio-1, , Bio-1]"));
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, FixedRowRefusesSingleChangesWithTheMessage) {
+  Gehe(2);
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrOk, mrOk});
+  EXPECT_FALSE(akt.WunschZuweisen(1));
+  EXPECT_FALSE(akt.WuenscheLoeschen());
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  ASSERT_EQ(script.shown().size(), 2);
+  EXPECT_EQ(script.shown()[0].instruction, U("Kurswahl ist fixiert - Änderungen nicht möglich!"));
+}
+
+TEST_F(Aktionen, FixingTogglesAndProtocols) {
+  Gehe(2);
+  EXPECT_TRUE(akt.KursWahlFixieren());
+  EXPECT_EQ(Wert("SELECT Fixiert FROM KursWahlen WHERE ID = 2").toString(), "-");
+  EXPECT_TRUE(Protokoll().last().startsWith(U("Kurswahl fixieren/defixieren: 5a, Schmidt, Lea")));
+  EXPECT_TRUE(akt.KursWahlFixieren());
+  EXPECT_EQ(Wert("SELECT Fixiert FROM KursWahlen WHERE ID = 2").toString(), "+");
+}
+
+TEST_F(Aktionen, DuplicatedEntryHasNoAssignmentAndCountersMatchARecount) {
+  Gehe(1);
+  EXPECT_TRUE(akt.EintragVerdoppeln());
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID FROM KursWahlen WHERE ID = 6").toInt(), 100);
+  EXPECT_EQ(Wahl(6), "1|3|||WP|BI");
+  EXPECT_EQ(q().value("ID").toInt(), 6) << "the new record is current";
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, OverviewAssignmentKeepsExistingAssignmentsWhenNotOverwriting) {
+  // Course 3 as second wish of three pupils, one of them assigned to 4.
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 1;"
+      "UPDATE KursWahlen SET W2 = 3 WHERE ID = 4;"
+      "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, ASDJahrgang, W1, W2, ZW, KursArt, Fixiert) "
+      " VALUES (6, 104, '7c', 'Neu', 'Nina', '07', 1, 3, 4, 'LK', '-')");
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  kibtest::DialogScript script({mrYes, mrNo, mrOk});
+
+  akt.KurswuenscheZuweisen(U("2. W."), 3, 3);
+
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_TRUE(script.shown()[0].instruction.startsWith(U("Sollen alle 3 Schüler mit dem\r\rZweitwunsch F-1")));
+  EXPECT_EQ(script.shown()[1].instruction, U("Bestehende Zuweisungen überschreiben?"));
+  EXPECT_EQ(script.shown()[2].instruction, U("Es wurden <2> Zuweisungen durchgeführt"));
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 6").toInt(), 4);
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 1").toInt(), 3);
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 4").toInt(), 3);
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, OverviewAssignmentNeedsAWishColumnAndAWish) {
+  const struct {
+    const char* kopf;
+    int anzahl;
+    const char* meldung;
+  } cases[] = {
+      {"Kurs-Bez.", 1, "Zum Zuweisen müssen Sie die Spalte"},
+      {"3. W.", 0, "Es gibt keine Schüler mit dem\r\rDrittwunsch F-1"},
+  };
+  for (const auto& c : cases) {
+    kibtest::DialogScript script({mrOk});
+    const QString vorher = Dump("KursWahlen");
+    akt.KurswuenscheZuweisen(U(c.kopf), 3, c.anzahl);
+    ASSERT_EQ(script.shown().size(), 1) << c.kopf;
+    EXPECT_TRUE(script.shown()[0].instruction.startsWith(U(c.meldung))) << script.shown()[0].instruction.toStdString();
+    EXPECT_EQ(Dump("KursWahlen"), vorher);
+  }
+}
+
+TEST_F(Aktionen, DeletingAllGradesNeedsTheRightAlsoThroughTheShortcut) {
+  db().exec("UPDATE KursWahlen SET Note = '2' WHERE ID = 1");
+  q().refresh();
+  QObject owner;
+  const QList<QAction*> aktionen = akt.ErzeugeAktionen(&owner);
+  QAction* noten = nullptr;
+  for (QAction* a : aktionen)
+    if (a->objectName() == "Action_NotenAlleLoeschen") noten = a;
+  ASSERT_NE(noten, nullptr);
+  EXPECT_EQ(noten->shortcut(), QKeySequence("Ctrl+Alt+N"));
+  kibtest::DialogScript script({mrOk});
+
+  noten->trigger();
+
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, U("Unzureichende Rechte!"));
+  EXPECT_EQ(Wert("SELECT Note FROM KursWahlen WHERE ID = 1").toString(), "2");
+}
+
+TEST_F(Aktionen, AProcessEndedByAnErrorKeepsItsWorkAndReleasesTheBusyFlag) {
+  // A trigger refuses the update of row 4: rows before it stay changed.
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 3;"
+      "CREATE TRIGGER stopp BEFORE UPDATE ON KursWahlen WHEN OLD.ID = 4 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});  // confirmation, fixed row 2, the error
+
+  EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  EXPECT_FALSE(GruppenProzessAktiv());
+  EXPECT_FALSE(KibDat.IgnoreFix);
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 3").toInt(), 2);
+  EXPECT_EQ(Wert("SELECT IFNULL(ZW, 0) FROM KursWahlen WHERE ID = 4").toInt(), 0);
+  EXPECT_EQ(q().state(), kib::Dataset::dsBrowse);
+  EXPECT_EQ(Zaehler(), Neugezaehlt()) << "the closing recount ran";
+  EXPECT_NE(Protokoll().value(Protokoll().size() - 1), U("Alle Erstwünsche zugewiesen."));
+}
+
+// --- class wishes ------------------------------------------------------------------
+
+class KlassenAktionen : public Aktionen {
+ protected:
+  void SetUp() override {
+    Aktionen::SetUp();
+    KibDat.KursProfil.WunschModus = true;
+    bak = LookupLader();
+    TLookupLader l = bak;
+    l.KlassenBelegungLaden = [this](const QString& k) { return dm.GetlstKlassenBelegung(k); };
+    SetLookupLader(l);
+  }
+  void TearDown() override {
+    SetLookupLader(bak);
+    Aktionen::TearDown();
+  }
+  TLookupLader bak;
+};
+
+TEST_F(KlassenAktionen, CancelAtTheLastQuestionLeavesTableAndCounters) {
+  const QString tabelle = Dump("KursWahlen");
+  const QString zaehlerVorher = Zaehler();
+  kibtest::DialogScript script({mrCancel});
+  EXPECT_FALSE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                           [](const QString&) {
+                                             for (TKursWahl& kw : KibDat.dicKlassenWuensche) kw.Wuensche.W3 = 5;
+                                             return true;
+                                           }));
+  EXPECT_EQ(script.shown()[0].instruction, U("Auch Schüler ohne Wünsche speichern?"));
+  EXPECT_EQ(Dump("KursWahlen"), tabelle);
+  EXPECT_EQ(Zaehler(), zaehlerVorher);
+}
+
+TEST_F(KlassenAktionen, WriteBackReplacesTheHandedRowsWhateverTheGridFilter) {
+  // The grid shows only row 3 of class 6b; rows 4 and 5 are hidden.
+  q().setFilter([](const kib::DatasetRecord& r) { return r.value("ID").toInt() != 4 && r.value("ID").toInt() != 5; });
+  QString klasse;
+  kibtest::DialogScript script({mrNo});
+  EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                          [&](const QString& k) {
+                                            klasse = k;
+                                            EXPECT_EQ(KibDat.dicKlassenWuensche.size(), 3);
+                                            return true;  // saved unchanged
+                                          }));
+  EXPECT_EQ(klasse, "6b");
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Klasse = '6b'").toInt(), 3);
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Schueler_ID = 102 AND ZW = 5").toInt(), 1);
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Klasse <> '6b'").toInt(), 2);
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(KlassenAktionen, EmptyEntriesAreStoredOnlyWhenAsked) {
+  db().exec("DELETE FROM KursWahlen WHERE Klasse = '7c'");
+  q().refresh();
+  for (const auto& [antwort, zeilen] : {std::pair{mrNo, 0}, std::pair{mrYes, 3}}) {
+    kibtest::DialogScript script({antwort});
+    EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("7c"); }, [](const QString&) { return true; }));
+    EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Klasse = '7c'").toInt(), zeilen);
+  }
+}
+
+// --- the matrix through the action -----------------------------------------------------
+
+TEST_F(Aktionen, MatrixAsksToClearAnActiveFilterFirst) {
+  int matrix = 0;
+  bool geloescht = false;
+  {
+    kibtest::DialogScript script({mrNo});
+    EXPECT_FALSE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; }, [&] {
+      ++matrix;
+      return true;
+    }));
+    EXPECT_EQ(script.shown()[0].instruction,
+              U("Für diesen Gruppenprozess muss der Filter deaktiviert werden.\r\rFilter deaktivieren?"));
+  }
+  EXPECT_EQ(matrix, 0);
+  kibtest::DialogScript script({mrYes});
+  EXPECT_TRUE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; }, [&] {
+    ++matrix;
+    return true;
+  }));
+  EXPECT_TRUE(geloescht);
+  EXPECT_EQ(matrix, 1);
+}
+
+TEST_F(Aktionen, DeletingChoicesIsForAdministratorsAndHonoursTheProfileChoice) {
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(akt.KurswahlenLoeschen());
+    EXPECT_EQ(script.shown()[0].instruction, U("Unzureichende Rechte!"));
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5");
+  KibDat.BenutzerDaten.B_InternAdmin = true;
+  SetProfil("LK", "alle");  // only row 4 fits
+  const struct {
+    int antwort;
+    const char* bleiben;
+  } cases[] = {{mrCustom + 2, "1,2,3,4,5"}, {mrCustom + 1, "1,2,3,5"}, {mrCustom, ""}};
+  for (const auto& c : cases) {
+    kibtest::DialogScript script({c.antwort});
+    akt.KurswahlenLoeschen();
+    EXPECT_EQ(IDs("KursWahlen"), c.bleiben) << c.antwort;
+    EXPECT_EQ(script.shown()[0].content, U("Welche Kurswahlen sollen gelöscht werden?"));
+  }
+}
+
+TEST_F(Aktionen, NewEntryTakesThePupilChosenFromTheProfile) {
+  SetProfil("alle", "07");  // only the pupils of year group 07 are offered
+  QStringList angeboten;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    EXPECT_EQ(w.windowTitle(), U("Schüler wählen"));
+    for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) {
+      angeboten << w.Tabelle().Zelle(r, 2);
+      if (w.Tabelle().Zelle(r, 7).trimmed() == "106") w.SetAktuelleZeile(r);
+    }
+    w.AuswahlUebernehmen();
+  });
+  EXPECT_TRUE(akt.Neuaufnahme());
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(angeboten, QStringList({"Berg", "Neu", "Neu"}));
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || '|' || Klasse || '|' || Geschlecht || '|' || KursArt FROM KursWahlen "
+                 "WHERE ID = 6")
+                .toString(),
+            "106|7c|m|#");
+  EXPECT_EQ(q().value("ID").toInt(), 6);
+}
