@@ -320,7 +320,30 @@ void TFSchuelerLupe::Layout() {
 
 // --- opening ---------------------------------------------------------------------
 
+void TFSchuelerLupe::WendeGridStilAn() {
+  // The user's screen font and the marker-bar colour for the row being
+  // worked on; a window without the focus shows its current row white.
+  const QColor balken = KibDat.Parameter.MarkierungsbalkenFarbe > 0
+                            ? kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe)
+                            : QColor(255, 255, 0);
+  for (QTableWidget* g : {m_gridAktuell, m_gridS1, m_gridS2, m_gridKW}) {
+    if (!KibDat.Parameter.BildschirmFont.isEmpty()) {
+      QFont f = g->font();
+      f.setFamily(KibDat.Parameter.BildschirmFont);
+      g->setFont(f);
+    }
+    QPalette p = g->palette();
+    p.setColor(QPalette::Active, QPalette::Highlight, balken);
+    p.setColor(QPalette::Active, QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    g->setPalette(p);
+  }
+  m_gridAktuell->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
 void TFSchuelerLupe::Aktualisiere(int schuelerID, const QString& fach) {
+  WendeGridStilAn();
   m_fachMarkierung = fach;
   m_offline = KibDat.OhneZenrolZugriff;
   if (!m_offline && !IsZenrolDBConnected()) {

@@ -87,6 +87,7 @@ class TFSchuelerLupe : public QWidget {
  private:
   void Aufbauen();
   void Layout();
+  void WendeGridStilAn();
   void FuelleAktuell();
   void FuelleZeugnisPanel();
   void BaueUebersicht();
