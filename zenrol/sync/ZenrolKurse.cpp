@@ -18,6 +18,7 @@
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolReaders.h"
+#include "zenrol/sync/ZenrolMemberships.h"
 
 namespace {
 
@@ -108,26 +109,17 @@ kib::ZenrolConnection& Con() {
   return *c;
 }
 
-// Removes every membership (performance row) of the course.
+// Removes every membership (performance row) of the course. In the central
+// mode nothing is deleted without the owner number of the access.
 bool LeereZenrolKurs(int id, const QString& kurzBez, bool prot) {
-  const QString prefix = QString::fromUtf8("Zenrol-Schülerleistungsdaten - Kursbelegung löschen: ") +
-                         QString::number(id) + QStringLiteral(", ") + kurzBez + QStringLiteral(": ");
-  try {
-    QString sql = QStringLiteral("DELETE FROM ") + TN("SchuelerLeistungsdaten") + QStringLiteral(" WHERE Kurs_ID = ?");
-    QVariantList p{id};
-    if (ZenrolZugriffAktiv.ZugriffTyp == ztZentral) {
-      qint64 nr = 0;
-      if (!ZenrolSchulnrEignerFuerSchreiben(nr)) return false;
-      sql += QStringLiteral(" AND SchulnrEigner = ?");
-      p << nr;
-    }
-    Con().execute(sql, p);
-    if (prot) AddProtokollEintrag(prefix + QStringLiteral("Alle Kursbelegungen wurden gelöscht."));
-    return true;
-  } catch (const std::exception& e) {
-    ShowDBError(prefix + QStringLiteral("Fehler beim Zugriff auf die Tabelle SchuelerLeistungsdaten."), e);
-    return false;
+  if (ZenrolZugriffAktiv.ZugriffTyp == ztZentral) {
+    qint64 nr = 0;
+    if (!ZenrolSchulnrEignerFuerSchreiben(nr)) return false;
   }
+  tZenrolKurs kurs;
+  kurs.ID = id;
+  kurs.KurzBez = kurzBez;
+  return ::LeereZenrolKurs(kurs, prot);
 }
 
 // The course-teacher row Zenrol shows for the course (lowest teacher ID):

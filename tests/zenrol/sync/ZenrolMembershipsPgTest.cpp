@@ -31,7 +31,7 @@ namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class ZenrolSyncPgTest : public ::testing::Test {
+class ZenrolMembershipsPgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
@@ -97,7 +97,7 @@ class ZenrolSyncPgTest : public ::testing::Test {
   bool savedAutoInc = false;
 };
 
-TEST_F(ZenrolSyncPgTest, MembershipsOfTheOwnerAndAnIDFilledByTheServer) {
+TEST_F(ZenrolMembershipsPgTest, MembershipsOfTheOwnerAndAnIDFilledByTheServer) {
   kibtest::DialogScript noDialogs;
   TDicZenrolSchueler zs;
   ASSERT_TRUE(LoadDicZenrolSchueler(zs, "2", QString(), QString()));
@@ -152,7 +152,7 @@ TEST_F(ZenrolSyncPgTest, MembershipsOfTheOwnerAndAnIDFilledByTheServer) {
   EXPECT_EQ(Zenrol("SELECT count(*) FROM SchuelerLeistungsdaten WHERE ID = ?", {id}), 0);
 }
 
-TEST_F(ZenrolSyncPgTest, TheCopyTakesTheOwnersRowsFromTheServer) {
+TEST_F(ZenrolMembershipsPgTest, TheCopyTakesTheOwnersRowsFromTheServer) {
   TDMKib dm;
   dm.conKib.open(tmp.filePath("plan.DB3"), QString(), kib::SqlDb::OpenMode::ReadWriteCreate);
   dm.conKib.exec(KibDBSchemaSql());
