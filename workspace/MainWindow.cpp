@@ -494,7 +494,10 @@ void TfKib::WmAfterCreate() {
   // 3./4. Start switches; a base folder that is a central installation is
   // refused before anything is written there.
   K.DBPassword = KibConf().DBPassword;
-  ReadStartParameter();
+  if (m_startArgumente)
+    ReadStartParameter(*m_startArgumente);
+  else
+    ReadStartParameter();
   ZentralModus = IsZenrolzentralDir(K.KibPath);
   if (IsZenrolzentralDir(BasisVerzeichnis())) {
     Beenden(QStringLiteral("Das Programm kann aus einer Zenrolzentral-Umgebung nicht direkt gestartet werden!"));

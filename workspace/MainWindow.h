@@ -2,7 +2,9 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "core/state/MainWindowHooks.h"
 #include "workspace/StartServices.h"
@@ -31,6 +33,9 @@ class TfKib : public QMainWindow, public IKibMain {
   ~TfKib() override;
 
   bool startupRan() const { return m_startupRan; }
+  // The start switches in place of the program's own arguments (before the
+  // start-up runs; tests and embedding callers).
+  void SetStartArgumente(const QStringList& argumente) { m_startArgumente = argumente; }
   // Refreshes date, time and the panels of the status bar.
   void AktualisiereStatusBar();
 
@@ -97,6 +102,7 @@ class TfKib : public QMainWindow, public IKibMain {
   std::unique_ptr<TKibMainRegistration> m_registrierung;
   bool m_startupRan = false;
   bool m_startLaeuft = false;
+  std::optional<QStringList> m_startArgumente;
   QTimer* m_uhr = nullptr;
 
   // Window state reset by the start-up.

@@ -99,6 +99,9 @@ bool ZenrolOeffnen(bool silent, bool schulNrVergleich) {
   if (!IsZenrolDBConnected() && !OpenZenrolDB(K.AdminDaten.ZenrolZugriff, silent)) return false;
   ZenrolZugriffAktiv = K.AdminDaten.ZenrolZugriff;
   if (!ReadZenrolEigeneSchule(K.ZenrolDaten)) return false;
+  // A database file names its owner only in its school record.
+  if (K.AdminDaten.ZenrolZugriff.ZugriffTyp != ztZentral && K.ZenrolDaten.SchulNrEigner > 0)
+    K.AdminDaten.ZenrolZugriff.SchulNrEigner = QString::number(K.ZenrolDaten.SchulNrEigner);
   if (schulNrVergleich && !CheckSchulNrGleichOderWechseln()) return false;
   return true;
 }
