@@ -57,16 +57,20 @@ TEST_F(MainWindow, CaptionAndStartUpRunOnlyOnceTheLoopTurns) {
   fKib = new TfKib;
   EXPECT_EQ(fKib->windowTitle(), QString::fromUtf8("Kibano - Zusatzmodul für Zenrol"));
   EXPECT_FALSE(fKib->startupRan());
+  // A first start: the set-up guide comes up, and is cancelled here.
+  kibtest::DialogScript script({mrCancel});
+  fKib->SetStartArgumente({});
   fKib->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(fKib->startupRan());
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, "Ersteinrichtung");
   EXPECT_EQ(KibDat.SVPath, work);
   EXPECT_TRUE(QFileInfo(work + "DB").isDir());
   EXPECT_TRUE(KibDat.DBPassword == "aus-der-Installation");
   LoadKibConf(work + "keine.conf");
   KibDat.DBPassword = DefaultDBPassword();
-  EXPECT_FALSE(ProgrammEndet);
-  EXPECT_TRUE(fKib->isVisible());
+  EXPECT_TRUE(ProgrammEndet);
   delete fKib;
   EXPECT_EQ(fKib, nullptr);
   delete DMKib;
@@ -82,6 +86,7 @@ TEST_F(MainWindow, StartInsideACentralInstallationStops) {
   kibtest::DialogScript script({mrOk});
   DMKib = new TDMKib;
   fKib = new TfKib;
+  fKib->SetStartArgumente({});
   fKib->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(ZentralModus);
@@ -91,6 +96,10 @@ TEST_F(MainWindow, StartInsideACentralInstallationStops) {
   EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Error);
   EXPECT_TRUE(ProgrammEndet);
   EXPECT_FALSE(fKib->isVisible());
+  // Refused before the folder tree: nothing was written there.
+  EXPECT_FALSE(QFileInfo::exists(work + "DB"));
+  EXPECT_FALSE(QFileInfo::exists(work + "Ini"));
+  EXPECT_FALSE(QFileInfo::exists(work + "Kibano.INI"));
   delete fKib;
   delete DMKib;
   DMKib = nullptr;
