@@ -618,7 +618,8 @@ void TfKib::WmAfterCreate() {
   ShowStatusInfo();
 
   ApplyFormular(this, K.Formularfenster);
-  if (K.Formularfenster.SB1 > 0) m_splitter->setSizes({K.Formularfenster.SB1, width() - K.Formularfenster.SB1});
+  const int uebersichtBreite = K.Formularfenster.SB1 > 0 ? K.Formularfenster.SB1 : width() * 2 / 5;
+  m_splitter->setSizes({uebersichtBreite, width() - uebersichtBreite});
   if (K.Formularfenster.MenueSeite >= 0 && K.Formularfenster.MenueSeite < m_ribbon->count())
     m_ribbon->setCurrentIndex(K.Formularfenster.MenueSeite);
   QCoreApplication::processEvents();
