@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QStatusTipEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -168,6 +169,14 @@ void TfKib::HideShowData(bool sichtbar) {
   m_ribbon->setVisible(sichtbar);
   m_kursWahlenBox->setVisible(sichtbar);
   m_uebersichtBox->setVisible(sichtbar);
+}
+
+bool TfKib::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    DisplayHint(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
 }
 
 void TfKib::DisplayHint(const QString& hint) {
@@ -575,7 +584,7 @@ void TfKib::WmAfterCreate() {
   // 10.
   m_uebersichtBox->setVisible(true);
   m_kursWahlenBox->setVisible(true);
-  const QString viewer = qEnvironmentVariable("KIBANO_DB_VIEWER");
+  const QString viewer = KibConf().DBViewer;
   Aktion(QStringLiteral("Action_DB_Show"))->setVisible(!viewer.isEmpty() && QFileInfo(viewer).isFile());
   ApplyBenutzer();
   Aktion(QStringLiteral("Action_Bedienungsanleitung"))

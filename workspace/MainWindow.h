@@ -82,6 +82,10 @@ class TfKib : public QMainWindow, public IKibMain {
   void GetKursSummen(bool kursStatFuellen, const QString& exKlasse) override;
   void AktSchuelerLupe(int schuelerID, const QString& fach) override;
 
+ protected:
+  // Hints of the actions under the mouse go into the caption.
+  bool event(QEvent* e) override;
+
  private slots:
   void WmAfterCreate();
 
