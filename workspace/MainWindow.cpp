@@ -280,15 +280,12 @@ void TfKib::ApplyBenutzer() {
   if (KibDat.Formularfenster.MenueSeite >= 0 && KibDat.Formularfenster.MenueSeite < m_ribbon->count())
     m_ribbon->setCurrentIndex(KibDat.Formularfenster.MenueSeite);
 
-  const bool mitZenrol = !IsOhneZenrolZugriff(false);
-  m_ribbon->setTabVisible(2, mitZenrol);
-  const bool datenbank = mitZenrol && !ZentralModus;
-  if (QToolBar* b = RibbonToolBar(QStringLiteral("Zenrol"), QStringLiteral("Datenbank"))) b->setVisible(datenbank);
-  if (QToolBar* b = RibbonToolBar(QStringLiteral("Einrichtung"), QStringLiteral("Datenbank")))
-    b->setVisible(datenbank);
-  if (QToolBar* b = RibbonToolBar(QStringLiteral("Datei"), QStringLiteral("Admin.")))
-    b->setVisible(IsKibOderZenrolAdmin());
-  Aktion(QStringLiteral("Action_NotenAlleLoeschen"))->setVisible(HatLDAlleAendernRechtOderAdmin());
+  const TRibbonSichtbarkeit sicht = BestimmeRibbonSichtbarkeit(IsOhneZenrolZugriff(false), ZentralModus);
+  m_ribbon->setTabVisible(2, sicht.ZenrolSeite);
+  RibbonToolBar(QStringLiteral("Zenrol"), QStringLiteral("Datenbank"))->setVisible(sicht.Datenbank);
+  RibbonToolBar(QStringLiteral("Einrichtung"), QStringLiteral("Datenbank"))->setVisible(sicht.Datenbank);
+  RibbonToolBar(QStringLiteral("Datei"), QStringLiteral("Admin."))->setVisible(sicht.Admin);
+  Aktion(QStringLiteral("Action_NotenAlleLoeschen"))->setVisible(sicht.NotenAlleLoeschen);
 
   ApplyParameter();
   QCoreApplication::processEvents();

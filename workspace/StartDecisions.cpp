@@ -177,3 +177,12 @@ QString NormalisiereProfilListe(const QString& liste, bool kursarten) {
   }
   return werte.join(QLatin1Char(','));
 }
+
+TRibbonSichtbarkeit BestimmeRibbonSichtbarkeit(bool ohneZenrol, bool zentral) {
+  TRibbonSichtbarkeit s;
+  s.ZenrolSeite = !ohneZenrol;
+  s.Datenbank = !ohneZenrol && !zentral;
+  s.Admin = IsKibOderZenrolAdmin();
+  s.NotenAlleLoeschen = HatLDAlleAendernRechtOderAdmin();
+  return s;
+}

@@ -66,3 +66,16 @@ QString NormalisiereProfilKursart(const QString& text);
 QString NormalisiereProfilJahrgang(const QString& text);
 // The same for a comma list: empty items left out, repeated ones once.
 QString NormalisiereProfilListe(const QString& liste, bool kursarten);
+
+// What the ribbon offers the signed-in user (KibDat.BenutzerDaten): the page
+// "Zenrol" only with Zenrol, the "Datenbank" tool bars (Zenrol access) only
+// with Zenrol and outside the central edition, the tool bar "Admin." only
+// for administrators, the entry "Alle Noten löschen" only with right 23 or
+// for administrators.
+struct TRibbonSichtbarkeit {
+  bool ZenrolSeite = false;
+  bool Datenbank = false;
+  bool Admin = false;
+  bool NotenAlleLoeschen = false;
+};
+TRibbonSichtbarkeit BestimmeRibbonSichtbarkeit(bool ohneZenrol, bool zentral);

@@ -149,3 +149,37 @@ TEST(StartDecisions, ProfileValuesAreNormalised) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartDecisions, RibbonFollowsTheUsersRights) {
+  const tBenutzerdaten saved = KibDat.BenutzerDaten;
+  const struct {
+    const char* login;
+    bool internAdmin, zenrolAdmin;
+    const char* rechte;
+    bool ohneZenrol, zentral;
+    bool zenrolSeite, datenbank, admin, noten;
+  } faelle[] = {
+      {"KibAdmin", true, false, "", false, false, true, true, true, true},
+      {"admin", false, true, "", false, true, true, false, true, true},
+      {"lehrer", false, false, "21;23;", false, false, true, true, false, true},
+      {"lehrer", false, false, "123;21;", false, false, true, true, false, false},
+      {"lehrer", false, false, "", true, false, false, false, false, false},
+  };
+  for (const auto& f : faelle) {
+    KibDat.BenutzerDaten = tBenutzerdaten();
+    KibDat.BenutzerDaten.B_LoginName = f.login;
+    KibDat.BenutzerDaten.B_InternAdmin = f.internAdmin;
+    KibDat.BenutzerDaten.B_ZenrolAdmin = f.zenrolAdmin;
+    KibDat.BenutzerDaten.B_UserPrivileges = f.rechte;
+    const TRibbonSichtbarkeit s = BestimmeRibbonSichtbarkeit(f.ohneZenrol, f.zentral);
+    EXPECT_EQ(s.ZenrolSeite, f.zenrolSeite) << f.login << f.rechte;
+    EXPECT_EQ(s.Datenbank, f.datenbank) << f.login << f.rechte;
+    EXPECT_EQ(s.Admin, f.admin) << f.login << f.rechte;
+    EXPECT_EQ(s.NotenAlleLoeschen, f.noten) << f.login << f.rechte;
+  }
+  KibDat.BenutzerDaten = saved;
+}
+
+}  // namespace
