@@ -111,7 +111,7 @@ namespace {
 // Opens the target and reads its table names; a failure is reported with
 // `text` and leaves `slot` empty.
 bool openInto(std::unique_ptr<kib::ZenrolConnection>& slot, const kib::ZenrolTarget& target, QStringList& tables,
-              const QString& text) {
+              const QString& text, bool quiet = false) {
   QString message;
   try {
     auto con = OpenZenrolTarget(target);
@@ -125,8 +125,90 @@ bool openInto(std::unique_ptr<kib::ZenrolConnection>& slot, const kib::ZenrolTar
   } catch (const std::exception& e) {
     message = kib::MaskSecrets(QString::fromLocal8Bit(e.what()), target.secrets);
   }
-  reportOpenError(text, message);
+  if (quiet)
+    ProtokolliereDBFehler(text + u" - Fehlermeldung: "_s + message);
+  else
+    reportOpenError(text, message);
   return false;
+}
+
+// The target of a data-link or database-file access; fills CS and
+// IstMDBDatei of the record. Touches no open connection.
+bool buildFileTarget(tZenrolZugriff& access, bool silent, kib::ZenrolTarget& target) {
+  const QString fehlerText = u"Zenrol-Datenbank konnte nicht geöffnet werden"_s;
+  QString base;
+  if (access.ZugriffTyp == ztUDL) {
+    if (!fileExists(access.DBDateiname)) {
+      if (!silent)
+        ShowTaskDialog(kTitelOeffnen, u"MS-Verknüpfungsdatei für Zenrol-Datenbank nicht gefunden!"_s,
+                       access.DBDateiname, mtWarning, mbOK);
+      return false;
+    }
+    // The data-link file decides what Kibano connects to: it is read only
+    // when no other account can have changed it, and through the very
+    // descriptor that was checked.
+    const kib::TrustedFile udl(access.DBDateiname);
+    if (!udl.ok()) {
+      reportOpenError(fehlerText, u"Die Verknüpfungsdatei %1 wird nicht gelesen: %2"_s.arg(quoted(access.DBDateiname),
+                                                                                           udl.reason()));
+      return false;
+    }
+    QStringList lines;
+    LoadStrListFromFile(udl.descriptorPath(), lines, 0);
+    access.CS.clear();
+    for (const QString& line : lines)
+      if (UpperStr(line).startsWith(u"PROVIDER="_s)) access.CS = line;
+    if (access.CS.isEmpty()) {
+      if (!silent)
+        ShowTaskDialog(kTitelOeffnen, u"MS-Verknüpfungsdatei: Keine Provider-Information gefunden!"_s,
+                       access.DBDateiname, mtWarning, mbOK);
+      return false;
+    }
+  } else if (access.ZugriffTyp == ztMDB) {
+    if (!fileExists(access.DBDateiname)) {
+      if (!silent)
+        ShowTaskDialog(kTitelOeffnen, u"Zenrol-Datenbank nicht gefunden!"_s, access.DBDateiname, mtWarning, mbOK);
+      return false;
+    }
+    access.CS = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + access.DBDateiname +
+                u";Mode=ReadWrite;Persist Security Info=False"_s;
+  } else {
+    reportOpenError(fehlerText, u"Unbekannte Zugriffsart %1."_s.arg(int(access.ZugriffTyp)));
+    return false;
+  }
+
+  access.CS = withSemicolon(access.CS);
+  base = access.CS;
+  if (IsMDBConnectionString(access.CS)) {
+    access.CS += u"Jet OLEDB:Database Password="_s + kib::OleDbValue(KibConf().AccessPassword);
+    access.IstMDBDatei = true;
+  } else {
+    // Quoted where needed: a password such as "p;Database=/x" must stay one
+    // value when the string is read again.
+    access.CS += u"User ID="_s + kib::OleDbValue(access.DBUser.B_LoginName) + u";"_s;
+    access.CS += u"Password="_s + kib::OleDbValue(access.DBUser.B_PW) + u";"_s;
+    access.IstMDBDatei = false;
+  }
+
+  try {
+    if (access.ZugriffTyp == ztMDB) {
+      // The file itself, not the data source cut out of the string: a
+      // path may hold ";".
+      target.kind = kib::ZenrolTarget::Kind::File;
+      target.file = access.DBDateiname;
+    } else if (access.IstMDBDatei) {
+      target = kib::TranslateConnectionString(base);
+    } else {
+      // User and password go over separately: typed into the string they
+      // could break it apart.
+      target =
+          kib::TranslateConnectionString(base, kib::ZenrolCredentials{access.DBUser.B_LoginName, access.DBUser.B_PW});
+    }
+  } catch (const kib::SqlError& e) {
+    reportOpenError(fehlerText, kib::MaskSecrets(e.message(), {access.DBUser.B_PW}));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -152,78 +234,7 @@ bool OpenZenrolDB(tZenrolZugriff& access, bool silent) {
     }
   } else {
     CloseZenrolDB();
-    QString base;
-    if (access.ZugriffTyp == ztUDL) {
-      if (!fileExists(access.DBDateiname)) {
-        if (!silent)
-          ShowTaskDialog(kTitelOeffnen, u"MS-Verknüpfungsdatei für Zenrol-Datenbank nicht gefunden!"_s,
-                         access.DBDateiname, mtWarning, mbOK);
-        return false;
-      }
-      // The data-link file decides what Kibano connects to: it is read only
-      // when no other account can have changed it, and through the very
-      // descriptor that was checked.
-      const kib::TrustedFile udl(access.DBDateiname);
-      if (!udl.ok()) {
-        reportOpenError(fehlerText, u"Die Verknüpfungsdatei %1 wird nicht gelesen: %2"_s.arg(quoted(access.DBDateiname),
-                                                                                             udl.reason()));
-        return false;
-      }
-      QStringList lines;
-      LoadStrListFromFile(udl.descriptorPath(), lines, 0);
-      access.CS.clear();
-      for (const QString& line : lines)
-        if (UpperStr(line).startsWith(u"PROVIDER="_s)) access.CS = line;
-      if (access.CS.isEmpty()) {
-        if (!silent)
-          ShowTaskDialog(kTitelOeffnen, u"MS-Verknüpfungsdatei: Keine Provider-Information gefunden!"_s,
-                         access.DBDateiname, mtWarning, mbOK);
-        return false;
-      }
-    } else if (access.ZugriffTyp == ztMDB) {
-      if (!fileExists(access.DBDateiname)) {
-        if (!silent)
-          ShowTaskDialog(kTitelOeffnen, u"Zenrol-Datenbank nicht gefunden!"_s, access.DBDateiname, mtWarning, mbOK);
-        return false;
-      }
-      access.CS = u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + access.DBDateiname +
-                  u";Mode=ReadWrite;Persist Security Info=False"_s;
-    } else {
-      reportOpenError(fehlerText, u"Unbekannte Zugriffsart %1."_s.arg(int(access.ZugriffTyp)));
-      return false;
-    }
-
-    access.CS = withSemicolon(access.CS);
-    base = access.CS;
-    if (IsMDBConnectionString(access.CS)) {
-      access.CS += u"Jet OLEDB:Database Password="_s + kib::OleDbValue(KibConf().AccessPassword);
-      access.IstMDBDatei = true;
-    } else {
-      // Quoted where needed: a password such as "p;Database=/x" must stay one
-      // value when the string is read again.
-      access.CS += u"User ID="_s + kib::OleDbValue(access.DBUser.B_LoginName) + u";"_s;
-      access.CS += u"Password="_s + kib::OleDbValue(access.DBUser.B_PW) + u";"_s;
-      access.IstMDBDatei = false;
-    }
-
-    try {
-      if (access.ZugriffTyp == ztMDB) {
-        // The file itself, not the data source cut out of the string: a
-        // path may hold ";".
-        target.kind = kib::ZenrolTarget::Kind::File;
-        target.file = access.DBDateiname;
-      } else if (access.IstMDBDatei) {
-        target = kib::TranslateConnectionString(base);
-      } else {
-        // User and password go over separately: typed into the string they
-        // could break it apart.
-        target =
-            kib::TranslateConnectionString(base, kib::ZenrolCredentials{access.DBUser.B_LoginName, access.DBUser.B_PW});
-      }
-    } catch (const kib::SqlError& e) {
-      reportOpenError(fehlerText, kib::MaskSecrets(e.message(), {access.DBUser.B_PW}));
-      return false;
-    }
+    if (!buildFileTarget(access, silent, target)) return false;
   }
 
   if (!openInto(g_zenrol, target, slZenrolTabellen, fehlerText)) return false;
@@ -231,10 +242,12 @@ bool OpenZenrolDB(tZenrolZugriff& access, bool silent) {
   return true;
 }
 
-bool OpenZenrolInternDB(const QString& file, const QString& cs) {
+bool OpenZenrolInternDB(const QString& file, const QString& cs, bool silent) {
   InitZenrolDBUtils();
   if (cs.isEmpty() && !fileExists(file)) {
-    if (!file.isEmpty()) {
+    if (silent) {
+      ProtokolliereDBFehler(u"ZenrolIntern-Datenbank nicht gefunden: "_s + file);
+    } else if (!file.isEmpty()) {
       const qsizetype slash = file.lastIndexOf(u'/');
       const QString folder = file.left(slash + 1);
       const QString name = file.mid(slash + 1);
@@ -267,11 +280,14 @@ bool OpenZenrolInternDB(const QString& file, const QString& cs) {
     try {
       target = kib::TranslateConnectionString(ics);
     } catch (const kib::SqlError& e) {
-      reportOpenError(fehlerText, e.message());
+      if (silent)
+        ProtokolliereDBFehler(fehlerText + u" - Fehlermeldung: "_s + e.message());
+      else
+        reportOpenError(fehlerText, e.message());
       return false;
     }
   }
-  return openInto(g_intern, target, slZenrolInternTabellen, fehlerText);
+  return openInto(g_intern, target, slZenrolInternTabellen, fehlerText, silent);
 }
 
 // --- texts and checks ------------------------------------------------------------
@@ -317,4 +333,18 @@ bool IsZenrolzentralConfigured(const tZenrolZugriff& access, bool show) {
 
 bool IsZenrolZugriffConfigured(const tZenrolZugriff& access) {
   return CheckZenrolDBFile(access, false) || IsZenrolzentralConfigured(access, false);
+}
+
+// --- connection test ---------------------------------------------------------------
+
+bool TestZenrolConnection(const tZenrolZugriff& access) {
+  if (access.ZugriffTyp == ztZentral) return false;
+  tZenrolZugriff probe = access;
+  kib::ZenrolTarget target;
+  if (!buildFileTarget(probe, false, target)) return false;
+  std::unique_ptr<kib::ZenrolConnection> con;
+  QStringList tables;
+  const bool ok = openInto(con, target, tables, u"Zenrol-Datenbank konnte nicht geöffnet werden"_s);
+  if (con) con->close();
+  return ok;
 }

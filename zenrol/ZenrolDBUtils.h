@@ -48,7 +48,9 @@ kib::ZenrolConnection* conZenrolIntern();
 bool OpenZenrolDB(tZenrolZugriff& access, bool silent);
 // Opens the Zenrol-intern database from its file (read-only, exclusive) or,
 // when `cs` is given, from that connection string.
-bool OpenZenrolInternDB(const QString& file, const QString& cs);
+// With `silent` nothing is shown: a missing file or a failed open only
+// leaves a change-protocol row.
+bool OpenZenrolInternDB(const QString& file, const QString& cs, bool silent = false);
 void CloseZenrolDB();
 void CloseZenrolInternDB();
 bool IsZenrolDBConnected();
@@ -75,3 +77,10 @@ std::unique_ptr<kib::ZenrolConnection> OpenZenrolConnection(
     const QString& cs, const std::optional<kib::ZenrolCredentials>& credentials = std::nullopt);
 // The same for a translated target.
 std::unique_ptr<kib::ZenrolConnection> OpenZenrolTarget(const kib::ZenrolTarget& target);
+
+// --- connection test ---------------------------------------------------------
+// Opens the data-link or database-file access on a connection of its own
+// and closes it again; the program's Zenrol connection, its table names and
+// the active access record stay as they are. Failures are reported as by
+// OpenZenrolDB. False for the central mode, which signs in elsewhere.
+bool TestZenrolConnection(const tZenrolZugriff& access);

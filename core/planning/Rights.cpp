@@ -71,11 +71,13 @@ bool IsUVBerechtigt(bool message) {
   return message && Refuse(QString::fromUtf8("Nur für Mitglieder der Zenrol-Gruppe \"Kibano-UV\"!"));
 }
 
-bool IsInternerBenutzer(const QString& login) {
+bool IsInternerBenutzer(const QString& login) { return IsInternerBenutzer(KibDat.AdminDaten, login); }
+
+bool IsInternerBenutzer(const tAdmindaten& admin, const QString& login) {
   const QString up = UpperStr(login);
   if (up.isEmpty()) return false;
   if (up == QLatin1String("KIBADMIN")) return true;
-  for (const tIntBenutzer& b : KibDat.AdminDaten.IntBenutzer)
+  for (const tIntBenutzer& b : admin.IntBenutzer)
     if (!b.BN.isEmpty() && UpperStr(b.BN) == up) return true;
   return false;
 }
@@ -93,8 +95,10 @@ bool HatLDAlleAendernRechtOderAdmin() {
 }
 
 bool CheckSchulNrGleich() {
-  const int a = KibDat.SchulDaten.SchulNrEigner;
-  const int b = KibDat.ZenrolDaten.SchulNrEigner;
+  return CheckSchulNrGleich(KibDat.SchulDaten.SchulNrEigner, KibDat.ZenrolDaten.SchulNrEigner);
+}
+
+bool CheckSchulNrGleich(int a, int b) {
   if (a <= 0 || a == b) return true;
   ShowTaskDialog(QStringLiteral("Kibano "), QStringLiteral("Unterschiedliche Schulnummern:"),
                  QStringLiteral(" - Kibano-Verwaltung: ") + SchulNrText(a) + QStringLiteral("\n - Zenrol-Datenbank: ") +

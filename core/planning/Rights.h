@@ -66,3 +66,9 @@ QString ZenrolRechtText(int code);
 // code the user holds, in ascending order, joined by the separator; empty
 // for empty privileges.
 QString GetBenutzerrechteText(const QString& privileges, const QString& separator, bool bold);
+
+// --- sign-in -----------------------------------------------------------------
+// IsInternerBenutzer over the given administration data.
+bool IsInternerBenutzer(const tAdmindaten& admin, const QString& login);
+// CheckSchulNrGleich for the planning owner number a and the Zenrol one b.
+bool CheckSchulNrGleich(int a, int b);
