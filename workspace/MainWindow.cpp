@@ -337,9 +337,9 @@ bool TfKib::PruefeZenrolBenutzer() {
   // Every new sign-in that is again deferred is checked again: a deferred
   // sign-in never works unchecked.
   while (KibDat.CheckZenrolUser && !ProgrammEndet) {
-    KibDat.CheckZenrolUser = false;
     HideShowData(false);
     const int code = m_dienste.CheckZenrolUser();
+    KibDat.CheckZenrolUser = false;
     const QString text = ZenrolAnmeldungFehlerText(code);
     if (!text.isEmpty())
       ShowTaskDialog(QStringLiteral("Anmeldung"), QStringLiteral("Fehler bei der Zenrol-Anmeldung"), text, mtError,

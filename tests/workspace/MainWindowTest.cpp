@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
@@ -35,6 +36,13 @@ class MainWindow : public ::testing::Test {
     previousRegistry = kib::SetRegistryRoot(work + ".reg");
   }
   void TearDown() override {
+    // A terminated start has told the event loops to end; one turn of the
+    // application loop takes that up before the next test shows a dialog.
+    QTimer ersatz;
+    ersatz.setSingleShot(true);
+    QObject::connect(&ersatz, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    ersatz.start(100);
+    QCoreApplication::exec();
     QDir::setCurrent(previousCwd);
     kib::SetRegistryRoot(previousRegistry);
     ZentralModus = false;

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/base/Messages.h"
 #include "core/planning/Rights.h"
@@ -19,11 +22,13 @@
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
+#include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/gui/LoginDialogs.h"
 
 namespace {
 
@@ -33,6 +38,17 @@ void touch(const QString& path) {
   QDir().mkpath(QFileInfo(path).path());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// A terminated start has told the event loops to end; without the
+// program's own loop that stays pending and would end the next dialog of
+// any later test. One turn of the application loop takes it up.
+void NachProgrammende() {
+  QTimer ersatz;
+  ersatz.setSingleShot(true);
+  QObject::connect(&ersatz, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+  ersatz.start(100);
+  QCoreApplication::exec();
 }
 
 // Services that answer from the test and count what the start asked.
@@ -124,6 +140,7 @@ class StartSequence : public ::testing::Test {
   void TearDown() override {
     delete fKib;
     fKib = nullptr;
+    NachProgrammende();
     DMKib->CloseDBKib();
     delete DMKib;
     DMKib = nullptr;
@@ -206,6 +223,7 @@ TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDi
     EXPECT_EQ(fakes.opens, 0);
     delete fKib;
     fKib = nullptr;
+    NachProgrammende();
     ProgrammEndet = false;
   }
 }
@@ -261,6 +279,7 @@ TEST_F(StartSequence, DeferredZenrolSignInIsCheckedAndEveryFailureAsksAgain) {
     }
     delete fKib;
     fKib = nullptr;
+    NachProgrammende();
     ProgrammEndet = false;
   }
 }
@@ -297,6 +316,13 @@ class DemoStart : public StartSequence {
 };
 
 TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
+  // The sign-in dialog comes up filled in from BN= and PW=; the user only
+  // confirms it.
+  QString vorbelegt;
+  zenroltest::FormDriver<TfLogin> anmeldung({[&](TfLogin& f) {
+    vorbelegt = f.aeBN()->text() + "/" + f.aePW()->text();
+    f.agb_Speichern()->click();
+  }});
   fKib = new TfKib;
   fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
   fKib->show();
@@ -304,6 +330,8 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_TRUE(fKib->isVisible());
+  EXPECT_EQ(vorbelegt, "kibano/kibano");
+  EXPECT_EQ(anmeldung.remaining(), 0);
   EXPECT_EQ(KibDat.BenutzerDaten.B_LoginName.toLower(), "kibano");
   EXPECT_TRUE(fKib->windowTitle().contains("Musterstadt")) << fKib->windowTitle().toStdString();
   for (int p = 2; p <= 7; ++p)
@@ -342,6 +370,7 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
     delete fKib;
     fKib = nullptr;
     DMKib->CloseDBKib();
+    NachProgrammende();
     ProgrammEndet = false;
   }
 }
