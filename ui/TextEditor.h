@@ -99,3 +99,6 @@ class TFTextEditor : public QDialog {
   QAction* m_right = nullptr;
   QAction* m_center = nullptr;
 };
+
+// Lets logic without windows open the text window on a file (KibTextFenster).
+void InstallTextFenster();

@@ -3,3 +3,5 @@
 IKibMain* KibMain = nullptr;
 IKibWarteCursor* KibWarteCursor = nullptr;
 void (*KibAppDesign)(int index) = nullptr;
+
+void (*KibTextFenster)(const QString& file) = nullptr;

@@ -90,3 +90,9 @@ inline void StoppProgress(IKibProgress* p) {
 // The visual style of the window layer (ui/WindowStateWidgets.h installs
 // it); null in tests and tools without windows.
 extern void (*KibAppDesign)(int index);
+
+// --- text window ---------------------------------------------------------
+// Opens the text window on a text file (ui/TextEditor.h installs it with
+// InstallTextFenster); null in tests and tools without windows, and then
+// nothing is shown.
+extern void (*KibTextFenster)(const QString& file);
