@@ -1,9 +1,10 @@
 #include "workspace/StartServices.h"
 
-#include "core/base/Messages.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/store/DataModule.h"
+#include "core/store/InternalDataCheck.h"
 #include "ui/LearningPeriodDialog.h"
 #include "ui/PickDialogs.h"
 #include "workspace/dialogs/CourseProfileDialog.h"
@@ -13,16 +14,8 @@
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/gui/LoginDialogs.h"
 #include "zenrol/gui/ZenrolZugriffDialog.h"
-
-namespace {
-
-bool NichtVerfuegbar(const QString& was) {
-  ShowTaskDialog(QStringLiteral("Kibano"), was, QStringLiteral("Diese Funktion steht noch nicht zur Verfügung."),
-                 mtWarning, mbOK);
-  return false;
-}
-
-}  // namespace
+#include "zenrol/sync/MasterDataCopy.h"
+#include "zenrol/sync/ZenrolSchoolYearChange.h"
 
 TStartDienste StandardStartDienste() {
   TStartDienste d;
@@ -41,23 +34,15 @@ TStartDienste StandardStartDienste() {
   };
   d.OpenDBZenrol = [](bool silent, bool schulNrVergleich) { return OpenDBZenrol(KibDat, silent, schulNrVergleich); };
   d.CheckZenrolUser = [] { return CheckDeferredZenrolUser(KibDat); };
-  // The file takes its school year and section from its name when it is
-  // opened; moving pupils, choices and courses on is the data module's
-  // school-year change.
-  d.SchuljahrWechseln = [](const QString&) { return true; };
-  d.StammdatenUnvollstaendig = [] {
-    if (!DMKib || !DMKib->conKib.isOpen()) return false;
-    try {
-      const QVariant n =
-          DMKib->conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + DMKib->GetKibTN(QStringLiteral("Schueler")));
-      return n.toLongLong() == 0;
-    } catch (const kib::SqlError&) {
-      // A planning file without a pupil table has no master data either.
-      return true;
-    }
+  // New pupils of the next year come from Zenrol when it is open.
+  d.SchuljahrWechseln = [](const QString& datei) {
+    return DMKib && DBKibSchuljahrWechselnMitZenrol(*DMKib, datei, KibMain);
   };
-  d.Stammdatenabgleichen = [] { return NichtVerfuegbar(QStringLiteral("Stammdatenabgleich")); };
-  d.DatenInternAbgleichen = [](bool, QStringList&) { return NichtVerfuegbar(QStringLiteral("Interner Datenabgleich")); };
+  d.StammdatenUnvollstaendig = [] { return DMKib && StammdatenUnvollstaendig(*DMKib, KibDat); };
+  d.Stammdatenabgleichen = [] { return DMKib && Stammdatenabgleichen(*DMKib, KibDat, KibMain); };
+  d.DatenInternAbgleichen = [](bool loeschen, QStringList& protokoll) {
+    return DMKib && DatenInternAbgleichen(*DMKib, KibDat, protokoll, true, loeschen, KibMain);
+  };
   d.ZenrolLDIDIsAutoInc = [] {
     return IsZenrolDBConnected() && IsZenrolAutoIncField(GetZenrolTableName(QStringLiteral("Schuelerleistungsdaten")),
                                                          QStringLiteral("ID"));

@@ -323,12 +323,16 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
     vorbelegt = f.aeBN()->text() + "/" + f.aePW()->text();
     f.agb_Speichern()->click();
   }});
+  // The demo planning file holds the hidden master data of the demo school
+  // too; the first start brings it to what the copy from Zenrol keeps.
+  kibtest::DialogScript script({mrOk});
   fKib = new TfKib;
   fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
   fKib->show();
   QCoreApplication::processEvents();
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
+  for (const auto& d : script.shown()) EXPECT_EQ(d.instruction, "Stammdaten unvollständig!");
   EXPECT_TRUE(fKib->isVisible());
   EXPECT_EQ(vorbelegt, "kibano/kibano");
   EXPECT_EQ(anmeldung.remaining(), 0);
