@@ -11,9 +11,12 @@ int main(int argc, char** argv) {
   QString base, zenrol, size = QStringLiteral("large");
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == QLatin1String("--base")) base = args[i + 1];
-    else if (args[i] == QLatin1String("--zenrol")) zenrol = args[i + 1];
-    else if (args[i] == QLatin1String("--size")) size = args[i + 1];
+    if (args[i] == QLatin1String("--base"))
+      base = args[i + 1];
+    else if (args[i] == QLatin1String("--zenrol"))
+      zenrol = args[i + 1];
+    else if (args[i] == QLatin1String("--size"))
+      size = args[i + 1];
   }
   if (base.isEmpty() || zenrol.isEmpty()) {
     std::fprintf(stderr, "Aufruf: kibano-demobase --base <Ordner> --zenrol <zenrol.mdb> [--size large]\n");

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QStatusTipEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -12,6 +11,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -140,8 +140,8 @@ kib::KibGrid* TfKib::ErzeugeKursUebersicht(QWidget* parent) {
   const struct {
     const char* key;
     const char* header;
-  } spalten[] = {{"Kurs", "Kurs"}, {"KA", "KA"},  {"Fach", "Fach"}, {"Lehrer", "Lehrer"}, {"Jg", "Jg"},
-                 {"Min", "Min"},   {"Max", "Max"}, {"ZW", "ZW"},     {"W1", "W1"},         {"W2", "W2"},
+  } spalten[] = {{"Kurs", "Kurs"}, {"KA", "KA"},   {"Fach", "Fach"},    {"Lehrer", "Lehrer"}, {"Jg", "Jg"},
+                 {"Min", "Min"},   {"Max", "Max"}, {"ZW", "ZW"},        {"W1", "W1"},         {"W2", "W2"},
                  {"W3", "W3"},     {"Sum", "Sum"}, {"Status", "Status"}};
   for (const auto& s : spalten) g->addColumn(QString::fromLatin1(s.key), QString::fromUtf8(s.header));
   g->setEditable(false);
@@ -154,8 +154,8 @@ kib::KibGrid* TfKib::ErzeugeKursWahlenGrid(QWidget* parent) {
   const struct {
     const char* key;
     const char* header;
-  } spalten[] = {{"Klasse", "Klasse"}, {"Name", "Name"}, {"Jg", "Jg"}, {"W1", "1. Wunsch"}, {"W2", "2. Wunsch"},
-                 {"W3", "3. Wunsch"},  {"ZW", "Zuweisung"}, {"KA", "KA"}, {"Fach", "Fach"}, {"Fix", "Fix"}};
+  } spalten[] = {{"Klasse", "Klasse"}, {"Name", "Name"},    {"Jg", "Jg"}, {"W1", "1. Wunsch"}, {"W2", "2. Wunsch"},
+                 {"W3", "3. Wunsch"},  {"ZW", "Zuweisung"}, {"KA", "KA"}, {"Fach", "Fach"},    {"Fix", "Fix"}};
   for (const auto& s : spalten) g->addColumn(QString::fromLatin1(s.key), QString::fromUtf8(s.header));
   g->setEditable(false);
   return g;
@@ -430,8 +430,7 @@ void TfKib::InternerDatenabgleich() {
       ShowTaskDialog(titel, QStringLiteral("Interner Datenabgleich wurde erfolgreich durchgeführt!"),
                      QStringLiteral("Abgleichvorgang wurde in der Datei '") + datei +
                          QStringLiteral("' protokolliert. Protokolldatei einsehen?"),
-                     mtInformation, mbYes | mbNo | mbCancel) == mrYes)
-  {
+                     mtInformation, mbYes | mbNo | mbCancel) == mrYes) {
     TFTextEditor editor(this);
     editor.LadeDatei(datei);
     editor.exec();
@@ -547,8 +546,7 @@ void TfKib::WmAfterCreate() {
     if (neu && !m_dienste.ZugriffDialog(true)) return Beenden(QString());
     if (!K.OhneZenrolZugriff) {
       const tZenrolZugriffTyp typ = K.AdminDaten.ZenrolZugriff.ZugriffTyp;
-      if ((typ == ztUDL || typ == ztMDB) && !CheckZenrolDBFile(K.AdminDaten.ZenrolZugriff, true))
-        ZenrolZugriff(false);
+      if ((typ == ztUDL || typ == ztMDB) && !CheckZenrolDBFile(K.AdminDaten.ZenrolZugriff, true)) ZenrolZugriff(false);
       if (ProgrammEndet) return;
       if (!m_dienste.OpenDBZenrol(true, false)) {
         if (ShowTaskMessage(QStringLiteral("Zenrol-Datenbank konnte nicht geöffnet werden"), mtError,

@@ -44,8 +44,8 @@ TStartDienste StandardStartDienste() {
     return DMKib && DatenInternAbgleichen(*DMKib, KibDat, protokoll, true, loeschen, KibMain);
   };
   d.ZenrolLDIDIsAutoInc = [] {
-    return IsZenrolDBConnected() && IsZenrolAutoIncField(GetZenrolTableName(QStringLiteral("Schuelerleistungsdaten")),
-                                                         QStringLiteral("ID"));
+    return IsZenrolDBConnected() &&
+           IsZenrolAutoIncField(GetZenrolTableName(QStringLiteral("Schuelerleistungsdaten")), QStringLiteral("ID"));
   };
   d.LernabschnittDialog = [](tZenroldaten& periode) { return ShowLernabschnittDialog(periode); };
   d.KursProfilDialog = [](TKursProfil& profil) { return ShowKursProfilDef(profil); };

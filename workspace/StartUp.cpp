@@ -111,8 +111,8 @@ bool CheckLernAbschnittsdaten(QString& dateiname, tZenroldaten& schulDaten, cons
   if (QFileInfo::exists(datei)) {
     ok = warOffen ? reInitKibDB(datei) : true;
   } else {
-    ShowTaskDialog(kLernabschnitt, QStringLiteral("Kibano-Datenbank für Lernabschnitt nicht gefunden."),
-                   periodenText, mtError, mbOK);
+    ShowTaskDialog(kLernabschnitt, QStringLiteral("Kibano-Datenbank für Lernabschnitt nicht gefunden."), periodenText,
+                   mtError, mbOK);
   }
   if (ok) {
     if (auswahlMsg)

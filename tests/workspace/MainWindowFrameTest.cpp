@@ -13,8 +13,8 @@ TEST(MainWindowFrame, SevenPagesAndTheirToolBars) {
   TfKib w;
   QStringList seiten;
   for (int i = 0; i < w.Ribbon()->count(); ++i) seiten.append(w.Ribbon()->tabText(i));
-  EXPECT_EQ(seiten, QStringList({"Datei", "Einrichtung", "Zenrol", "Bearbeiten", "Gruppenprozesse", "Zusätze",
-                                 "Hilfe"}));
+  EXPECT_EQ(seiten,
+            QStringList({"Datei", "Einrichtung", "Zenrol", "Bearbeiten", "Gruppenprozesse", "Zusätze", "Hilfe"}));
   for (const auto& [seite, leiste] : {std::pair{"Datei", "Admin."}, std::pair{"Einrichtung", "Datenbank"},
                                       std::pair{"Zenrol", "Benutzer"}, std::pair{"Gruppenprozesse", "Fixieren"},
                                       std::pair{"Zusätze", "Sichtbare Spalten"}, std::pair{"Hilfe", "Informationen"}})

@@ -117,9 +117,10 @@ TEST(StartDecisions, SchoolNumberAuthorisation) {
 
 TEST(StartDecisions, FirstRunGuideNamesTheStartPassword) {
   const QString lokal = ErsteinrichtungLokalText("quarze");
-  EXPECT_TRUE(lokal.startsWith("1. Melden Sie sich als Benutzer \"KibAdmin\" an\n"
-                               "    (Das Startkennwort für diesen Benutzer\n"
-                               "    lautet \"Quarze\")\n\n2. Konfigurieren"));
+  EXPECT_TRUE(
+      lokal.startsWith("1. Melden Sie sich als Benutzer \"KibAdmin\" an\n"
+                       "    (Das Startkennwort für diesen Benutzer\n"
+                       "    lautet \"Quarze\")\n\n2. Konfigurieren"));
   EXPECT_TRUE(lokal.endsWith("7. Importieren Sie bereits gespeicherte Daten\n     aus Zenrol (optional)"));
   EXPECT_TRUE(ErsteinrichtungLokalText("geheim42").contains("lautet \"Geheim42\")"));
   EXPECT_TRUE(ErsteinrichtungZentralText().startsWith("1. Legen Sie den Lernabschnitt fest\n"));

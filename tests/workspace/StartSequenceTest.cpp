@@ -213,8 +213,7 @@ TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDi
     EXPECT_EQ(guide.title, "Kibano für Zenrol");
     EXPECT_EQ(guide.instruction, "Ersteinrichtung");
     EXPECT_TRUE(guide.content.contains("lautet \"Quarze\")"));
-    EXPECT_EQ(guide.details,
-              "Erst wenn die Ersteinrichtung abgeschlossen ist, erfolgt der eigentliche Programmstart.");
+    EXPECT_EQ(guide.details, "Erst wenn die Ersteinrichtung abgeschlossen ist, erfolgt der eigentliche Programmstart.");
     const kib::TaskDialogSpec& letzte = script.shown().constLast();
     EXPECT_EQ(letzte.instruction + (letzte.instruction.isEmpty() ? letzte.content : QString()),
               QString::fromUtf8(f.letzteMeldung));
@@ -268,7 +267,9 @@ TEST_F(StartSequence, DeferredZenrolSignInIsCheckedAndEveryFailureAsksAgain) {
       // before it gets any further.
       EXPECT_EQ(fakes.loginNurAdmin, QList<bool>({false, false})) << f.code;
       EXPECT_EQ(fakes.lernDialoge, 0) << f.code;
-      if (!f.text) EXPECT_TRUE(script.shown().isEmpty()) << texte.join("; ").toStdString();
+      if (!f.text) {
+        EXPECT_TRUE(script.shown().isEmpty()) << texte.join("; ").toStdString();
+      }
     } else {
       // Signed in: on to the learning period (here cancelled). The Zenrol
       // database is no Access file, so no administrator was asked.
@@ -292,8 +293,7 @@ TEST_F(StartSequence, ZenrolThatCannotBeOpenedEndsOnCancel) {
   Start({"SV=" + work + "sv"});
   EXPECT_TRUE(ProgrammEndet);
   ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content,
-            "Zenrol-Datenbank konnte nicht geöffnet werden");
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content, "Zenrol-Datenbank konnte nicht geöffnet werden");
   EXPECT_EQ(fakes.opens, 1);
 }
 
@@ -338,8 +338,7 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   EXPECT_EQ(anmeldung.remaining(), 0);
   EXPECT_EQ(KibDat.BenutzerDaten.B_LoginName.toLower(), "kibano");
   EXPECT_TRUE(fKib->windowTitle().contains("Musterstadt")) << fKib->windowTitle().toStdString();
-  for (int p = 2; p <= 7; ++p)
-    EXPECT_FALSE(StatusBarPanel(fKib->statusBar(), p)->text().isEmpty()) << "panel " << p;
+  for (int p = 2; p <= 7; ++p) EXPECT_FALSE(StatusBarPanel(fKib->statusBar(), p)->text().isEmpty()) << "panel " << p;
   EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 6)->text(), "Kursarten: WP / Jahrgänge: alle");
   EXPECT_GT(fKib->KursUebersicht()->rowCount(), 0);
   EXPECT_GT(fKib->KursWahlenGrid()->rowCount(), 0);

@@ -193,7 +193,7 @@ TEST_F(PlanungsDatei, TemplateChooserOffersEarlierFilesAndTheTemplate) {
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].instruction, "Wählen Sie eine Vorlage für den folgenden Lernabschnitt:");
     EXPECT_EQ(wahl.Vorlage, QString(f.datei) == "V");
-    EXPECT_EQ(wahl.Datei, QString(f.datei) == "V" ? vorlage
+    EXPECT_EQ(wahl.Datei, QString(f.datei) == "V"      ? vorlage
                           : QString(f.datei).isEmpty() ? QString()
                                                        : KibDat.DBPath + f.datei);
   }

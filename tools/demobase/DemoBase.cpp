@@ -25,7 +25,8 @@ bool fail(QString* error, const QString& text) {
 bool PrepareDemoBase(const QString& svFolder, const QString& zenrolFile, const School& school, QString* error) {
   tKibDat& K = KibDat;
   const QString sv = QDir(svFolder).absolutePath() + QStringLiteral("/Kibano/");
-  for (const char* sub : {"", "DB/", "Ini/", "Temp/", "Prot/", "Archiv/", "Reports/", "Profile/", "Vorlagen/", "Hilfe/"})
+  for (const char* sub :
+       {"", "DB/", "Ini/", "Temp/", "Prot/", "Archiv/", "Reports/", "Profile/", "Vorlagen/", "Hilfe/"})
     if (!QDir().mkpath(sv + QLatin1String(sub))) return fail(error, QStringLiteral("Ordner ") + sv + sub);
   K.SVPath = sv;
   K.DBPath = sv + QStringLiteral("DB/");
@@ -41,8 +42,7 @@ bool PrepareDemoBase(const QString& svFolder, const QString& zenrolFile, const S
   }
 
   const QString plan = K.DBPath + QStringLiteral("Kibano_%1_%2.DB3").arg(school.schuljahr).arg(school.abschnitt);
-  if (!QFileInfo::exists(plan) && !WriteSqliteFile(plan, KibDBSchemaSql(), PlanningTables(school), error))
-    return false;
+  if (!QFileInfo::exists(plan) && !WriteSqliteFile(plan, KibDBSchemaSql(), PlanningTables(school), error)) return false;
 
   TKursProfil profil;
   profil.KursArten = QString::fromLatin1(kDemoKursarten);

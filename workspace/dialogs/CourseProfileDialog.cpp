@@ -126,8 +126,8 @@ TfKursProfilDef::TfKursProfilDef(const TKursProfil& profil, QWidget* parent) : Q
   m_kursArten = editor(0, QStringLiteral("Kurs&art"), QStringLiteral("Kursart(en) - Doppelklick: Auwahlliste"),
                        &m_kursartenWaehlen, QStringLiteral("Kursart(en) wählen"));
   m_jahrgaenge = editor(2, QStringLiteral("ASD-&Jahrgang"),
-                        QStringLiteral("ASD-Jahrgang / ASD-Jahrgänge - Doppelklick: Auwahlliste"),
-                        &m_jahrgaengeWaehlen, QStringLiteral("Jahrgang/Jahrgänge wählen"));
+                        QStringLiteral("ASD-Jahrgang / ASD-Jahrgänge - Doppelklick: Auwahlliste"), &m_jahrgaengeWaehlen,
+                        QStringLiteral("Jahrgang/Jahrgänge wählen"));
   m_benutzer = editor(4, QStringLiteral("Benutzerliste"),
                       QStringLiteral("Benutzer die Kurswahlen dieses Profils bearbeiten dürfen"), nullptr, QString());
   m_wunschModus = new QCheckBox(QStringLiteral("Wunschspalten"), this);
@@ -135,10 +135,10 @@ TfKursProfilDef::TfKursProfilDef(const TKursProfil& profil, QWidget* parent) : Q
   grid->addWidget(m_wunschModus, 6, 0, 1, 2);
   connect(m_kursartenWaehlen, &QToolButton::clicked, this, &TfKursProfilDef::KursartenWaehlen);
   connect(m_jahrgaengeWaehlen, &QToolButton::clicked, this, &TfKursProfilDef::JahrgaengeWaehlen);
-  for (QWidget* w : {static_cast<QWidget*>(m_kursArten->listWidget()->viewport()),
-                     static_cast<QWidget*>(m_kursArten->inputEdit()),
-                     static_cast<QWidget*>(m_jahrgaenge->listWidget()->viewport()),
-                     static_cast<QWidget*>(m_jahrgaenge->inputEdit())})
+  for (QWidget* w :
+       {static_cast<QWidget*>(m_kursArten->listWidget()->viewport()), static_cast<QWidget*>(m_kursArten->inputEdit()),
+        static_cast<QWidget*>(m_jahrgaenge->listWidget()->viewport()),
+        static_cast<QWidget*>(m_jahrgaenge->inputEdit())})
     w->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(this);

@@ -137,8 +137,8 @@ TEST_F(KursProfilDialog, TypedValuesTakeTheirStoredForm) {
     const char* getippt;
     const char* ergebnis;
   } faelle[] = {
-      {false, "7", "07"},  {false, "10", "10"}, {false, "ALLE", "alle"}, {false, "4", ""},
-      {true, "wp", "WP"},  {true, "Alle", "alle"}, {true, "XX", ""},
+      {false, "7", "07"}, {false, "10", "10"},    {false, "ALLE", "alle"}, {false, "4", ""},
+      {true, "wp", "WP"}, {true, "Alle", "alle"}, {true, "XX", ""},
   };
   for (const auto& f : faelle) {
     TfKursProfilDef d(TKursProfil{});
