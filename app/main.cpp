@@ -6,6 +6,7 @@
 #include "platform/QtTranslation.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/ProgressWindow.h"
+#include "ui/TextEditor.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/MainWindow.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   }
 
   InstallWaitCursor();
+  InstallTextFenster();
   InstallZeilenwechselFarbe();
   InstallAppDesign();
   DMKib = new TDMKib;

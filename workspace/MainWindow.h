@@ -1,27 +1,132 @@
 #pragma once
 #include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
 
+#include "core/state/MainWindowHooks.h"
+#include "workspace/StartServices.h"
+
+class QAction;
+class QGroupBox;
+class QSplitter;
+class QSlider;
+class QTabWidget;
 class QTimer;
+class QToolBar;
+class QToolButton;
+namespace kib {
+class KibGrid;
+}
 
 // The main window. Its construction only posts the start-up to itself; the
 // start-up runs once the message loop turns, when the data module and the
 // global state are complete.
-class TfKib : public QMainWindow {
+class TfKib : public QMainWindow, public IKibMain {
   Q_OBJECT
  public:
   explicit TfKib(QWidget* parent = nullptr);
+  // With the services of the start (tests put fakes in place).
+  TfKib(TStartDienste dienste, QWidget* parent);
   ~TfKib() override;
 
   bool startupRan() const { return m_startupRan; }
+  // The start switches in place of the program's own arguments (before the
+  // start-up runs; tests and embedding callers).
+  void SetStartArgumente(const QStringList& argumente) { m_startArgumente = argumente; }
   // Refreshes date, time and the panels of the status bar.
   void AktualisiereStatusBar();
 
+  // --- frame ------------------------------------------------------------
+  QTabWidget* Ribbon() const { return m_ribbon; }
+  // An action by its name (Action_...), null when there is none.
+  QAction* Aktion(const QString& name) const;
+  // A tool bar of a ribbon page by page and tool-bar caption.
+  QToolBar* RibbonToolBar(const QString& seite, const QString& caption) const;
+  // A tool-bar button or menu entry by its caption on a page (the first).
+  QAction* RibbonEintrag(const QString& seite, const QString& caption) const;
+  kib::KibGrid* KursUebersicht() const { return m_kursUebersicht; }
+  kib::KibGrid* KursWahlenGrid() const { return m_kursWahlen; }
+  QString FensterTitel() const { return m_fensterTitel; }
+
+  // --- shared with the actions of later windows ----------------------------
+  void ApplyBenutzer();
+  void ApplyParameter();
+  void ApplyRibbonsAnProfil();
+  void ShowStatusInfo();
+  void GetFormularParameter(tFormular& sf) const;
+  void InitListenUndAnsicht();
+  bool ReInitKibDB(const QString& datei);
+  void HideShowData(bool sichtbar);
+  bool LoginBenutzer(bool kibAdminOnly, bool anBenutzerAnpassen);
+  void DisplayHint(const QString& hint = QString());
+  // The course choices of the profile into the course-choice grid.
+  void KursWahlenNeuLaden();
+
+  // Actions built here.
+  void BenutzerAnmelden();
+  void KursprofilFestlegen();
+  void KursprofilWaehlen();
+  void Einstellungen();
+  void ZenrolZugriff(bool vomBenutzer);
+  // The internal check of the planning data with its protocol file.
+  void InternerDatenabgleich();
+
+  // IKibMain
+  void StartProgress__(int maximum, const QString& hinweis) override;
+  void AdvanceProgress__(const QString& detail) override;
+  void StoppProgress__() override;
+  void BucheKursWuensche(const tKursWuensche& alt, const tKursWuensche& neu) override;
+  void GetKursSummen(bool kursStatFuellen, const QString& exKlasse) override;
+  void AktSchuelerLupe(int schuelerID, const QString& fach) override;
+
+ protected:
+  // Hints of the actions under the mouse go into the caption.
+  bool event(QEvent* e) override;
+
  private slots:
-  void StartUp();
+  void WmAfterCreate();
 
  private:
+  void ErzeugeRahmen();
+  void ErzeugeAktionen();
+  void ErzeugeRibbon();
+  // The two grid areas, each created in one place.
+  kib::KibGrid* ErzeugeKursUebersicht(QWidget* parent);
+  kib::KibGrid* ErzeugeKursWahlenGrid(QWidget* parent);
+  void FuelleKursUebersicht();
+  void SetzeAktionenAktiv(bool aktiv);
+  // The deferred Zenrol-user check; False when the program ends.
+  bool PruefeZenrolBenutzer();
+  void Beenden(const QString& meldung);
+
+  TStartDienste m_dienste;
+  std::unique_ptr<TKibMainRegistration> m_registrierung;
   bool m_startupRan = false;
+  bool m_startLaeuft = false;
+  std::optional<QStringList> m_startArgumente;
   QTimer* m_uhr = nullptr;
+
+  // Window state reset by the start-up.
+  int m_asp = 15;
+  QString m_fensterTitel;
+  bool m_kpWaehlen = false;
+  QString m_sKurswahlenSortierung;
+  QString m_sKurswahlenAuswahl;
+  QString m_sKurswahlenFilter;
+
+  QTabWidget* m_ribbon = nullptr;
+  QSplitter* m_splitter = nullptr;
+  QGroupBox* m_uebersichtBox = nullptr;
+  QGroupBox* m_kursWahlenBox = nullptr;
+  kib::KibGrid* m_kursUebersicht = nullptr;
+  kib::KibGrid* m_kursWahlen = nullptr;
+  QSlider* m_zoom = nullptr;
+  QMap<QString, QAction*> m_aktionen;
+  // The actions whose behaviour exists; the others stay disabled.
+  QList<QAction*> m_gebaut;
 };
 
 extern TfKib* fKib;

@@ -43,6 +43,7 @@ const Entry kEntries[] = {
     {"UpdatePublicKey", "KIBANO_UPDATE_PUBLIC_KEY", &tKibConf::UpdatePublicKey, "", false},
     // Debian's FreeTDS driver (package tdsodbc) registers itself under this name.
     {"SqlServerOdbcDriver", "KIBANO_SQLSERVER_ODBC_DRIVER", &tKibConf::SqlServerOdbcDriver, "FreeTDS", true},
+    {"DBViewer", "KIBANO_DB_VIEWER", &tKibConf::DBViewer, "", false},
 };
 
 }  // namespace

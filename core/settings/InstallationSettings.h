@@ -21,6 +21,8 @@ struct tKibConf {
   QString UpdatePublicKey;  // Ed25519 public key (PEM) that update packages must be signed with
   QString SqlServerOdbcDriver;  // unixODBC driver name for the SQL Server providers of data-link files
   QString SourceFile;       // the file the values were read from, empty when none
+  // --- main window ---
+  QString DBViewer;  // external database viewer offered by "Zeigen"; empty = none
 };
 
 // The settings of this run; read on first use.

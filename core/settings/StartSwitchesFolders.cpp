@@ -94,15 +94,7 @@ void ReadStartParameter(const QStringList& args) {
 void InitPfade(bool central) {
   tKibDat& K = KibDat;
   K.KibPath = workingFolder();
-  if (!K.SVPath.isEmpty()) {
-    // Anchored at the start folder, so a later change of the working folder
-    // cannot move the data tree.
-    QString sv = K.SVPath;
-    if (QDir::isRelativePath(sv)) sv = K.KibPath + sv;
-    K.SVPath = EnsureSuffix(kSep, sv) + QStringLiteral("Kibano/");
-  } else {
-    K.SVPath = K.KibPath;
-  }
+  K.SVPath = BasisVerzeichnis();
 
   makeFolder(K.SVPath);
   const struct {
@@ -165,4 +157,14 @@ void InitPfade(bool central) {
     K.HelpPath = K.SVPath + QStringLiteral("Hilfe/");
     makeFolder(K.HelpPath);
   }
+}
+
+QString BasisVerzeichnis() {
+  const QString kibPath = workingFolder();
+  if (KibDat.SVPath.isEmpty()) return kibPath;
+  // Anchored at the start folder, so a later change of the working folder
+  // cannot move the data tree.
+  QString sv = KibDat.SVPath;
+  if (QDir::isRelativePath(sv)) sv = kibPath + sv;
+  return EnsureSuffix(kSep, sv) + QStringLiteral("Kibano/");
 }

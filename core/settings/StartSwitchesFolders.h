@@ -31,3 +31,9 @@ void ReadStartParameter(const QStringList& args);
 // templates and help. central: the program runs from a Zenrolzentral
 // installation, whose templates, report masters and help are used.
 void InitPfade(bool central);
+
+// --- program start ----------------------------------------------------------
+// The base folder that InitPfade will use, from the start switches and the
+// working folder, without creating or touching anything (so a start that
+// must be refused can be refused before any folder exists).
+QString BasisVerzeichnis();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
@@ -35,6 +36,13 @@ class MainWindow : public ::testing::Test {
     previousRegistry = kib::SetRegistryRoot(work + ".reg");
   }
   void TearDown() override {
+    // A terminated start has told the event loops to end; one turn of the
+    // application loop takes that up before the next test shows a dialog.
+    QTimer ersatz;
+    ersatz.setSingleShot(true);
+    QObject::connect(&ersatz, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    ersatz.start(100);
+    QCoreApplication::exec();
     QDir::setCurrent(previousCwd);
     kib::SetRegistryRoot(previousRegistry);
     ZentralModus = false;
@@ -57,16 +65,20 @@ TEST_F(MainWindow, CaptionAndStartUpRunOnlyOnceTheLoopTurns) {
   fKib = new TfKib;
   EXPECT_EQ(fKib->windowTitle(), QString::fromUtf8("Kibano - Zusatzmodul für Zenrol"));
   EXPECT_FALSE(fKib->startupRan());
+  // A first start: the set-up guide comes up, and is cancelled here.
+  kibtest::DialogScript script({mrCancel});
+  fKib->SetStartArgumente({});
   fKib->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(fKib->startupRan());
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, "Ersteinrichtung");
   EXPECT_EQ(KibDat.SVPath, work);
   EXPECT_TRUE(QFileInfo(work + "DB").isDir());
   EXPECT_TRUE(KibDat.DBPassword == "aus-der-Installation");
   LoadKibConf(work + "keine.conf");
   KibDat.DBPassword = DefaultDBPassword();
-  EXPECT_FALSE(ProgrammEndet);
-  EXPECT_TRUE(fKib->isVisible());
+  EXPECT_TRUE(ProgrammEndet);
   delete fKib;
   EXPECT_EQ(fKib, nullptr);
   delete DMKib;
@@ -82,6 +94,7 @@ TEST_F(MainWindow, StartInsideACentralInstallationStops) {
   kibtest::DialogScript script({mrOk});
   DMKib = new TDMKib;
   fKib = new TfKib;
+  fKib->SetStartArgumente({});
   fKib->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(ZentralModus);
@@ -91,6 +104,10 @@ TEST_F(MainWindow, StartInsideACentralInstallationStops) {
   EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Error);
   EXPECT_TRUE(ProgrammEndet);
   EXPECT_FALSE(fKib->isVisible());
+  // Refused before the folder tree: nothing was written there.
+  EXPECT_FALSE(QFileInfo::exists(work + "DB"));
+  EXPECT_FALSE(QFileInfo::exists(work + "Ini"));
+  EXPECT_FALSE(QFileInfo::exists(work + "Kibano.INI"));
   delete fKib;
   delete DMKib;
   DMKib = nullptr;

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "core/base/Messages.h"
+#include "core/planning/Rights.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/settings/SettingsFiles.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "core/store/DataModule.h"
+#include "platform/KibGrid.h"
+#include "platform/Registry.h"
+#include "tests/support/DialogScript.h"
+#include "tests/zenrol/gui/FormDriver.h"
+#include "tools/demobase/DemoBase.h"
+#include "tools/demoschool/DemoSchoolWriters.h"
+#include "ui/StatusBarPanels.h"
+#include "workspace/MainWindow.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/gui/LoginDialogs.h"
+
+namespace {
+
+namespace ds = kib::demoschool;
+
+void touch(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// A terminated start has told the event loops to end; without the
+// program's own loop that stays pending and would end the next dialog of
+// any later test. One turn of the application loop takes it up.
+void NachProgrammende() {
+  QTimer ersatz;
+  ersatz.setSingleShot(true);
+  QObject::connect(&ersatz, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+  ersatz.start(100);
+  QCoreApplication::exec();
+}
+
+// Services that answer from the test and count what the start asked.
+struct Fakes {
+  QList<bool> loginNurAdmin;
+  QList<bool> loginAntworten;  // further sign-ins: false
+  bool deferred = false;       // the first sign-in is a deferred Zenrol one
+  bool admin = false;
+  QList<bool> zugriffMitBenutzern;
+  bool zugriffOk = true;
+  int opens = 0;
+  bool openOk = true;
+  int zenrolEigner = 0;  // owner number the opened Zenrol database names
+  QList<int> codes;
+  int adminLogins = 0;
+  int lernDialoge = 0;
+  tZenroldaten lernPeriode;
+  bool lernOk = false;
+  int profilDialoge = 0;
+  int profilWahlen = 0;
+
+  TStartDienste dienste() {
+    TStartDienste d;
+    d.LoginBenutzer = [this](bool nurAdmin) {
+      loginNurAdmin.append(nurAdmin);
+      const bool ok = loginAntworten.isEmpty() ? false : loginAntworten.takeFirst();
+      if (ok) {
+        KibDat.BenutzerDaten.B_LoginName = admin ? "KibAdmin" : "lehrer";
+        KibDat.BenutzerDaten.B_InternAdmin = admin;
+        KibDat.BenutzerDaten.B_InternUser = admin;
+        KibDat.CheckZenrolUser = deferred && loginNurAdmin.size() == 1;
+      }
+      return ok;
+    };
+    d.LoginZentral = [] { return false; };
+    d.LoginZenrolAdmin = [this] {
+      ++adminLogins;
+      return false;
+    };
+    d.ZugriffDialog = [this](bool mitBenutzern) {
+      zugriffMitBenutzern.append(mitBenutzern);
+      return zugriffOk;
+    };
+    d.OpenDBZenrol = [this](bool, bool) {
+      ++opens;
+      if (openOk && zenrolEigner > 0) KibDat.ZenrolDaten.SchulNrEigner = zenrolEigner;
+      return openOk;
+    };
+    d.CheckZenrolUser = [this] { return codes.isEmpty() ? 0 : codes.takeFirst(); };
+    d.SchuljahrWechseln = [](const QString&) { return true; };
+    d.StammdatenUnvollstaendig = [] { return false; };
+    d.Stammdatenabgleichen = [] { return false; };
+    d.DatenInternAbgleichen = [](bool, QStringList&) { return false; };
+    d.ZenrolLDIDIsAutoInc = [] { return false; };
+    d.LernabschnittDialog = [this](tZenroldaten& p) {
+      ++lernDialoge;
+      if (lernOk) {
+        p.Schuljahr = lernPeriode.Schuljahr;
+        p.Abschnitt = lernPeriode.Abschnitt;
+      }
+      return lernOk;
+    };
+    d.KursProfilDialog = [this](TKursProfil&) {
+      ++profilDialoge;
+      return false;
+    };
+    d.ProfilWaehlen = [this](TKursProfil&) {
+      ++profilWahlen;
+      return false;
+    };
+    return d;
+  }
+};
+
+class StartSequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    work = QDir(tmp.path()).canonicalPath() + "/";
+    previousCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    previousRegistry = kib::SetRegistryRoot(work + ".reg");
+    LoadKibConf(work + "keine.conf");
+    SetPasswordHashCost(4);
+    base = work + "sv/Kibano/";
+    InitZenrolDBUtils();
+    DMKib = new TDMKib;
+  }
+  void TearDown() override {
+    delete fKib;
+    fKib = nullptr;
+    NachProgrammende();
+    DMKib->CloseDBKib();
+    delete DMKib;
+    DMKib = nullptr;
+    DoneZenrolDBUtils();
+    QDir::setCurrent(previousCwd);
+    kib::SetRegistryRoot(previousRegistry);
+    ZentralModus = false;
+    ZentralVerzeichnis.clear();
+    ProgrammEndet = false;
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    KibDat.CheckZenrolUser = false;
+    KibDat.AdminDaten = tAdmindaten();
+    KibDat.KursProfil = TKursProfil();
+    KibDat.ClearContainers();
+    SetPasswordHashCost(10);
+  }
+
+  // A base folder that has been set up before: global settings with a
+  // Zenrol database file configured.
+  void Eingerichtet() {
+    QDir().mkpath(base);
+    touch(base + "Vorlagen/Kibano_DB.Vorlage");
+    touch(work + "zenrol.mdb");
+    KibDat.SVPath = base;
+    bool neu = false;
+    ASSERT_TRUE(ReadKibanoIni(KibDat, neu));
+    KibDat.AdminDaten.ZenrolZugriff.ZugriffTyp = ztMDB;
+    KibDat.AdminDaten.ZenrolZugriff.DBDateiname = work + "zenrol.mdb";
+    ASSERT_TRUE(WriteKibanoIni(KibDat));
+  }
+
+  void Start(const QStringList& args) {
+    fKib = new TfKib(fakes.dienste(), nullptr);
+    fKib->SetStartArgumente(args);
+    fKib->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fKib->startupRan());
+  }
+
+  QTemporaryDir tmp;
+  QString work, base, previousCwd, previousRegistry;
+  Fakes fakes;
+};
+
+TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDialog) {
+  const struct {
+    int guide;
+    bool login, zugriff;
+    QList<bool> nurAdmin;
+    QList<bool> zugriffe;
+    const char* letzteMeldung;
+  } faelle[] = {
+      {mrCancel, true, true, {}, {}, "Ersteinrichtung"},
+      {mrOk, false, true, {true}, {}, "Programm wird gestoppt!"},
+      {mrOk, true, false, {true}, {true}, "Ersteinrichtung"},
+  };
+  for (const auto& f : faelle) {
+    QDir(work + "sv").removeRecursively();
+    touch(base + "Vorlagen/Kibano_DB.Vorlage");
+    fakes = Fakes();
+    fakes.loginAntworten = {f.login};
+    fakes.admin = true;
+    fakes.zugriffOk = f.zugriff;
+    kibtest::DialogScript script({f.guide, mrOk});
+    Start({"SV=" + work + "sv"});
+    EXPECT_TRUE(ProgrammEndet);
+    EXPECT_FALSE(fKib->isVisible());
+    ASSERT_GE(script.shown().size(), 1);
+    const kib::TaskDialogSpec& guide = script.shown()[0];
+    EXPECT_EQ(guide.title, "Kibano für Zenrol");
+    EXPECT_EQ(guide.instruction, "Ersteinrichtung");
+    EXPECT_TRUE(guide.content.contains("lautet \"Quarze\")"));
+    EXPECT_EQ(guide.details, "Erst wenn die Ersteinrichtung abgeschlossen ist, erfolgt der eigentliche Programmstart.");
+    const kib::TaskDialogSpec& letzte = script.shown().constLast();
+    EXPECT_EQ(letzte.instruction + (letzte.instruction.isEmpty() ? letzte.content : QString()),
+              QString::fromUtf8(f.letzteMeldung));
+    EXPECT_EQ(fakes.loginNurAdmin, f.nurAdmin);
+    EXPECT_EQ(fakes.zugriffMitBenutzern, f.zugriffe);
+    EXPECT_EQ(fakes.opens, 0);
+    delete fKib;
+    fKib = nullptr;
+    NachProgrammende();
+    ProgrammEndet = false;
+  }
+}
+
+TEST_F(StartSequence, DeferredZenrolSignInIsCheckedAndEveryFailureAsksAgain) {
+  const struct {
+    int code;
+    const char* text;
+  } faelle[] = {
+      {-9, "Benutzername nicht angegeben"},
+      {-6, "Zenrol-Benutzergruppe \"Kibano\" nicht gefunden"},
+      {-5, "Benutzer nicht in der Zenrol-Benutzergruppe \"Kibano\""},
+      {-4, "Fehler bei Zugriff auf Zenrol-Datenbank"},
+      {-3, "Zenrol-Datenbank nicht geöffnet"},
+      {-2, "Passwort falsch"},
+      {-1, "Benutzer nicht in Zenrol-Datenbank"},
+      {0, nullptr},
+      {7, nullptr},
+      {8, nullptr},
+      {5, "Unbekannter Fehlercode: 5"},
+  };
+  Eingerichtet();
+  for (const auto& f : faelle) {
+    fakes = Fakes();
+    fakes.loginAntworten = {true};  // the new sign-in is cancelled
+    fakes.deferred = true;
+    fakes.codes = {f.code};
+    kibtest::DialogScript script({mrOk, mrOk});
+    Start({"SV=" + work + "sv"});
+    QStringList texte;
+    for (const auto& d : script.shown()) texte.append(d.instruction + "|" + d.content);
+    EXPECT_TRUE(ProgrammEndet) << f.code;
+    if (f.text) {
+      ASSERT_EQ(script.shown().size(), 1) << f.code;
+      EXPECT_EQ(script.shown()[0].title, "Anmeldung");
+      EXPECT_EQ(script.shown()[0].instruction, "Fehler bei der Zenrol-Anmeldung");
+      EXPECT_EQ(script.shown()[0].content, QString::fromUtf8(f.text));
+      EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Error);
+    }
+    if (f.code != 0) {
+      // Asked for a new sign-in, which was cancelled: the program ends
+      // before it gets any further.
+      EXPECT_EQ(fakes.loginNurAdmin, QList<bool>({false, false})) << f.code;
+      EXPECT_EQ(fakes.lernDialoge, 0) << f.code;
+      if (!f.text) {
+        EXPECT_TRUE(script.shown().isEmpty()) << texte.join("; ").toStdString();
+      }
+    } else {
+      // Signed in: on to the learning period (here cancelled). The Zenrol
+      // database is no Access file, so no administrator was asked.
+      EXPECT_EQ(fakes.loginNurAdmin, QList<bool>({false}));
+      EXPECT_EQ(fakes.lernDialoge, 1);
+      EXPECT_EQ(fakes.adminLogins, 0);
+      EXPECT_EQ(texte, QStringList({"Bitte legen Sie den Lernabschnitt fest.|"}));
+    }
+    delete fKib;
+    fKib = nullptr;
+    NachProgrammende();
+    ProgrammEndet = false;
+  }
+}
+
+TEST_F(StartSequence, ZenrolThatCannotBeOpenedEndsOnCancel) {
+  Eingerichtet();
+  fakes.loginAntworten = {true};
+  fakes.openOk = false;
+  kibtest::DialogScript script({mrCancel});
+  Start({"SV=" + work + "sv"});
+  EXPECT_TRUE(ProgrammEndet);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content, "Zenrol-Datenbank konnte nicht geöffnet werden");
+  EXPECT_EQ(fakes.opens, 1);
+}
+
+class DemoStart : public StartSequence {
+ protected:
+  void SetUp() override {
+    StartSequence::SetUp();
+    const auto size = ds::ParseSize("small");
+    ASSERT_TRUE(size);
+    const ds::School school = ds::Generate(*size);
+    zenrol = work + "Zenrol/DB/zenrol.mdb";
+    QDir().mkpath(work + "Zenrol/DB");
+    QString error;
+    ASSERT_TRUE(ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error)) << error.toStdString();
+    ASSERT_TRUE(ds::PrepareDemoBase(work + "sv", zenrol, school, &error)) << error.toStdString();
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    KibDat.KursProfil = TKursProfil();
+  }
+  QString zenrol;
+};
+
+TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
+  // The sign-in dialog comes up filled in from BN= and PW=; the user only
+  // confirms it.
+  QString vorbelegt;
+  zenroltest::FormDriver<TfLogin> anmeldung({[&](TfLogin& f) {
+    vorbelegt = f.aeBN()->text() + "/" + f.aePW()->text();
+    f.agb_Speichern()->click();
+  }});
+  // The demo planning file holds the hidden master data of the demo school
+  // too; the first start brings it to what the copy from Zenrol keeps.
+  kibtest::DialogScript script({mrOk});
+  fKib = new TfKib;
+  fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+  fKib->show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(fKib->startupRan());
+  ASSERT_FALSE(ProgrammEndet);
+  for (const auto& d : script.shown()) EXPECT_EQ(d.instruction, "Stammdaten unvollständig!");
+  EXPECT_TRUE(fKib->isVisible());
+  EXPECT_EQ(vorbelegt, "kibano/kibano");
+  EXPECT_EQ(anmeldung.remaining(), 0);
+  EXPECT_EQ(KibDat.BenutzerDaten.B_LoginName.toLower(), "kibano");
+  EXPECT_TRUE(fKib->windowTitle().contains("Musterstadt")) << fKib->windowTitle().toStdString();
+  for (int p = 2; p <= 7; ++p) EXPECT_FALSE(StatusBarPanel(fKib->statusBar(), p)->text().isEmpty()) << "panel " << p;
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 6)->text(), "Kursarten: WP / Jahrgänge: alle");
+  EXPECT_GT(fKib->KursUebersicht()->rowCount(), 0);
+  EXPECT_GT(fKib->KursWahlenGrid()->rowCount(), 0);
+  EXPECT_FALSE(fKib->KursWahlenGrid()->cellText(0, "Name").isEmpty());
+  EXPECT_TRUE(fKib->Aktion("Action_BenutzerAnmelden")->isEnabled());
+  EXPECT_FALSE(fKib->Aktion("Action_KursOptimierung")->isEnabled());
+  EXPECT_TRUE(fKib->close());
+  EXPECT_FALSE(ProgrammEndet);
+}
+
+TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
+  const struct {
+    bool admin;
+    int dialoge, wahlen;
+  } faelle[] = {{false, 0, 1}, {true, 1, 0}};
+  for (const auto& f : faelle) {
+    fakes = Fakes();
+    fakes.admin = f.admin;
+    fakes.loginAntworten = {true};
+    fakes.lernOk = true;
+    fakes.zenrolEigner = static_cast<int>(ds::kSchulnrEigner);
+    fakes.lernPeriode.Schuljahr = ds::kSchuljahr;
+    fakes.lernPeriode.Abschnitt = ds::kAbschnitt;
+    kibtest::DialogScript script({mrOk, mrOk});
+    Start({"SV=" + work + "sv"});
+    EXPECT_TRUE(ProgrammEndet);
+    ASSERT_FALSE(script.shown().isEmpty());
+    EXPECT_EQ(script.shown().constLast().content + script.shown().constLast().instruction,
+              "Kein Kursprofil festgelegt!");
+    EXPECT_EQ(fakes.profilDialoge, f.dialoge);
+    EXPECT_EQ(fakes.profilWahlen, f.wahlen);
+    delete fKib;
+    fKib = nullptr;
+    DMKib->CloseDBKib();
+    NachProgrammende();
+    ProgrammEndet = false;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The main window's actions and its ribbon: seven pages of tool bars whose
+// buttons and menus run the actions.
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSet>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "workspace/MainWindow.h"
+
+namespace {
+
+struct TAktionDef {
+  const char* name;
+  const char* caption;
+  const char* shortcut;  // alternatives separated by "|"
+};
+
+// In this order a key given to two actions belongs to the first.
+const TAktionDef kAktionen[] = {
+    {"Action_AlleDatenloeschen", "Alle Daten löschen", ""},
+    {"Action_BenutzerAnmelden", "Benutzer anmelden", "Alt+B"},
+    {"Action_DB_Alter", "Anpassen", ""},
+    {"Action_DB_Crypt", "Verschlüsseln", ""},
+    {"Action_DB_Decrypt", "Entschlüsseln", ""},
+    {"Action_DB_Sweep", "Optimieren", ""},
+    {"Action_DB_Show", "Zeigen", ""},
+    {"Action_ExcelExport", "MS-Excel Export", "Ctrl+Alt+X"},
+    {"Action_FilterLoeschen", "Filter löschen", "Alt+F11|Alt+F12"},
+    {"Action_Formulardruck", "Formulardruck", "Ctrl+P"},
+    {"Action_HTMLExport", "HTML-Export", ""},
+    {"Action_KlassenWuenscheEingeben", "Kurswünsche einer Klasse eingeben", "Alt+K"},
+    {"Action_KibVerwaltungBeenden", "Kibano beenden", ""},
+    {"Action_KursBearbeiten", "Kurs", "Ctrl+K"},
+    {"Action_KursOptimierung", "Optimierung", "Ctrl+O"},
+    {"Action_KursprofilFestlegen", "Kursprofil", "Ctrl+Alt+P"},
+    {"Action_KursprofilWaehlen", "Kursprofil wählen", ""},
+    {"Action_KursStatistikAnzeigen", "Statistik", "Ctrl+S"},
+    {"Action_KursUebersichtFiltern", "Kursübersicht", "F11"},
+    {"Action_KursWahlAlleFixieren", "Alle Kurswahlen fixieren", "Ctrl+Alt+Return"},
+    {"Action_KursUebersichtSpaltenWaehlen", "Kursübersicht", ""},
+    {"Action_KursUebersichtSuchen", "Suchen", "Ctrl+Alt+F"},
+    {"Action_KursUebersichtWuenscheZuweisen", "Kursübersicht: Kurswünsche zuweisen", "Ctrl+Alt+W"},
+    {"Action_KursVerwaltung", "Kurse verwalten", "Ctrl+Alt+K"},
+    {"Action_KursWahlAlleLoeschen", "Alle Datensätze löschen", "Ctrl+Alt+L"},
+    {"Action_KursWahlAlleWuenscheLoeschen", "Alle Wünsche löschen", "Ctrl+Alt+W"},
+    {"Action_KursWahlAlleZW2W1", "Alle Zuweisungen als Erstwünsche speichern", ""},
+    {"Action_KursWahlBearbeiten", "Bearbeiten", "Ctrl+B"},
+    {"Action_KursWahlEintragVerdoppeln", "Eintrag verdoppeln", "Ctrl+D"},
+    {"Action_KursWahlenFarbigDarstellen", "Farbwahl", ""},
+    {"Action_KursWahlenFiltern", "Kurswahlen", "F12"},
+    {"Action_KurswahlenImport", "Import", ""},
+    {"Action_KursWahlenloeschen", "Kurswahlen löschen", ""},
+    {"Action_KursWahlenSpaltenWaehlen", "Kurswahlen", ""},
+    {"Action_KursWahlenSuchen", "Suchen", "Ctrl+F"},
+    {"Action_KursWahlFixieren", "Kurswahl fixieren", "Alt+Return"},
+    {"Action_KursWahlLoeschen", "Löschen", "Ctrl+L"},
+    {"Action_KursWahlNeuaufnahme", "Neuaufnahme", "Ctrl+N"},
+    {"Action_KursWahlW1AlleZuweisen", "Alle Erstwünsche zuweisen", "Ctrl+Alt+1"},
+    {"Action_KursWahlW1Zuweisen", "1. Wunsch zuweisen", "Ctrl+1"},
+    {"Action_KursWahlW2AlleZuweisen", "Alle Zweitwünsche zuweisen", "Ctrl+Alt+2"},
+    {"Action_KursWahlW2Zuweisen", "2. Wunsch zuweisen", "Ctrl+2"},
+    {"Action_KursWahlW3AlleZuweisen", "Alle Drittwünsche zuweisen", "Ctrl+Alt+3"},
+    {"Action_KursWahlW3Zuweisen", "3. Wunsch zuweisen", "Ctrl+3"},
+    {"Action_KursWahlWuenscheLoeschen", "Wünsche löschen", "Ctrl+W"},
+    {"Action_KursWahlZuweisungLoeschen", "Zuweisung löschen", "Ctrl+Z"},
+    {"Action_KWFilterDialogAufrufen", "Filter", "Alt+F"},
+    {"Action_LernabschnittFestlegen", "Schuljahr / Lernabschnitt festlegen", "Ctrl+Alt+L"},
+    {"Action_AccessImport", "Access-Import", ""},
+    {"Action_ModulInfo", "Informationen", "Alt+F1"},
+    {"Action_ModulUpdateCheck", "Update ?", ""},
+    {"Action_NotenAlleLoeschen", "Alle Noten löschen", "Ctrl+Alt+N"},
+    {"Action_Bedienungsanleitung", "Dokumentation", "F1"},
+    {"Action_ParameterIO", "Einstellungen", "Ctrl+E"},
+    {"Action_ProtokollAnzeigen", "Protokoll anzeigen", ""},
+    {"Action_Schnelldruck", "Drucken", "Alt+P"},
+    {"Action_ProtokollLoeschen", "Protokoll löschen", ""},
+    {"Action_ZenrolAbgleich", "Zenrol", "Alt+A"},
+    {"Action_ZenrolSchnittstelleExport", "Schnittstelle Zenrol", ""},
+    {"Action_ZenrolZugriff", "Zenrol-Zugriff", "Alt+Z"},
+    {"Action_SchuelerKurseEingeben", "Kurse zuweisen", "Ctrl+Shift+K"},
+    {"Action_SchuelerLupe", "Schülerlupe", "F9"},
+    {"Action_SchuelerWaehlen", "Schüler auswählen", ""},
+    {"Action_SerienbriefKlassenlisteExport", "Serienbriefdatei: Klassenliste", ""},
+    {"Action_SerienbriefKursListeExport", "Serienbriefdatei: Kursliste", ""},
+    {"Action_SicherungEinlesen", "Sicherung einlesen", ""},
+    {"Action_SicherungErstellen", "Sicherung erstellen", ""},
+    {"Action_StammdatenAbgleichIntern", "Intern", "Alt+I"},
+    {"Action_StammdatenAbgleichZenrol", "Stammdatenabgleich: Zenrol", "Alt+D"},
+    {"Action_StandardExport", "Standard - Export", "Ctrl+X"},
+    {"Action_UnterrichtsVerteilung", "Unterrichtsverteilung", "Ctrl+U"},
+    {"Action_ZeigeAlleKurse", "Kurse", ""},
+    {"Action_ZeigeAlleKursWahlen", "Wahlen", ""},
+    {"Action_ZeigeAlleSchueler", "Schüler", ""},
+    {"Action_ZeigeAlleZenrolKurse", "Zenrol-Kurse", ""},
+    {"Action_ZuweisungAlleLoeschen", "Alle Zuweisungen löschen", "Ctrl+Alt+Z"},
+};
+
+// A tool-bar entry: a button for an action (with the button's own caption
+// when given), a button that only opens its menu (no action), or a button
+// with an action and a menu. Menu items name actions; "-" is a separator,
+// "=Text" a plain entry whose action the window adds itself.
+struct TEintrag {
+  const char* caption;
+  const char* aktion;
+  QList<const char*> menu;
+};
+struct TLeiste {
+  const char* caption;
+  QList<TEintrag> eintraege;
+};
+struct TSeite {
+  const char* caption;
+  QList<TLeiste> leisten;
+};
+
+const QList<TSeite>& Seiten() {
+  static const QList<TSeite> seiten = {
+      {"Datei",
+       {
+           {"Import", {{"Import", nullptr, {"Action_KurswahlenImport", "Action_AccessImport"}}}},
+           {"Export",
+            {{"Standard",
+              "Action_StandardExport",
+              {"Action_StandardExport", "Action_HTMLExport", "Action_ExcelExport", "Action_ZenrolSchnittstelleExport",
+               "-", "Action_SerienbriefKlassenlisteExport", "Action_SerienbriefKursListeExport"}}}},
+           {"Druck", {{"Druck", nullptr, {"Action_Formulardruck", "Action_Schnelldruck"}}}},
+           {"Protokoll", {{"Protokoll", nullptr, {"Action_ProtokollAnzeigen", "Action_ProtokollLoeschen"}}}},
+           {"Sicherung", {{"Sicherung", nullptr, {"Action_SicherungErstellen", "Action_SicherungEinlesen"}}}},
+           {"Sonst.", {{"Sonst.", nullptr, {"Action_KursWahlenloeschen", "Action_AlleDatenloeschen"}}}},
+           {"Admin.",
+            {{"Admin.",
+              nullptr,
+              {"Action_DB_Decrypt", "Action_DB_Crypt", "Action_DB_Alter", "Action_DB_Sweep", "Action_DB_Show"}}}},
+           {"Schließen", {{"Schließen", "Action_KibVerwaltungBeenden", {}}}},
+       }},
+      {"Einrichtung",
+       {
+           {"Profil", {{"Kursprofil", "Action_KursprofilFestlegen", {"Action_KursprofilWaehlen"}}}},
+           {"Zeigen",
+            {{"Kurse", "Action_ZeigeAlleKurse", {}},
+             {"Wahlen", "Action_ZeigeAlleKursWahlen", {}},
+             {"Schüler", "Action_ZeigeAlleSchueler", {}}}},
+           {"Lernabschnitt", {{"Lernabschnitt", "Action_LernabschnittFestlegen", {}}}},
+           {"Datenbank", {{"Zenrol-Zugriff", "Action_ZenrolZugriff", {}}}},
+           {"Kurse", {{"Kurse verwalten", "Action_KursVerwaltung", {}}}},
+       }},
+      {"Zenrol",
+       {
+           {"Abgleich",
+            {{"Intern", "Action_StammdatenAbgleichIntern", {}},
+             {"Zenrol", "Action_ZenrolAbgleich", {}},
+             {"Stammdaten", "Action_StammdatenAbgleichZenrol", {}}}},
+           {"Datenbank", {{"Zenrol-Zugriff", "Action_ZenrolZugriff", {}}}},
+           {"Benutzer", {{"Benutzer anmelden", "Action_BenutzerAnmelden", {}}}},
+           {"sonst.", {{"Zenrol-Kurse", "Action_ZeigeAlleZenrolKurse", {}}}},
+       }},
+      {"Bearbeiten",
+       {
+           {"Bearbeiten",
+            {{"Neuaufnahme",
+              "Action_KursWahlNeuaufnahme",
+              {"Action_KursWahlNeuaufnahme", "Action_KursWahlLoeschen", "-", "Action_KursWahlFixieren",
+               "Action_KursWahlEintragVerdoppeln"}},
+             {"Kurs", "Action_KursBearbeiten", {}}}},
+           {"Filter",
+            {{"Filter löschen", "Action_FilterLoeschen", {}},
+             {"Kursübersicht", "Action_KursUebersichtFiltern", {}},
+             {"Kurswahlen", "Action_KursWahlenFiltern", {}},
+             {"Filter", "Action_KWFilterDialogAufrufen", {}}}},
+           {"Zuweisen",
+            {{"1. Wunsch",
+              "Action_KursWahlW1Zuweisen",
+              {"Action_KursWahlW1Zuweisen", "Action_KursWahlW2Zuweisen", "Action_KursWahlW3Zuweisen"}}}},
+           {"Löschen",
+            {{"Zuweisung",
+              "Action_KursWahlZuweisungLoeschen",
+              {"Action_KursWahlZuweisungLoeschen", "Action_KursWahlWuenscheLoeschen"}}}},
+       }},
+      {"Gruppenprozesse",
+       {
+           {"Zuweisen",
+            {{"Z -> E", "Action_KursWahlAlleZW2W1", {}},
+             {"Kurswünsche", "Action_KursUebersichtWuenscheZuweisen", {}},
+             {"Erstwünsche",
+              "Action_KursWahlW1AlleZuweisen",
+              {"Action_KursWahlW1AlleZuweisen", "Action_KursWahlW2AlleZuweisen", "Action_KursWahlW3AlleZuweisen"}}}},
+           {"Löschen",
+            {{"Zuweisungen",
+              "Action_ZuweisungAlleLoeschen",
+              {"Action_ZuweisungAlleLoeschen", "Action_KursWahlAlleWuenscheLoeschen", "Action_NotenAlleLoeschen", "-",
+               "Action_KursWahlAlleLoeschen"}}}},
+           {"Fixieren", {{"Kurswahlen", "Action_KursWahlAlleFixieren", {}}}},
+           {"Optimierung", {{"Optimierung", "Action_KursOptimierung", {}}}},
+           {"Gruppen",
+            {{"Klasse eingeben", "Action_KlassenWuenscheEingeben", {}},
+             {"Kurse zuweisen", "Action_SchuelerKurseEingeben", {}}}},
+       }},
+      {"Zusätze",
+       {
+           {"Einstellungen", {{"Einstellungen", "Action_ParameterIO", {}}}},
+           {"sonst.",
+            {{"Farbwahl",
+              "Action_KursWahlenFarbigDarstellen",
+              {"=Farbe der Kursbelegung", "=Farbe des Kurses", "=keine farbliche Darstellung"}},
+             {"Suchen", "Action_KursWahlenSuchen", {}}}},
+           {"Schülerlupe", {{"Schülerlupe", "Action_SchuelerLupe", {}}}},
+           {"Statistik", {{"Statistik", "Action_KursStatistikAnzeigen", {}}}},
+           {"Zoom", {}},
+           {"UV", {{"UV", "Action_UnterrichtsVerteilung", {}}}},
+           {"Sichtbare Spalten",
+            {{"Sichtbare Spalten",
+              nullptr,
+              {"Action_KursUebersichtSpaltenWaehlen", "Action_KursWahlenSpaltenWaehlen"}}}},
+       }},
+      {"Hilfe",
+       {
+           {"Informationen",
+            {{"Dokumentation", "Action_Bedienungsanleitung", {}},
+             {"Informationen", "Action_ModulInfo", {}},
+             {"Update ?", "Action_ModulUpdateCheck", {}}}},
+       }},
+  };
+  return seiten;
+}
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+void TfKib::ErzeugeAktionen() {
+  QSet<QString> vergeben;
+  for (const TAktionDef& d : kAktionen) {
+    auto* a = new QAction(U(d.caption), this);
+    a->setObjectName(U(d.name));
+    QList<QKeySequence> keys;
+    for (const QString& k : U(d.shortcut).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+      const QKeySequence seq(k.trimmed());
+      const QString norm = seq.toString(QKeySequence::PortableText);
+      if (vergeben.contains(norm)) continue;
+      vergeben.insert(norm);
+      keys.append(seq);
+    }
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setEnabled(false);
+    addAction(a);
+    m_aktionen.insert(a->objectName(), a);
+  }
+}
+
+QAction* TfKib::Aktion(const QString& name) const { return m_aktionen.value(name); }
+
+void TfKib::ErzeugeRibbon() {
+  for (const TSeite& s : Seiten()) {
+    auto* seite = new QWidget(m_ribbon);
+    seite->setObjectName(U(s.caption));
+    auto* lay = new QHBoxLayout(seite);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(4);
+    for (const TLeiste& l : s.leisten) {
+      auto* bar = new QToolBar(U(l.caption), seite);
+      bar->setObjectName(U(s.caption) + QLatin1Char('/') + U(l.caption));
+      bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      for (const TEintrag& e : l.eintraege) {
+        auto* button = new QToolButton(bar);
+        QMenu* menu = nullptr;
+        if (!e.menu.isEmpty()) {
+          menu = new QMenu(button);
+          for (const char* m : e.menu) {
+            const QString item = U(m);
+            if (item == QLatin1String("-")) {
+              menu->addSeparator();
+            } else if (item.startsWith(QLatin1Char('='))) {
+              QAction* eigen = menu->addAction(item.mid(1));
+              eigen->setObjectName(item.mid(1));
+              eigen->setEnabled(false);
+            } else if (QAction* a = Aktion(item)) {
+              menu->addAction(a);
+            }
+          }
+        }
+        if (e.aktion) {
+          // A button with its own caption: a proxy action that runs the real one.
+          QAction* ziel = Aktion(U(e.aktion));
+          auto* knopf = new QAction(U(e.caption), button);
+          knopf->setObjectName(U(e.caption));
+          knopf->setEnabled(ziel->isEnabled());
+          knopf->setToolTip(ziel->text());
+          connect(knopf, &QAction::triggered, ziel, &QAction::trigger);
+          connect(ziel, &QAction::changed, knopf, [knopf, ziel] {
+            knopf->setEnabled(ziel->isEnabled());
+            knopf->setVisible(ziel->isVisible());
+          });
+          button->setDefaultAction(knopf);
+          if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+          }
+        } else {
+          button->setText(U(e.caption));
+          button->setObjectName(U(e.caption));
+          if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+          }
+        }
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->addWidget(button);
+      }
+      if (QLatin1String(l.caption) == QLatin1String("Zoom")) {
+        m_zoom = new QSlider(Qt::Horizontal, bar);
+        m_zoom->setObjectName(QStringLiteral("ZoomBar"));
+        m_zoom->setRange(-9, 20);
+        m_zoom->setFixedWidth(120);
+        bar->addWidget(m_zoom);
+      }
+      lay->addWidget(bar);
+    }
+    lay->addStretch(1);
+    m_ribbon->addTab(seite, U(s.caption));
+  }
+}
+
+QToolBar* TfKib::RibbonToolBar(const QString& seite, const QString& caption) const {
+  return m_ribbon->findChild<QToolBar*>(seite + QLatin1Char('/') + caption);
+}
+
+QAction* TfKib::RibbonEintrag(const QString& seite, const QString& caption) const {
+  for (int i = 0; i < m_ribbon->count(); ++i) {
+    if (m_ribbon->tabText(i) != seite) continue;
+    for (QToolButton* b : m_ribbon->widget(i)->findChildren<QToolButton*>()) {
+      if (b->defaultAction() && b->defaultAction()->text() == caption) return b->defaultAction();
+      if (b->menu())
+        for (QAction* a : b->menu()->actions())
+          if (a->text() == caption) return a;
+    }
+  }
+  return nullptr;
+}

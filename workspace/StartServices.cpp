@@ -1,0 +1,54 @@
+#include "workspace/StartServices.h"
+
+#include "core/settings/SettingsFiles.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/DataModule.h"
+#include "core/store/InternalDataCheck.h"
+#include "ui/LearningPeriodDialog.h"
+#include "ui/PickDialogs.h"
+#include "workspace/dialogs/CourseProfileDialog.h"
+#include "zenrol/OpenDBZenrol.h"
+#include "zenrol/SignIn.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
+#include "zenrol/gui/LoginDialogs.h"
+#include "zenrol/gui/ZenrolZugriffDialog.h"
+#include "zenrol/sync/MasterDataCopy.h"
+#include "zenrol/sync/ZenrolSchoolYearChange.h"
+
+TStartDienste StandardStartDienste() {
+  TStartDienste d;
+  // The sign-in dialog comes with the start switches BN= and PW= filled in.
+  d.LoginBenutzer = [](bool kibAdminOnly) { return ShowLoginDialog(nullptr, kibAdminOnly, false, KibDat); };
+  d.LoginZentral = [] {
+    return ShowZenrolzentralLoginDialog(nullptr, KibDat, KibDat.StartPW, KibDat.StartBN, KibDat.ZZSN);
+  };
+  d.LoginZenrolAdmin = [] { return ShowLoginDialog(nullptr, false, true, KibDat); };
+  d.ZugriffDialog = [](bool mitBenutzern) {
+    tAdmindaten admin = KibDat.AdminDaten;
+    if (!ShowZenrolZugriffDialog(admin, mitBenutzern, mitBenutzern)) return false;
+    KibDat.AdminDaten = admin;
+    WriteKibanoIni(KibDat);
+    return true;
+  };
+  d.OpenDBZenrol = [](bool silent, bool schulNrVergleich) { return OpenDBZenrol(KibDat, silent, schulNrVergleich); };
+  d.CheckZenrolUser = [] { return CheckDeferredZenrolUser(KibDat); };
+  // New pupils of the next year come from Zenrol when it is open.
+  d.SchuljahrWechseln = [](const QString& datei) {
+    return DMKib && DBKibSchuljahrWechselnMitZenrol(*DMKib, datei, KibMain);
+  };
+  d.StammdatenUnvollstaendig = [] { return DMKib && StammdatenUnvollstaendig(*DMKib, KibDat); };
+  d.Stammdatenabgleichen = [] { return DMKib && Stammdatenabgleichen(*DMKib, KibDat, KibMain); };
+  d.DatenInternAbgleichen = [](bool loeschen, QStringList& protokoll) {
+    return DMKib && DatenInternAbgleichen(*DMKib, KibDat, protokoll, true, loeschen, KibMain);
+  };
+  d.ZenrolLDIDIsAutoInc = [] {
+    return IsZenrolDBConnected() &&
+           IsZenrolAutoIncField(GetZenrolTableName(QStringLiteral("Schuelerleistungsdaten")), QStringLiteral("ID"));
+  };
+  d.LernabschnittDialog = [](tZenroldaten& periode) { return ShowLernabschnittDialog(periode); };
+  d.KursProfilDialog = [](TKursProfil& profil) { return ShowKursProfilDef(profil); };
+  d.ProfilWaehlen = [](TKursProfil& profil) { return WaehleProfil(profil); };
+  return d;
+}
