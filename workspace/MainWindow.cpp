@@ -34,6 +34,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "core/store/CourseCounters.h"
 #include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
 #include "core/store/SchoolRecord.h"
 #include "platform/KibGrid.h"
 #include "ui/GridDisplaySettings.h"
@@ -46,6 +47,10 @@
 #include "workspace/StartDecisions.h"
 #include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
+#include "workspace/actions/KursWahlAktionen.h"
+#include "workspace/dialogs/SchuelerLupe.h"
+#include "workspace/grids/KursUebersicht.h"
+#include "workspace/grids/KursWahlenGrid.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 TfKib* fKib = nullptr;
@@ -71,11 +76,15 @@ TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_di
   connect(m_uhr, &QTimer::timeout, this, [this] { FillStatusBarDateTime(statusBar()); });
   m_uhr->start();
   m_registrierung = std::make_unique<TKibMainRegistration>(this);
+  // "Schl." and Esc of the magnifier go through its action.
+  SetSchuelerLupeSchliessen([this] { SchuelerLupeUmschalten(); });
   QMetaObject::invokeMethod(this, &TfKib::WmAfterCreate, Qt::QueuedConnection);
 }
 
 TfKib::~TfKib() {
   m_registrierung.reset();
+  SetSchuelerLupeSchliessen({});
+  CloseSchuelerLupe();
   if (fKib == this) fKib = nullptr;
 }
 
@@ -100,13 +109,14 @@ void TfKib::ErzeugeRahmen() {
   m_uebersichtBox = new QGroupBox(QStringLiteral("Kursübersicht"), m_splitter);
   m_uebersichtBox->setObjectName(QStringLiteral("gbKursUebersicht"));
   auto* ul = new QVBoxLayout(m_uebersichtBox);
-  m_kursUebersicht = ErzeugeKursUebersicht(m_uebersichtBox);
-  ul->addWidget(m_kursUebersicht);
+  ErzeugeKursUebersicht(m_uebersichtBox);
+  ul->addWidget(m_uebersicht);
   m_kursWahlenBox = new QGroupBox(QStringLiteral("Kurswahlen"), m_splitter);
   m_kursWahlenBox->setObjectName(QStringLiteral("gbKursWahlen"));
   auto* kl = new QVBoxLayout(m_kursWahlenBox);
-  m_kursWahlen = ErzeugeKursWahlenGrid(m_kursWahlenBox);
-  kl->addWidget(m_kursWahlen);
+  ErzeugeKursWahlenGrid(m_kursWahlenBox);
+  kl->addWidget(m_wahlen);
+  m_uebersicht->SetKursWahlen(m_wahlen);
   m_splitter->setStretchFactor(1, 1);
   lay->addWidget(m_splitter, 1);
   setCentralWidget(zentral);
@@ -114,7 +124,7 @@ void TfKib::ErzeugeRahmen() {
   if (m_zoom)
     connect(m_zoom, &QSlider::valueChanged, this, [this](int z) {
       KibDat.ZoomFaktor = z;
-      for (kib::KibGrid* g : {m_kursUebersicht, m_kursWahlen}) {
+      for (kib::KibGrid* g : {KursUebersicht(), KursWahlenGrid()}) {
         g->setZoom(z);
         g->autoSizeColumns(4);
       }
@@ -132,34 +142,89 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ParameterIO", [this] { Einstellungen(); });
   bind("Action_KibVerwaltungBeenden", [this] { close(); });
   bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(true); });
+  bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(); });
+  Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
+
+  // The parts' own actions run behind the ribbon's: the ribbon action holds
+  // the key, the part's action loses it (one key, one receiver).
+  auto weiter = [this](const char* name, QAction* teil) {
+    QAction* a = Aktion(QString::fromLatin1(name));
+    teil->setShortcuts({});
+    connect(a, &QAction::triggered, teil, &QAction::trigger);
+    m_gebaut.append(a);
+  };
+  weiter("Action_KursUebersichtFiltern", m_uebersicht->actFilterKursUebersicht());
+  weiter("Action_KursBearbeiten", m_uebersicht->actKursBearbeiten());
+  weiter("Action_KursUebersichtSpaltenWaehlen", m_uebersicht->actSichtbareSpalten());
+  weiter("Action_KursUebersichtSuchen", m_uebersicht->actSuchen());
+  weiter("Action_KursWahlenFiltern", m_wahlen->actFilterKursWahlen());
+  weiter("Action_FilterLoeschen", m_wahlen->actFilterLoeschen());
+  weiter("Action_KursWahlenSpaltenWaehlen", m_wahlen->actSichtbareSpalten());
+  weiter("Action_KursWahlenSuchen", m_wahlen->actSuchen());
+  for (QAction* teil : m_kwAktionen->ErzeugeAktionen(this)) {
+    weiter(teil->objectName().toLatin1().constData(), teil);
+    // One action per name in the window: the ribbon's.
+    teil->setObjectName(QString());
+  }
+
+  // The record actions as the course choices' pop-up menu.
+  auto* popup = new QMenu(this);
+  for (const char* name : {"Action_KursWahlNeuaufnahme", "Action_KursWahlBearbeiten", "Action_KursWahlLoeschen", "-",
+                           "Action_KursWahlFixieren", "Action_KursWahlEintragVerdoppeln", "-",
+                           "Action_KursWahlW1Zuweisen", "Action_KursWahlW2Zuweisen", "Action_KursWahlW3Zuweisen",
+                           "Action_KursWahlZuweisungLoeschen", "Action_KursWahlWuenscheLoeschen", "-",
+                           "Action_SchuelerLupe"}) {
+    if (QLatin1String(name) == QLatin1String("-"))
+      popup->addSeparator();
+    else
+      popup->addAction(Aktion(QString::fromLatin1(name)));
+  }
+  m_wahlen->SetPopupMenu(popup);
 }
 
-kib::KibGrid* TfKib::ErzeugeKursUebersicht(QWidget* parent) {
-  auto* g = new kib::KibGrid(parent);
-  g->setObjectName(QStringLiteral("asgKursUebersicht"));
-  const struct {
-    const char* key;
-    const char* header;
-  } spalten[] = {{"Kurs", "Kurs"}, {"KA", "KA"},   {"Fach", "Fach"},    {"Lehrer", "Lehrer"}, {"Jg", "Jg"},
-                 {"Min", "Min"},   {"Max", "Max"}, {"ZW", "ZW"},        {"W1", "W1"},         {"W2", "W2"},
-                 {"W3", "W3"},     {"Sum", "Sum"}, {"Status", "Status"}};
-  for (const auto& s : spalten) g->addColumn(QString::fromLatin1(s.key), QString::fromUtf8(s.header));
-  g->setEditable(false);
-  return g;
+kib::KibGrid* TfKib::KursUebersicht() const { return m_uebersicht->asgKursUebersicht(); }
+kib::KibGrid* TfKib::KursWahlenGrid() const { return m_wahlen->adgKursWahlen(); }
+
+void TfKib::ErzeugeKursUebersicht(QWidget* parent) {
+  m_uebersicht = new TKursUebersicht(*DMKib, parent);
+  m_uebersicht->InitListenUndAnsicht = [this] { InitListenUndAnsicht(); };
 }
 
-kib::KibGrid* TfKib::ErzeugeKursWahlenGrid(QWidget* parent) {
-  auto* g = new kib::KibGrid(parent);
-  g->setObjectName(QStringLiteral("dbgKursWahlen"));
-  const struct {
-    const char* key;
-    const char* header;
-  } spalten[] = {{"Klasse", "Klasse"}, {"Name", "Name"},    {"Jg", "Jg"}, {"W1", "1. Wunsch"}, {"W2", "2. Wunsch"},
-                 {"W3", "3. Wunsch"},  {"ZW", "Zuweisung"}, {"KA", "KA"}, {"Fach", "Fach"},    {"Fix", "Fix"}};
-  for (const auto& s : spalten) g->addColumn(QString::fromLatin1(s.key), QString::fromUtf8(s.header));
-  g->setEditable(false);
-  return g;
+void TfKib::ErzeugeKursWahlenGrid(QWidget* parent) {
+  m_wahlen = new TKursWahlenGrid(*DMKib, parent);
+  m_wahlen->NachOeffnen = [this] { AktualisiereStatusBar(); };
+  m_wahlen->NachZeilenwechsel = [this] {
+    int id = -1;
+    QString fach;
+    if (AktuellerSchueler(id, fach)) AktSchuelerLupe(id, fach);
+  };
+  ErzeugeKursWahlAktionen();
 }
+
+void TfKib::ErzeugeKursWahlAktionen() {
+  m_kwAktionen = std::make_unique<TKursWahlAktionen>(*DMKib, DMKib->qryKursWahlen);
+  TKursWahlAktionen& a = *m_kwAktionen;
+  a.IsEditMode = [this] { return IsEditMode(true); };
+  a.KursUebersichtFuellen = [this] { m_uebersicht->asgKursUebersichtFuellen(); };
+  a.GridAktualisieren = [this] { m_wahlen->adgKursWahlenRefresh(true); };
+  a.ListenUndAnsichtNeu = [this] {
+    InitListenUndAnsicht();
+    KursWahlenNeuLaden();
+  };
+  a.UebersichtMarkierung = [this](QString& kopf, int& kursID, int& anzahl) {
+    kib::KibGrid* g = KursUebersicht();
+    const int row = g->currentSourceRow();
+    if (row < 0 || g->currentKey().isEmpty()) return false;
+    kopf = KursUebersichtHeader(g->currentKey());
+    kursID = g->cellText(row, QStringLiteral("#")).toInt();
+    anzahl = g->cellText(row, g->currentKey()).toInt();
+    return kursID > 0;
+  };
+  a.FilterAktiv = [this] { return !m_wahlen->Filter().leer(); };
+  a.FilterLoeschen = [this] { m_wahlen->FilterLoeschen(); };
+}
+
+bool TfKib::IsEditMode(bool msg) { return m_wahlen->IsEditMode(msg); }
 
 void TfKib::SetzeAktionenAktiv(bool aktiv) {
   for (QAction* a : m_gebaut) a->setEnabled(aktiv);
@@ -186,68 +251,20 @@ void TfKib::DisplayHint(const QString& hint) {
 
 // ---------------------------------------------------------------- views
 
-void TfKib::FuelleKursUebersicht() {
-  kib::KibGrid* g = m_kursUebersicht;
-  g->beginUpdate();
-  g->clearRows();
-  FillLstKursDaten(true, false, true);
-  g->setRowCount(static_cast<int>(KibDat.lstKursDaten.size()));
-  int r = 0;
-  for (const tKursDaten& k : KibDat.lstKursDaten) {
-    g->setCell(r, QStringLiteral("Kurs"), k.KurzBez);
-    g->setCell(r, QStringLiteral("KA"), k.KursArt);
-    g->setCell(r, QStringLiteral("Fach"), k.FachKrz);
-    g->setCell(r, QStringLiteral("Lehrer"), k.LehrerKrz);
-    g->setCell(r, QStringLiteral("Jg"), k.ASDJahrgang);
-    g->setCell(r, QStringLiteral("Min"), QString::number(k.Min));
-    g->setCell(r, QStringLiteral("Max"), QString::number(k.Max));
-    g->setCell(r, QStringLiteral("ZW"), QString::number(k.Summen.ZW));
-    g->setCell(r, QStringLiteral("W1"), QString::number(k.Summen.W1));
-    g->setCell(r, QStringLiteral("W2"), QString::number(k.Summen.W2));
-    g->setCell(r, QStringLiteral("W3"), QString::number(k.Summen.W3));
-    g->setCell(r, QStringLiteral("Sum"), QString::number(k.Summen.Sum));
-    g->setCell(r, QStringLiteral("Status"), k.Summen.Status);
-    ++r;
-  }
-  g->endUpdate();
-}
-
 void TfKib::KursWahlenNeuLaden() {
   if (!DMKib || !DMKib->conKib.isOpen()) return;
-  DMKib->GetLstKursWahlen(0, true);
-  kib::KibGrid* g = m_kursWahlen;
-  g->beginUpdate();
-  g->clearRows();
-  g->setRowCount(static_cast<int>(KibDat.lstKursWahlen.size()));
-  int r = 0;
-  auto kurs = [](int id) { return id > 0 ? GetKursKurzBezByID(id) : QString(); };
-  for (const TKursWahl& kw : KibDat.lstKursWahlen) {
-    g->setCell(r, QStringLiteral("Klasse"), kw.Schueler.Klasse);
-    g->setCell(r, QStringLiteral("Name"), kw.Schueler.VorNachName);
-    g->setCell(r, QStringLiteral("Jg"), kw.Schueler.ASDJahrgang);
-    g->setCell(r, QStringLiteral("W1"), kurs(kw.Wuensche.W1));
-    g->setCell(r, QStringLiteral("W2"), kurs(kw.Wuensche.W2));
-    g->setCell(r, QStringLiteral("W3"), kurs(kw.Wuensche.W3));
-    g->setCell(r, QStringLiteral("ZW"), kurs(kw.Wuensche.ZW));
-    g->setCell(r, QStringLiteral("KA"), kw.KursArt);
-    g->setCell(r, QStringLiteral("Fach"), kw.KursFach);
-    g->setCell(r, QStringLiteral("Fix"), kw.Fixiert ? QStringLiteral("+") : QString());
-    ++r;
-  }
-  g->endUpdate();
+  m_wahlen->adgKursWahlenSetUp();
+  m_wahlen->OpenDBKursWahlen();
+  m_wahlen->ShowSichtbareKursWahlenSpalten();
 }
 
 void TfKib::InitListenUndAnsicht() {
   if (DMKib && DMKib->conKib.isOpen()) {
     DMKib->GetDicListen();
-    ZaehleKursSummen(false, QString());
+    m_uebersicht->asgKursUebersichtFuellen();
   }
-  FuelleKursUebersicht();
-  const bool wunsch = KibDat.KursProfil.WunschModus;
-  for (const char* k : {"W1", "W2", "W3", "Sum"}) {
-    m_kursUebersicht->setColumnHidden(QString::fromLatin1(k), !wunsch);
-    if (QString::fromLatin1(k) != QLatin1String("Sum")) m_kursWahlen->setColumnHidden(QString::fromLatin1(k), !wunsch);
-  }
+  m_uebersicht->asgKursUebersichtZeigeSichtbareWunschSpalten();
+  m_wahlen->adgKursWahlenZeigeSichtbareWunschSpalten();
   ApplyRibbonsAnProfil();
   ShowStatusInfo();
 }
@@ -255,7 +272,7 @@ void TfKib::InitListenUndAnsicht() {
 bool TfKib::ReInitKibDB(const QString& datei) {
   if (!DMKib || !DMKib->InitDBKib(datei)) return false;
   KursWahlenNeuLaden();
-  m_kursWahlen->autoSizeColumns(m_asp);
+  KursWahlenGrid()->autoSizeColumns(m_asp);
   InitListenUndAnsicht();
   return true;
 }
@@ -300,7 +317,7 @@ void TfKib::ApplyParameter() {
     f.setFamily(p.BildschirmFont);
     setFont(f);
   }
-  ApplyBildschirmFont(m_kursWahlen);
+  ApplyBildschirmFont(KursWahlenGrid());
   if (DMKib) DMKib->InitDesign(p.Design);
   ShowStatusInfo();
 }
@@ -318,8 +335,8 @@ void TfKib::ApplyRibbonsAnProfil() {
 void TfKib::GetFormularParameter(tFormular& sf) const {
   FormBoundsToFormular(sf, this);
   sf.SB1 = m_uebersichtBox->width();
-  sf.asgSettings[0] = m_kursUebersicht->columnStates();
-  sf.asgSettings[1] = m_kursWahlen->columnStates();
+  sf.asgSettings[0] = KursUebersicht()->columnStates();
+  sf.asgSettings[1] = KursWahlenGrid()->columnStates();
   sf.MenueAnzeige = m_ribbon->isVisible();
   sf.MenueSeite = m_ribbon->currentIndex();
 }
@@ -447,15 +464,77 @@ void TfKib::AdvanceProgress__(const QString& detail) { ProgressStep(detail); }
 void TfKib::StoppProgress__() { ProgressStop(); }
 
 void TfKib::BucheKursWuensche(const tKursWuensche& alt, const tKursWuensche& neu) {
-  if (!BucheKursWuenscheInDic(alt, neu).isEmpty()) FuelleKursUebersicht();
+  m_uebersicht->BucheKursWuensche(alt, neu);
 }
 
 void TfKib::GetKursSummen(bool kursStatFuellen, const QString& exKlasse) {
-  ZaehleKursSummen(kursStatFuellen, exKlasse);
-  FuelleKursUebersicht();
+  m_uebersicht->GetKursSummen(kursStatFuellen, exKlasse);
 }
 
-void TfKib::AktSchuelerLupe(int, const QString&) {}
+// The magnifier only follows while it is open; it never opens by itself.
+void TfKib::AktSchuelerLupe(int schuelerID, const QString& fach) {
+  if (SchuelerLupe()) OpenSchuelerLupe(schuelerID, fach);
+}
+
+bool TfKib::AktuellerSchueler(int& schuelerID, QString& fach) const {
+  if (!DMKib || !DMKib->qryKursWahlen.isActive() || DMKib->qryKursWahlen.recordCount() == 0) return false;
+  schuelerID = GetKibFeldInt(DMKib->qryKursWahlen, QStringLiteral("Schueler_ID"), -1);
+  fach = DMKib->qryKursWahlen.value(QStringLiteral("KursFach")).toString();
+  return schuelerID > 0;
+}
+
+void TfKib::OeffneSchuelerLupe() {
+  int id = -1;
+  QString fach;
+  if (!AktuellerSchueler(id, fach)) return;
+  OpenSchuelerLupe(id, fach);
+  QAction* a = Aktion(QStringLiteral("Action_SchuelerLupe"));
+  if (TFSchuelerLupe* lupe = SchuelerLupe()) {
+    a->setChecked(true);
+    // Closed by its own frame too: the action and the stored state follow.
+    connect(lupe, &QObject::destroyed, this, [this, a] {
+      a->setChecked(false);
+      if (!m_schliesst) KibDat.SchuelerLupeParameter.FensterSichtbar = false;
+    }, Qt::UniqueConnection);
+  }
+}
+
+void TfKib::SchuelerLupeUmschalten() {
+  if (SchuelerLupe()) {
+    KibDat.SchuelerLupeParameter.FensterSichtbar = false;
+    CloseSchuelerLupe();
+    Aktion(QStringLiteral("Action_SchuelerLupe"))->setChecked(false);
+    return;
+  }
+  if (IsEditMode(true)) {
+    Aktion(QStringLiteral("Action_SchuelerLupe"))->setChecked(false);
+    return;
+  }
+  KibDat.SchuelerLupeParameter.FensterSichtbar = true;
+  OeffneSchuelerLupe();
+  if (!SchuelerLupe()) {
+    KibDat.SchuelerLupeParameter.FensterSichtbar = false;
+    Aktion(QStringLiteral("Action_SchuelerLupe"))->setChecked(false);
+  }
+}
+
+void TfKib::closeEvent(QCloseEvent* e) {
+  // An edit the user keeps stops the closing.
+  if (m_gestartet && IsEditMode(true)) {
+    e->ignore();
+    return;
+  }
+  if (m_gestartet && !ProgrammEndet) {
+    // The magnifier reopens at the next start when it is open now.
+    m_schliesst = true;
+    KibDat.SchuelerLupeParameter.FensterSichtbar = SchuelerLupe() != nullptr;
+    CloseSchuelerLupe();
+    m_schliesst = false;
+    GetFormularParameter(KibDat.Formularfenster);
+    WriteBenutzerIni(KibDat);
+  }
+  QMainWindow::closeEvent(e);
+}
 
 void TfKib::Beenden(const QString& meldung) {
   SetzeAktionenAktiv(false);
@@ -478,9 +557,8 @@ void TfKib::WmAfterCreate() {
   m_ribbon->setCurrentIndex(1);
   m_asp = 15;
   m_fensterTitel = kStartTitel;
-  m_sKurswahlenFilter.clear();
-  m_sKurswahlenSortierung.clear();
-  m_sKurswahlenAuswahl.clear();
+  m_wahlen->SetFilter(TKWBedingung());
+  m_kwAktionen->sKurswahlenAuswahl.clear();
   m_kpWaehlen = false;
   for (tZenroldaten* d : {&K.SchulDaten, &K.ZenrolDaten}) {
     *d = tZenroldaten();
@@ -490,8 +568,8 @@ void TfKib::WmAfterCreate() {
     d->Abschnitt = -1;
   }
   // 2. Layout: the data show once they are loaded.
-  SetSearchFooterCaptions(m_kursUebersicht);
-  SetSearchFooterCaptions(m_kursWahlen);
+  SetSearchFooterCaptions(KursUebersicht());
+  SetSearchFooterCaptions(KursWahlenGrid());
   if (m_zoom) m_zoom->setValue(K.ZoomFaktor);
   m_kursWahlenBox->setVisible(false);
   m_uebersichtBox->setVisible(false);
@@ -599,8 +677,7 @@ void TfKib::WmAfterCreate() {
                    QStringLiteral("Abgleichvorgang wird gestartet ..."), mtInformation, mbOK);
     m_dienste.Stammdatenabgleichen();
   }
-  SetGridColumnStates(m_kursUebersicht, K.Formularfenster.asgSettings[0]);
-  m_sKurswahlenSortierung = QStringLiteral(" ORDER by Klasse, Nachname");
+  SetGridColumnStates(KursUebersicht(), K.Formularfenster.asgSettings[0]);
   // A profile from the user's settings counts only when it is meant for the
   // user; the user list names who may work with the profile's choices.
   if (!K.KursProfil.KursArten.isEmpty() && !IsProfilFuerBenutzer(K.KursProfil)) K.KursProfil = TKursProfil();
@@ -615,10 +692,10 @@ void TfKib::WmAfterCreate() {
     InitListenUndAnsicht();
   }
   FillLstFaecher();
-  SetGridColumnStates(m_kursWahlen, K.Formularfenster.asgSettings[1]);
+  SetGridColumnStates(KursWahlenGrid(), K.Formularfenster.asgSettings[1]);
   KursWahlenNeuLaden();
-  m_kursWahlen->autoSizeColumns(m_asp);
-  m_kursUebersicht->autoSizeColumns(m_asp);
+  KursWahlenGrid()->autoSizeColumns(m_asp);
+  KursUebersicht()->autoSizeColumns(m_asp);
   ShowStatusInfo();
 
   ApplyFormular(this, K.Formularfenster);
@@ -628,6 +705,9 @@ void TfKib::WmAfterCreate() {
     m_ribbon->setCurrentIndex(K.Formularfenster.MenueSeite);
   QCoreApplication::processEvents();
   m_startLaeuft = false;
+  m_gestartet = true;
   SetzeAktionenAktiv(true);
+  // The magnifier that was open at the last end opens again.
+  if (K.SchuelerLupeParameter.FensterSichtbar) OeffneSchuelerLupe();
   qInfo("Kibano: Start-up ran.");
 }

@@ -17,6 +17,9 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TKursUebersicht;
+class TKursWahlenGrid;
+class TKursWahlAktionen;
 namespace kib {
 class KibGrid;
 }
@@ -47,8 +50,11 @@ class TfKib : public QMainWindow, public IKibMain {
   QToolBar* RibbonToolBar(const QString& seite, const QString& caption) const;
   // A tool-bar button or menu entry by its caption on a page (the first).
   QAction* RibbonEintrag(const QString& seite, const QString& caption) const;
-  kib::KibGrid* KursUebersicht() const { return m_kursUebersicht; }
-  kib::KibGrid* KursWahlenGrid() const { return m_kursWahlen; }
+  kib::KibGrid* KursUebersicht() const;
+  kib::KibGrid* KursWahlenGrid() const;
+  TKursUebersicht* Uebersicht() const { return m_uebersicht; }
+  TKursWahlenGrid* Wahlen() const { return m_wahlen; }
+  TKursWahlAktionen* KursWahlAktionen() const { return m_kwAktionen.get(); }
   QString FensterTitel() const { return m_fensterTitel; }
 
   // --- shared with the actions of later windows ----------------------------
@@ -64,6 +70,10 @@ class TfKib : public QMainWindow, public IKibMain {
   void DisplayHint(const QString& hint = QString());
   // The course choices of the profile into the course-choice grid.
   void KursWahlenNeuLaden();
+  // True when the user keeps editing a course-choice row (actions stop then).
+  bool IsEditMode(bool msg);
+  // The magnifier on the current course-choice row, or closed when open.
+  void SchuelerLupeUmschalten();
 
   // Actions built here.
   void BenutzerAnmelden();
@@ -85,6 +95,7 @@ class TfKib : public QMainWindow, public IKibMain {
  protected:
   // Hints of the actions under the mouse go into the caption.
   bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private slots:
   void WmAfterCreate();
@@ -93,10 +104,13 @@ class TfKib : public QMainWindow, public IKibMain {
   void ErzeugeRahmen();
   void ErzeugeAktionen();
   void ErzeugeRibbon();
-  // The two grid areas, each created in one place.
-  kib::KibGrid* ErzeugeKursUebersicht(QWidget* parent);
-  kib::KibGrid* ErzeugeKursWahlenGrid(QWidget* parent);
-  void FuelleKursUebersicht();
+  // The two grid areas and the actions on them, each created in one place.
+  void ErzeugeKursUebersicht(QWidget* parent);
+  void ErzeugeKursWahlenGrid(QWidget* parent);
+  void ErzeugeKursWahlAktionen();
+  // The current course-choice row's pupil and subject; false without a row.
+  bool AktuellerSchueler(int& schuelerID, QString& fach) const;
+  void OeffneSchuelerLupe();
   void SetzeAktionenAktiv(bool aktiv);
   // The deferred Zenrol-user check; False when the program ends.
   bool PruefeZenrolBenutzer();
@@ -113,16 +127,18 @@ class TfKib : public QMainWindow, public IKibMain {
   int m_asp = 15;
   QString m_fensterTitel;
   bool m_kpWaehlen = false;
-  QString m_sKurswahlenSortierung;
-  QString m_sKurswahlenAuswahl;
-  QString m_sKurswahlenFilter;
 
   QTabWidget* m_ribbon = nullptr;
   QSplitter* m_splitter = nullptr;
   QGroupBox* m_uebersichtBox = nullptr;
   QGroupBox* m_kursWahlenBox = nullptr;
-  kib::KibGrid* m_kursUebersicht = nullptr;
-  kib::KibGrid* m_kursWahlen = nullptr;
+  TKursUebersicht* m_uebersicht = nullptr;
+  TKursWahlenGrid* m_wahlen = nullptr;
+  std::unique_ptr<TKursWahlAktionen> m_kwAktionen;
+  // The start ran to its end: the user's settings are written on close.
+  bool m_gestartet = false;
+  // While the window closes, the magnifier it closes stays stored as open.
+  bool m_schliesst = false;
   QSlider* m_zoom = nullptr;
   QMap<QString, QAction*> m_aktionen;
   // The actions whose behaviour exists; the others stay disabled.

@@ -4,12 +4,25 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <QSet>
+
+#include "core/store/DataModule.h"
 #include "workspace/MainWindow.h"
 
 namespace {
 
+// The grids of the window work on the data module; no file is opened.
+class MainWindowFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { DMKib = new TDMKib; }
+  void TearDown() override {
+    delete DMKib;
+    DMKib = nullptr;
+  }
+};
+
 // The loop never turns in these tests, so the start-up does not run.
-TEST(MainWindowFrame, SevenPagesAndTheirToolBars) {
+TEST_F(MainWindowFrame, SevenPagesAndTheirToolBars) {
   TfKib w;
   QStringList seiten;
   for (int i = 0; i < w.Ribbon()->count(); ++i) seiten.append(w.Ribbon()->tabText(i));
@@ -25,7 +38,7 @@ TEST(MainWindowFrame, SevenPagesAndTheirToolBars) {
   EXPECT_NE(w.RibbonEintrag("Gruppenprozesse", "Alle Noten löschen"), nullptr);
 }
 
-TEST(MainWindowFrame, AKeyOfTwoActionsBelongsToTheFirst) {
+TEST_F(MainWindowFrame, AKeyOfTwoActionsBelongsToTheFirst) {
   TfKib w;
   const struct {
     const char* aktion;
@@ -52,6 +65,42 @@ TEST(MainWindowFrame, AKeyOfTwoActionsBelongsToTheFirst) {
     if (a->objectName().startsWith("Action_") && a->isEnabled()) ++aktiv;
   EXPECT_EQ(aktiv, 0);
   EXPECT_EQ(w.Aktion("Action_KursStatistikAnzeigen")->text(), "Statistik");
+}
+
+}  // namespace
+
+namespace {
+
+// Two actions of one window with the same key: Qt runs neither. Every key of
+// the window (the ribbon's and those of the grids and actions behind it)
+// belongs to exactly one action.
+TEST_F(MainWindowFrame, EveryKeyHasOneReceiver) {
+  TfKib w;
+  QMap<QString, QStringList> besitzer;
+  for (QAction* a : w.findChildren<QAction*>())
+    for (const QKeySequence& k : a->shortcuts())
+      besitzer[k.toString(QKeySequence::PortableText)].append(a->objectName().isEmpty() ? a->text()
+                                                                                          : a->objectName());
+  for (auto it = besitzer.cbegin(); it != besitzer.cend(); ++it)
+    EXPECT_EQ(it->size(), 1) << it.key().toStdString() << ": " << it->join(", ").toStdString();
+  const struct {
+    const char* taste;
+    const char* aktion;
+  } faelle[] = {{"F9", "Action_SchuelerLupe"},
+                {"F11", "Action_KursUebersichtFiltern"},
+                {"F12", "Action_KursWahlenFiltern"},
+                {"Alt+F11", "Action_FilterLoeschen"},
+                {"Ctrl+K", "Action_KursBearbeiten"},
+                {"Ctrl+F", "Action_KursWahlenSuchen"},
+                {"Ctrl+Alt+F", "Action_KursUebersichtSuchen"},
+                {"Alt+K", "Action_KlassenWuenscheEingeben"},
+                {"Ctrl+Shift+K", "Action_SchuelerKurseEingeben"},
+                {"Ctrl+1", "Action_KursWahlW1Zuweisen"},
+                {"Ctrl+Alt+Return", "Action_KursWahlAlleFixieren"},
+                {"Ctrl+Alt+W", "Action_KursUebersichtWuenscheZuweisen"}};
+  for (const auto& f : faelle)
+    EXPECT_EQ(besitzer.value(QKeySequence(f.taste).toString(QKeySequence::PortableText)), QStringList({f.aktion}))
+        << f.taste;
 }
 
 }  // namespace

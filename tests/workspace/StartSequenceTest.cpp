@@ -342,7 +342,7 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 6)->text(), "Kursarten: WP / Jahrgänge: alle");
   EXPECT_GT(fKib->KursUebersicht()->rowCount(), 0);
   EXPECT_GT(fKib->KursWahlenGrid()->rowCount(), 0);
-  EXPECT_FALSE(fKib->KursWahlenGrid()->cellText(0, "Name").isEmpty());
+  EXPECT_FALSE(fKib->KursWahlenGrid()->cellText(0, "N").isEmpty());
   EXPECT_TRUE(fKib->Aktion("Action_BenutzerAnmelden")->isEnabled());
   EXPECT_FALSE(fKib->Aktion("Action_KursOptimierung")->isEnabled());
   EXPECT_TRUE(fKib->close());

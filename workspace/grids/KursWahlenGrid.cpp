@@ -357,7 +357,10 @@ void TKursWahlenGrid::Aufbauen() {
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int row, const QString& key) {
     if (KibDat.Parameter.DoppelKlickFilter) FilterNachZelle(row, m_grid->headerText(key));
   });
-  connect(m_model, &kib::DatasetModel::currentRowChanged, this, [this](int) { ShowKurswahlHinweise(); });
+  connect(m_model, &kib::DatasetModel::currentRowChanged, this, [this](int) {
+    ShowKurswahlHinweise();
+    if (NachZeilenwechsel) NachZeilenwechsel();
+  });
   connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ShowKurswahlHinweise(); });
   ShowKurswahlHinweise();
 }

@@ -82,6 +82,8 @@ class TKursWahlenGrid : public QWidget {
   // Runs after every (re)opening of the query: the main window's status
   // information.
   std::function<void()> NachOeffnen;
+  // Runs when another row becomes current (the magnifier follows it).
+  std::function<void()> NachZeilenwechsel;
 
   // The pop-up menu of the course choices (the main window's record
   // actions); it opens on a right click outside the wish cells.
