@@ -24,7 +24,7 @@ void TKlassenWuenscheModell::Laden(const QMap<int, TKursWahl>& dic) {
   Zeilen.clear();
   Geaendert = false;
   for (const TKursWahl& kw : dic) {
-    TKWZeile z;
+    TKlassenWunschZeile z;
     z.SchuelerID = kw.Schueler.ID;
     z.Name = kw.Schueler.Nachname.trimmed() + QStringLiteral(", ") + kw.Schueler.Vorname.trimmed();
     z.Kurs[0] = std::max(0, kw.Wuensche.W1);
@@ -36,7 +36,7 @@ void TKlassenWuenscheModell::Laden(const QMap<int, TKursWahl>& dic) {
     z.Jahrgang = kw.Schueler.ASDJahrgang;
     Zeilen << z;
   }
-  std::stable_sort(Zeilen.begin(), Zeilen.end(), [](const TKWZeile& a, const TKWZeile& b) {
+  std::stable_sort(Zeilen.begin(), Zeilen.end(), [](const TKlassenWunschZeile& a, const TKlassenWunschZeile& b) {
     return QString::localeAwareCompare(a.Name, b.Name) < 0;
   });
 }
@@ -47,7 +47,7 @@ bool TKlassenWuenscheModell::IstEditierbar(int zeile, int spalte) const {
 
 bool TKlassenWuenscheModell::Eingabe(int zeile, int spalte, const QString& text, const TKursZuMuster& zuMuster) {
   if (!IstEditierbar(zeile, spalte)) return false;
-  TKWZeile& z = Zeilen[zeile];
+  TKlassenWunschZeile& z = Zeilen[zeile];
   const int alt = z.Kurs[spalte];
   const QString v = text.trimmed();
   int neu = 0;
@@ -91,7 +91,7 @@ bool TKlassenWuenscheModell::SetzeKurs(int zeile, int spalte, int kursID) {
 
 int TKlassenWuenscheModell::Verdoppeln(int zeile) {
   if (zeile < 0 || zeile >= Zeilen.size()) return -1;
-  TKWZeile z;
+  TKlassenWunschZeile z;
   z.SchuelerID = Zeilen[zeile].SchuelerID;
   z.Name = Zeilen[zeile].Name;
   // The course look-up of the new row stays within the pupil's year group.
@@ -114,7 +114,7 @@ bool TKlassenWuenscheModell::Loeschen(int zeile) {
 
 QMap<int, TKWSummen> TKlassenWuenscheModell::Summen() const {
   QMap<int, TKWSummen> s;
-  for (const TKWZeile& z : Zeilen) {
+  for (const TKlassenWunschZeile& z : Zeilen) {
     if (z.Kurs[0] > 0) ++s[z.Kurs[0]].W1;
     if (z.Kurs[1] > 0) ++s[z.Kurs[1]].W2;
     if (z.Kurs[2] > 0) ++s[z.Kurs[2]].W3;
@@ -126,7 +126,7 @@ QMap<int, TKWSummen> TKlassenWuenscheModell::Summen() const {
 QMap<int, TKursWahl> TKlassenWuenscheModell::Ergebnis() const {
   QMap<int, TKursWahl> dic;
   for (int r = 0; r < Zeilen.size(); ++r) {
-    const TKWZeile& z = Zeilen[r];
+    const TKlassenWunschZeile& z = Zeilen[r];
     TKursWahl kw;
     if (!GetSchuelerByID(z.SchuelerID, kw.Schueler)) continue;
     kw.ID = 0;

@@ -20,7 +20,7 @@ struct TKWSummen {
   int ZW = 0;
 };
 
-struct TKWZeile {
+struct TKlassenWunschZeile {
   int SchuelerID = 0;
   QString Name;      // "Nachname, Vorname"
   int Kurs[4] = {0, 0, 0, 0};  // W1, W2, W3, ZW; 0 none
@@ -35,7 +35,7 @@ using TKursZuMuster = std::function<QString(const QString& text, const QString& 
 
 class TKlassenWuenscheModell {
  public:
-  QList<TKWZeile> Zeilen;
+  QList<TKlassenWunschZeile> Zeilen;
   // Set by every edit that changed a cell, a duplicated or a removed row;
   // only a new Laden clears it.
   bool Geaendert = false;

@@ -272,7 +272,7 @@ void TFKursKlassenWuensche::Fuellen() {
 void TFKursKlassenWuensche::ZeileFuellen(int r) {
   const bool vorher = m_fuellt;
   m_fuellt = true;
-  const TKWZeile& z = m_modell.Zeilen[r];
+  const TKlassenWunschZeile& z = m_modell.Zeilen[r];
   m_grid->setCell(r, "Nr", QString::number(r + 1));
   m_grid->setCell(r, "Name", z.Name);
   for (int i = 0; i < 4; ++i) m_grid->setCell(r, kKeys[kErsteKursSpalte + i], GetKursKurzBezByID(z.Kurs[i]));
@@ -305,7 +305,7 @@ void TFKursKlassenWuensche::ZelleEingeben(int zeile, int spalte, const QString& 
 
 void TFKursKlassenWuensche::ZelleDoppelKlick(int zeile, int spalte) {
   if (!m_modell.IstEditierbar(zeile, spalte)) return;
-  const TKWZeile& z = m_modell.Zeilen[zeile];
+  const TKlassenWunschZeile& z = m_modell.Zeilen[zeile];
   const QString name = GetKursKurzBezByID(z.Kurs[spalte]);
   const QString id = KursWaehler ? KursWaehler(name, z.Jahrgang) : WaehleKursID(name, z.Jahrgang);
   bool ok = false;
