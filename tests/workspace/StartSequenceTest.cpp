@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include "core/base/Messages.h"
@@ -19,13 +21,20 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
+#include "optimisation/gui/KursKlassenWuensche.h"
+#include "ui/ChooserWindow.h"
 #include "ui/StatusBarPanels.h"
+#include "workspace/dialogs/SchuelerKurse.h"
+#include "workspace/dialogs/SchuelerLupe.h"
+#include "workspace/grids/KursUebersicht.h"
+#include "workspace/grids/KursWahlenGrid.h"
 #include "workspace/MainWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
@@ -376,6 +385,236 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
     NachProgrammende();
     ProgrammEndet = false;
   }
+}
+
+// The demo started up to the loaded main window, the window active so that
+// its keys reach their actions.
+class DemoMainWindow : public DemoStart {
+ protected:
+  void SetUp() override {
+    DemoStart::SetUp();
+    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
+    kibtest::DialogScript script({mrOk});
+    fKib = new TfKib;
+    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+    fKib->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fKib->startupRan());
+    ASSERT_FALSE(ProgrammEndet);
+    Aktivieren();
+  }
+  void TearDown() override {
+    CloseSchuelerLupe();
+    QCoreApplication::processEvents();
+    DemoStart::TearDown();
+  }
+  static void Aktivieren() {
+    QApplication::setActiveWindow(fKib);
+    fKib->activateWindow();
+    QCoreApplication::processEvents();
+  }
+  static kib::KibGrid* kw() { return fKib->KursWahlenGrid(); }
+  static kib::KibGrid* ku() { return fKib->KursUebersicht(); }
+  static kib::Dataset& q() { return DMKib->qryKursWahlen; }
+  // Makes a grid row current as a user's click does.
+  static void GeheZu(int row) {
+    QTableView* v = kw()->view();
+    v->setCurrentIndex(v->model()->index(kw()->viewRowOf(row), kw()->columnIndex("N")));
+    QCoreApplication::processEvents();
+  }
+  static int Zaehler(const QString& kurzBez, const QString& key) {
+    for (int r = 0; r < ku()->rowCount(); ++r)
+      if (ku()->cellText(r, "KB") == kurzBez) return ku()->cellText(r, key).toInt();
+    return -1;
+  }
+  static QString Protokolldatei() {
+    QFile f(KibDat.ProtPath + "Prot.html");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  static QVariant Wert(const QString& sql, const QVariantList& params) { return DMKib->conKib.scalar(sql, params); }
+};
+
+TEST_F(DemoMainWindow, AssignmentTypedIntoTheGridIsStoredCountedAndProtocolled) {
+  // A row whose assignment is not yet one of its wishes: "1"/"2"/"3" in
+  // "Zuw." takes that wish.
+  int row = -1, nr = 0;
+  for (int r = 0; r < kw()->rowCount() && row < 0; ++r)
+    for (int k = 1; k <= 3 && row < 0; ++k) {
+      const QString w = kw()->cellText(r, "W" + QString::number(k));
+      if (!w.isEmpty() && w != kw()->cellText(r, "ZW") && kw()->cellText(r, "Fx") != "+") {
+        row = r;
+        nr = k;
+      }
+    }
+  ASSERT_GE(row, 0) << "the demo school has no row to assign";
+  const QString kurs = kw()->cellText(row, "W" + QString::number(nr));
+  const QString alt = kw()->cellText(row, "ZW");
+  const int id = kw()->cellText(row, "ID").toInt();
+  const QString nachname = kw()->cellText(row, "N");
+  const int vorher = Zaehler(kurs, "ZW");
+  const int altVorher = alt.isEmpty() ? 0 : Zaehler(alt, "ZW");
+  const qsizetype protokollVorher = Protokolldatei().size();
+
+  kibtest::DialogScript keine;  // no message expected
+  QTableView* v = kw()->view();
+  const QModelIndex i = v->model()->index(kw()->viewRowOf(row), kw()->columnIndex("ZW"));
+  v->setCurrentIndex(i);
+  v->setFocus();
+  v->edit(i);
+  QCoreApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::number(nr));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(editor, &enter);
+  QCoreApplication::processEvents();
+  // Leaving the row posts it.
+  GeheZu(row == 0 ? 1 : 0);
+
+  const int kursID = Wert("SELECT W" + QString::number(nr) + " FROM KursWahlen WHERE ID = ?1", {id}).toInt();
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = ?1", {id}).toInt(), kursID);
+  EXPECT_EQ(Zaehler(kurs, "ZW"), vorher + 1);
+  if (!alt.isEmpty()) {
+    EXPECT_EQ(Zaehler(alt, "ZW"), altVorher - 1);
+  }
+  // What the overview shows live is what a full recount gives.
+  fKib->Uebersicht()->asgKursUebersichtFuellen();
+  EXPECT_EQ(Zaehler(kurs, "ZW"), vorher + 1);
+  const QString protokoll = Protokolldatei();
+  EXPECT_GT(protokoll.size(), protokollVorher);
+  EXPECT_TRUE(protokoll.mid(protokollVorher).contains(nachname)) << nachname.toStdString();
+}
+
+TEST_F(DemoMainWindow, F9OpensTheMagnifierThatFollowsTheRowAndClosesIt) {
+  ASSERT_GT(kw()->rowCount(), 1);
+  GeheZu(0);
+  const int erster = GetKibFeldInt(q(), "Schueler_ID", -1);
+  int andere = -1;
+  for (int r = 1; r < kw()->rowCount() && andere < 0; ++r) {
+    GeheZu(r);
+    if (GetKibFeldInt(q(), "Schueler_ID", -1) != erster) andere = r;
+  }
+  ASSERT_GT(andere, 0);
+  GeheZu(0);
+  EXPECT_EQ(SchuelerLupe(), nullptr);  // closed, it does not follow
+
+  QTest::keyClick(fKib, Qt::Key_F9);
+  QCoreApplication::processEvents();
+  ASSERT_NE(SchuelerLupe(), nullptr);
+  EXPECT_EQ(SchuelerLupe()->SchuelerID(), erster);
+  EXPECT_TRUE(KibDat.SchuelerLupeParameter.FensterSichtbar);
+  EXPECT_TRUE(fKib->Aktion("Action_SchuelerLupe")->isChecked());
+
+  GeheZu(andere);
+  ASSERT_NE(SchuelerLupe(), nullptr);
+  EXPECT_EQ(SchuelerLupe()->SchuelerID(), GetKibFeldInt(q(), "Schueler_ID", -1));
+  EXPECT_NE(SchuelerLupe()->SchuelerID(), erster);
+
+  Aktivieren();
+  QTest::keyClick(fKib, Qt::Key_F9);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SchuelerLupe(), nullptr);
+  EXPECT_FALSE(KibDat.SchuelerLupeParameter.FensterSichtbar);
+  EXPECT_FALSE(fKib->Aktion("Action_SchuelerLupe")->isChecked());
+}
+
+TEST_F(DemoMainWindow, MagnifierOpenAtTheEndOpensAtTheNextStart) {
+  fKib->Aktion("Action_SchuelerLupe")->trigger();
+  ASSERT_NE(SchuelerLupe(), nullptr);
+  EXPECT_TRUE(fKib->close());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SchuelerLupe(), nullptr);
+  delete fKib;
+  fKib = nullptr;
+  DMKib->CloseDBKib();
+  KibDat.SchuelerLupeParameter = tSchuelerLupeParameter();
+
+  zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
+  fKib = new TfKib;
+  fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+  fKib->show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(fKib->startupRan());
+  ASSERT_FALSE(ProgrammEndet);
+  EXPECT_TRUE(KibDat.SchuelerLupeParameter.FensterSichtbar);
+  ASSERT_NE(SchuelerLupe(), nullptr);
+  EXPECT_EQ(SchuelerLupe()->SchuelerID(), GetKibFeldInt(q(), "Schueler_ID", -1));
+}
+
+TEST_F(DemoMainWindow, GroupActionRunsFromItsRibbonButton) {
+  // Rows of the grid that hold an assignment, split by fixing.
+  auto zugewiesen = [](bool fixiert) {
+    int n = 0;
+    for (int r = 0; r < kw()->rowCount(); ++r) {
+      const kib::SqlRows z = DMKib->conKib.query("SELECT IFNULL(ZW, 0), IFNULL(Fixiert, '-') FROM KursWahlen WHERE ID = ?1",
+                                                 {kw()->cellText(r, "ID").toInt()});
+      if (!z.isEmpty() && z.rows[0][0].toInt() > 0 && (z.rows[0][1].toString() == "+") == fixiert) ++n;
+    }
+    return n;
+  };
+  ASSERT_GT(zugewiesen(false), 0);
+  const int fixiertVorher = zugewiesen(true);
+  // Every row is chosen, the question confirmed; fixed rows report themselves.
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& w) {
+    for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) w.SetMarkiert(r, true);
+    w.AuswahlUebernehmen();
+  });
+  QList<int> antworten{mrYes};
+  for (int n = 0; n < 500; ++n) antworten << mrOk;
+  kibtest::DialogScript script(antworten);
+  QAction* knopf = fKib->RibbonEintrag("Gruppenprozesse", "Zuweisungen");
+  ASSERT_NE(knopf, nullptr);
+  ASSERT_TRUE(knopf->isEnabled());
+  knopf->trigger();
+  QCoreApplication::processEvents();
+  SetAuswahlAusfuehrer(bak);
+  ASSERT_FALSE(script.shown().isEmpty());
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content, "Alle Zuweisungen löschen?");
+  EXPECT_EQ(zugewiesen(false), 0);
+  EXPECT_EQ(zugewiesen(true), fixiertVorher);
+  // The overview was recounted: only fixed rows keep an assignment.
+  int zuw = 0;
+  for (int r = 0; r < ku()->rowCount(); ++r) zuw += ku()->cellText(r, "ZW").toInt();
+  EXPECT_EQ(zuw, fixiertVorher);
+}
+
+// A record action works on the row the user made current in the grid.
+TEST_F(DemoMainWindow, RecordActionWorksOnTheClickedRow) {
+  int row = -1;
+  for (int r = kw()->rowCount() - 1; r > 0 && row < 0; --r)
+    if (!kw()->cellText(r, "W1").isEmpty() && kw()->cellText(r, "W1") != kw()->cellText(r, "ZW")) row = r;
+  ASSERT_GT(row, 0);
+  GeheZu(0);
+  GeheZu(row);
+  const int id = kw()->cellText(row, "ID").toInt();
+  kibtest::DialogScript script({mrOk, mrOk});
+  QTest::keyClick(fKib, Qt::Key_1, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(DMKib->conKib.scalar("SELECT ZW = W1 FROM KursWahlen WHERE ID = ?1", {id}).toInt(), 1);
+  EXPECT_EQ(kw()->cellText(row, "ZW"), kw()->cellText(row, "W1"));
+}
+
+TEST_F(DemoMainWindow, ClassWishesAndCourseMatrixOpenFromTheirKeys) {
+  QString klassenTitel, matrixTitel;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& w) {
+    w.SetAktuelleZeile(0);
+    w.AuswahlUebernehmen();
+  });
+  const TKlassenWuenscheAusfuehrer kBak =
+      SetKlassenWuenscheAusfuehrer([&](TFKursKlassenWuensche& w) { klassenTitel = w.windowTitle(); });
+  const TSchuelerKurseAusfuehrer sBak =
+      SetSchuelerKurseAusfuehrer([&](TFSchuelerKurse& w) { matrixTitel = w.windowTitle(); });
+  kibtest::DialogScript script;
+  QTest::keyClick(fKib, Qt::Key_K, Qt::AltModifier);
+  QCoreApplication::processEvents();
+  Aktivieren();
+  QTest::keyClick(fKib, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  SetAuswahlAusfuehrer(bak);
+  SetKlassenWuenscheAusfuehrer(kBak);
+  SetSchuelerKurseAusfuehrer(sBak);
+  EXPECT_TRUE(klassenTitel.endsWith(": Eingabe der Kurswünsche")) << klassenTitel.toStdString();
+  EXPECT_EQ(matrixTitel, "Kurszuweisungen");
 }
 
 }  // namespace

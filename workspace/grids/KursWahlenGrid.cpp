@@ -357,6 +357,13 @@ void TKursWahlenGrid::Aufbauen() {
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int row, const QString& key) {
     if (KibDat.Parameter.DoppelKlickFilter) FilterNachZelle(row, m_grid->headerText(key));
   });
+  // The record actions work on the query's current record: it follows the
+  // grid's row once the row the user left is posted.
+  connect(m_grid, &kib::KibGrid::currentCellChanged, this, [this](int row, const QString&) {
+    kib::Dataset& q = m_dm.qryKursWahlen;
+    if (row >= 0 && row < q.recordCount() && q.state() == kib::Dataset::dsBrowse && q.currentRow() != row)
+      q.setRecNo(row + 1);
+  });
   connect(m_model, &kib::DatasetModel::currentRowChanged, this, [this](int) {
     ShowKurswahlHinweise();
     if (NachZeilenwechsel) NachZeilenwechsel();
