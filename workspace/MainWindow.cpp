@@ -371,6 +371,7 @@ bool TfKib::PruefeZenrolBenutzer() {
 }
 
 void TfKib::BenutzerAnmelden() {
+  if (IsEditMode(true)) return;
   GetFormularParameter(KibDat.Formularfenster);
   WriteBenutzerIni(KibDat);
   HideShowData(false);
@@ -387,7 +388,7 @@ void TfKib::BenutzerAnmelden() {
 // ---------------------------------------------------------------- profile
 
 void TfKib::KursprofilFestlegen() {
-  if (m_kpWaehlen || !IsKibOderZenrolAdmin(false)) return;
+  if (m_kpWaehlen || !IsKibOderZenrolAdmin(false) || IsEditMode(true)) return;
   TKursProfil p = KibDat.KursProfil;
   if (!m_dienste.KursProfilDialog(p)) return;
   KibDat.KursProfil = p;
@@ -396,7 +397,7 @@ void TfKib::KursprofilFestlegen() {
 }
 
 void TfKib::KursprofilWaehlen() {
-  if (m_kpWaehlen) return;
+  if (m_kpWaehlen || IsEditMode(true)) return;
   m_kpWaehlen = true;
   TKursProfil p = KibDat.KursProfil;
   if (m_dienste.ProfilWaehlen(p)) {
@@ -415,6 +416,7 @@ void TfKib::Einstellungen() {
 // ---------------------------------------------------------------- Zenrol
 
 void TfKib::ZenrolZugriff(bool vomBenutzer) {
+  if (vomBenutzer && IsEditMode(true)) return;
   if (!IsKibAdmin(true)) return;
   if (!m_dienste.ZugriffDialog(false)) return;
   if (!m_dienste.OpenDBZenrol(true, vomBenutzer)) return;

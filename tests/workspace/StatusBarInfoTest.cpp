@@ -7,6 +7,7 @@
 #include "core/base/NumberDateUtils.h"
 #include "core/state/KibDat.h"
 #include "ui/StatusBarPanels.h"
+#include "core/store/DataModule.h"
 #include "workspace/MainWindow.h"
 #include "workspace/StatusBarInfo.h"
 
@@ -56,6 +57,12 @@ class StatusBarInfo : public ::testing::Test {
 
 TEST_F(StatusBarInfo, MainWindowShowsWhoWorksWithWhichData) {
   SetNowForTests(QDateTime(QDate(2021, 9, 15), QTime(8, 5)));
+  // The window's grids work on the data module; no file is opened.
+  TDMKib dm;
+  DMKib = &dm;
+  struct Zurueck {
+    ~Zurueck() { DMKib = nullptr; }
+  } zurueck;
   TfKib w;  // the loop never turns here, so the start-up does not run
   QStatusBar* bar = w.statusBar();
   auto text = [bar](int panel) { return StatusBarPanel(bar, panel)->text(); };
