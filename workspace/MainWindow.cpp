@@ -169,11 +169,11 @@ void TfKib::ErzeugeRahmen() {
 
   // The record actions as the course choices' pop-up menu.
   auto* popup = new QMenu(this);
-  for (const char* name : {"Action_KursWahlNeuaufnahme", "Action_KursWahlBearbeiten", "Action_KursWahlLoeschen", "-",
-                           "Action_KursWahlFixieren", "Action_KursWahlEintragVerdoppeln", "-",
-                           "Action_KursWahlW1Zuweisen", "Action_KursWahlW2Zuweisen", "Action_KursWahlW3Zuweisen",
-                           "Action_KursWahlZuweisungLoeschen", "Action_KursWahlWuenscheLoeschen", "-",
-                           "Action_SchuelerLupe"}) {
+  for (const char* name :
+       {"Action_KursWahlNeuaufnahme", "Action_KursWahlBearbeiten", "Action_KursWahlLoeschen", "-",
+        "Action_KursWahlFixieren", "Action_KursWahlEintragVerdoppeln", "-", "Action_KursWahlW1Zuweisen",
+        "Action_KursWahlW2Zuweisen", "Action_KursWahlW3Zuweisen", "Action_KursWahlZuweisungLoeschen",
+        "Action_KursWahlWuenscheLoeschen", "-", "Action_SchuelerLupe"}) {
     if (QLatin1String(name) == QLatin1String("-"))
       popup->addSeparator();
     else
@@ -494,10 +494,13 @@ void TfKib::OeffneSchuelerLupe() {
   if (TFSchuelerLupe* lupe = SchuelerLupe()) {
     a->setChecked(true);
     // Closed by its own frame too: the action and the stored state follow.
-    connect(lupe, &QObject::destroyed, this, [this, a] {
-      a->setChecked(false);
-      if (!m_schliesst) KibDat.SchuelerLupeParameter.FensterSichtbar = false;
-    }, Qt::UniqueConnection);
+    connect(
+        lupe, &QObject::destroyed, this,
+        [this, a] {
+          a->setChecked(false);
+          if (!m_schliesst) KibDat.SchuelerLupeParameter.FensterSichtbar = false;
+        },
+        Qt::UniqueConnection);
   }
 }
 

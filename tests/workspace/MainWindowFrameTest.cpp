@@ -79,8 +79,7 @@ TEST_F(MainWindowFrame, EveryKeyHasOneReceiver) {
   QMap<QString, QStringList> besitzer;
   for (QAction* a : w.findChildren<QAction*>())
     for (const QKeySequence& k : a->shortcuts())
-      besitzer[k.toString(QKeySequence::PortableText)].append(a->objectName().isEmpty() ? a->text()
-                                                                                          : a->objectName());
+      besitzer[k.toString(QKeySequence::PortableText)].append(a->objectName().isEmpty() ? a->text() : a->objectName());
   for (auto it = besitzer.cbegin(); it != besitzer.cend(); ++it)
     EXPECT_EQ(it->size(), 1) << it.key().toStdString() << ": " << it->join(", ").toStdString();
   const struct {

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -22,20 +22,20 @@
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
+#include "optimisation/gui/KursKlassenWuensche.h"
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
-#include "optimisation/gui/KursKlassenWuensche.h"
 #include "ui/ChooserWindow.h"
 #include "ui/StatusBarPanels.h"
+#include "workspace/MainWindow.h"
 #include "workspace/dialogs/SchuelerKurse.h"
 #include "workspace/dialogs/SchuelerLupe.h"
 #include "workspace/grids/KursUebersicht.h"
 #include "workspace/grids/KursWahlenGrid.h"
-#include "workspace/MainWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 
@@ -422,6 +422,35 @@ class DemoMainWindow : public DemoStart {
     v->setCurrentIndex(v->model()->index(kw()->viewRowOf(row), kw()->columnIndex("N")));
     QCoreApplication::processEvents();
   }
+  // A row whose assignment is not yet its wish `nr`: "1"/"2"/"3" in "Zuw."
+  // take that wish. -1 when there is none.
+  static int NeueZuweisung(int& nr) {
+    for (int r = 0; r < kw()->rowCount(); ++r)
+      for (int k = 1; k <= 3; ++k) {
+        const QString w = kw()->cellText(r, "W" + QString::number(k));
+        if (!w.isEmpty() && w != kw()->cellText(r, "ZW") && kw()->cellText(r, "Fx") != "+") {
+          nr = k;
+          return r;
+        }
+      }
+    return -1;
+  }
+  // Opens the cell's editor as a user does, types and ends it with Enter.
+  static bool Tippe(int row, const QString& key, const QString& text) {
+    QTableView* v = kw()->view();
+    const QModelIndex i = v->model()->index(kw()->viewRowOf(row), kw()->columnIndex(key));
+    v->setCurrentIndex(i);
+    v->setFocus();
+    v->edit(i);
+    QCoreApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor) return false;
+    editor->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    return true;
+  }
   static int Zaehler(const QString& kurzBez, const QString& key) {
     for (int r = 0; r < ku()->rowCount(); ++r)
       if (ku()->cellText(r, "KB") == kurzBez) return ku()->cellText(r, key).toInt();
@@ -435,17 +464,8 @@ class DemoMainWindow : public DemoStart {
 };
 
 TEST_F(DemoMainWindow, AssignmentTypedIntoTheGridIsStoredCountedAndProtocolled) {
-  // A row whose assignment is not yet one of its wishes: "1"/"2"/"3" in
-  // "Zuw." takes that wish.
-  int row = -1, nr = 0;
-  for (int r = 0; r < kw()->rowCount() && row < 0; ++r)
-    for (int k = 1; k <= 3 && row < 0; ++k) {
-      const QString w = kw()->cellText(r, "W" + QString::number(k));
-      if (!w.isEmpty() && w != kw()->cellText(r, "ZW") && kw()->cellText(r, "Fx") != "+") {
-        row = r;
-        nr = k;
-      }
-    }
+  int nr = 0;
+  const int row = NeueZuweisung(nr);
   ASSERT_GE(row, 0) << "the demo school has no row to assign";
   const QString kurs = kw()->cellText(row, "W" + QString::number(nr));
   const QString alt = kw()->cellText(row, "ZW");
@@ -456,18 +476,7 @@ TEST_F(DemoMainWindow, AssignmentTypedIntoTheGridIsStoredCountedAndProtocolled) 
   const qsizetype protokollVorher = Protokolldatei().size();
 
   kibtest::DialogScript keine;  // no message expected
-  QTableView* v = kw()->view();
-  const QModelIndex i = v->model()->index(kw()->viewRowOf(row), kw()->columnIndex("ZW"));
-  v->setCurrentIndex(i);
-  v->setFocus();
-  v->edit(i);
-  QCoreApplication::processEvents();
-  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  ASSERT_NE(editor, nullptr);
-  editor->setText(QString::number(nr));
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(editor, &enter);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(Tippe(row, "ZW", QString::number(nr)));
   // Leaving the row posts it.
   GeheZu(row == 0 ? 1 : 0);
 
@@ -546,8 +555,9 @@ TEST_F(DemoMainWindow, GroupActionRunsFromItsRibbonButton) {
   auto zugewiesen = [](bool fixiert) {
     int n = 0;
     for (int r = 0; r < kw()->rowCount(); ++r) {
-      const kib::SqlRows z = DMKib->conKib.query("SELECT IFNULL(ZW, 0), IFNULL(Fixiert, '-') FROM KursWahlen WHERE ID = ?1",
-                                                 {kw()->cellText(r, "ID").toInt()});
+      const kib::SqlRows z =
+          DMKib->conKib.query("SELECT IFNULL(ZW, 0), IFNULL(Fixiert, '-') FROM KursWahlen WHERE ID = ?1",
+                              {kw()->cellText(r, "ID").toInt()});
       if (!z.isEmpty() && z.rows[0][0].toInt() > 0 && (z.rows[0][1].toString() == "+") == fixiert) ++n;
     }
     return n;
@@ -592,6 +602,32 @@ TEST_F(DemoMainWindow, RecordActionWorksOnTheClickedRow) {
   QCoreApplication::processEvents();
   EXPECT_EQ(DMKib->conKib.scalar("SELECT ZW = W1 FROM KursWahlen WHERE ID = ?1", {id}).toInt(), 1);
   EXPECT_EQ(kw()->cellText(row, "ZW"), kw()->cellText(row, "W1"));
+}
+
+// Closing the window while a row is in edit asks: "Aktion abbrechen" keeps
+// the window and the edit, "Bearbeiten abbrechen" drops the edit and closes.
+TEST_F(DemoMainWindow, ClosingDuringAnEditAsksFirst) {
+  int nr = 0;
+  const int row = NeueZuweisung(nr);
+  ASSERT_GE(row, 0);
+  const int id = kw()->cellText(row, "ID").toInt();
+  const QVariant vorher = DMKib->conKib.scalar("SELECT ZW FROM KursWahlen WHERE ID = ?1", {id});
+  ASSERT_TRUE(Tippe(row, "ZW", QString::number(nr)));
+  ASSERT_EQ(q().state(), kib::Dataset::dsEdit);
+  {
+    kibtest::DialogScript script({102});
+    EXPECT_FALSE(fKib->close());
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, "Der Datensatz wird zurzeit bearbeitet");
+  }
+  EXPECT_TRUE(fKib->isVisible());
+  EXPECT_EQ(q().state(), kib::Dataset::dsEdit);
+  {
+    kibtest::DialogScript script({100});
+    EXPECT_TRUE(fKib->close());
+  }
+  EXPECT_EQ(q().state(), kib::Dataset::dsBrowse);
+  EXPECT_EQ(DMKib->conKib.scalar("SELECT ZW FROM KursWahlen WHERE ID = ?1", {id}), vorher);
 }
 
 TEST_F(DemoMainWindow, ClassWishesAndCourseMatrixOpenFromTheirKeys) {

@@ -6,8 +6,8 @@
 
 #include "core/base/NumberDateUtils.h"
 #include "core/state/KibDat.h"
-#include "ui/StatusBarPanels.h"
 #include "core/store/DataModule.h"
+#include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
 #include "workspace/StatusBarInfo.h"
 
