@@ -5,6 +5,8 @@
 // it once the user has signed in.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,7 +44,9 @@ void BM_StartDatenpfad(benchmark::State& state) {
   // once (its first-run guide cancelled), only its data path is timed.
   kib::SetTaskDialogAnswerer([](const kib::TaskDialogSpec&) { return 2; });
   DMKib = new TDMKib;
-  TfKib w;
+  // The window's grids hold the data module's query: it goes first.
+  auto fenster = std::make_unique<TfKib>();
+  TfKib& w = *fenster;
   w.SetStartArgumente({QStringLiteral("SV=") + dir.path()});
   QCoreApplication::processEvents();
   ProgrammEndet = false;
@@ -60,17 +64,20 @@ void BM_StartDatenpfad(benchmark::State& state) {
   }
   DMKib->CloseDBKib();
 
+  int kursWahlen = 0;
   for (auto _ : state) {
     if (!DMKib->InitDBKib(file)) state.SkipWithError("open failed");
     benchmark::DoNotOptimize(dienste.StammdatenUnvollstaendig());
     w.InitListenUndAnsicht();
     w.KursWahlenNeuLaden();
     state.PauseTiming();
+    kursWahlen = w.KursWahlenGrid()->rowCount();
     DMKib->CloseDBKib();
     state.ResumeTiming();
   }
   state.counters["Kurse"] = w.KursUebersicht()->rowCount();
-  state.counters["Kurswahlen"] = w.KursWahlenGrid()->rowCount();
+  state.counters["Kurswahlen"] = kursWahlen;
+  fenster.reset();
   delete DMKib;
   DMKib = nullptr;
   KibDat.ClearContainers();
