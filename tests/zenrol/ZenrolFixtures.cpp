@@ -7,7 +7,12 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 
+#include "core/settings/InstallationSettings.h"
+#include "core/state/ProgramGlobals.h"
+#include "tests/support/DialogScript.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
 
 namespace zenroltest {
 
@@ -78,6 +83,45 @@ bool PgTestServer::psql(const QString& target, const QStringList& args) const {
 
 QString PgTestServer::NewDatabaseName(const QString& prefix) {
   return prefix + QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+void PgTinySchoolTest::SetUp() {
+  ASSERT_TRUE(tmp.isValid());
+  LoadKibConf(tmp.filePath(QStringLiteral("keine.conf")));
+  if (!pg.available()) {
+    if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED")) FAIL() << "KIBANO_PG_REQUIRED is set but no server runs";
+    GTEST_SKIP() << "No PostgreSQL test server (KIBANO_PG_HOST/PORT/USER/DB unset)";
+  }
+  database = PgTestServer::NewDatabaseName(QStringLiteral("kibt_"));
+  psql(db, {QStringLiteral("-c"), QStringLiteral("CREATE DATABASE ") + database});
+  created = true;
+  const QString script = tmp.filePath(QStringLiteral("demo.sql"));
+  WriteBytes(script, PostgresScript(QStringLiteral("Demo-Schule (tiny)"), ZenrolSchemaSql(), TinySchool().zenrol));
+  psql(database, {QStringLiteral("-f"), script});
+
+  const QString udl = tmp.filePath(QStringLiteral("zenrol.udl"));
+  WriteUdl(udl, {QStringLiteral("[oledb]"), QStringLiteral("; Everything after this line is an OLE DB initstring"),
+                 QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=%1;"
+                                "PORT=%2;DATABASE=%3;CommLog=0\"")
+                     .arg(host, port, database)});
+  tZenrolZugriff a;
+  a.ZugriffTyp = ztUDL;
+  a.DBDateiname = udl;
+  a.DBUser = {user, password};
+  kibtest::DialogScript noDialogs;
+  ASSERT_TRUE(OpenZenrolDB(a, false));
+  ASSERT_EQ(conZenrol()->engine(), kib::ZenrolConnection::Engine::PostgreSQL);
+  ZenrolZugriffAktiv.ZugriffTyp = ztZentral;
+  ZenrolZugriffAktiv.SchulNrEigner = QString::number(kSchulnrEigner);
+}
+
+void PgTinySchoolTest::TearDown() {
+  DoneZenrolDBUtils();
+  ZenrolZugriffAktiv = tZenrolZugriff{};
+  if (created) {
+    pg.psql(db, {QStringLiteral("-c"), QStringLiteral("DROP DATABASE IF EXISTS ") + database +
+                                           QStringLiteral(" WITH (FORCE)")});
+  }
 }
 
 }  // namespace zenroltest

@@ -3,7 +3,10 @@
 // as SQLite files, data-link files as the Windows tool writes them, and the
 // tests' own central interface library.
 
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <QStringList>
 
@@ -41,6 +44,24 @@ struct PgTestServer {
   bool psql(const QString& target, const QStringList& args) const;
   // A database name nobody else uses: prefix + 16 random hex digits.
   static QString NewDatabaseName(const QString& prefix);
+};
+
+// The tiny demo school in a database of its own on the test server, opened
+// through a data-link file as a school would, in the central access mode
+// under the demo school's owner number. Without a server the test skips
+// (fails when KIBANO_PG_REQUIRED is set); the database is dropped afterwards.
+class PgTinySchoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // psql against `target`; a failure fails the test.
+  void psql(const QString& target, const QStringList& args) { ASSERT_TRUE(pg.psql(target, args)); }
+
+  PgTestServer pg;
+  const QString &host = pg.host, &port = pg.port, &user = pg.user, &password = pg.password, &db = pg.db;
+  QTemporaryDir tmp;
+  QString database;
+  bool created = false;
 };
 
 }  // namespace zenroltest

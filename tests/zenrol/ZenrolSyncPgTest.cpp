@@ -25,53 +25,7 @@ namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class ZenrolSyncPgTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
-    LoadKibConf(tmp.filePath("keine.conf"));
-    if (host.isEmpty() || port.isEmpty() || user.isEmpty() || db.isEmpty()) {
-      if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED")) FAIL() << "KIBANO_PG_REQUIRED is set but no server runs";
-      GTEST_SKIP() << "No PostgreSQL test server (KIBANO_PG_HOST/PORT/USER/DB unset)";
-    }
-    database = PgTestServer::NewDatabaseName(S("kibs_"));
-    psql(db, {S("-c"), S("CREATE DATABASE ") + database});
-    created = true;
-    const QString script = tmp.filePath("demo.sql");
-    WriteBytes(script, kib::demoschool::PostgresScript(S("Demo-Schule (tiny)"), kib::demoschool::ZenrolSchemaSql(),
-                                                       TinySchool().zenrol));
-    psql(database, {S("-f"), script});
-
-    const QString udl = tmp.filePath("zenrol.udl");
-    WriteUdl(udl, {S("[oledb]"), S("; Everything after this line is an OLE DB initstring"),
-                   S("Provider=MSDASQL.1;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;"
-                     "DATABASE=%3;CommLog=0\"")
-                       .arg(host, port, database)});
-    tZenrolZugriff a;
-    a.ZugriffTyp = ztUDL;
-    a.DBDateiname = udl;
-    a.DBUser = {user, password};
-    kibtest::DialogScript noDialogs;
-    ASSERT_TRUE(OpenZenrolDB(a, false));
-    ASSERT_EQ(conZenrol()->engine(), kib::ZenrolConnection::Engine::PostgreSQL);
-    ZenrolZugriffAktiv.ZugriffTyp = ztZentral;
-    ZenrolZugriffAktiv.SchulNrEigner = QString::number(kSchulnrEigner);
-  }
-
-  void TearDown() override {
-    DoneZenrolDBUtils();
-    ZenrolZugriffAktiv = tZenrolZugriff{};
-    if (created) psql(db, {S("-c"), S("DROP DATABASE IF EXISTS ") + database + S(" WITH (FORCE)")});
-  }
-
-  void psql(const QString& target, const QStringList& args) { ASSERT_TRUE(pg.psql(target, args)); }
-
-  PgTestServer pg;
-  const QString &host = pg.host, &port = pg.port, &user = pg.user, &password = pg.password, &db = pg.db;
-  QTemporaryDir tmp;
-  QString database;
-  bool created = false;
-};
+class ZenrolSyncPgTest : public PgTinySchoolTest {};
 
 TEST_F(ZenrolSyncPgTest, ExportOfACourseAndItsTeacherUnderTheOwnerNumber) {
   KibDat.ClearContainers();

@@ -31,40 +31,15 @@ namespace {
 
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class ZenrolMembershipsPgTest : public ::testing::Test {
+class ZenrolMembershipsPgTest : public PgTinySchoolTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
-    LoadKibConf(tmp.filePath("keine.conf"));
-    if (!pg.available()) {
-      if (qEnvironmentVariableIsSet("KIBANO_PG_REQUIRED")) FAIL() << "KIBANO_PG_REQUIRED is set but no server runs";
-      GTEST_SKIP() << "No PostgreSQL test server (KIBANO_PG_HOST/PORT/USER/DB unset)";
-    }
     saved = KibDat.SchulDaten;
     savedProt = KibDat.ProtPath;
     savedAutoInc = KibDat.ZenrolLDIDIsAutoInc;
+    PgTinySchoolTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     KibDat.ProtPath = tmp.path() + '/';
-    database = PgTestServer::NewDatabaseName(S("kibs_"));
-    ASSERT_TRUE(pg.psql(pg.db, {S("-c"), S("CREATE DATABASE ") + database}));
-    created = true;
-    const QString script = tmp.filePath("demo.sql");
-    WriteBytes(script, kib::demoschool::PostgresScript(S("Demo-Schule (tiny)"), kib::demoschool::ZenrolSchemaSql(),
-                                                       TinySchool().zenrol));
-    ASSERT_TRUE(pg.psql(database, {S("-f"), script}));
-    const QString udl = tmp.filePath("zenrol.udl");
-    WriteUdl(udl, {S("[oledb]"), S("; Everything after this line is an OLE DB initstring"),
-                   S("Provider=MSDASQL.1;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;"
-                     "DATABASE=%3;CommLog=0\"")
-                       .arg(pg.host, pg.port, database)});
-    tZenrolZugriff a;
-    a.ZugriffTyp = ztUDL;
-    a.DBDateiname = udl;
-    a.DBUser = {pg.user, pg.password};
-    kibtest::DialogScript noDialogs;
-    ASSERT_TRUE(OpenZenrolDB(a, false));
-    ASSERT_EQ(conZenrol()->engine(), kib::ZenrolConnection::Engine::PostgreSQL);
-    ZenrolZugriffAktiv.ZugriffTyp = ztZentral;
-    ZenrolZugriffAktiv.SchulNrEigner = QString::number(kSchulnrEigner);
     KibDat.ClearContainers();
     KibDat.SchulDaten = tZenroldaten{};
     KibDat.SchulDaten.Schuljahr = kSchuljahr;
@@ -74,24 +49,16 @@ class ZenrolMembershipsPgTest : public ::testing::Test {
 
   void TearDown() override {
     KibDat.ClearContainers();
-    if (created) {
-      KibDat.SchulDaten = saved;
-      KibDat.ProtPath = savedProt;
-      KibDat.ZenrolLDIDIsAutoInc = savedAutoInc;
-    }
-    DoneZenrolDBUtils();
-    ZenrolZugriffAktiv = tZenrolZugriff{};
-    if (created) pg.psql(pg.db, {S("-c"), S("DROP DATABASE IF EXISTS ") + database + S(" WITH (FORCE)")});
+    KibDat.SchulDaten = saved;
+    KibDat.ProtPath = savedProt;
+    KibDat.ZenrolLDIDIsAutoInc = savedAutoInc;
+    PgTinySchoolTest::TearDown();
   }
 
   int Zenrol(const QString& sql, const QVariantList& params = {}) {
     return conZenrol()->query(sql, params).rows[0][0].toInt();
   }
 
-  PgTestServer pg;
-  QTemporaryDir tmp;
-  QString database;
-  bool created = false;
   tZenroldaten saved;
   QString savedProt;
   bool savedAutoInc = false;
