@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchPlanning.h"
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/state/KibDat.h"
@@ -37,11 +39,6 @@
 namespace ds = kib::demoschool;
 
 namespace {
-
-[[noreturn]] void Abbruch(const char* was) {
-  std::fprintf(stderr, "%s\n", was);
-  std::abort();
-}
 
 const ds::School& Schule() {
   static const ds::School school = ds::Generate(*ds::ParseSize(QStringLiteral("large")));
@@ -136,11 +133,4 @@ BENCHMARK(BM_SchuljahrWechseln)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }

@@ -25,6 +25,8 @@
 #include <map>
 #include <memory>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchPlanning.h"
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -43,35 +45,9 @@ namespace ds = kib::demoschool;
 
 namespace {
 
-void Profil() {
-  KibDat.KursProfil = TKursProfil{};
-  KibDat.KursProfil.KursArten = QStringLiteral("alle");
-  KibDat.KursProfil.ASDJahrgaenge = QStringLiteral("alle");
-  KibDat.KursProfil.UserList = QStringLiteral("alle");
-  KibDat.KursProfil.WunschModus = true;
-}
-
-[[noreturn]] void Abbruch(const char* was) {
-  std::fprintf(stderr, "%s\n", was);
-  std::abort();
-}
-
 struct Fixture {
   explicit Fixture(int runden) {
-    static const ds::School school = ds::Generate(*ds::ParseSize(QStringLiteral("large")));
-    KibDat.DBPath = dir.filePath("DB") + '/';
-    QDir().mkpath(KibDat.DBPath);
-    QDir().mkpath(dir.filePath("Prot"));
-    KibDat.ZenrolDaten.SchulNrEigner = static_cast<int>(ds::kSchulnrEigner);
-    KibDat.ZenrolDaten.SchulformKrz = QStringLiteral("GE");
-    KibDat.SchulDaten.SchulNrEigner = -1;
-    Profil();
-    const QString file = KibDat.DBPath + QStringLiteral("Kibano_%1_%2.DB3").arg(ds::kSchuljahr).arg(ds::kAbschnitt);
-    QString error;
-    if (!ds::WriteSqliteFile(file, KibDBSchemaSql(), ds::PlanningTables(school, runden), &error)) {
-      std::fprintf(stderr, "%s\n", qPrintable(error));
-      std::abort();
-    }
+    const QString file = SchreibeGrossePlanung(dir, runden);
     if (!dm.OpenDBKib(file)) Abbruch("open failed");
     // Most choices get an assignment other than their first wish, and the
     // first wishes are kept aside to be put back before each pass.
@@ -81,7 +57,7 @@ struct Fixture {
 
   void Aktivieren() {
     DMKib = &dm;
-    Profil();
+    ProfilAlle();
     KibDat.ProtPath = dir.filePath("Prot") + '/';
     KibDat.ProtDatei = QStringLiteral("Prot.html");
     KibDat.Protokollieren = true;
@@ -205,12 +181,4 @@ BENCHMARK(BM_SpeicherPlan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QApplication>(argc, argv); }

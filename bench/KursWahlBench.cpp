@@ -31,6 +31,8 @@
 #include <map>
 #include <memory>
 
+#include "bench/BenchMain.h"
+#include "bench/BenchPlanning.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
@@ -46,37 +48,11 @@ namespace ds = kib::demoschool;
 
 namespace {
 
-void Profil() {
-  KibDat.KursProfil = TKursProfil{};
-  KibDat.KursProfil.KursArten = QStringLiteral("alle");
-  KibDat.KursProfil.ASDJahrgaenge = QStringLiteral("alle");
-  KibDat.KursProfil.UserList = QStringLiteral("alle");
-  KibDat.KursProfil.WunschModus = true;
-}
-
-[[noreturn]] void Abbruch(const char* was) {
-  std::fprintf(stderr, "%s\n", was);
-  std::abort();
-}
-
 // One planning file per row count, opened by its own data module with the
 // grid's course-choice query on all rows.
 struct Fixture {
   explicit Fixture(int runden) {
-    static const ds::School school = ds::Generate(*ds::ParseSize(QStringLiteral("large")));
-    KibDat.DBPath = dir.filePath("DB") + '/';
-    QDir().mkpath(KibDat.DBPath);
-    QDir().mkpath(dir.filePath("Prot"));
-    KibDat.ZenrolDaten.SchulNrEigner = static_cast<int>(ds::kSchulnrEigner);
-    KibDat.ZenrolDaten.SchulformKrz = QStringLiteral("GE");
-    KibDat.SchulDaten.SchulNrEigner = -1;
-    Profil();
-    const QString file = KibDat.DBPath + QStringLiteral("Kibano_%1_%2.DB3").arg(ds::kSchuljahr).arg(ds::kAbschnitt);
-    QString error;
-    if (!ds::WriteSqliteFile(file, KibDBSchemaSql(), ds::PlanningTables(school, runden), &error)) {
-      std::fprintf(stderr, "%s\n", qPrintable(error));
-      std::abort();
-    }
+    const QString file = SchreibeGrossePlanung(dir, runden);
     if (!dm.OpenDBKib(file)) Abbruch("open failed");
   }
 
@@ -84,7 +60,7 @@ struct Fixture {
   // the planning data loaded, the query open, the counters counted.
   void Aktivieren() {
     DMKib = &dm;
-    Profil();
+    ProfilAlle();
     KibDat.ProtPath = dir.filePath("Prot") + '/';
     KibDat.ProtDatei = QStringLiteral("Prot.html");
     KibDat.Protokollieren = true;
@@ -231,11 +207,4 @@ BENCHMARK(BM_WuenscheZuweisen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/BenchPlanning.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
@@ -37,11 +38,6 @@ namespace ds = kib::demoschool;
 
 namespace {
 
-[[noreturn]] void Abbruch(const char* was) {
-  std::fprintf(stderr, "%s\n", was);
-  std::abort();
-}
-
 class Fenster : public IKibMain {
  public:
   TKursUebersicht* u = nullptr;
@@ -55,21 +51,7 @@ class Fenster : public IKibMain {
 
 struct Fixture {
   Fixture() {
-    const ds::School school = ds::Generate(*ds::ParseSize(QStringLiteral("large")));
-    KibDat.DBPath = dir.filePath("DB") + '/';
-    QDir().mkpath(KibDat.DBPath);
-    QDir().mkpath(dir.filePath("Prot"));
-    KibDat.ZenrolDaten.SchulNrEigner = static_cast<int>(ds::kSchulnrEigner);
-    KibDat.ZenrolDaten.SchulformKrz = QStringLiteral("GE");
-    KibDat.SchulDaten.SchulNrEigner = -1;
-    KibDat.KursProfil = TKursProfil{};
-    KibDat.KursProfil.KursArten = QStringLiteral("alle");
-    KibDat.KursProfil.ASDJahrgaenge = QStringLiteral("alle");
-    KibDat.KursProfil.UserList = QStringLiteral("alle");
-    KibDat.KursProfil.WunschModus = true;
-    const QString file = KibDat.DBPath + QStringLiteral("Kibano_%1_%2.DB3").arg(ds::kSchuljahr).arg(ds::kAbschnitt);
-    QString error;
-    if (!ds::WriteSqliteFile(file, KibDBSchemaSql(), ds::PlanningTables(school, 3), &error)) Abbruch("write failed");
+    const QString file = SchreibeGrossePlanung(dir, 3);
     if (!dm.OpenDBKib(file)) Abbruch("open failed");
     DMKib = &dm;
     KibDat.ProtPath = dir.filePath("Prot") + '/';

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/BenchMain.h"
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
@@ -79,11 +80,4 @@ BENCHMARK(BM_LadeDemoschule)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }

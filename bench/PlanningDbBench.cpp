@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
@@ -203,11 +204,4 @@ BENCHMARK(BM_RebuildOnTemplate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/BenchMain.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -116,11 +117,4 @@ BENCHMARK(BM_LupeUebersichten)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/BenchMain.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
@@ -86,12 +87,4 @@ BENCHMARK(BM_StartDatenpfad)->Unit(benchmark::kMillisecond)->Iterations(5)->Repe
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunKibBenchmarks<QApplication>(argc, argv); }
