@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QAction>
+#include <QStatusTipEvent>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -468,7 +469,24 @@ void TFKursKlassenWuensche::Farbwahl() {
   FarbModus((KibDat.Parameter.KursWahlenFarbModus + 1) % 3);
   ShowTaskMessage(U("Aktuelle Einstellung für die Farbauswahl: \r\r") + GetKursWahlenFarbModusText(), mtInformation,
                   mbOK);
-  Aktion("Action_KursWahlenFarbigDarstellen")->setToolTip(U("Farbauswahl: ") + GetKursWahlenFarbModusText());
+  QAction* farbwahl = Aktion("Action_KursWahlenFarbigDarstellen");
+  farbwahl->setToolTip(U("Farbauswahl: ") + GetKursWahlenFarbModusText());
+  farbwahl->setStatusTip(farbwahl->toolTip());
+}
+
+void TFKursKlassenWuensche::HinweisZeigen(const QString& hinweis) {
+  QString text = hinweis;
+  text.replace(u'\r', u' ').replace(u'\n', u' ');
+  text = text.simplified();
+  setWindowTitle(text.isEmpty() ? Klasse + U(": Eingabe der Kurswünsche") : Klasse + U(" - ") + text);
+}
+
+bool TFKursKlassenWuensche::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    HinweisZeigen(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QDialog::event(event);
 }
 
 bool ShowKlassenWuenscheDialog(const QString& klasse) {

@@ -41,6 +41,9 @@ class TFKursKlassenWuensche : public QDialog {
   // button (tests); gets the short name in the cell or editor and
   // the year group and answers the ID text of the chosen course or empty.
   std::function<QString(const QString&, const QString&)> KursWaehler;
+  // The window's hint handler: the caption shows the class and the hint
+  // under the mouse, or the opening caption when there is none.
+  void HinweisZeigen(const QString& hinweis);
 
  public slots:
   void Speichern();
@@ -56,6 +59,7 @@ class TFKursKlassenWuensche : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Fuellen();

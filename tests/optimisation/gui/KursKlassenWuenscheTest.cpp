@@ -3,13 +3,16 @@
 // the result handed back.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 
 #include "core/base/Messages.h"
+#include "core/planning/CourseFillState.h"
 #include "core/planning/Lookups.h"
 #include "core/store/CourseCounters.h"
 #include "optimisation/gui/KursKlassenWuensche.h"
@@ -232,4 +235,26 @@ TEST_F(KlassenWuensche, EditorButtonPutsTheChosenCourseIntoTheCheckedCell) {
   EXPECT_EQ(gefragt, QStringList({"|05"}));
   EXPECT_EQ(script.shown().size(), 2);
   EXPECT_EQ(w.Grid()->cellText(r, "W3"), "");
+}
+
+// The caption shows the class with the hint under the mouse and falls back to
+// the opening caption when the mouse leaves.
+TEST_F(KlassenWuensche, CaptionFollowsTheHintUnderTheMouse) {
+  TFKursKlassenWuensche w("5a");
+  w.show();
+  {
+    kibtest::DialogScript info({mrOk});
+    w.Farbwahl();
+  }
+  QAction* farbwahl = w.Aktion("Action_KursWahlenFarbigDarstellen");
+  QToolBar* leiste = w.findChild<QToolBar*>();
+  ASSERT_NE(leiste, nullptr);
+  QWidget* knopf = leiste->widgetForAction(farbwahl);
+  ASSERT_NE(knopf, nullptr);
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(knopf, &enter);
+  EXPECT_EQ(w.windowTitle(), U("5a - Farbauswahl: ") + GetKursWahlenFarbModusText());
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(knopf, &leave);
+  EXPECT_EQ(w.windowTitle(), U("5a: Eingabe der Kurswünsche"));
 }
