@@ -1,6 +1,10 @@
 #include "workspace/dialogs/SchuelerKurse.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QStatusTipEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -85,13 +89,16 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
   aktion("Action_StandardExport", U("Export"), {QKeySequence("Ctrl+X")}, &TFSchuelerKurse::Exportieren);
   aktion("Action_Print", U("Drucken"), {QKeySequence("Ctrl+P")}, &TFSchuelerKurse::Drucken);
   aktion("Action_ExcelExport", U("Excel"), {}, &TFSchuelerKurse::ExcelExport);
-  aktion("Action_SichtbareKursspaltenWaehlen", U("Kurse wählen"), {}, &TFSchuelerKurse::SichtbareKursspaltenWaehlen)
-      ->setToolTip(U("Sichtbare Kurse wählen"));
+  QAction* kurseWaehlen = aktion("Action_SichtbareKursspaltenWaehlen", U("Kurse wählen"), {},
+                                 &TFSchuelerKurse::SichtbareKursspaltenWaehlen);
+  kurseWaehlen->setToolTip(U("Sichtbare Kurse wählen"));
+  kurseWaehlen->setStatusTip(kurseWaehlen->toolTip());
   aktion("Action_KursWahlenFarbigDarstellen", U("Farbwahl"), {}, &TFSchuelerKurse::Farbwahl);
   m_einzel = new QCheckBox(U("Einzelzuweisung"), this);
-  m_einzel->setToolTip(U("Nur jeweils ein Kurs der Liste kann zugewiesen werden"));
+  m_einzel->setStatusTip(U("Nur jeweils ein Kurs der Liste kann zugewiesen werden"));
   m_schnell = new QCheckBox(U("Schnellzuweisung"), this);
-  m_schnell->setToolTip(U("Ein Kurs wird durch einen Einfach- oder Doppelklick zugewiesen bzw. gelöscht."));
+  m_schnell->setStatusTip(U("Ein Kurs wird durch einen Einfach- oder Doppelklick zugewiesen bzw. gelöscht."));
+  for (QWidget* w : std::initializer_list<QWidget*>{m_einzel, m_schnell}) w->setToolTip(w->statusTip());
   leiste->addWidget(m_einzel);
   leiste->addWidget(m_schnell);
 
@@ -129,6 +136,15 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
            u'\r' + U("min: ") + QString::number(k.Min) + u'\r' + U("max: ") + QString::number(k.Max) + u'\r';
   });
   m_grid->view()->installEventFilter(this);
+  // Hovering over the grid shows its hints in the caption like every other hint.
+  m_grid->view()->viewport()->installEventFilter(this);
+  m_grid->view()->horizontalHeader()->viewport()->installEventFilter(this);
+  if (auto* ecke = m_grid->view()->findChild<QAbstractButton*>()) {
+    ecke->setToolTip(U("Klicken Sie hier, um die Spaltenbreiten anzupassen"));
+    ecke->setStatusTip(ecke->toolTip());
+    connect(ecke, &QAbstractButton::clicked, m_grid->view(), &QTableView::resizeColumnsToContents);
+  }
+  setStatusTip(U("Kurszuweisungen"));
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int zeile, const QString& key) {
     if (key.startsWith(u'K')) DoppelKlick(zeile, key.mid(1).toInt());
   });
@@ -263,7 +279,35 @@ bool TFSchuelerKurse::eventFilter(QObject* watched, QEvent* event) {
       if (Taste(m_grid->currentSourceRow(), spalte, k->key())) return true;
     }
   }
+  if (event->type() == QEvent::ToolTip) {
+    QTableView* view = m_grid->view();
+    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+    if (watched == view->viewport()) {
+      HinweisZeigen(view->indexAt(pos).data(Qt::ToolTipRole).toString());
+    } else if (watched == view->horizontalHeader()->viewport()) {
+      const int spalte = view->horizontalHeader()->logicalIndexAt(pos);
+      HinweisZeigen(spalte < 0 ? QString()
+                               : view->model()->headerData(spalte, Qt::Horizontal, Qt::ToolTipRole).toString());
+    }
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+void TFSchuelerKurse::HinweisZeigen(const QString& hinweis) {
+  const QString titel = U("Kurszuweisungen");
+  // Course hints run over several lines; a caption has only one.
+  QString text = hinweis;
+  text.replace(u'\r', u' ').replace(u'\n', u' ');
+  text = text.simplified();
+  setWindowTitle(text.isEmpty() || text == titel ? titel : titel + U(" - ") + text);
+}
+
+bool TFSchuelerKurse::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    HinweisZeigen(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QDialog::event(event);
 }
 
 void TFSchuelerKurse::ZelleGewechselt(int zeile, const QString& key) {
@@ -348,7 +392,9 @@ void TFSchuelerKurse::Farbwahl() {
   m_grid->refreshColors();
   ShowTaskMessage(U("Aktuelle Einstellung für die Farbauswahl: \r\r") + GetKursWahlenFarbModusText(), mtInformation,
                   mbOK);
-  Aktion("Action_KursWahlenFarbigDarstellen")->setToolTip(U("Farbauswahl: ") + GetKursWahlenFarbModusText());
+  QAction* farbwahl = Aktion("Action_KursWahlenFarbigDarstellen");
+  farbwahl->setToolTip(U("Farbauswahl: ") + GetKursWahlenFarbModusText());
+  farbwahl->setStatusTip(farbwahl->toolTip());
 }
 
 bool ShowSchuelerKurse(kib::Dataset* kursWahlen) {

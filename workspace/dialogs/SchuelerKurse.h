@@ -42,6 +42,8 @@ class TFSchuelerKurse : public QDialog {
   void Klick(int zeile, int spalte);
   // Shows exactly the course columns of SichtbareKurse.
   void SpaltenZeigen();
+  // The window's hint handler: the caption shows the hint under the mouse.
+  void HinweisZeigen(const QString& hinweis);
 
  public slots:
   void Speichern();
@@ -56,6 +58,7 @@ class TFSchuelerKurse : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Fuellen();

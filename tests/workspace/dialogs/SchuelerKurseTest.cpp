@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QStatusTipEvent>
+#include <QTableView>
 
 #include "core/base/Messages.h"
 #include "core/store/CourseCounters.h"
@@ -196,4 +201,38 @@ TEST_F(Matrix, ChosenCoursesAreTheVisibleColumns) {
     if (!w.Grid()->isColumnHidden(TFSchuelerKurse::SpaltenKey(c))) sichtbar << w.Modell().Spalten[c].KurzBez;
   EXPECT_EQ(sichtbar, QStringList({"Bio-1", "F-1"}));
   EXPECT_TRUE(w.Grid()->isColumnHidden("ID"));
+}
+
+// The caption follows the hint under the mouse: check boxes, the course
+// headers (several lines, shown on one) and the window's own hint title.
+TEST_F(Matrix, CaptionShowsTheHintUnderTheMouse) {
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  w.resize(900, 500);
+  w.show();
+  EXPECT_EQ(w.windowTitle(), "Kurszuweisungen");
+
+  QCheckBox* einzel = nullptr;
+  for (QCheckBox* b : w.findChildren<QCheckBox*>())
+    if (b->text() == "Einzelzuweisung") einzel = b;
+  ASSERT_NE(einzel, nullptr);
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(einzel, &enter);
+  EXPECT_EQ(w.windowTitle(), U("Kurszuweisungen - Nur jeweils ein Kurs der Liste kann zugewiesen werden"));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(einzel, &leave);
+  EXPECT_EQ(w.windowTitle(), "Kurszuweisungen") << "no hint, no dash";
+
+  QStatusTipEvent titel(U("Kurszuweisungen"));
+  QCoreApplication::sendEvent(&w, &titel);
+  EXPECT_EQ(w.windowTitle(), "Kurszuweisungen") << "the hint title is not repeated";
+
+  QTableView* view = w.Grid()->view();
+  QHeaderView* kopf = view->horizontalHeader();
+  const int spalte = w.Grid()->columnIndex(TFSchuelerKurse::SpaltenKey(w.Modell().SpalteVonKurs(1)));
+  ASSERT_GE(spalte, 0);
+  const QPoint pos(kopf->sectionViewportPosition(spalte) + 2, 2);
+  QHelpEvent tip(QEvent::ToolTip, pos, kopf->viewport()->mapToGlobal(pos));
+  QCoreApplication::sendEvent(kopf->viewport(), &tip);
+  EXPECT_TRUE(w.windowTitle().startsWith(U("Kurszuweisungen - Kursbez.: Bio-1 Kursart: ")));
+  EXPECT_FALSE(w.windowTitle().contains(u'\r'));
 }
