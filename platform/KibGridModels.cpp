@@ -354,9 +354,10 @@ QVariant GridProxy::data(const QModelIndex& index, int role) const {
     case Qt::FontRole: {
       const GridCellStyle s = cellStyle(index, false);
       const QVariant own = QSortFilterProxyModel::data(index, role);
-      if (!own.isValid() && !s.bold) return {};
+      if (!own.isValid() && !s.bold && s.pointSize <= 0) return {};
       QFont f = own.isValid() ? own.value<QFont>() : QFont();
       f.setBold(s.bold);
+      if (s.pointSize > 0) f.setPointSize(s.pointSize);
       return f;
     }
     case Qt::ToolTipRole:

@@ -34,6 +34,7 @@ struct GridCellStyle {
   QColor background;  // invalid = default
   QColor foreground;  // invalid = default
   bool bold = false;
+  int pointSize = 0;  // 0 = the grid's own size
 };
 
 // The cell colour event: the background of a cell; an invalid colour keeps

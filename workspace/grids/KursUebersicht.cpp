@@ -1,4 +1,5 @@
 #include "workspace/grids/KursUebersicht.h"
+#include <QAbstractButton>
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,9 @@ void TKursUebersicht::Aufbauen() {
   m_grid->setHintCallback([this](int row, const QString& key) { return GridHint(row, key); });
   connect(m_grid, &kib::KibGrid::cellRightClicked, this,
           [this](int row, const QString& key, const QPoint&) { ZeigeSchuelerListe(row, Header(key)); });
+  // A click on the top-left cell fits the columns to their contents.
+  if (auto* ecke = m_grid->view()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    connect(ecke, &QAbstractButton::clicked, this, [this] { m_grid->autoSizeColumns(4); });
   connect(m_grid, &kib::KibGrid::headerRightClicked, this, [this](const QString&, const QPoint&) { SpaltenWaehlen(); });
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int row, const QString& key) {
     if (KibDat.Parameter.DoppelKlickFilter)
@@ -117,6 +121,7 @@ void TKursUebersicht::asgKursUebersichtSetUp() {
   m_grid->clearRows();
   ApplyBildschirmFont(m_grid);
   m_grid->autoSizeColumns(4);
+  m_grid->resetColumnOrder();
 }
 
 void TKursUebersicht::asgKursUebersichtFuellen() {
@@ -173,11 +178,13 @@ void TKursUebersicht::asgKursUebersichtMovetoID(int id) {
 }
 
 void TKursUebersicht::asgKursUebersichtZeigeSichtbareWunschSpalten() {
+  m_grid->resetColumnOrder();
   for (const char* k : {"W1", "W2", "W3"})
     m_grid->setColumnHidden(QString::fromLatin1(k), !KibDat.KursProfil.WunschModus);
 }
 
 void TKursUebersicht::ShowSichtbareKursUebersichtSpalten() {
+  m_grid->resetColumnOrder();
   m_grid->showAllColumns();
   const QString liste = KibDat.sSichtbareKursUebersichtSpalten;
   if (liste.isEmpty()) return;
@@ -249,6 +256,7 @@ void TKursUebersicht::Stil(int row, const QString& key, kib::GridCellStyle& s) c
       s.foreground = aktuell ? (markiert.isValid() ? markiert : palette().color(QPalette::Highlight))
                              : (s.background.isValid() ? s.background : palette().color(QPalette::Base));
       s.bold = false;
+      s.pointSize = 8;
     } else if (key == u"ZW") {
       s.bold = true;
     }

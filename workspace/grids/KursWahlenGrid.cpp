@@ -1,5 +1,6 @@
 #include "workspace/grids/KursWahlenGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -28,6 +29,7 @@
 #include "core/store/RecordMapping.h"
 #include "platform/Colors.h"
 #include "platform/DatasetModel.h"
+#include "ui/ProgramHelpers.h"
 #include "platform/KibGrid.h"
 #include "ui/ChooserWindow.h"
 #include "ui/GridDisplaySettings.h"
@@ -357,6 +359,18 @@ void TKursWahlenGrid::Aufbauen() {
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int row, const QString& key) {
     if (KibDat.Parameter.DoppelKlickFilter) FilterNachZelle(row, m_grid->headerText(key));
   });
+  // A click on the top-left cell fits the columns to their contents.
+  if (auto* ecke = m_grid->view()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    connect(ecke, &QAbstractButton::clicked, this, [this] { m_grid->autoSizeColumns(4); });
+  // The search may have moved the grid while the query stayed behind: the
+  // record actions after the search work on the row that was found.
+  connect(m_grid, &kib::KibGrid::searchFooterClosed, this, [this] {
+    kib::Dataset& q = m_dm.qryKursWahlen;
+    const int row = m_grid->currentSourceRow();
+    if (row >= 0 && row < q.recordCount() && q.state() == kib::Dataset::dsBrowse && q.currentRow() != row)
+      q.setRecNo(row + 1);
+    m_grid->view()->setFocus();
+  });
   // The record actions work on the query's current record: it follows the
   // grid's row once the row the user left is posted.
   connect(m_grid, &kib::KibGrid::currentCellChanged, this, [this](int row, const QString&) {
@@ -394,6 +408,15 @@ QString TKursWahlenGrid::ZellText(int row, const QString& header) const {
 }
 
 bool TKursWahlenGrid::OpenDBKursWahlen() {
+  // Reading a large year takes a moment: the panel says why nothing moves.
+  QWidget* fenster = window();
+  if (!m_info || m_info->parentWidget() != fenster) {
+    delete m_info;
+    m_info = new QLabel(fenster);
+    m_info->setObjectName(QStringLiteral("InfoPanelKursWahlen"));
+    m_info->hide();
+  }
+  ShowInfoPanel(fenster, m_info, QStringLiteral("Kursdaten werden gelesen ..."));
   QVariantList params;
   const QString where = KWBedingungSql(m_filter, params);
   const bool ok =
@@ -401,6 +424,7 @@ bool TKursWahlenGrid::OpenDBKursWahlen() {
   m_grid->autoSizeColumns(4);
   adgKursWahlenZeigeSichtbareWunschSpalten();
   if (NachOeffnen) NachOeffnen();
+  HideInfoPanel(m_info);
   return ok;
 }
 
@@ -408,9 +432,13 @@ void TKursWahlenGrid::adgKursWahlenSetUp() {
   m_grid->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
   m_grid->setZoom(KibDat.ZoomFaktor);
   ApplyBildschirmFont(m_grid);
+  m_grid->resetColumnOrder();
 }
 
 void TKursWahlenGrid::adgKursWahlenZeigeSichtbareWunschSpalten() {
+  // A column the user dragged elsewhere goes back: the column choice and
+  // the code address columns by their first place.
+  m_grid->resetColumnOrder();
   for (const char* k : {"W1", "W2", "W3"})
     m_grid->setColumnHidden(QString::fromLatin1(k), !KibDat.KursProfil.WunschModus);
 }

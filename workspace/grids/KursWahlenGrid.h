@@ -10,6 +10,7 @@
 // filter is a condition with its value bound, the order a list of known
 // field names.
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -123,4 +124,5 @@ class TKursWahlenGrid : public QWidget {
   QAction* m_actFilterLoeschen = nullptr;
   QAction* m_actSpalten = nullptr;
   QAction* m_actSuchen = nullptr;
+  QPointer<QLabel> m_info;  // "Kursdaten werden gelesen ..." while opening
 };

@@ -4,8 +4,12 @@
 // protocolled.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <functional>
 
 #include "tests/workspace/grids/KursWahlenFixture.h"
 
@@ -397,4 +401,111 @@ TEST_F(KWFenster, OverviewHints) {
   EXPECT_EQ(uebersicht->GridHint(fr, "KF"), U("Kursfach: F: Französisch"));
   EXPECT_EQ(uebersicht->GridHint(fr, "W1"), U("Rechtsklick zeigt SchülerListe"));
   EXPECT_EQ(uebersicht->GridHint(fr, "KL"), "Liste aller Kurse");  // empty cell
+}
+
+// A zero count is drawn small (size 8) besides invisible; counts above zero
+// keep the grid's font size.
+TEST_F(KWFenster, ZeroCountsAreDrawnSmall) {
+  QAbstractItemModel* m = ku()->view()->model();
+  int fr = -1;
+  for (int r = 0; r < ku()->rowCount(); ++r)
+    if (ku()->cellText(r, "KB") == "FR") fr = r;
+  ASSERT_GE(fr, 0);
+  struct Fall {
+    const char* key;
+    bool klein;
+  };
+  for (const Fall& f : {Fall{"ZW", true}, Fall{"W3", true}, Fall{"W1", false}, Fall{"W2", false}}) {
+    SCOPED_TRACE(f.key);
+    const QModelIndex i = m->index(ku()->viewRowOf(fr), ku()->columnIndex(f.key));
+    const QVariant font = m->data(i, Qt::FontRole);
+    const bool klein = font.isValid() && font.value<QFont>().pointSize() == 8;
+    EXPECT_EQ(klein, f.klein) << ku()->cellText(fr, f.key).toStdString();
+  }
+}
+
+// A click on the top-left cell fits the columns of either grid again after
+// the user narrowed one.
+TEST_F(KWFenster, TopLeftCellFitsTheColumns) {
+  struct Fall {
+    kib::KibGrid* grid;
+    const char* key;
+  };
+  for (const Fall& f : {Fall{ku(), "KB"}, Fall{kw(), "N"}}) {
+    SCOPED_TRACE(f.key);
+    QTableView* v = f.grid->view();
+    const int spalte = f.grid->columnIndex(f.key);
+    ASSERT_GE(spalte, 0);
+    const int breit = v->columnWidth(spalte);
+    v->setColumnWidth(spalte, 3);
+    auto* ecke = v->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(ecke, nullptr);
+    ecke->click();
+    Verarbeite();
+    EXPECT_EQ(v->columnWidth(spalte), breit);
+  }
+}
+
+// While the course choices are read the window says so; the panel is gone
+// once they are shown.
+TEST_F(KWFenster, InfoPanelWhileReading) {
+  QString text;
+  bool sichtbar = false;
+  wahlen->NachOeffnen = [&] {
+    if (auto* p = wahlen->window()->findChild<QLabel*>("InfoPanelKursWahlen")) {
+      text = p->text();
+      sichtbar = p->isVisible();
+    }
+  };
+  ASSERT_TRUE(wahlen->OpenDBKursWahlen());
+  EXPECT_EQ(text, "Kursdaten werden gelesen ...");
+  EXPECT_TRUE(sichtbar);
+  auto* p = wahlen->window()->findChild<QLabel*>("InfoPanelKursWahlen");
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->isVisible());
+}
+
+// Closing the search leaves the query on the row the search found, so the
+// record actions afterwards work on it.
+TEST_F(KWFenster, SearchCloseKeepsTheFoundRow) {
+  const int stein = Zeile(6);
+  ASSERT_GE(stein, 0);
+  const int start = stein == 0 ? 1 : 0;
+  QTableView* v = kw()->view();
+  v->setCurrentIndex(v->model()->index(kw()->viewRowOf(start), kw()->columnIndex("N")));
+  Verarbeite();
+  wahlen->Suchen();
+  kw()->setSearchText("Stein");
+  Verarbeite();
+  ASSERT_EQ(kw()->currentSourceRow(), stein);
+  kw()->setSearchFooterVisible(false);
+  QMetaObject::invokeMethod(kw(), "searchFooterClosed");
+  Verarbeite();
+  EXPECT_EQ(dm.qryKursWahlen.currentRow(), stein);
+  EXPECT_EQ(dm.qryKursWahlen.value("ID").toInt(), 6);
+}
+
+// A column dragged to another place goes back to its first place when the
+// grid is set up again or the wish columns are shown again.
+TEST_F(KWFenster, SetUpRestoresTheColumnOrder) {
+  struct Fall {
+    const char* name;
+    kib::KibGrid* grid;
+    std::function<void()> aufruf;
+  };
+  const Fall faelle[] = {
+      {"asgKursUebersichtSetUp", ku(), [this] { uebersicht->asgKursUebersichtSetUp(); }},
+      {"asgKursUebersichtZeigeSichtbareWunschSpalten", ku(),
+       [this] { uebersicht->asgKursUebersichtZeigeSichtbareWunschSpalten(); }},
+      {"adgKursWahlenSetUp", kw(), [this] { wahlen->adgKursWahlenSetUp(); }},
+      {"OpenDBKursWahlen", kw(), [this] { wahlen->OpenDBKursWahlen(); }},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    QHeaderView* h = f.grid->view()->horizontalHeader();
+    h->moveSection(0, 3);
+    ASSERT_NE(h->visualIndex(0), 0);
+    f.aufruf();
+    for (int c = 0; c < f.grid->columnCount(); ++c) EXPECT_EQ(h->visualIndex(c), c);
+  }
 }
