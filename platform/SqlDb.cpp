@@ -482,6 +482,8 @@ QString SqlDb::quoteIdentifier(const QString& name) {
   return u'"' + q + u'"';
 }
 
+bool SqlDb::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
 void SqlDb::begin() {
   requireOpen();
   syncDepth();

@@ -198,6 +198,9 @@ class SqlDb {
   void commit();
   void rollback();
   int transactionDepth() const { return m_depth; }
+  // False once SQLite ended the transaction by itself (disk full, I/O error):
+  // a loop inside a transaction must stop then, or it goes on in autocommit.
+  bool inTransaction() const;
 
   // Makes `name` callable from SQL. An exception thrown by `fn` becomes an
   // SQL error of the statement that called it. nArgs -1 = any number.
