@@ -48,6 +48,10 @@
 #include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
 #include "workspace/actions/KursWahlAktionen.h"
+#include "workspace/actions/MagnifierActions.h"
+#include "workspace/actions/ProfileActions.h"
+#include "workspace/actions/SignInActions.h"
+#include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/dialogs/SchuelerLupe.h"
 #include "workspace/grids/KursUebersicht.h"
 #include "workspace/grids/KursWahlenGrid.h"
@@ -77,7 +81,7 @@ TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_di
   m_uhr->start();
   m_registrierung = std::make_unique<TKibMainRegistration>(this);
   // "Schl." and Esc of the magnifier go through its action.
-  SetSchuelerLupeSchliessen([this] { SchuelerLupeUmschalten(); });
+  SetSchuelerLupeSchliessen([this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
   QMetaObject::invokeMethod(this, &TfKib::WmAfterCreate, Qt::QueuedConnection);
 }
 
@@ -136,13 +140,13 @@ void TfKib::ErzeugeRahmen() {
     connect(a, &QAction::triggered, this, slot);
     m_gebaut.append(a);
   };
-  bind("Action_BenutzerAnmelden", [this] { BenutzerAnmelden(); });
-  bind("Action_KursprofilFestlegen", [this] { KursprofilFestlegen(); });
-  bind("Action_KursprofilWaehlen", [this] { KursprofilWaehlen(); });
-  bind("Action_ParameterIO", [this] { Einstellungen(); });
+  bind("Action_BenutzerAnmelden", [this] { BenutzerAnmelden(m_dienste, *this); });
+  bind("Action_KursprofilFestlegen", [this] { KursprofilFestlegen(m_dienste, *this); });
+  bind("Action_KursprofilWaehlen", [this] { KursprofilWaehlen(m_dienste, *this); });
+  bind("Action_ParameterIO", [this] { Einstellungen(*this); });
   bind("Action_KibVerwaltungBeenden", [this] { close(); });
-  bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(true); });
-  bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(); });
+  bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(m_dienste, *this, true); });
+  bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
@@ -341,124 +345,6 @@ void TfKib::GetFormularParameter(tFormular& sf) const {
   sf.MenueSeite = m_ribbon->currentIndex();
 }
 
-// ---------------------------------------------------------------- sign-in
-
-bool TfKib::LoginBenutzer(bool kibAdminOnly, bool anBenutzerAnpassen) {
-  ClearBenutzerdaten(KibDat.BenutzerDaten);
-  if (!m_dienste.LoginBenutzer(kibAdminOnly)) return false;
-  if (anBenutzerAnpassen) ApplyBenutzer();
-  return true;
-}
-
-bool TfKib::PruefeZenrolBenutzer() {
-  // Every new sign-in that is again deferred is checked again: a deferred
-  // sign-in never works unchecked.
-  while (KibDat.CheckZenrolUser && !ProgrammEndet) {
-    HideShowData(false);
-    const int code = m_dienste.CheckZenrolUser();
-    KibDat.CheckZenrolUser = false;
-    const QString text = ZenrolAnmeldungFehlerText(code);
-    if (!text.isEmpty())
-      ShowTaskDialog(QStringLiteral("Anmeldung"), QStringLiteral("Fehler bei der Zenrol-Anmeldung"), text, mtError,
-                     mbOK);
-    if (ZenrolAnmeldungWiederholen(code) && !LoginBenutzer(false, true)) {
-      Beenden(QString());
-      return false;
-    }
-    HideShowData(true);
-  }
-  return !ProgrammEndet;
-}
-
-void TfKib::BenutzerAnmelden() {
-  if (IsEditMode(true)) return;
-  GetFormularParameter(KibDat.Formularfenster);
-  WriteBenutzerIni(KibDat);
-  HideShowData(false);
-  if (!LoginBenutzer(false, true)) {
-    Beenden(QString());
-    return;
-  }
-  if (!PruefeZenrolBenutzer()) return;
-  HideShowData(true);
-  if (DMKib) DMKib->InitDesign(KibDat.Parameter.Design);
-  ShowStatusInfo();
-}
-
-// ---------------------------------------------------------------- profile
-
-void TfKib::KursprofilFestlegen() {
-  if (m_kpWaehlen || !IsKibOderZenrolAdmin(false) || IsEditMode(true)) return;
-  TKursProfil p = KibDat.KursProfil;
-  if (!m_dienste.KursProfilDialog(p)) return;
-  KibDat.KursProfil = p;
-  InitListenUndAnsicht();
-  KursWahlenNeuLaden();
-}
-
-void TfKib::KursprofilWaehlen() {
-  if (m_kpWaehlen || IsEditMode(true)) return;
-  m_kpWaehlen = true;
-  TKursProfil p = KibDat.KursProfil;
-  if (m_dienste.ProfilWaehlen(p)) {
-    KibDat.KursProfil = p;
-    InitListenUndAnsicht();
-    KursWahlenNeuLaden();
-  }
-  m_kpWaehlen = false;
-}
-
-void TfKib::Einstellungen() {
-  if (GruppenProzessAktiv()) return;
-  if (ShowParameterDialogAndSave()) ApplyParameter();
-}
-
-// ---------------------------------------------------------------- Zenrol
-
-void TfKib::ZenrolZugriff(bool vomBenutzer) {
-  if (vomBenutzer && IsEditMode(true)) return;
-  if (!IsKibAdmin(true)) return;
-  if (!m_dienste.ZugriffDialog(false)) return;
-  if (!m_dienste.OpenDBZenrol(true, vomBenutzer)) return;
-  if (DMKib && DMKib->conKib.isOpen()) {
-    if (m_dienste.Stammdatenabgleichen()) InternerDatenabgleich();
-    InitListenUndAnsicht();
-  }
-  KibDat.ZenrolLDIDIsAutoInc = m_dienste.ZenrolLDIDIsAutoInc();
-}
-
-void TfKib::InternerDatenabgleich() {
-  const QString titel = QStringLiteral("Datenabgleich");
-  if (KibDat.dicSchueler.isEmpty()) {
-    ShowTaskDialog(QStringLiteral("Stammdatenabgleich"), QStringLiteral("Keine Schülerdaten gefunden!"),
-                   QStringLiteral("Führen Sie zunächst einen Zenrol-Stammdatenabgleich aus."), mtError, mbOK);
-    return;
-  }
-  const int antwort =
-      ShowTaskDialog(titel, QStringLiteral("Interner Datenabgleich"),
-                     QStringLiteral("Doppelbelegungen und Kurswahlen mit unbekannten Schülerdaten löschen?"),
-                     mtConfirmation, mbYes | mbNo | mbCancel);
-  if (antwort != mrYes && antwort != mrNo) return;
-  QStringList protokoll;
-  m_dienste.DatenInternAbgleichen(antwort == mrYes, protokoll);
-  const QString datei = KibDat.ProtPath + QStringLiteral("KursWahlenAbgleich.Txt");
-  QString fehler;
-  if (!WriteTextFileWhole(datei, (protokoll.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), fehler))
-    ShowTaskMessage(fehler, mtError, mbOK);
-  if (QFileInfo::exists(datei) &&
-      ShowTaskDialog(titel, QStringLiteral("Interner Datenabgleich wurde erfolgreich durchgeführt!"),
-                     QStringLiteral("Abgleichvorgang wurde in der Datei '") + datei +
-                         QStringLiteral("' protokolliert. Protokolldatei einsehen?"),
-                     mtInformation, mbYes | mbNo | mbCancel) == mrYes) {
-    TFTextEditor editor(this);
-    editor.LadeDatei(datei);
-    editor.exec();
-  }
-  AddProtokollEintrag(QStringLiteral("Datenabgleich intern - siehe ") + datei);
-  InitListenUndAnsicht();
-  KursWahlenNeuLaden();
-}
-
 // ---------------------------------------------------------------- hooks
 
 void TfKib::StartProgress__(int maximum, const QString& hinweis) { ProgressStart(maximum, hinweis); }
@@ -478,50 +364,7 @@ void TfKib::AktSchuelerLupe(int schuelerID, const QString& fach) {
   if (SchuelerLupe()) OpenSchuelerLupe(schuelerID, fach);
 }
 
-bool TfKib::AktuellerSchueler(int& schuelerID, QString& fach) const {
-  if (!DMKib || !DMKib->qryKursWahlen.isActive() || DMKib->qryKursWahlen.recordCount() == 0) return false;
-  schuelerID = GetKibFeldInt(DMKib->qryKursWahlen, QStringLiteral("Schueler_ID"), -1);
-  fach = DMKib->qryKursWahlen.value(QStringLiteral("KursFach")).toString();
-  return schuelerID > 0;
-}
-
-void TfKib::OeffneSchuelerLupe() {
-  int id = -1;
-  QString fach;
-  if (!AktuellerSchueler(id, fach)) return;
-  OpenSchuelerLupe(id, fach);
-  QAction* a = Aktion(QStringLiteral("Action_SchuelerLupe"));
-  if (TFSchuelerLupe* lupe = SchuelerLupe()) {
-    a->setChecked(true);
-    // Closed by its own frame too: the action and the stored state follow.
-    connect(
-        lupe, &QObject::destroyed, this,
-        [this, a] {
-          a->setChecked(false);
-          if (!m_schliesst) KibDat.SchuelerLupeParameter.FensterSichtbar = false;
-        },
-        Qt::UniqueConnection);
-  }
-}
-
-void TfKib::SchuelerLupeUmschalten() {
-  if (SchuelerLupe()) {
-    KibDat.SchuelerLupeParameter.FensterSichtbar = false;
-    CloseSchuelerLupe();
-    Aktion(QStringLiteral("Action_SchuelerLupe"))->setChecked(false);
-    return;
-  }
-  if (IsEditMode(true)) {
-    Aktion(QStringLiteral("Action_SchuelerLupe"))->setChecked(false);
-    return;
-  }
-  KibDat.SchuelerLupeParameter.FensterSichtbar = true;
-  OeffneSchuelerLupe();
-  if (!SchuelerLupe()) {
-    KibDat.SchuelerLupeParameter.FensterSichtbar = false;
-    Aktion(QStringLiteral("Action_SchuelerLupe"))->setChecked(false);
-  }
-}
+QAction& TfKib::LupenAktion() const { return *Aktion(QStringLiteral("Action_SchuelerLupe")); }
 
 void TfKib::closeEvent(QCloseEvent* e) {
   // An edit the user keeps stops the closing.
@@ -552,151 +395,44 @@ void TfKib::Beenden(const QString& meldung) {
 void TfKib::WmAfterCreate() {
   if (m_startupRan) return;
   m_startupRan = true;
-  m_startLaeuft = true;
   // While the start runs, the events it lets through must not re-enter it.
   SetzeAktionenAktiv(false);
-  tKibDat& K = KibDat;
+  RunStartSequence(m_dienste, *this, m_startArgumente);
+}
 
-  // 1. Window state and both school records.
-  ResetGruppenProzess();
+void TfKib::StartVorbereiten() {
   m_ribbon->setCurrentIndex(1);
   m_asp = 15;
   m_fensterTitel = kStartTitel;
   m_wahlen->SetFilter(TKWBedingung());
   m_kwAktionen->sKurswahlenAuswahl.clear();
-  m_kpWaehlen = false;
-  for (tZenroldaten* d : {&K.SchulDaten, &K.ZenrolDaten}) {
-    *d = tZenroldaten();
-    d->SchulNr = -1;
-    d->SchulNrEigner = -1;
-    d->Schuljahr = -1;
-    d->Abschnitt = -1;
-  }
-  // 2. Layout: the data show once they are loaded.
   SetSearchFooterCaptions(KursUebersicht());
   SetSearchFooterCaptions(KursWahlenGrid());
-  if (m_zoom) m_zoom->setValue(K.ZoomFaktor);
+  if (m_zoom) m_zoom->setValue(KibDat.ZoomFaktor);
   m_kursWahlenBox->setVisible(false);
   m_uebersichtBox->setVisible(false);
+}
 
-  // 3./4. Start switches; a base folder that is a central installation is
-  // refused before anything is written there.
-  K.DBPassword = KibConf().DBPassword;
-  if (m_startArgumente)
-    ReadStartParameter(*m_startArgumente);
-  else
-    ReadStartParameter();
-  ZentralModus = IsZenrolzentralDir(K.KibPath);
-  if (IsZenrolzentralDir(BasisVerzeichnis())) {
-    Beenden(QStringLiteral("Das Programm kann aus einer Zenrolzentral-Umgebung nicht direkt gestartet werden!"));
-    return;
-  }
-  InitPfade(ZentralModus);
-  QCoreApplication::processEvents();
+void TfKib::DatenbankLeistenZeigen(bool sichtbar) {
+  RibbonToolBar(QStringLiteral("Zenrol"), QStringLiteral("Datenbank"))->setVisible(sichtbar);
+  RibbonToolBar(QStringLiteral("Einrichtung"), QStringLiteral("Datenbank"))->setVisible(sichtbar);
+}
 
-  // 5. Files and containers.
-  K.ProtDatei = QStringLiteral("Prot.html");
-  K.OptProtDatei = QStringLiteral("Kursoptimierung.html");
-  K.ClearContainers();
-
-  // 6.
-  const bool datenbankLeisten = !ZentralModus;
-  RibbonToolBar(QStringLiteral("Zenrol"), QStringLiteral("Datenbank"))->setVisible(datenbankLeisten);
-  RibbonToolBar(QStringLiteral("Einrichtung"), QStringLiteral("Datenbank"))->setVisible(datenbankLeisten);
-
-  bool neu = false;
-  if (ZentralModus) {
-    // 7.
-    if (!m_dienste.LoginZentral()) return Beenden(QString());
-    ReadKibanoIni(K, neu);
-    LoadLstKursAuswahlFelder();
-    if (neu)
-      ShowTaskDialog(QStringLiteral("Kibano für Zenrolzentral"), QStringLiteral("Ersteinrichtung"),
-                     ErsteinrichtungZentralText(), mtInformation, mbOK);
-  } else {
-    // 8.
-    ReadKibanoIni(K, neu);
-    LoadLstKursAuswahlFelder();
-    ReadBenutzerIniDefaults(K);
-    ApplyBenutzer();
-    if (neu && ShowTaskDialog(QStringLiteral("Kibano für Zenrol"), QStringLiteral("Ersteinrichtung"),
-                              ErsteinrichtungLokalText(KibConf().StartPasswort) + QLatin1Char('~') +
-                                  QLatin1String(kErsteinrichtungHinweis),
-                              mtInformation, mbOK | mbCancel) != mrOk)
-      return Beenden(QString());
-    const bool nurAdmin = neu || !IsZenrolZugriffConfigured(K.AdminDaten.ZenrolZugriff);
-    if (!LoginBenutzer(nurAdmin, false)) return Beenden(QStringLiteral("Programm wird gestoppt!"));
-    if (neu && !m_dienste.ZugriffDialog(true)) return Beenden(QString());
-    if (!K.OhneZenrolZugriff) {
-      const tZenrolZugriffTyp typ = K.AdminDaten.ZenrolZugriff.ZugriffTyp;
-      if ((typ == ztUDL || typ == ztMDB) && !CheckZenrolDBFile(K.AdminDaten.ZenrolZugriff, true)) ZenrolZugriff(false);
-      if (ProgrammEndet) return;
-      if (!m_dienste.OpenDBZenrol(true, false)) {
-        if (ShowTaskMessage(QStringLiteral("Zenrol-Datenbank konnte nicht geöffnet werden"), mtError,
-                            mbOK | mbCancel) != mrOk)
-          return Beenden(QString());
-        ZenrolZugriff(false);
-        if (ProgrammEndet) return;
-        if (!IsZenrolDBConnected() && !m_dienste.OpenDBZenrol(false, false)) return Beenden(QString());
-      }
-    }
-  }
-
-  // 9.
-  if (!IsOhneZenrolZugriff(false)) {
-    if (!CheckSchulNrGleichOderWechseln()) return Beenden(QString());
-    if (!PruefeZenrolBenutzer()) return;
-    if (!CheckSchulNummer(K.AdminDaten, K.BenutzerDaten)) {
-      ShowTaskMessage(QStringLiteral("Sie müssen sich einmal als Zenrol-Benutzer mit Administrationsrechten "
-                                     "anmelden, um Kibano für den Zugriff auf Zenrol zu autorisieren!"),
-                      mtInformation, mbOK);
-      const tBenutzerdaten benutzer = K.BenutzerDaten;
-      const bool ok = m_dienste.LoginZenrolAdmin() && CheckSchulNummer(K.AdminDaten, K.BenutzerDaten);
-      K.BenutzerDaten = benutzer;
-      if (!ok) return Beenden(QString());
-    }
-    WriteKibanoIni(K);
-    K.ZenrolLDIDIsAutoInc = m_dienste.ZenrolLDIDIsAutoInc();
-  }
-
-  // 10.
+void TfKib::DatenbereicheZeigen() {
   m_uebersichtBox->setVisible(true);
   m_kursWahlenBox->setVisible(true);
   const QString viewer = KibConf().DBViewer;
   Aktion(QStringLiteral("Action_DB_Show"))->setVisible(!viewer.isEmpty() && QFileInfo(viewer).isFile());
-  ApplyBenutzer();
   Aktion(QStringLiteral("Action_Bedienungsanleitung"))
-      ->setVisible(QFileInfo(K.HelpPath + QLatin1String(kHilfeStartseite)).isFile());
+      ->setVisible(QFileInfo(KibDat.HelpPath + QLatin1String(kHilfeStartseite)).isFile());
+}
 
-  // 11.
-  if (!CheckLernAbschnittsdaten(K.KibDBDateiname, K.SchulDaten, K.ZenrolDaten, false, m_dienste,
-                                [this](const QString& f) { return ReInitKibDB(f); }))
-    return Beenden(QString());
-  if (!DMKib || !DMKib->InitDBKib(K.KibDBDateiname)) return Beenden(QString());
+void TfKib::KursUebersichtSpaltenAnwenden() {
+  SetGridColumnStates(KursUebersicht(), KibDat.Formularfenster.asgSettings[0]);
+}
 
-  // 12.
-  if (ProgrammEndet) return;
-  if (IsKibOderZenrolAdmin()) WriteKibanoIni(K);
-  if (m_dienste.StammdatenUnvollstaendig()) {
-    ShowTaskDialog(QStringLiteral("Datenabgleich"), QStringLiteral("Stammdaten unvollständig!"),
-                   QStringLiteral("Abgleichvorgang wird gestartet ..."), mtInformation, mbOK);
-    m_dienste.Stammdatenabgleichen();
-  }
-  SetGridColumnStates(KursUebersicht(), K.Formularfenster.asgSettings[0]);
-  // A profile from the user's settings counts only when it is meant for the
-  // user; the user list names who may work with the profile's choices.
-  if (!K.KursProfil.KursArten.isEmpty() && !IsProfilFuerBenutzer(K.KursProfil)) K.KursProfil = TKursProfil();
-  InitListenUndAnsicht();
-  if (TrimText(K.KursProfil.KursArten).isEmpty()) {
-    TKursProfil p = K.KursProfil;
-    m_kpWaehlen = true;
-    const bool ok = IsKibOderZenrolAdmin() ? m_dienste.KursProfilDialog(p) : m_dienste.ProfilWaehlen(p);
-    m_kpWaehlen = false;
-    if (ok) K.KursProfil = p;
-    if (TrimText(K.KursProfil.KursArten).isEmpty()) return Beenden(QStringLiteral("Kein Kursprofil festgelegt!"));
-    InitListenUndAnsicht();
-  }
-  FillLstFaecher();
+void TfKib::StartAbschliessen() {
+  tKibDat& K = KibDat;
   SetGridColumnStates(KursWahlenGrid(), K.Formularfenster.asgSettings[1]);
   KursWahlenNeuLaden();
   KursWahlenGrid()->autoSizeColumns(m_asp);
@@ -709,10 +445,8 @@ void TfKib::WmAfterCreate() {
   if (K.Formularfenster.MenueSeite >= 0 && K.Formularfenster.MenueSeite < m_ribbon->count())
     m_ribbon->setCurrentIndex(K.Formularfenster.MenueSeite);
   QCoreApplication::processEvents();
-  m_startLaeuft = false;
   m_gestartet = true;
   SetzeAktionenAktiv(true);
   // The magnifier that was open at the last end opens again.
-  if (K.SchuelerLupeParameter.FensterSichtbar) OeffneSchuelerLupe();
-  qInfo("Kibano: Start-up ran.");
+  if (K.SchuelerLupeParameter.FensterSichtbar) OeffneSchuelerLupe(LupenAktion(), [this] { return m_schliesst; });
 }

@@ -8,6 +8,7 @@
 
 #include "core/state/MainWindowHooks.h"
 #include "workspace/StartServices.h"
+#include "workspace/StartUp.h"
 
 class QAction;
 class QGroupBox;
@@ -27,7 +28,7 @@ class KibGrid;
 // The main window. Its construction only posts the start-up to itself; the
 // start-up runs once the message loop turns, when the data module and the
 // global state are complete.
-class TfKib : public QMainWindow, public IKibMain {
+class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   Q_OBJECT
  public:
   explicit TfKib(QWidget* parent = nullptr);
@@ -57,32 +58,26 @@ class TfKib : public QMainWindow, public IKibMain {
   TKursWahlAktionen* KursWahlAktionen() const { return m_kwAktionen.get(); }
   QString FensterTitel() const { return m_fensterTitel; }
 
-  // --- shared with the actions of later windows ----------------------------
-  void ApplyBenutzer();
-  void ApplyParameter();
-  void ApplyRibbonsAnProfil();
-  void ShowStatusInfo();
-  void GetFormularParameter(tFormular& sf) const;
-  void InitListenUndAnsicht();
-  bool ReInitKibDB(const QString& datei);
-  void HideShowData(bool sichtbar);
-  bool LoginBenutzer(bool kibAdminOnly, bool anBenutzerAnpassen);
-  void DisplayHint(const QString& hint = QString());
-  // The course choices of the profile into the course-choice grid.
-  void KursWahlenNeuLaden();
-  // True when the user keeps editing a course-choice row (actions stop then).
-  bool IsEditMode(bool msg);
-  // The magnifier on the current course-choice row, or closed when open.
-  void SchuelerLupeUmschalten();
+  // --- the window interface of the actions (ActionWindow, StartWindow) ---
+  QWidget* Widget() override { return this; }
+  bool IsEditMode(bool msg) override;
+  void HideShowData(bool sichtbar) override;
+  void ApplyBenutzer() override;
+  void ApplyParameter() override;
+  void ShowStatusInfo() override;
+  void InitListenUndAnsicht() override;
+  void KursWahlenNeuLaden() override;
+  bool ReInitKibDB(const QString& datei) override;
+  void GetFormularParameter(tFormular& sf) const override;
+  void Beenden(const QString& meldung) override;
+  void StartVorbereiten() override;
+  void DatenbankLeistenZeigen(bool sichtbar) override;
+  void DatenbereicheZeigen() override;
+  void KursUebersichtSpaltenAnwenden() override;
+  void StartAbschliessen() override;
 
-  // Actions built here.
-  void BenutzerAnmelden();
-  void KursprofilFestlegen();
-  void KursprofilWaehlen();
-  void Einstellungen();
-  void ZenrolZugriff(bool vomBenutzer);
-  // The internal check of the planning data with its protocol file.
-  void InternerDatenabgleich();
+  void ApplyRibbonsAnProfil();
+  void DisplayHint(const QString& hint = QString());
 
   // IKibMain
   void StartProgress__(int maximum, const QString& hinweis) override;
@@ -108,25 +103,18 @@ class TfKib : public QMainWindow, public IKibMain {
   void ErzeugeKursUebersicht(QWidget* parent);
   void ErzeugeKursWahlenGrid(QWidget* parent);
   void ErzeugeKursWahlAktionen();
-  // The current course-choice row's pupil and subject; false without a row.
-  bool AktuellerSchueler(int& schuelerID, QString& fach) const;
-  void OeffneSchuelerLupe();
   void SetzeAktionenAktiv(bool aktiv);
-  // The deferred Zenrol-user check; False when the program ends.
-  bool PruefeZenrolBenutzer();
-  void Beenden(const QString& meldung);
+  QAction& LupenAktion() const;
 
   TStartDienste m_dienste;
   std::unique_ptr<TKibMainRegistration> m_registrierung;
   bool m_startupRan = false;
-  bool m_startLaeuft = false;
   std::optional<QStringList> m_startArgumente;
   QTimer* m_uhr = nullptr;
 
   // Window state reset by the start-up.
   int m_asp = 15;
   QString m_fensterTitel;
-  bool m_kpWaehlen = false;
 
   QTabWidget* m_ribbon = nullptr;
   QSplitter* m_splitter = nullptr;

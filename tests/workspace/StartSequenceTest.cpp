@@ -30,8 +30,10 @@
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "ui/ChooserWindow.h"
+#include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
+#include "workspace/StartUp.h"
 #include "workspace/dialogs/SchuelerKurse.h"
 #include "workspace/dialogs/SchuelerLupe.h"
 #include "workspace/grids/KursUebersicht.h"
@@ -132,6 +134,42 @@ struct Fakes {
   }
 };
 
+// The main window as the start sequence sees it, without a widget: it
+// reads the user's settings as the window does and records what it shows.
+struct FakeWindow : StartWindow {
+  bool sichtbar = true;  // false once the program was ended
+  bool vorbereitet = false;
+  bool datenSichtbar = false;
+  bool abgeschlossen = false;
+  QStringList endeMeldungen;
+
+  QWidget* Widget() override { return nullptr; }
+  bool IsEditMode(bool) override { return false; }
+  void HideShowData(bool s) override { datenSichtbar = s; }
+  void ApplyBenutzer() override { ReadBenutzerIni(KibDat); }
+  void ApplyParameter() override {}
+  void ShowStatusInfo() override {}
+  void InitListenUndAnsicht() override {
+    if (DMKib && DMKib->conKib.isOpen()) DMKib->GetDicListen();
+  }
+  void KursWahlenNeuLaden() override {}
+  bool ReInitKibDB(const QString& datei) override { return DMKib && DMKib->InitDBKib(datei); }
+  void GetFormularParameter(tFormular&) const override {}
+  void Beenden(const QString& meldung) override {
+    endeMeldungen.append(meldung);
+    TerminateProgram(meldung);
+    sichtbar = false;
+  }
+  void StartVorbereiten() override {
+    vorbereitet = true;
+    datenSichtbar = false;
+  }
+  void DatenbankLeistenZeigen(bool) override {}
+  void DatenbereicheZeigen() override { datenSichtbar = true; }
+  void KursUebersichtSpaltenAnwenden() override {}
+  void StartAbschliessen() override { abgeschlossen = true; }
+};
+
 class StartSequence : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -181,17 +219,17 @@ class StartSequence : public ::testing::Test {
     ASSERT_TRUE(WriteKibanoIni(KibDat));
   }
 
+  // The start sequence on the window stand-in.
   void Start(const QStringList& args) {
-    fKib = new TfKib(fakes.dienste(), nullptr);
-    fKib->SetStartArgumente(args);
-    fKib->show();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(fKib->startupRan());
+    fenster = FakeWindow();
+    RunStartSequence(fakes.dienste(), fenster, args);
+    ASSERT_TRUE(fenster.vorbereitet);
   }
 
   QTemporaryDir tmp;
   QString work, base, previousCwd, previousRegistry;
   Fakes fakes;
+  FakeWindow fenster;
 };
 
 TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDialog) {
@@ -216,7 +254,7 @@ TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDi
     kibtest::DialogScript script({f.guide, mrOk});
     Start({"SV=" + work + "sv"});
     EXPECT_TRUE(ProgrammEndet);
-    EXPECT_FALSE(fKib->isVisible());
+    EXPECT_FALSE(fenster.sichtbar);
     ASSERT_GE(script.shown().size(), 1);
     const kib::TaskDialogSpec& guide = script.shown()[0];
     EXPECT_EQ(guide.title, "Kibano für Zenrol");
@@ -229,8 +267,6 @@ TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDi
     EXPECT_EQ(fakes.loginNurAdmin, f.nurAdmin);
     EXPECT_EQ(fakes.zugriffMitBenutzern, f.zugriffe);
     EXPECT_EQ(fakes.opens, 0);
-    delete fKib;
-    fKib = nullptr;
     NachProgrammende();
     ProgrammEndet = false;
   }
@@ -287,8 +323,6 @@ TEST_F(StartSequence, DeferredZenrolSignInIsCheckedAndEveryFailureAsksAgain) {
       EXPECT_EQ(fakes.adminLogins, 0);
       EXPECT_EQ(texte, QStringList({"Bitte legen Sie den Lernabschnitt fest.|"}));
     }
-    delete fKib;
-    fKib = nullptr;
     NachProgrammende();
     ProgrammEndet = false;
   }
@@ -379,8 +413,6 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
               "Kein Kursprofil festgelegt!");
     EXPECT_EQ(fakes.profilDialoge, f.dialoge);
     EXPECT_EQ(fakes.profilWahlen, f.wahlen);
-    delete fKib;
-    fKib = nullptr;
     DMKib->CloseDBKib();
     NachProgrammende();
     ProgrammEndet = false;

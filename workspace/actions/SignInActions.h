@@ -1,0 +1,18 @@
+#pragma once
+// Signing in: the sign-in dialog of the start and of "Benutzer anmelden", and
+// the deferred check of a Zenrol user.
+
+#include "workspace/StartServices.h"
+#include "workspace/actions/ActionWindow.h"
+
+// Clears the signed-in user and shows the sign-in dialog; with
+// anBenutzerAnpassen the new user's settings go into the window.
+bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen);
+
+// The deferred Zenrol-user check: every new sign-in that is again deferred
+// is checked again. False when the program ends.
+bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster);
+
+// "Benutzer anmelden": stores the current user's settings and signs in anew;
+// a cancelled sign-in ends the program.
+void BenutzerAnmelden(const TStartDienste& dienste, ActionWindow& fenster);

@@ -1,0 +1,55 @@
+#include "workspace/actions/ZenrolAccessActions.h"
+
+#include <QFileInfo>
+
+#include "core/base/FileUtils.h"
+#include "core/base/Messages.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Rights.h"
+#include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "ui/TextEditor.h"
+
+using namespace Qt::StringLiterals;
+
+void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vomBenutzer) {
+  if (vomBenutzer && fenster.IsEditMode(true)) return;
+  if (!IsKibAdmin(true)) return;
+  if (!dienste.ZugriffDialog(false)) return;
+  if (!dienste.OpenDBZenrol(true, vomBenutzer)) return;
+  if (DMKib && DMKib->conKib.isOpen()) {
+    if (dienste.Stammdatenabgleichen()) InternerDatenabgleich(dienste, fenster);
+    fenster.InitListenUndAnsicht();
+  }
+  KibDat.ZenrolLDIDIsAutoInc = dienste.ZenrolLDIDIsAutoInc();
+}
+
+void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster) {
+  const QString titel = u"Datenabgleich"_s;
+  if (KibDat.dicSchueler.isEmpty()) {
+    ShowTaskDialog(u"Stammdatenabgleich"_s, u"Keine Schülerdaten gefunden!"_s,
+                   u"Führen Sie zunächst einen Zenrol-Stammdatenabgleich aus."_s, mtError, mbOK);
+    return;
+  }
+  const int antwort = ShowTaskDialog(titel, u"Interner Datenabgleich"_s,
+                                     u"Doppelbelegungen und Kurswahlen mit unbekannten Schülerdaten löschen?"_s,
+                                     mtConfirmation, mbYes | mbNo | mbCancel);
+  if (antwort != mrYes && antwort != mrNo) return;
+  QStringList protokoll;
+  dienste.DatenInternAbgleichen(antwort == mrYes, protokoll);
+  const QString datei = KibDat.ProtPath + u"KursWahlenAbgleich.Txt"_s;
+  QString fehler;
+  if (!WriteTextFileWhole(datei, (protokoll.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), fehler))
+    ShowTaskMessage(fehler, mtError, mbOK);
+  if (QFileInfo::exists(datei) &&
+      ShowTaskDialog(titel, u"Interner Datenabgleich wurde erfolgreich durchgeführt!"_s,
+                     u"Abgleichvorgang wurde in der Datei '"_s + datei + u"' protokolliert. Protokolldatei einsehen?"_s,
+                     mtInformation, mbYes | mbNo | mbCancel) == mrYes) {
+    TFTextEditor editor(fenster.Widget());
+    editor.LadeDatei(datei);
+    editor.exec();
+  }
+  AddProtokollEintrag(u"Datenabgleich intern - siehe "_s + datei);
+  fenster.InitListenUndAnsicht();
+  fenster.KursWahlenNeuLaden();
+}

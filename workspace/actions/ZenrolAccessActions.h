@@ -1,0 +1,15 @@
+#pragma once
+// "Zenrol-Zugriff" and the internal check of the planning data that follows
+// a master-data copy, with its protocol file and the text window on it.
+
+#include "workspace/StartServices.h"
+#include "workspace/actions/ActionWindow.h"
+
+// The access dialog, then Zenrol opened anew; with an open planning file
+// the master data are copied and checked. vomBenutzer: the user chose the
+// action (not the start).
+void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vomBenutzer);
+
+// The internal check of the planning data; the report goes into
+// "KursWahlenAbgleich.Txt" of the protocol folder, which the user may open.
+void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster);
