@@ -169,6 +169,8 @@ void TfLADef::BLoeschenClick() {
                   QString());
   frage.content = QStringLiteral("Lernabschnittsdatei ") + Gequotet(datei) + QString::fromUtf8(" löschen?");
   frage.buttons = MapDialogButtons(mbYes | mbNo | mbCancel);
+  // A hasty Enter keeps the file.
+  frage.defaultResult = mrNo;
   if (kib::ExecTaskDialog(frage) != mrYes) return;
   if (QFile::remove(datei))
     ShowTaskMessage(text + QStringLiteral(" wurde gelöscht!"), mtInformation, mbOK);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/state/KibDat.h"
@@ -113,7 +114,7 @@ bool CheckSchulNrGleichOderWechseln() {
   if (a <= 0 || a == b) return true;
   const QString sa = SchulNrText(a);
   const QString sb = SchulNrText(b);
-  const int answer = ShowTaskDialog(
+  const int answer = ShowDestructiveQuestion(
       QString::fromUtf8("Kibano - Öffnen der Zenrol-Datenbank"), QStringLiteral("Unterschiedliche Schulnummern:"),
       QStringLiteral(" - Kibano-Verwaltung: ") + sa + QStringLiteral("\n - Zenrol-Datenbank: ") + sb +
           QStringLiteral("\n\nKibano von Schulnummer ") + sa + QStringLiteral(" auf Schulnummer ") + sb +

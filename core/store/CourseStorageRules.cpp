@@ -5,6 +5,7 @@
 // protocol row and the refresh of the windows that show the row.
 #include "core/store/CourseStorageRules.h"
 
+#include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
@@ -180,7 +181,7 @@ void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
   // nothing.
   if (!benutzt) throw kib::DatasetAbort();
   if (!*benutzt) return;
-  if (ShowTaskMessage(QString::fromUtf8("Kurs in Kurswahlen vorhanden!\n\nAus allen Kurswahlen löschen?"),
+  if (ShowDestructiveMessage(QString::fromUtf8("Kurs in Kurswahlen vorhanden!\n\nAus allen Kurswahlen löschen?"),
                       mtInformation, mbYes | mbNo | mbCancel) != mrYes)
     throw kib::DatasetAbort();
   // Left open until the row is deleted (after delete commits it) or the

@@ -160,6 +160,7 @@ TEST_F(LernabschnittDialog, DeletingThePlanningFileOfTheShownPeriod) {
       EXPECT_EQ(frage.title, QString::fromUtf8("Löschen"));
       EXPECT_EQ(frage.instruction, QString::fromUtf8("Lernabschnittsdatei löschen"));
       EXPECT_EQ(frage.content, "Lernabschnittsdatei '" + ziel + QString::fromUtf8("' löschen?"));
+      EXPECT_EQ(frage.defaultResult, mrNo);
     }
     if (c.meldung.isEmpty())
       EXPECT_EQ(script.shown().size(), 1);

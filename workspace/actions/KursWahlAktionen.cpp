@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -335,7 +336,8 @@ bool TKursWahlAktionen::EintragVerdoppeln() {
 bool TKursWahlAktionen::Loeschen(bool fragen) {
   return Einzeln(m_q, [&] {
     if (IsKursWahlFixiert(m_q, true)) return false;
-    if (fragen && ShowTaskMessage(U("Datensatz löschen?"), mtConfirmation, mbOK | mbCancel) != mrOk) return false;
+    if (fragen && ShowDestructiveMessage(U("Datensatz löschen?"), mtConfirmation, mbOK | mbCancel) != mrOk)
+      return false;
     m_q.remove();
     return true;
   });
@@ -458,7 +460,15 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
   if (!m_q.isActive()) return false;
   const TGruppenProzessInfo info = GruppenProzessInfo(art);
   if (info.MitAuswahl && !GetKursWahlenAuswahl(info.Titel)) return false;
-  if (KibDat.Parameter.GruppenProzesseBestaetigen && !Ja(info.Frage)) return false;
+  if (KibDat.Parameter.GruppenProzesseBestaetigen) {
+    // The deleting processes default to "Nein".
+    const bool loescht = art == TGruppenProzessArt::AlleDatensaetzeLoeschen ||
+                         art == TGruppenProzessArt::AlleZuweisungenLoeschen ||
+                         art == TGruppenProzessArt::AlleWuenscheLoeschen || art == TGruppenProzessArt::AlleNotenLoeschen;
+    const bool ja = loescht ? ShowDestructiveMessage(info.Frage, mtConfirmation, mbYes | mbNo | mbCancel) == mrYes
+                            : Ja(info.Frage);
+    if (!ja) return false;
+  }
   if (IstImEditModus()) return false;
 
   const QSet<int> auswahl = KursWahlenAuswahlIDs(sKurswahlenAuswahl);
@@ -586,7 +596,7 @@ bool TKursWahlAktionen::KurswahlenLoeschen() {
   const int antwort =
       ShowTaskDialogButtons(QStringLiteral("Kibano"), U("Kurswahlen löschen - ausgewähltes Profil: ") + GetProfilText(),
                             U("Welche Kurswahlen sollen gelöscht werden?"), mtConfirmation,
-                            U("ALLE Kurswahlen,Nur Kurswahlen des Profils,Abbrechen"), {}, 0, mrCustom);
+                            U("ALLE Kurswahlen,Nur Kurswahlen des Profils,Abbrechen"), {}, 0, mrCustom + 2);
   if (antwort != mrCustom && antwort != mrCustom + 1) return false;
   bool ok = false;
   {

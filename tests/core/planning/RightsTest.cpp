@@ -262,6 +262,8 @@ TEST_F(KibRechteTest, SwitchingSchoolNumberNeedsYes) {
     EXPECT_EQ(d.buttons[0].modalResult, mrYes);
     EXPECT_EQ(d.buttons[1].modalResult, mrNo);
     EXPECT_EQ(d.buttons[2].modalResult, mrCancel);
+    // A hasty Enter keeps the school number.
+    EXPECT_EQ(d.defaultResult, mrNo);
   }
 }
 

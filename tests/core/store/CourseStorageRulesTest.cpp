@@ -165,6 +165,7 @@ TEST_F(KursRegeln, UsedCourseStaysUnlessTheUserAgrees) {
     EXPECT_FALSE(dm.KursLoeschen());
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].instruction, U("Kurs in Kurswahlen vorhanden!\n\nAus allen Kurswahlen löschen?"));
+    EXPECT_EQ(script.shown()[0].defaultResult, mrNo);
     EXPECT_EQ(Dump("Kurse"), kurse);
     EXPECT_EQ(Dump("KursWahlen"), wahlen);
     EXPECT_EQ(q().recordCount(), 5);

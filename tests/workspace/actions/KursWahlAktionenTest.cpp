@@ -108,6 +108,18 @@ TEST_F(Aktionen, AssignmentsBecomeFirstWishesOnlyWhereTheyDiffer) {
   EXPECT_EQ(gebucht, Neugezaehlt());
 }
 
+TEST_F(Aktionen, DeletingOneRowAsksWithAbbrechenAsDefault) {
+  for (int antwort : {mrCancel, mrOk}) {
+    Gehe(1);
+    kibtest::DialogScript script({antwort});
+    EXPECT_EQ(akt.Loeschen(true), antwort == mrOk);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, U("Datensatz löschen?"));
+    EXPECT_EQ(script.shown()[0].defaultResult, mrCancel);
+    EXPECT_EQ(IDs("KursWahlen"), antwort == mrOk ? "2,3,4,5" : "1,2,3,4,5");
+  }
+}
+
 TEST_F(Aktionen, DeletingChosenRowsLeavesTheFixedOneWithoutAskingPerRow) {
   const int vorher = KibDat.dicKursDaten.value(1).Summen.W1;
   RowChoice wahl({1, 2});  // row 2 is fixed
@@ -117,6 +129,7 @@ TEST_F(Aktionen, DeletingChosenRowsLeavesTheFixedOneWithoutAskingPerRow) {
 
   EXPECT_EQ(IDs("KursWahlen"), "2,3,4,5");
   EXPECT_EQ(script.shown().size(), 1) << "only the confirmation";
+  EXPECT_EQ(script.shown()[0].defaultResult, mrNo) << "a hasty Enter deletes nothing";
   EXPECT_EQ(KibDat.dicKursDaten.value(1).Summen.W1, vorher - 1);
   EXPECT_EQ(akt.sKurswahlenAuswahl, "1;2;");
   EXPECT_EQ(Protokoll().last(), U("Alle Datensätze gelöscht."));
@@ -369,6 +382,7 @@ TEST_F(Aktionen, DeletingChoicesIsForAdministratorsAndHonoursTheProfileChoice) {
     akt.KurswahlenLoeschen();
     EXPECT_EQ(IDs("KursWahlen"), c.bleiben) << c.antwort;
     EXPECT_EQ(script.shown()[0].content, U("Welche Kurswahlen sollen gelöscht werden?"));
+    EXPECT_EQ(script.shown()[0].defaultResult, mrCustom + 2) << "the default is \"Abbrechen\"";
   }
 }
 
