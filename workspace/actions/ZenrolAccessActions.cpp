@@ -1,7 +1,5 @@
 #include "workspace/actions/ZenrolAccessActions.h"
 
-#include <QFileInfo>
-
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
@@ -15,7 +13,9 @@ using namespace Qt::StringLiterals;
 void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vomBenutzer) {
   if (vomBenutzer && fenster.IsEditMode(true)) return;
   if (!IsKibAdmin(true)) return;
-  if (!dienste.ZugriffDialog(false)) return;
+  // From the action the administrator also sets the internal users and the
+  // own password, as at the first run.
+  if (!dienste.ZugriffDialog(vomBenutzer)) return;
   if (!dienste.OpenDBZenrol(true, vomBenutzer)) return;
   if (DMKib && DMKib->conKib.isOpen()) {
     if (dienste.Stammdatenabgleichen()) InternerDatenabgleich(dienste, fenster);
@@ -36,13 +36,25 @@ void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster) 
                                      mtConfirmation, mbYes | mbNo | mbCancel);
   if (antwort != mrYes && antwort != mrNo) return;
   QStringList protokoll;
-  dienste.DatenInternAbgleichen(antwort == mrYes, protokoll);
+  // The check reports its own database errors; a failed check or protocol
+  // is never announced as done, and the file shown is only the one just
+  // written.
+  bool ok = dienste.DatenInternAbgleichen(antwort == mrYes, protokoll);
   const QString datei = KibDat.ProtPath + u"KursWahlenAbgleich.Txt"_s;
-  QString fehler;
-  if (!WriteTextFileWhole(datei, (protokoll.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), fehler))
-    ShowTaskMessage(fehler, mtError, mbOK);
-  if (QFileInfo::exists(datei) &&
-      ShowTaskDialog(titel, u"Interner Datenabgleich wurde erfolgreich durchgeführt!"_s,
+  if (ok) {
+    QString fehler;
+    ok = WriteTextFileWhole(datei, (protokoll.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), fehler);
+    if (!ok)
+      ShowTaskDialog(titel, u"Das Protokoll des internen Datenabgleichs konnte nicht geschrieben werden!"_s, fehler,
+                     mtError, mbOK);
+  }
+  if (!ok) {
+    // Rows may have changed before the failure.
+    fenster.InitListenUndAnsicht();
+    fenster.KursWahlenNeuLaden();
+    return;
+  }
+  if (ShowTaskDialog(titel, u"Interner Datenabgleich wurde erfolgreich durchgeführt!"_s,
                      u"Abgleichvorgang wurde in der Datei '"_s + datei + u"' protokolliert. Protokolldatei einsehen?"_s,
                      mtInformation, mbYes | mbNo | mbCancel) == mrYes) {
     TFTextEditor editor(fenster.Widget());
