@@ -295,7 +295,7 @@ void TfKib::ApplyBenutzer() {
   m_ribbon->setVisible(false);
   m_ribbon->setUpdatesEnabled(false);
   ReadBenutzerIni(KibDat);
-  ApplyFormular(this, KibDat.Formularfenster);
+  ApplyGeometrie();
   QCoreApplication::processEvents();
   if (KibDat.Formularfenster.SB1 > 0) m_uebersichtBox->resize(KibDat.Formularfenster.SB1, m_uebersichtBox->height());
   if (KibDat.Formularfenster.MenueSeite >= 0 && KibDat.Formularfenster.MenueSeite < m_ribbon->count())
@@ -312,6 +312,18 @@ void TfKib::ApplyBenutzer() {
   QCoreApplication::processEvents();
   m_ribbon->setUpdatesEnabled(true);
   m_ribbon->setVisible(true);
+}
+
+void TfKib::ApplyGeometrie() {
+  const tFormular& f = KibDat.Formularfenster;
+  if (f.W > 0 && f.H > 0) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    ApplyFormular(this, f);
+    return;
+  }
+  // Without a stored geometry the window takes its screen, so every status
+  // panel shows its text.
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfKib::ApplyParameter() {
@@ -439,7 +451,7 @@ void TfKib::StartAbschliessen() {
   KursUebersicht()->autoSizeColumns(m_asp);
   ShowStatusInfo();
 
-  ApplyFormular(this, K.Formularfenster);
+  ApplyGeometrie();
   const int uebersichtBreite = K.Formularfenster.SB1 > 0 ? K.Formularfenster.SB1 : width() * 2 / 5;
   m_splitter->setSizes({uebersichtBreite, width() - uebersichtBreite});
   if (K.Formularfenster.MenueSeite >= 0 && K.Formularfenster.MenueSeite < m_ribbon->count())

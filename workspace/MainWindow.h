@@ -104,6 +104,8 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   void ErzeugeKursWahlenGrid(QWidget* parent);
   void ErzeugeKursWahlAktionen();
   void SetzeAktionenAktiv(bool aktiv);
+  // The stored geometry of the user; without one the window is maximised.
+  void ApplyGeometrie();
   QAction& LupenAktion() const;
 
   TStartDienste m_dienste;

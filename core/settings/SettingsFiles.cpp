@@ -162,7 +162,8 @@ struct WindowSection {
 };
 
 const WindowSection kWindows[] = {
-    {"Formularfenster", &tKibDat::Formularfenster, 0, 0, 800, 600},
+    // No size: without a stored geometry the main window takes its screen.
+    {"Formularfenster", &tKibDat::Formularfenster, 0, 0, 0, 0},
     {"KursVWFenster", &tKibDat::KursVWFenster, 0, 0, 800, 850},
     {"ZenrolAbgleichFenster", &tKibDat::ZenrolAbgleichFenster, 0, 0, 800, 600},
     {"OptimierungsFenster", &tKibDat::OptimierungsFenster, 0, 0, 800, 600},

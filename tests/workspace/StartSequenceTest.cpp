@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,8 +44,11 @@
 #include "workspace/dialogs/SchuelerLupe.h"
 #include "workspace/grids/KursUebersicht.h"
 #include "workspace/grids/KursWahlenGrid.h"
+#include "zenrol/OpenDBZenrol.h"
+#include "zenrol/SignIn.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
+#include "zenrol/gui/ZenrolZugriffDialog.h"
 
 namespace {
 
@@ -417,6 +426,151 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
     NachProgrammende();
     ProgrammEndet = false;
   }
+}
+
+// The demo started by the program's own services, with the sign-in, the
+// learning period and the profile answered by the test: the internal
+// administrator signs in first, then the users of `anmeldungen`.
+class DemoAdminStart : public DemoStart {
+ protected:
+  void SetUp() override {
+    DemoStart::SetUp();
+    TStartDienste d = StandardStartDienste();
+    d.LoginBenutzer = [this](bool) {
+      if (anmeldungen.isEmpty()) return false;
+      KibDat.BenutzerDaten = anmeldungen.takeFirst();
+      return true;
+    };
+    d.LernabschnittDialog = [](tZenroldaten& p) {
+      p.Schuljahr = ds::kSchuljahr;
+      p.Abschnitt = ds::kAbschnitt;
+      return true;
+    };
+    auto profil = [this](TKursProfil& p) {
+      ++profilFragen;
+      p.KursArten = QString::fromLatin1(ds::kDemoKursarten);
+      p.ASDJahrgaenge = "alle";
+      p.UserList = "alle";
+      return true;
+    };
+    d.KursProfilDialog = profil;
+    d.ProfilWaehlen = profil;
+    // Zenrol opens at the start; later the actions stop there.
+    d.OpenDBZenrol = [this](bool silent, bool vergleich) {
+      return ++zenrolOeffnungen == 1 && OpenDBZenrol(KibDat, silent, vergleich);
+    };
+    tBenutzerdaten admin;
+    admin.B_LoginName = "KibAdmin";
+    admin.B_InternAdmin = true;
+    anmeldungen = {admin};
+    // KibAdmin has no period of their own; the demo's master data are
+    // completed at the first start.
+    kibtest::DialogScript script({mrOk, mrOk});
+    fKib = new TfKib(d, nullptr);
+    fKib->SetStartArgumente({"SV=" + work + "sv"});
+    fKib->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fKib->startupRan());
+    ASSERT_FALSE(ProgrammEndet);
+    for (const auto& m : script.shown())
+      EXPECT_TRUE(m.instruction == "Stammdaten unvollständig!" ||
+                  m.instruction == "Bitte legen Sie den Lernabschnitt fest.")
+          << m.instruction.toStdString();
+    profilFragen = 0;
+  }
+
+  QList<tBenutzerdaten> anmeldungen;
+  int profilFragen = 0;
+  int zenrolOeffnungen = 0;
+};
+
+// Without a stored geometry the first window takes its screen; at the width
+// of a common screen every status panel shows its whole text.
+TEST_F(DemoAdminStart, FirstWindowFitsItsScreen) {
+  EXPECT_TRUE(fKib->isMaximized());
+  const QRect bildschirm = fKib->screen()->availableGeometry();
+  EXPECT_TRUE(bildschirm.contains(fKib->frameGeometry())) << fKib->width() << "x" << fKib->height();
+  fKib->showNormal();
+  fKib->resize(1920, 1040);
+  QCoreApplication::processEvents();
+  for (int p = 0; p < kStatusPanelAnzahl; ++p) {
+    QLabel* panel = StatusBarPanel(fKib->statusBar(), p);
+    ASSERT_NE(panel, nullptr);
+    if (panel->text().isEmpty()) continue;
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+        << "panel " << p << ": " << panel->text().toStdString();
+  }
+}
+
+// "Zenrol-Zugriff" of the internal administrator opens the dialog with the
+// administrator and internal-user parts; an internal user set there signs in.
+TEST_F(DemoAdminStart, AccessActionLetsTheAdministratorSetAnInternalUser) {
+  int hoehe = 0;
+  bool benutzerTeil = false, adminTeil = false;
+  zenroltest::FormDriver<TFZenrolZugriff> dialog({[&](TFZenrolZugriff& f) {
+    hoehe = f.height();
+    benutzerTeil = f.gbBenutzer(1)->isVisible();
+    adminTeil = f.gbAdminPW()->isVisible();
+    f.aeAdminPW()->setText("Kib#Admin2026");
+    f.aeBN(1)->setText("lehrer1");
+    f.aePW(1)->setText("Lehrer#2026");
+    f.agb_Speichern()->click();
+  }});
+  // The hint that KibAdmin still has the start password.
+  kibtest::DialogScript script({mrOk});
+  fKib->Aktion("Action_ZenrolZugriff")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.remaining(), 0);
+  EXPECT_EQ(hoehe, 700);
+  EXPECT_TRUE(benutzerTeil);
+  EXPECT_TRUE(adminTeil);
+  EXPECT_EQ(KibDat.AdminDaten.IntBenutzer[0].BN, "lehrer1");
+  // As stored: the next start reads it from the settings file.
+  auto kd = std::make_unique<tKibDat>();
+  kd->SVPath = KibDat.SVPath;
+  bool neu = true;
+  ASSERT_TRUE(ReadKibanoIni(*kd, neu));
+  EXPECT_FALSE(neu);
+  EXPECT_EQ(CheckAnmeldung(*kd, "lehrer1", "Lehrer#2026", false, false), 0);
+  EXPECT_EQ(kd->BenutzerDaten.B_LoginName, "lehrer1");
+}
+
+// A second sign-in applies the new user: the open file keeps its period, a
+// profile meant for the new user is required, and a user without the grade
+// right does not see the grade column.
+TEST_F(DemoAdminStart, SecondSignInAppliesTheNewUser) {
+  kib::KibGrid* kw = fKib->KursWahlenGrid();
+  ASSERT_FALSE(kw->isColumnHidden("No"));
+  const int schuljahr = KibDat.SchulDaten.Schuljahr, abschnitt = KibDat.SchulDaten.Abschnitt;
+  ASSERT_EQ(schuljahr, ds::kSchuljahr);
+  // The new user's settings name another period and a profile of someone else.
+  auto lehrer = std::make_unique<tKibDat>();
+  lehrer->IniPath = KibDat.IniPath;
+  lehrer->BenutzerDaten.B_LoginName = "lehrer";
+  ReadBenutzerIniDefaults(*lehrer);
+  lehrer->SchulDaten.Schuljahr = 2001;
+  lehrer->SchulDaten.Abschnitt = 1;
+  lehrer->KursProfil.KursArten = "WP";
+  lehrer->KursProfil.UserList = "jemand";
+  ASSERT_TRUE(WriteBenutzerIni(*lehrer));
+  tBenutzerdaten neu;
+  neu.B_LoginName = "lehrer";
+  neu.B_InternUser = true;
+  anmeldungen = {neu};
+
+  kibtest::DialogScript script;
+  fKib->Aktion("Action_BenutzerAnmelden")->trigger();
+  QCoreApplication::processEvents();
+
+  ASSERT_FALSE(ProgrammEndet);
+  EXPECT_EQ(KibDat.BenutzerDaten.B_LoginName, "lehrer");
+  EXPECT_EQ(KibDat.SchulDaten.Schuljahr, schuljahr);
+  EXPECT_EQ(KibDat.SchulDaten.Abschnitt, abschnitt);
+  EXPECT_EQ(profilFragen, 1);
+  EXPECT_EQ(KibDat.KursProfil.UserList, "alle");
+  EXPECT_TRUE(kw->isColumnHidden("No"));
+  EXPECT_TRUE(fKib->Wahlen()->isVisible());
+  EXPECT_GT(kw->rowCount(), 0);
 }
 
 // The demo started up to the loaded main window, the window active so that

@@ -1,12 +1,14 @@
 #include "workspace/actions/SignInActions.h"
 
 #include "core/base/Messages.h"
+#include "core/planning/CourseProfiles.h"
 #include "core/planning/Rights.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "workspace/StartDecisions.h"
+#include "workspace/actions/ProfileActions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,15 +39,39 @@ bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster) {
 
 void BenutzerAnmelden(const TStartDienste& dienste, ActionWindow& fenster) {
   if (fenster.IsEditMode(true)) return;
-  fenster.GetFormularParameter(KibDat.Formularfenster);
-  WriteBenutzerIni(KibDat);
+  tKibDat& K = KibDat;
+  fenster.GetFormularParameter(K.Formularfenster);
+  WriteBenutzerIni(K);
   fenster.HideShowData(false);
-  if (!LoginBenutzer(dienste, fenster, false, true)) {
+  // The open planning file stays open, so its period holds for the new user
+  // whatever period the new user's settings name; a user without own
+  // settings starts from the defaults, as at the start.
+  const int schuljahr = K.SchulDaten.Schuljahr;
+  const int abschnitt = K.SchulDaten.Abschnitt;
+  const auto periodeBehalten = [&K, schuljahr, abschnitt] {
+    K.SchulDaten.Schuljahr = schuljahr;
+    K.SchulDaten.Abschnitt = abschnitt;
+  };
+  ReadBenutzerIniDefaults(K);
+  const bool angemeldet = LoginBenutzer(dienste, fenster, false, true);
+  periodeBehalten();
+  if (!angemeldet) {
     fenster.Beenden(QString());
     return;
   }
-  if (!PruefeZenrolBenutzer(dienste, fenster)) return;
+  const bool geprueft = PruefeZenrolBenutzer(dienste, fenster);
+  periodeBehalten();
+  if (!geprueft) return;
+  // The new user works only with a profile meant for them, as at the start.
+  if (!K.KursProfil.KursArten.isEmpty() && !IsProfilFuerBenutzer(K.KursProfil)) K.KursProfil = TKursProfil();
+  if (!KursprofilErzwingen(dienste, fenster)) {
+    fenster.Beenden(u"Kein Kursprofil festgelegt!"_s);
+    return;
+  }
   fenster.HideShowData(true);
-  if (DMKib) DMKib->InitDesign(KibDat.Parameter.Design);
+  if (DMKib) DMKib->InitDesign(K.Parameter.Design);
+  // The new user's rights, visible columns and ribbon.
+  fenster.InitListenUndAnsicht();
+  fenster.KursWahlenNeuLaden();
   fenster.ShowStatusInfo();
 }

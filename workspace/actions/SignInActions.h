@@ -14,5 +14,7 @@ bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kib
 bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster);
 
 // "Benutzer anmelden": stores the current user's settings and signs in anew;
-// a cancelled sign-in ends the program.
+// a cancelled sign-in ends the program. The new user keeps the open file's
+// period, needs a profile meant for them (else the program ends) and gets
+// their own rights, visible columns and ribbon.
 void BenutzerAnmelden(const TStartDienste& dienste, ActionWindow& fenster);
