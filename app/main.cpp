@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kibano"));
   QApplication::setOrganizationName(QStringLiteral("Kibano"));
+  kib::UseGermanLocale();
   kib::LoadQtGermanTranslation(app);
 
   // Keys and passwords come from the installation settings; with an empty

@@ -7,6 +7,7 @@
 #include <QStringConverter>
 #include <QTextStream>
 
+#include "core/base/FileAccess.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/output/HtmlPages.h"
 #include "core/planning/Lookups.h"
@@ -58,7 +59,8 @@ void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, co
     // written is not continued: the lines would land in the last run's page.
     const QByteArray kopf = HtmlFrameText(m_iniPath, QStringLiteral("HeaderCSS.Htm"));
     QSaveFile f(m_datei);
-    m_aktiv = f.open(QIODevice::WriteOnly) && f.write(kopf) == kopf.size() && schreibe(f) && f.commit();
+    m_aktiv = f.open(QIODevice::WriteOnly) && f.setPermissions(FileAccessPermissions(FileAccessFor(m_datei))) &&
+              f.write(kopf) == kopf.size() && schreibe(f) && f.commit();
     return;
   }
   // Tables are appended in place, so a large run does not copy the growing
@@ -69,7 +71,7 @@ void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, co
 
 void TOptProtokoll::Kopf() {
   if (m_datei.isEmpty()) return;
-  QDir().mkpath(QFileInfo(m_datei).absolutePath());
+  CreateDataFolder(QFileInfo(m_datei).absolutePath());
   m_aktiv = true;
   Tabelle({{QStringLiteral("Datum"), GetDateStr()},
            {QStringLiteral("Zeit"), GetTimeStr(false)},

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -100,10 +102,34 @@ class GridDelegate : public QStyledItemDelegate {
 // grid itself calls submit then). Esc drops the row's changes. Qt's own
 // item views would instead submit on every Enter; that hint is taken back
 // here, so a new row is not posted after its first typed cell.
+// Shows a cell's or a column's hint as plain text: hints are made from
+// data, and a text that merely looks like markup must not be rendered as it.
+bool showPlainHint(QEvent* event, QWidget* widget, const QString& hint, const QRect& area) {
+  if (event->type() != QEvent::ToolTip) return false;
+  const auto* help = static_cast<QHelpEvent*>(event);
+  if (hint.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal), widget, area);
+  }
+  return true;
+}
+
 class GridView : public QTableView {
  public:
   using QTableView::QTableView;
 
+ protected:
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      const QModelIndex index = indexAt(static_cast<QHelpEvent*>(event)->pos());
+      return showPlainHint(event, viewport(), index.data(Qt::ToolTipRole).toString(), visualRect(index));
+    }
+    return QTableView::viewportEvent(event);
+  }
+
+ public:
   // Qt's views submit to the model whenever the current row changes, which
   // row ever is in edit; the grid decides itself (currentChanged).
   void setSelectionModel(QItemSelectionModel* selectionModel) override {
@@ -1050,6 +1076,7 @@ void KibGrid::buildSearchFooter() {
   m_searchEdit = new QLineEdit(m_footer);
   m_searchEdit->setObjectName(QStringLiteral("kibGridSearchEdit"));
   m_searchEdit->installEventFilter(this);
+  m_view->horizontalHeader()->viewport()->installEventFilter(this);
   m_nextButton = new QPushButton(m_footer);
   m_nextButton->setObjectName(QStringLiteral("kibGridSearchNext"));
   m_previousButton = new QPushButton(m_footer);
@@ -1112,6 +1139,14 @@ void KibGrid::showSearchFooter() {
 }
 
 bool KibGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_view->horizontalHeader()->viewport() && event->type() == QEvent::ToolTip) {
+    QHeaderView* header = m_view->horizontalHeader();
+    const int section = header->logicalIndexAt(static_cast<QHelpEvent*>(event)->pos());
+    const QString hint =
+        section < 0 ? QString() : m_proxy->headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString();
+    const QRect area(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
+    return showPlainHint(event, header->viewport(), hint, area);
+  }
   if (watched == m_searchEdit && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     setSearchFooterVisible(false);

@@ -22,4 +22,6 @@ bool LoadQtGermanTranslation(QCoreApplication& app) {
   return true;
 }
 
+void UseGermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+
 }  // namespace kib

@@ -12,4 +12,8 @@ namespace kib {
 // then runs with Qt's English texts.
 bool LoadQtGermanTranslation(QCoreApplication& app);
 
+// Makes German (Germany) the default locale, whatever the system's: dates,
+// numbers and Qt's own editors show German forms also under the C locale.
+void UseGermanLocale();
+
 }  // namespace kib

@@ -65,6 +65,7 @@ TfLADef::TfLADef(const tZenroldaten& daten, QWidget* parent) : QDialog(parent), 
   werkzeuge->addStretch(1);
 
   m_lSj = new QLabel(this);
+  m_lSj->setTextFormat(Qt::PlainText);
   m_lSj->setObjectName(QStringLiteral("lSj"));
   QFont f = m_lSj->font();
   f.setBold(true);

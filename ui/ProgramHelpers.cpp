@@ -141,6 +141,7 @@ void ShowInfoPanel(QWidget* window, QLabel* panel, const QString& text) {
   panel->setAutoFillBackground(true);
   if (panel->frameShape() == QFrame::NoFrame) panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setAlignment(Qt::AlignCenter);
+  panel->setTextFormat(Qt::PlainText);
   panel->setGeometry(InfoPanelRect(window->size(), QFontMetrics(window->font()).horizontalAdvance(text)));
   panel->show();
   panel->raise();

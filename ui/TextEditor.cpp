@@ -195,13 +195,25 @@ bool TFTextEditor::Speichern() {
             .arg(m_pfad),
         mtConfirmation, mbYes | mbNo);
     if (answer != mrYes) return false;
-    format = TTextFileFormat{feUTF8, true, format.crlf};
+    format.encoding = feUTF8;
+    format.bom = true;
+    format.oddByte.clear();
+  } else if (!format.clean) {
+    // The file did not read back to its bytes (bytes that are no text in
+    // its encoding, or UTF-7): saving would change more than was edited.
+    const int answer = ShowTaskMessage(
+        QStringLiteral("Die Datei '%1' konnte nicht unverändert gelesen werden: nicht lesbare Zeichen werden beim "
+                       "Speichern ersetzt und gehen verloren. Datei trotzdem speichern?")
+            .arg(m_pfad),
+        mtConfirmation, mbYes | mbNo);
+    if (answer != mrYes) return false;
   }
   QString error;
   if (!WriteTextFileWhole(m_pfad, EncodeTextFile(text, format), error)) {
     ShowTaskMessage(error, mtError, mbOK);
     return false;
   }
+  format.clean = true;
   m_format = format;
   m_gespeichert = true;
   m_edit->document()->setModified(false);

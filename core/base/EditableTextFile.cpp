@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include "core/base/FileAccess.h"
+
 namespace {
 
 const char* const kUtf8Bom = "\xEF\xBB\xBF";
@@ -36,6 +38,62 @@ bool IsPlainAscii(const QByteArray& bytes) {
   return true;
 }
 
+// Takes the line ends out of text ("\n" stays as the only one) and notes
+// each line with its end in the format.
+void SplitLineEnds(QString& text, TTextFileFormat& format) {
+  format.lines.clear();
+  format.lineEnds.clear();
+  QString plain;
+  plain.reserve(text.size());
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+    const bool crlf = c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n');
+    format.lines.append(text.mid(start, i - start));
+    format.lineEnds.append(crlf ? QStringLiteral("\r\n") : QString(c));
+    plain += format.lines.constLast() + QLatin1Char('\n');
+    if (crlf) ++i;
+    start = i + 1;
+  }
+  format.lines.append(text.mid(start));
+  plain += format.lines.constLast();
+  text = plain;
+}
+
+// The text with each "\n" replaced by the line end it had when read.
+QString WithLineEnds(const QString& text, const TTextFileFormat& format) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  const QStringList& old = format.lines;
+  const QStringList& ends = format.lineEnds;  // ends.size() is old.size() - 1 (or both 0)
+  const QString fallback =
+      !ends.isEmpty() ? ends.constFirst() : (format.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+  // Lines kept at the start, and kept at the end behind them.
+  qsizetype head = 0;
+  while (head < lines.size() && head < old.size() && lines.at(head) == old.at(head)) ++head;
+  qsizetype tail = 0;
+  while (tail < lines.size() - head && tail < old.size() - head &&
+         lines.at(lines.size() - 1 - tail) == old.at(old.size() - 1 - tail))
+    ++tail;
+  QString out;
+  out.reserve(text.size() + lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    out += lines.at(i);
+    if (i + 1 == lines.size()) break;
+    // The end between line i and i + 1.
+    qsizetype from = -1;
+    if (i < head)
+      from = i;
+    else if (i + 1 >= lines.size() - tail)
+      from = i + (old.size() - lines.size());
+    else if (i < ends.size())
+      from = i;
+    out += from >= 0 && from < ends.size() ? ends.at(from) : fallback;
+  }
+  return out;
+}
+
 }  // namespace
 
 void DecodeTextFile(const QByteArray& bytes, TFileEncoding detected, QString& text, TTextFileFormat& format) {
@@ -50,6 +108,7 @@ void DecodeTextFile(const QByteArray& bytes, TFileEncoding detected, QString& te
       format.encoding = detected;
       format.bom = true;
       text = Utf16Units(bytes.mid(2), detected == feUTF16LE);
+      if (bytes.size() % 2 == 1) format.oddByte = bytes.right(1);
       break;
     case feUTF7:
       format.bom = true;
@@ -65,9 +124,9 @@ void DecodeTextFile(const QByteArray& bytes, TFileEncoding detected, QString& te
       }
       break;
   }
-  const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
-  format.crlf = firstBreak > 0 && text.at(firstBreak - 1) == QLatin1Char('\r');
-  if (format.crlf) text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  SplitLineEnds(text, format);
+  format.crlf = !format.lineEnds.isEmpty() && format.lineEnds.constFirst() == QLatin1String("\r\n");
+  format.clean = EncodeTextFile(text, format) == bytes;
 }
 
 bool ReadTextFileForEditing(const QString& file, QString& text, TTextFileFormat& format, QString& error) {
@@ -86,13 +145,12 @@ bool ReadTextFileForEditing(const QString& file, QString& text, TTextFileFormat&
 }
 
 QByteArray EncodeTextFile(const QString& text, const TTextFileFormat& format) {
-  QString lines = text;
-  if (format.crlf) lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  const QString lines = WithLineEnds(text, format);
   switch (format.encoding) {
     case feUTF16LE:
-      return (format.bom ? QByteArray("\xFF\xFE", 2) : QByteArray()) + Utf16Bytes(lines, true);
+      return (format.bom ? QByteArray("\xFF\xFE", 2) : QByteArray()) + Utf16Bytes(lines, true) + format.oddByte;
     case feUTF16BE:
-      return (format.bom ? QByteArray("\xFE\xFF", 2) : QByteArray()) + Utf16Bytes(lines, false);
+      return (format.bom ? QByteArray("\xFE\xFF", 2) : QByteArray()) + Utf16Bytes(lines, false) + format.oddByte;
     case feANSI:
       return EncodeAnsi(lines);
     case feUTF7:  // never written; see DecodeTextFile
@@ -117,6 +175,13 @@ bool WriteTextFileWhole(const QString& file, const QByteArray& bytes, QString& e
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) {
     error = QStringLiteral("Die Datei '%1' kann nicht geschrieben werden: %2").arg(file, out.errorString());
+    return false;
+  }
+  // An existing file keeps its rights (QSaveFile carries them over); a new
+  // one gets the rule's.
+  if (!info.exists() && !out.setPermissions(FileAccessPermissions(FileAccessFor(file)))) {
+    error = QStringLiteral("Die Datei '%1' kann nicht geschrieben werden: %2").arg(file, out.errorString());
+    out.cancelWriting();
     return false;
   }
   if (out.write(bytes) != bytes.size()) {

@@ -5,13 +5,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "core/base/FileUtils.h"
 
 struct TTextFileFormat {
   TFileEncoding encoding = feUTF8;
   bool bom = false;   // written with its byte-order mark
-  bool crlf = false;  // lines end in CR LF
+  bool crlf = false;  // new lines end in CR LF (the file's first line end)
+  // As read: every line (without its end) and its end ("\r\n", "\n" or
+  // "\r"; the last line may have none), so that the lines the user left
+  // keep theirs.
+  QStringList lines;
+  QStringList lineEnds;
+  // An odd last byte of a UTF-16 file, written back after the text.
+  QByteArray oddByte;
+  // The text writes back to the very bytes that were read. False when
+  // bytes could not be decoded (they would be saved as U+FFFD) or the
+  // encoding is not written any more (UTF-7).
+  bool clean = true;
 };
 
 // A new text: UTF-8 without byte-order mark, LF line ends.
@@ -27,7 +39,10 @@ void DecodeTextFile(const QByteArray& bytes, TFileEncoding detected, QString& te
 // False with a German reason when the file cannot be read.
 bool ReadTextFileForEditing(const QString& file, QString& text, TTextFileFormat& format, QString& error);
 
-// The bytes of text (with "\n" line ends) in the format.
+// The bytes of text (with "\n" line ends) in the format. A line that is
+// as it was read keeps its line end, counted from the start of the text or,
+// after the lines the user changed, from its end; a line the user added
+// takes the end of the line at its place, else the file's first one.
 QByteArray EncodeTextFile(const QString& text, const TTextFileFormat& format);
 
 // Whether the format's encoding can hold every character of the text.

@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
+
+#include "core/base/FileUtils.h"
 
 namespace {
 
@@ -37,4 +41,20 @@ bool CreateFileWithAccess(const QString& file, TFileAccess access) {
   const bool ok = ::fchmod(fd, ModeOf(access)) == 0;
   ::close(fd);
   return ok;
+}
+
+TFileAccess FileAccessFor(const QString& file) {
+  return IsInTempDir(file) ? TFileAccess::Private : TFileAccess::Shared;
+}
+
+bool CreateDataFolder(const QString& folder) {
+  const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (QFileInfo(path).isDir()) return true;
+  const QString parent = QFileInfo(path).absolutePath();
+  if (parent != path && !CreateDataFolder(parent)) return false;
+  const QByteArray name = QFile::encodeName(path);
+  constexpr mode_t kMode = S_ISGID | 0770;
+  if (::mkdir(name.constData(), kMode) != 0) return errno == EEXIST && QFileInfo(path).isDir();
+  // mkdir narrows the mode by the umask; the folder gets it exactly.
+  return ::chmod(name.constData(), kMode) == 0;
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/state/KibDat.h"
@@ -85,6 +86,13 @@ CopyOutcome CopyOne(const QString& source, const QString& target, bool newerOnly
   // leaves a half target behind.
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly)) return CopyOutcome::Failed;
+  // The copy gets the rights of a file at its place, not the source's: a
+  // planning file made from a template holds pupils' data.
+  if (!out.setPermissions(FileAccessPermissions(FileAccessFor(target)))) {
+    out.cancelWriting();
+    out.commit();
+    return CopyOutcome::Failed;
+  }
   QByteArray buffer(1 << 16, Qt::Uninitialized);
   for (;;) {
     const qint64 got = in.read(buffer.data(), buffer.size());
@@ -101,7 +109,6 @@ CopyOutcome CopyOne(const QString& source, const QString& target, bool newerOnly
     }
   }
   if (!out.commit()) return CopyOutcome::Failed;
-  QFile::setPermissions(target, in.permissions());
   // The copy keeps the source's time, so a later newer-only copy sees both
   // as equal.
   QFile stamp(target);
@@ -323,7 +330,11 @@ bool OpenTextFile(const QString& file, QFile& textFile, int mode) {
   textFile.setFileName(file);
   const QIODevice::OpenMode how =
       mode == 1 ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text;
-  if (textFile.open(how)) return true;
+  // A file written anew holds what the program writes into it: the rule's
+  // rights, set before the first byte.
+  const bool rights =
+      mode == 1 || (CreateFileWithAccess(file, FileAccessFor(file)) && ApplyFileAccess(file, FileAccessFor(file)));
+  if (rights && textFile.open(how)) return true;
   ShowTaskMessage(QStringLiteral("Die Datei\n") + file + QString::fromUtf8("\nkann nicht geöffnet werden!"), mtError,
                   mbOK);
   return false;
@@ -343,10 +354,7 @@ void AppendFileToText(QFile& textFile, const QString& file) {
 }
 
 void AppendFilesToFile(const QString& target, const QString& first, const QString& second, const QString& line) {
-  if (!QFileInfo::exists(target)) {
-    QFile create(target);
-    if (!create.open(QIODevice::WriteOnly)) return;
-  }
+  if (!QFileInfo::exists(target) && !CreateFileWithAccess(target, FileAccessFor(target))) return;
   if (IsFileLocked(target, QString(), false)) return;
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) return;

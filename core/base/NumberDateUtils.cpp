@@ -40,7 +40,8 @@ void ResetUtilsLocale() {
 
 QLocale UtilsLocale() {
   QMutexLocker lock(&StateMutex());
-  return LocaleOverride().value_or(QLocale());
+  // German whatever the system locale: the texts the program builds are.
+  return LocaleOverride().value_or(QLocale(QLocale::German, QLocale::Germany));
 }
 
 QString DecimalSeparator() { return UtilsLocale().decimalPoint(); }

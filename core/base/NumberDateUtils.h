@@ -11,7 +11,8 @@
 
 // --- locale and clock ---------------------------------------------------
 // Decimal separator and date/time formats come from this locale; by default
-// the program's QLocale(). An explicit one stays until reset.
+// German (Germany), whatever the system locale. An explicit one stays until
+// reset.
 void SetUtilsLocale(const QLocale& locale);
 void ResetUtilsLocale();
 QLocale UtilsLocale();

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "core/base/FileAccess.h"
 #include "core/output/HtmlPages.h"
 
 namespace {
@@ -296,7 +297,7 @@ bool WriteWholeFile(const QString& file, const QByteArray& content, QString* err
     if (error) *error = f.errorString();
     return false;
   }
-  if (permissions && !f.setPermissions(*permissions)) {
+  if (!f.setPermissions(permissions ? *permissions : FileAccessPermissions(FileAccessFor(file)))) {
     if (error) *error = f.errorString();
     f.cancelWriting();
     return false;
@@ -324,10 +325,11 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
     return false;
   }
   // A temporary file is private to its owner; the export gets the rights
-  // an existing target had, else those of an ordinary new file.
-  tmp.setPermissions(permissions       ? *permissions
-                     : target.exists() ? QFile::permissions(file)
-                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  // of the file-access rule.
+  if (!tmp.setPermissions(permissions ? *permissions : FileAccessPermissions(FileAccessFor(file)))) {
+    if (error) *error = tmp.errorString();
+    return false;
+  }
   tmp.close();
   const QByteArray tmpName = QFile::encodeName(tmp.fileName());
 

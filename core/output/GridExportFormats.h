@@ -37,12 +37,14 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
 
 // An .xlsx workbook with one sheet: header row bold, texts as texts, cell
 // colours, column widths. False with a reason when it could not be written;
-// the target is then left as it was.
+// the target is then left as it was. Without permissions the workbook gets
+// those of the file-access rule.
 bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Writes bytes as the whole new content of `file`. False with a reason on
 // any I/O error; the target is then left as it was.
-// With permissions, the new file gets them before anything is written.
+// The new file gets the permissions (without: those of the file-access
+// rule) before anything is written.
 bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);

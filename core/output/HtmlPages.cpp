@@ -3,19 +3,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QVector>
 
+#include "core/base/FileAccess.h"
 #include "core/state/ProgramGlobals.h"
 
 namespace {
 
-// Marks a cell text as markup written by the program. A Unicode
-// noncharacter is reserved for internal use and never comes from data.
-constexpr char16_t kMarkupMark = u'\uFDD0';
+// Marks a cell text as markup written by the program: a Unicode
+// noncharacter followed by a key drawn once per run. A text read from data
+// may hold the noncharacter, but never the key, so only cells the program
+// builds with HtmlMarkupCell become markup.
+const QString& MarkupMark() {
+  static const QString mark = [] {
+    QString m(1, QChar(u'\uFDD0'));
+    for (int i = 0; i < 4; ++i)
+      m += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return m;
+  }();
+  return mark;
+}
 
 // An id that can be written unquoted into an attribute list.
 bool isPlainId(const QString& id) {
@@ -95,7 +107,7 @@ QString HtmlEncodeUmlauts(const QString& text) {
 
 QString HtmlEscape(const QString& text) { return text.toHtmlEscaped(); }
 
-QString HtmlMarkupCell(const QString& html) { return QChar(kMarkupMark) + html; }
+QString HtmlMarkupCell(const QString& html) { return MarkupMark() + html; }
 
 QString HtmlAttributedCell(const QString& text, const QString& id, const QString& attributes) {
   // A "~" of the text must not read as the end of an id.
@@ -136,8 +148,8 @@ void WriteHtmlLine(QTextStream& out, const QString& text) {
 QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const THtmlColumns& centred,
                       const THtmlColumns& rightAligned) {
   QString raw = cellText;
-  const bool markup = raw.startsWith(QChar(kMarkupMark));
-  if (markup) raw.remove(0, 1);
+  const bool markup = raw.startsWith(MarkupMark());
+  if (markup) raw.remove(0, MarkupMark().size());
   // The separator is replaced before trimming so that a trailing one
   // shrinks the way the encoded text would.
   QString t = raw.replace(SpaltenTrenner, QStringLiteral(" - ")).trimmed();
@@ -221,6 +233,10 @@ bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QStri
   // Written as a whole: a failed write leaves the old page in place.
   QSaveFile target(file);
   if (!target.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+  if (!target.setPermissions(FileAccessPermissions(FileAccessFor(file)))) {
+    target.cancelWriting();
+    return false;
+  }
   QTextStream out(&target);
   out.setEncoding(QStringConverter::Utf8);
 
@@ -274,6 +290,7 @@ QByteArray HtmlFrameText(const QString& folder, const QString& name) {
 }
 
 bool AppendHtmlLine(const QString& text, const QString& file) {
+  if (!CreateFileWithAccess(file, FileAccessFor(file))) return false;
   QFile f(file);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
   const QByteArray line = HtmlEncodeUmlauts(text).toUtf8() + '\n';

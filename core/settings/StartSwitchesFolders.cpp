@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
@@ -28,10 +29,12 @@ bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 bool isDir(const QString& path) { return QFileInfo(path).isDir(); }
 
 // One level only: a folder whose parent is missing stays missing, and the
-// first file operation in it reports the failure.
+// first file operation in it reports the failure. A data folder is open to
+// the group of staff accounts that share the base folder.
 void makeFolder(const QString& folder) {
   if (isDir(folder)) return;
-  if (!QDir().mkdir(folder)) qWarning("Kibano: folder %s could not be created", qUtf8Printable(folder));
+  if (!isDir(QFileInfo(QDir::cleanPath(folder)).absolutePath()) || !CreateDataFolder(folder))
+    qWarning("Kibano: folder %s could not be created", qUtf8Printable(folder));
 }
 
 void reportMissing(const QString& title, const QString& instruction, const QString& file, const QString& folder) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/FileAccess.h"
 #include "core/base/TextUtils.h"
 #include "platform/SqlDb.h"
 
@@ -36,6 +37,11 @@ void CreateKibDBVorlage(const QString& file) {
   const QString tmp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new");
   removeWithJournal(tmp);
   try {
+    // Made empty with the rule's rights first: SQLite would create it open
+    // to every account.
+    if (!CreateFileWithAccess(tmp, TFileAccess::Shared))
+      throw kib::SqlError(SQLITE_CANTOPEN, QStringLiteral("Vorlagendatei '%1' kann nicht geschrieben werden: %2")
+                                               .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
     kib::SqlDb db;
     db.open(tmp, {}, kib::SqlDb::OpenMode::ReadWriteCreate);
     db.exec(KibDBSchemaSql());

@@ -137,6 +137,7 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
   for (int i = 0; i < 4; ++i) {
     kurse->addWidget(new QLabel(titel[i], this), 0, 2 * i);
     m_kursFeld[i] = new QLabel(this);
+    m_kursFeld[i]->setTextFormat(Qt::PlainText);
     m_kursFeld[i]->setAutoFillBackground(true);
     m_kursFeld[i]->setVisible(false);
     kurse->addWidget(m_kursFeld[i], 0, 2 * i + 1);

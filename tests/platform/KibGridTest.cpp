@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -89,6 +91,29 @@ struct PupilGrid {
 struct GridFixture : ::testing::Test, PupilGrid {};
 
 }  // namespace
+
+// Hints are made from data: a name that looks like markup is shown as it is
+// written, in a cell's hint and in a column's.
+TEST_F(GridFixture, HintsAreShownAsText) {
+  const QString name = "<h1 style=\"color:red\">GROSS</h1>";
+  grid.setHintCallback([&](int, const QString&) { return name; });
+  grid.resize(500, 300);
+  grid.show();
+  QCoreApplication::processEvents();
+  const QRect cell = grid.view()->visualRect(grid.view()->model()->index(0, 0));
+  QHelpEvent cellHint(QEvent::ToolTip, cell.center(), grid.view()->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(grid.view()->viewport(), &cellHint);
+  EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
+  EXPECT_TRUE(QToolTip::text().contains("&lt;h1")) << QToolTip::text().toStdString();
+  QToolTip::hideText();
+
+  QHeaderView* header = grid.view()->horizontalHeader();
+  const QPoint mitte(header->sectionViewportPosition(0) + 5, header->height() / 2);
+  QHelpEvent headerHint(QEvent::ToolTip, mitte, header->viewport()->mapToGlobal(mitte));
+  QApplication::sendEvent(header->viewport(), &headerHint);
+  EXPECT_TRUE(QToolTip::text().contains("&lt;h1")) << QToolTip::text().toStdString();
+  QToolTip::hideText();
+}
 
 TEST_F(GridFixture, KeysKeepTheirColumnsWhenColumnsAreHiddenAndMoved) {
   grid.setColumnHidden("V", true);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -33,4 +34,15 @@ TEST(QtGermanTranslation, FileDialogAndStandardButtonsAreGerman) {
   EXPECT_TRUE(texts.contains(QStringLiteral("Speichern"))) << texts.join('|').toStdString();
   EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join('|').toStdString();
   dialog.close();
+}
+
+// Qt's editors and formats follow the default locale: German whatever the
+// system's.
+TEST(QtGermanTranslation, GermanLocaleWhateverTheSystemLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale::c());
+  kib::UseGermanLocale();
+  EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat), QStringLiteral("13.12.26"));
+  EXPECT_EQ(QLocale().toString(2.5, 'f', 1), QStringLiteral("2,5"));
+  QLocale::setDefault(previous);
 }

@@ -166,6 +166,30 @@ TEST_F(TextEditorTest, CharactersOutsideTheFilesEncodingAreNeverReplaced) {
   EXPECT_FALSE(w.Geaendert());
 }
 
+// Bytes that are no UTF-8 in a file with a UTF-8 signature would be saved
+// as replacement characters: saving asks first, and "Nein" writes nothing.
+TEST_F(TextEditorTest, FileThatDidNotReadCleanlyIsSavedOnlyAfterAQuestion) {
+  const QByteArray bytes(
+      "\xEF\xBB\xBF"
+      "Gr\xF6\xDF"
+      "e\r\nZeile\n");
+  WriteAll(protocol, bytes);
+  TFTextEditor w;
+  w.LadeDatei(protocol);
+  Type(w.Editor(), QStringLiteral("x"));
+  {
+    kibtest::DialogScript script({mrNo});
+    EXPECT_FALSE(w.Speichern());
+    ASSERT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(ReadAll(protocol), bytes);
+  {
+    kibtest::DialogScript script({mrYes});
+    EXPECT_TRUE(w.Speichern());
+  }
+  EXPECT_EQ(ReadAll(protocol), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("xGr\uFFFD\uFFFDe\r\nZeile\n").toUtf8());
+}
+
 TEST_F(TextEditorTest, NewTextIsSavedUnderAChosenNameAndCancellingKeepsItOpen) {
   TFTextEditor w;
   w.LadeDatei(dir.filePath("fehlt.txt"));  // a missing file loads nothing

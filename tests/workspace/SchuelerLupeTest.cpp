@@ -3,6 +3,8 @@
 // that compute what it shows.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -21,6 +23,7 @@
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 #include "tools/demoschool/DemoSchool.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "workspace/dialogs/SchuelerLupe.h"
@@ -322,6 +325,47 @@ TEST_F(SchuelerLupeTest, ExcelExportOfThePageWithItsDialog) {
   ASSERT_EQ(nein.shown().size(), 1);
   EXPECT_TRUE(nein.shown()[0].content.contains(S("existiert bereits - Überschreiben ?")) ||
               nein.shown()[0].instruction.contains(S("existiert bereits - Überschreiben ?")));
+}
+
+// A warning grade is stored as "!5" and shown as "5": the exports write
+// what the grid shows, and the file in the temporary folder is the
+// signed-in account's alone.
+TEST_F(SchuelerLupeTest, ExportsWriteWhatTheGridShows) {
+  conZenrol()->execute(
+      "UPDATE SchuelerLeistungsdaten SET NotenKrz = '5', Warnung = '+', Warndatum = '01.12.2025' "
+      "WHERE Abschnitt_ID = 880003 AND Fach_ID = 903");
+  OpenSchuelerLupe(kAnna, QString());
+  TFSchuelerLupe* l = SchuelerLupe();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(Spalte(l->GridAktuell(), "Note"), (QStringList{"1", "E3", "5", "A"}));
+  ASSERT_TRUE(l->SeitenTabelle(0).text(2, 3).startsWith("!")) << "the stored marker";
+  const kib::GridTable t = l->ExportTabelle();
+  QStringList noten;
+  for (int r = 1; r < t.rowCount(); ++r) noten << t.text(2, r);
+  EXPECT_EQ(noten, (QStringList{"1", "E3", "5", "A"}));
+  kibtest::DialogScript dialogs({1});
+  const QString datei = l->ExcelExport();
+  ASSERT_FALSE(datei.isEmpty());
+  EXPECT_EQ(kibtest::FileMode(datei), 0600);
+}
+
+// Names are data: a name that looks like markup is shown as it is written,
+// in the name panel and in the title.
+TEST_F(SchuelerLupeTest, NamesAreShownAsText) {
+  const QString name = "<h1 style=\"color:red\">GROSS</h1>";
+  KibDat.dicSchueler[kBen].Nachname = name;
+  KibDat.dicSchueler[kBen].VorNachName = name + ", Ben";
+  OpenSchuelerLupe(kBen, QString());
+  TFSchuelerLupe* l = SchuelerLupe();
+  ASSERT_NE(l, nullptr);
+  QStringList texte;
+  for (QLabel* label : l->NamenPanel()->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    texte << label->text();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+  EXPECT_TRUE(texte.contains(name)) << texte.join('|').toStdString();
+  EXPECT_TRUE(l->windowTitle().contains(name));
 }
 
 TEST_F(SchuelerLupeTest, SamePupilAgainOnlyMarksTheSubject) {

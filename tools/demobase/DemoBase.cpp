@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/base/FileAccess.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/Rights.h"
 #include "core/settings/SettingsFiles.h"
@@ -27,7 +28,7 @@ bool PrepareDemoBase(const QString& svFolder, const QString& zenrolFile, const S
   const QString sv = QDir(svFolder).absolutePath() + QStringLiteral("/Kibano/");
   for (const char* sub :
        {"", "DB/", "Ini/", "Temp/", "Prot/", "Archiv/", "Reports/", "Profile/", "Vorlagen/", "Hilfe/"})
-    if (!QDir().mkpath(sv + QLatin1String(sub))) return fail(error, QStringLiteral("Ordner ") + sv + sub);
+    if (!CreateDataFolder(sv + QLatin1String(sub))) return fail(error, QStringLiteral("Ordner ") + sv + sub);
   K.SVPath = sv;
   K.DBPath = sv + QStringLiteral("DB/");
   K.IniPath = sv + QStringLiteral("Ini/");
@@ -42,7 +43,10 @@ bool PrepareDemoBase(const QString& svFolder, const QString& zenrolFile, const S
   }
 
   const QString plan = K.DBPath + QStringLiteral("Kibano_%1_%2.DB3").arg(school.schuljahr).arg(school.abschnitt);
-  if (!QFileInfo::exists(plan) && !WriteSqliteFile(plan, KibDBSchemaSql(), PlanningTables(school), error)) return false;
+  if (!QFileInfo::exists(plan)) {
+    if (!WriteSqliteFile(plan, KibDBSchemaSql(), PlanningTables(school), error)) return false;
+    if (!ApplyFileAccess(plan, TFileAccess::Shared)) return fail(error, QStringLiteral("Rechte von ") + plan);
+  }
 
   TKursProfil profil;
   profil.KursArten = QString::fromLatin1(kDemoKursarten);

@@ -179,6 +179,9 @@ void TFSchuelerLupe::Aufbauen() {
   auto* namen = new QVBoxLayout;
   m_nachname = new QLabel(m_gbSchuelerInfo);
   m_vorname = new QLabel(m_gbSchuelerInfo);
+  // Names are data, never markup.
+  m_nachname->setTextFormat(Qt::PlainText);
+  m_vorname->setTextFormat(Qt::PlainText);
   QFont f = m_nachname->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() + 2);
@@ -551,7 +554,8 @@ void TFSchuelerLupe::ZeichneQuerschnitt(const tNotenQuerschnitt& q) {
   m_chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(x);
   series->attachAxis(y);
-  m_chart->setTitle(q.Titel);
+  // A chart title is rich text; the subject in it is data.
+  m_chart->setTitle(q.Titel.toHtmlEscaped());
 }
 
 void TFSchuelerLupe::ZeichneLaengsschnitt(const tNotenLaengsschnitt& l) {
@@ -586,7 +590,7 @@ void TFSchuelerLupe::ZeichneLaengsschnitt(const tNotenLaengsschnitt& l) {
     s->attachAxis(x);
     s->attachAxis(y);
   }
-  m_chart->setTitle(l.Titel);
+  m_chart->setTitle(l.Titel.toHtmlEscaped());
 }
 
 QList<double> TFSchuelerLupe::Balkenwerte() const {
@@ -623,6 +627,8 @@ void TFSchuelerLupe::DruckeDiagramm() {
 
 // --- toolbar ---------------------------------------------------------------------
 
+kib::GridTable TFSchuelerLupe::ExportTabelle() const { return LupeAnzeigeTabelle(m_tabellen[m_pages->currentIndex()]); }
+
 QString TFSchuelerLupe::ExcelExport() {
   const int seite = m_pages->currentIndex();
   const QString name = KibDat.SchuelerLeistungsdaten.Name.isEmpty() ? windowTitle().section(u':', 1).trimmed()
@@ -633,7 +639,7 @@ QString TFSchuelerLupe::ExcelExport() {
                       mbYes | mbNo) != mrYes)
     return QString();
   QString fehler;
-  if (!GridToXlsxFile(m_tabellen[seite], datei, &fehler)) {
+  if (!GridToXlsxFile(ExportTabelle(), datei, &fehler)) {
     ShowTaskMessage(QStringLiteral("Fehler beim Export nach ") + datei + QStringLiteral(": ") + fehler, mtError, mbOK);
     return QString();
   }
@@ -643,11 +649,11 @@ QString TFSchuelerLupe::ExcelExport() {
   return datei;
 }
 
-void TFSchuelerLupe::StandardExport() { GridStandardExport(m_tabellen[m_pages->currentIndex()], u' ', QString()); }
+void TFSchuelerLupe::StandardExport() { GridStandardExport(ExportTabelle(), u' ', QString()); }
 
 void TFSchuelerLupe::DruckVorschau() {
   QTextDocument doc;
-  doc.setHtml(GridToHtmlDocument(m_tabellen[m_pages->currentIndex()], windowTitle()));
+  doc.setHtml(GridToHtmlDocument(ExportTabelle(), windowTitle()));
   QPrintPreviewDialog dlg(this);
   connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* printer) { doc.print(printer); });
   dlg.exec();

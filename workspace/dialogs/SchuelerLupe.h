@@ -65,7 +65,9 @@ class TFSchuelerLupe : public QWidget {
   QAction* AktionLaengsschnitt() const { return m_actLaengs; }
   QMenu* DiagrammMenue() const { return m_chartMenu; }
 
-  // The toolbar actions.
+  // The toolbar actions. The exports and the print write the current page
+  // as its grid shows it.
+  kib::GridTable ExportTabelle() const;
   QString ExcelExport();  // the file written, empty when nothing was written
   void StandardExport();
   void DruckVorschau();

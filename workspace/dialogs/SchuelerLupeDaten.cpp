@@ -155,6 +155,17 @@ QString LupeAnzeigeText(const QString& text, bool fachSpalte) {
   return t;
 }
 
+kib::GridTable LupeAnzeigeTabelle(const kib::GridTable& table) {
+  kib::GridTable shown = table;
+  const int kopf = table.hasHeader ? 1 : 0;
+  for (int r = kopf; r < shown.rowCount(); ++r)
+    for (int c = 0; c < shown.rows[r].size(); ++c) {
+      kib::GridCell& cell = shown.rows[r][c];
+      cell.text = LupeAnzeigeText(cell.text, table.hasHeader && c == 1);
+    }
+  return shown;
+}
+
 void NotenZellFarben(const QString& text, QColor& vorne, QColor& hinten) {
   vorne = QColor();
   hinten = QColor();

@@ -67,6 +67,10 @@ tNotenLaengsschnitt NotenLaengsschnittUebersicht(const kib::GridTable& grid, int
 // A cell text as shown: a leading "!" is dropped, so is a leading "#" unless
 // it is the whole text; in the subject column only the first line.
 QString LupeAnzeigeText(const QString& text, bool fachSpalte = false);
+// The table as its grid shows it (every cell below the header row through
+// LupeAnzeigeText, the subject column of a table with header as such): what
+// the exports and the print write.
+kib::GridTable LupeAnzeigeTabelle(const kib::GridTable& table);
 // Foreground (green/red or invalid) and background (tooltip colour, yellow
 // for a warning "!", or invalid) of a grade cell.
 void NotenZellFarben(const QString& text, QColor& vorne, QColor& hinten);

@@ -302,6 +302,8 @@ void TKursWahlenGrid::Aufbauen() {
   lay->setContentsMargins(0, 0, 0, 0);
   m_lFilter = new QLabel(this);
   m_lFilter->setObjectName(QStringLiteral("LFilter"));
+  // The filter names pupils and courses: data, never markup.
+  m_lFilter->setTextFormat(Qt::PlainText);
   m_lFilter->setToolTip(U("Filter für Kurswahlen - Löschen: Doppelklicken"));
   m_lFilter->hide();
   m_lFilter->installEventFilter(this);

@@ -1,5 +1,8 @@
 #include "zenrol/sync/SchuelerLeistungsdaten.h"
 
+#include <QSaveFile>
+
+#include "core/base/FileAccess.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/DictionaryLookups.h"
 #include "core/planning/Lookups.h"
@@ -196,7 +199,13 @@ QByteArray SchulLogoBytes() {
 bool SaveSchulLogo(const QString& file) {
   QImage logo;
   if (!GetSchulLogo(logo)) return false;
-  return logo.save(file, "JPEG");
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(FileAccessPermissions(FileAccessFor(file)))) return false;
+  if (!logo.save(&out, "JPEG")) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
 }
 
 bool GetSchulLogo(QImage& logo) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -82,6 +83,57 @@ TEST(EditableTextFile, UnwritableTextIsDetectedAndUtf7IsWrittenAsUtf8) {
   DecodeTextFile(QByteArray("+/v8-Gr+APY-+AN8-e"), feUTF7, text, format);
   EXPECT_EQ(text, QStringLiteral("Größe"));
   EXPECT_EQ(EncodeTextFile(text, format), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Größe").toUtf8());
+}
+
+// Each line keeps the end it was read with, also next to lines the user
+// changed, added or removed; a new line takes the file's first end.
+TEST(EditableTextFile, EditedTextKeepsEachLinesEnd) {
+  const QByteArray bytes("eins\r\nzwei\ndrei\rvier\r\nf\xC3\xBCnf");
+  const struct {
+    const char* name;
+    std::function<QString(QString)> edit;
+    QByteArray expected;
+  } cases[] = {
+      {"unchanged", [](QString t) { return t; }, bytes},
+      {"line changed", [](QString t) { return t.replace("drei", "DREI"); }, "eins\r\nzwei\nDREI\rvier\r\nf\xC3\xBCnf"},
+      {"line added in the middle", [](QString t) { return t.replace("zwei\n", "zwei\nneu\n"); },
+       "eins\r\nzwei\nneu\ndrei\rvier\r\nf\xC3\xBCnf"},
+      {"line removed", [](QString t) { return t.replace("zwei\n", ""); }, "eins\r\ndrei\rvier\r\nf\xC3\xBCnf"},
+      {"line added at the end", [](QString t) { return t + "\nsechs\n"; },
+       "eins\r\nzwei\ndrei\rvier\r\nf\xC3\xBCnf\r\nsechs\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text;
+    TTextFileFormat format;
+    DecodeTextFile(bytes, feANSI, text, format);
+    ASSERT_EQ(text, QString::fromUtf8("eins\nzwei\ndrei\nvier\nfünf"));
+    EXPECT_TRUE(format.clean);
+    EXPECT_EQ(EncodeTextFile(c.edit(text), format), c.expected);
+  }
+}
+
+// A file that does not read back to its bytes says so; the odd last byte of
+// a UTF-16 file is kept.
+TEST(EditableTextFile, BytesThatDoNotDecodeAreNoticedAndAnOddUtf16ByteIsKept) {
+  QString text;
+  TTextFileFormat format;
+  DecodeTextFile(QByteArray("\xEF\xBB\xBFGr\xF6\xDF"
+                            "e"),
+                 feUTF8, text, format);
+  EXPECT_FALSE(format.clean);
+
+  const QByteArray utf16(
+      "\xFF\xFE"
+      "A\0\n\0B\0\x07",
+      9);
+  DecodeTextFile(utf16, feUTF16LE, text, format);
+  EXPECT_EQ(text, QStringLiteral("A\nB"));
+  EXPECT_TRUE(format.clean);
+  EXPECT_EQ(EncodeTextFile(text, format), utf16);
+  EXPECT_EQ(EncodeTextFile(text + "C", format), QByteArray("\xFF\xFE"
+                                                           "A\0\n\0B\0C\0\x07",
+                                                           11));
 }
 
 TEST(EditableTextFile, FailedWritesLeaveTheOldFileAndSayWhy) {

@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <functional>
 
 #include <sys/stat.h>
 
+#include "core/base/EditableTextFile.h"
 #include "core/base/FileAccess.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "tests/support/DialogScript.h"
@@ -222,6 +226,81 @@ TEST_F(BaseUtils2Files, FileAccessModesHoldWhateverTheUmask) {
   EXPECT_EQ(kibtest::FileMode(f), 0600);
   EXPECT_FALSE(ApplyFileAccess(path("fehlt"), TFileAccess::Shared));
   EXPECT_FALSE(CreateFileWithAccess(path("kein/Ordner"), TFileAccess::Shared));
+}
+
+// Every way the program writes a file gives it the rule's rights, not the
+// umask's nor a template's; a file in the temporary folder is private.
+TEST_F(BaseUtils2Files, WrittenFilesAndMadeFoldersFollowTheFileAccessRule) {
+  const mode_t old = ::umask(022);
+  const QString vorlage = write("Vorlage.DB", "vorlage");
+  ASSERT_EQ(::chmod(QFile::encodeName(vorlage).constData(), 0644), 0);
+  const QString alt = write("alt.Txt", "alt");
+  ASSERT_EQ(::chmod(QFile::encodeName(alt).constData(), 0644), 0);
+  QTemporaryFile imTemp(QDir::tempPath() + "/kib_export_XXXXXX.txt");
+  ASSERT_TRUE(imTemp.open());
+  const QString export_ = imTemp.fileName();
+  imTemp.close();
+  ASSERT_TRUE(QFile::remove(export_));
+
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> writer;
+    QString file;
+    int mode;
+  } cases[] = {
+      {"copy of a template", [&](const QString& f) { return CopyFileChecked(vorlage, f, false); }, path("Plan.DB3"),
+       0660},
+      {"text file written anew",
+       [](const QString& f) {
+         QFile t;
+         return OpenTextFile(f, t, 2);
+       },
+       path("Prot/Prognose.Txt"), 0660},
+      {"text file of an earlier version written anew",
+       [](const QString& f) {
+         QFile t;
+         return OpenTextFile(f, t, 2);
+       },
+       alt, 0660},
+      {"files joined",
+       [&](const QString& f) {
+         AppendFilesToFile(f, vorlage, QString(), "x");
+         return true;
+       },
+       path("Prot/Zusammen.Txt"), 0660},
+      {"new text written whole",
+       [](const QString& f) {
+         QString e;
+         return WriteTextFileWhole(f, "neu", e);
+       },
+       path("Prot/Abgleich.Txt"), 0660},
+      {"text written whole in the temporary folder",
+       [](const QString& f) {
+         QString e;
+         return WriteTextFileWhole(f, "x", e);
+       },
+       export_, 0600},
+  };
+  ASSERT_TRUE(CreateDataFolder(path("Prot")));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.writer(c.file));
+    EXPECT_EQ(kibtest::FileMode(c.file), c.mode);
+  }
+  QFile::remove(export_);
+
+  // Folders are made with every missing level, open to the group and
+  // passing the group on; an existing folder is left alone.
+  ASSERT_TRUE(CreateDataFolder(path("a/b/c/")));
+  for (const char* f : {"Prot", "a", "a/b", "a/b/c"}) EXPECT_EQ(kibtest::FileMode(path(f)), 02770) << f;
+  ASSERT_EQ(::chmod(QFile::encodeName(path("a")).constData(), 0750), 0);
+  EXPECT_TRUE(CreateDataFolder(path("a")));
+  EXPECT_EQ(kibtest::FileMode(path("a")), 0750);
+  EXPECT_FALSE(CreateDataFolder(vorlage + "/unter"));
+  ::umask(old);
+
+  EXPECT_EQ(FileAccessFor(QDir::tempPath() + "/x.xlsx"), TFileAccess::Private);
+  EXPECT_EQ(FileAccessFor(path("x.xlsx")), TFileAccess::Shared);
 }
 
 TEST_F(BaseUtils2Files, HiddenFilesAreCopiedListedAndFound) {

@@ -162,6 +162,21 @@ TEST_F(BaseUtils2Dates, DateAndTimeTextsFollowTheClockAndLocale) {
   EXPECT_EQ(TextToDateTime(DateTimeToText(when)), when);
 }
 
+// The texts the program builds are German also when the system's locale is
+// the C locale (a server's, a fresh account's).
+TEST_F(BaseUtils2Dates, TextsAreGermanUnderTheCLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale::c());
+  ResetUtilsLocale();
+  FixNow(2026, 12, 13, 9, 5, 7);
+  EXPECT_EQ(GetDateStr(), U("13.12.2026"));
+  EXPECT_EQ(GetTimeStr(false), U("09:05:07"));
+  EXPECT_EQ(DateTimeToText(NowDateTime()), U("13.12.2026 09:05:07"));
+  EXPECT_EQ(DecimalSeparator(), U(","));
+  EXPECT_EQ(FloatToFixedStr(15, 2, 2.5), U("2,50"));
+  QLocale::setDefault(previous);
+}
+
 TEST_F(BaseUtils2Dates, DateTextDiffUsesPackedFileTimes) {
   const QString t0 = U("01.01.2020 10:00:00");
   // Two-second steps: one second apart is no difference.

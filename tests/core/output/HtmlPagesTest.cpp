@@ -92,6 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "<td >td:onmouseover=alert(1);X</td>"},
         CellCase{"DataIdMarkerIsText", "~evil~<b>x", false, {}, {}, "<td >~evil~&lt;b&gt;x</td>"},
+        // Nor can a text that starts with the noncharacter of markup cells:
+        // only a cell the program builds is markup.
+        CellCase{"DataWithTheMarkupCharacterIsText",
+                 QString(QChar(0xFDD0)) + "td:onmouseover=alert(1);<b>X</b>",
+                 false,
+                 {},
+                 {},
+                 QString("<td >") + QChar(0xFDD0) + "td:onmouseover=alert(1);&lt;b&gt;X&lt;/b&gt;</td>"},
         CellCase{"AttributedCell",
                  HtmlAttributedCell("<b>~a~ td:x;", "k7", "bgcolor=red"),
                  false,
@@ -191,6 +199,8 @@ TEST_F(GridToHtml, MarkersInDataAreWrittenEscaped) {
   EXPECT_TRUE(html.contains("<td >~evil~&lt;script&gt;</td>")) << html.toStdString();
   EXPECT_FALSE(html.contains("<td onmouseover"));
   EXPECT_FALSE(html.contains("id=evil"));
+  // A page of pupils' data is for the group of staff accounts only.
+  EXPECT_EQ(kibtest::FileMode(file), 0660);
 }
 
 TEST_F(GridToHtml, WithoutHeaderRowEveryRowIsData) {
@@ -232,6 +242,7 @@ TEST(AppendHtmlLine, CreatesThenAppendsEncodedLines) {
   EXPECT_TRUE(AppendHtmlLine("keine </br>", file));
   EXPECT_EQ(readAll(file), QStringLiteral("<h3>&Uuml;berf&uuml;llte Kurse</h3>\nkeine </br>\n"));
   EXPECT_FALSE(AppendHtmlLine("x", dir.filePath("fehlt/prot.htm")));
+  EXPECT_EQ(kibtest::FileMode(file), 0660);
 }
 
 TEST(HtmlFrameFiles, ShippedHeaderAndFooterFrameAPage) {

@@ -127,6 +127,18 @@ TEST_F(KWFenster, GradeOfAnAGGTCourse) {
   EXPECT_FALSE(Tippe(Zeile(1), "No", "2"));
 }
 
+// A surname that looks like markup is shown in the filter label as it is
+// written, not as a red heading.
+TEST_F(KWFenster, FilterLabelShowsDataAsText) {
+  const QString name = "<h1 style=\"color:red\">GROSS</h1>";
+  db().execute("UPDATE KursWahlen SET Nachname = ? WHERE ID = 6", {name});
+  ASSERT_TRUE(wahlen->OpenDBKursWahlen());
+  ASSERT_TRUE(wahlen->FilterNachZelle(Zeile(6), "Nachname"));
+  EXPECT_TRUE(wahlen->LFilter()->text().contains(name)) << wahlen->LFilter()->text().toStdString();
+  EXPECT_EQ(wahlen->LFilter()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(GezeigteIDs(), QStringList{"6"});
+}
+
 // Filter by the current cell: the label, the rows, and the label's double
 // click that clears it; a class with an apostrophe filters like any other.
 TEST_F(KWFenster, FilterByTheCurrentCell) {

@@ -1,0 +1,192 @@
+// The rights of everything the program writes into a base folder, after the
+// ways that write: a start on the demo base, an internal check, an
+// optimisation run, an export of the magnifier and a school-year change.
+// A second staff account of the group must be able to open the shared
+// files; the per-user files and exports to the temporary folder are the
+// signed-in account's alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "core/base/FileUtils.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/settings/PasswordHashes.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
+#include "core/store/SchoolYearChange.h"
+#include "optimisation/KursOptimierung.h"
+#include "platform/Registry.h"
+#include "tests/support/DialogScript.h"
+#include "tests/zenrol/gui/FormDriver.h"
+#include "tools/demobase/DemoBase.h"
+#include "tools/demoschool/DemoSchoolWriters.h"
+#include "workspace/MainWindow.h"
+#include "workspace/dialogs/SchuelerLupe.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/gui/LoginDialogs.h"
+
+namespace {
+
+namespace ds = kib::demoschool;
+
+// Answers every dialog with "Nein" where it offers one, else with its
+// first button: nothing is deleted, no protocol is opened.
+class AnswerNo {
+ public:
+  AnswerNo() {
+    m_previous = kib::SetTaskDialogAnswerer([this](const kib::TaskDialogSpec& spec) {
+      shown << spec.instruction;
+      for (const kib::TaskButton& b : spec.buttons)
+        if (b.modalResult == mrNo) return int(mrNo);
+      return spec.buttons.isEmpty() ? int(mrOk) : spec.buttons.constFirst().modalResult;
+    });
+  }
+  ~AnswerNo() { kib::SetTaskDialogAnswerer(m_previous); }
+  QStringList shown;
+
+ private:
+  kib::TaskDialogAnswerer m_previous;
+};
+
+class FileAccess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The usual umask: what it lets through must not decide the rights.
+    previousUmask = ::umask(022);
+    ASSERT_TRUE(tmp.isValid());
+    work = QDir(tmp.path()).canonicalPath() + "/";
+    previousCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    previousRegistry = kib::SetRegistryRoot(work + ".reg");
+    LoadKibConf(work + "keine.conf");
+    SetPasswordHashCost(4);
+    InitZenrolDBUtils();
+    DMKib = new TDMKib;
+    const auto size = ds::ParseSize("small");
+    ASSERT_TRUE(size);
+    const ds::School school = ds::Generate(*size);
+    const QString zenrol = work + "Zenrol/DB/zenrol.mdb";
+    QDir().mkpath(work + "Zenrol/DB");
+    QString error;
+    ASSERT_TRUE(ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error)) << error.toStdString();
+    ASSERT_TRUE(ds::PrepareDemoBase(work + "sv", zenrol, school, &error)) << error.toStdString();
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    KibDat.KursProfil = TKursProfil();
+  }
+  void TearDown() override {
+    CloseSchuelerLupe();
+    delete fKib;
+    fKib = nullptr;
+    QTimer ende;
+    ende.setSingleShot(true);
+    QObject::connect(&ende, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    ende.start(100);
+    QCoreApplication::exec();
+    DMKib->CloseDBKib();
+    delete DMKib;
+    DMKib = nullptr;
+    DoneZenrolDBUtils();
+    QDir::setCurrent(previousCwd);
+    kib::SetRegistryRoot(previousRegistry);
+    ProgrammEndet = false;
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    KibDat.AdminDaten = tAdmindaten();
+    KibDat.KursProfil = TKursProfil();
+    KibDat.ClearContainers();
+    SetPasswordHashCost(10);
+    ::umask(previousUmask);
+  }
+
+  void Start() {
+    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
+    AnswerNo antworten;
+    fKib = new TfKib;
+    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+    fKib->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fKib->startupRan());
+    ASSERT_FALSE(ProgrammEndet);
+  }
+
+  // Every folder and file below the base folder with rights other than the
+  // rule's, as "<path> <octal mode>".
+  QStringList Abweichungen() const {
+    const QString base = work + "sv/Kibano/";
+    QStringList out;
+    auto check = [&](const QString& path, mode_t expected) {
+      struct stat st {};
+      if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
+      const mode_t mode = st.st_mode & 07777;
+      if (mode != expected) out << path.mid(work.size()) + " " + QString::number(mode, 8);
+    };
+    check(work + "sv", 02770);
+    check(base, 02770);
+    QDirIterator it(base, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo fi(it.next());
+      if (fi.isDir()) {
+        check(fi.filePath(), 02770);
+        continue;
+      }
+      const bool perUser = fi.path() + "/" == KibDat.IniPath && fi.fileName().endsWith("_Kib.INI");
+      const bool temp = fi.path() + "/" == KibDat.TempPath;
+      check(fi.filePath(), perUser || temp ? 0600 : 0660);
+    }
+    return out;
+  }
+
+  QTemporaryDir tmp;
+  QString work, previousCwd, previousRegistry;
+  mode_t previousUmask = 0;
+};
+
+TEST_F(FileAccess, EveryFileAndFolderTheProgramWritesFollowsTheRule) {
+  Start();
+  EXPECT_EQ(Abweichungen(), QStringList()) << "after the start";
+
+  {
+    AnswerNo antworten;
+    fKib->InternerDatenabgleich();
+  }
+  ASSERT_TRUE(QFileInfo::exists(KibDat.ProtPath + "KursWahlenAbgleich.Txt"));
+
+  ASSERT_TRUE(KursOptimierungAusfuehren().Ausgefuehrt);
+  ASSERT_TRUE(QFileInfo::exists(KibDat.ProtPath + KibDat.OptProtDatei));
+
+  {
+    ASSERT_GT(fKib->KursWahlenGrid()->rowCount(), 0);
+    AnswerNo antworten;
+    OpenSchuelerLupe(GetKibFeldInt(DMKib->qryKursWahlen, "Schueler_ID", -1), QString());
+    ASSERT_NE(SchuelerLupe(), nullptr);
+    const QString datei = SchuelerLupe()->ExcelExport();
+    ASSERT_FALSE(datei.isEmpty());
+    ASSERT_TRUE(datei.startsWith(KibDat.TempPath));
+  }
+  EXPECT_EQ(Abweichungen(), QStringList()) << "after the check, the optimisation and the export";
+
+  // The next school year, with the window closed: a planning file made the
+  // way the start makes one, then moved on.
+  const QString plan = DMKib->conKib.fileName();
+  CloseSchuelerLupe();
+  delete fKib;
+  fKib = nullptr;
+  DMKib->CloseDBKib();
+  const QString neu = KibDat.DBPath + "Kibano_2099_1.DB3";
+  ASSERT_TRUE(CopyFileChecked(plan, neu, false));
+  {
+    AnswerNo antworten;
+    DBKibSchuljahrWechseln(*DMKib, neu, {}, nullptr);
+  }
+  ASSERT_TRUE(QFileInfo::exists(KibDat.ProtPath + "Prognose_Lernabschnitt_Einrichten.Txt"));
+  EXPECT_EQ(Abweichungen(), QStringList()) << "after the school-year change";
+}
+
+}  // namespace
