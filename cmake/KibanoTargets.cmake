@@ -2,11 +2,21 @@
 # that adding a unit does not mean touching the build of every other one.
 # A gui/ subfolder holds the subsystem's windows and is a library of its own
 # (see kibano_gui_subdirectory), so its files stay out of the logic library.
+# SOURCES names the files of a library that holds only part of its folder,
+# EXCLUDE leaves named files of the folder out (file names relative to the
+# folder). DEPS comes last: the layout test reads the links from it.
 function(kibano_library name)
-  cmake_parse_arguments(KL "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/gui/")
+  cmake_parse_arguments(KL "" "" "SOURCES;EXCLUDE;DEPS" ${ARGN})
+  if(KL_SOURCES)
+    list(TRANSFORM KL_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _src)
+  else()
+    file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER _src EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/gui/")
+  endif()
+  foreach(_x ${KL_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
@@ -31,6 +41,8 @@ function(kibano_tests name)
   endif()
   add_executable(${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${KT_DEPS} kib_testsupport GTest::gtest GTest::gmock)
+  # Failures print Qt's texts as text in every test source.
+  target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -1,15 +1,10 @@
 #include "optimisation/KursOptimierung.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-#include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseFillState.h"
@@ -672,21 +667,5 @@ TOptErgebnis KursOptimierungAusfuehren(const TOptKontext& kontext) {
   }
   ergebnis.Ausgefuehrt = true;
   AddProtokollEintrag(QStringLiteral("Kursoptimierung - siehe ") + KibDat.ProtPath + KibDat.OptProtDatei);
-  return ergebnis;
-}
-
-TOptErgebnis OptimierungStarten(const TOptKontext& kontext) {
-  if (GruppenProzessAktiv()) return {};
-  if (ShowTaskMessage(QStringLiteral("Optimierung der Kurswahlen?"), mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
-    return {};
-  TOptErgebnis ergebnis = KursOptimierungAusfuehren(kontext);
-  const QString datei = ergebnis.ProtokollDatei;
-  if (ergebnis.Ausgefuehrt && !datei.isEmpty() && QFileInfo::exists(datei)) {
-    const QString frage = QStringLiteral("Die Kursoptimierung wurde in der Datei\r\r") + datei +
-                          QStringLiteral("\r\r") + QStringLiteral("protokolliert.") + QStringLiteral("\r\r") +
-                          QStringLiteral("Datei im Browser öffnen?");
-    if (ShowTaskMessage(frage, mtConfirmation, mbYes | mbNo) == mrYes)
-      QDesktopServices::openUrl(QUrl::fromLocalFile(datei));
-  }
   return ergebnis;
 }

@@ -100,10 +100,6 @@ struct TOptKontext {
 // bulk operation runs; otherwise it marks itself as one until it ends.
 TOptErgebnis KursOptimierungAusfuehren(const TOptKontext& kontext = {});
 
-// The window's action: nothing while a bulk operation runs; asks
-// "Optimierung der Kurswahlen?", runs, and offers to open the protocol.
-TOptErgebnis OptimierungStarten(const TOptKontext& kontext = {});
-
 // The window's sum routine: clears every course's counters, counts W1, W2,
 // W3 and ZW of every choice of lstKursWahlen that names an existing,
 // visible course, then sets every course's fill state.

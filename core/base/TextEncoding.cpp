@@ -1,7 +1,10 @@
-// Windows-1252, UTF-7 and UTF-8 checks for the text files the program reads;
-// the first two on Qt's converters (Debian's Qt brings ICU's tables).
+// Windows-1252, UTF-7 and UTF-8 checks for the text files the program reads,
+// on Qt's converters (Debian's Qt brings ICU's tables).
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QUtf8StringView>
+
+#include <algorithm>
 
 #include "core/base/FileUtils.h"
 
@@ -51,41 +54,10 @@ QString DecodeUtf7(const QByteArray& bytes) {
   return decoder.decode(bytes);
 }
 
+// Qt's check rejects overlong forms, surrogates, code points beyond
+// U+10FFFF and a sequence cut off at the end; a byte-order mark is a valid
+// multi-byte sequence.
 bool IsUtf8WithMultibyte(const QByteArray& bytes) {
-  bool multibyte = false;
-  const qsizetype n = bytes.size();
-  qsizetype i = 0;
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(bytes.at(i));
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (int k = 1; k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(bytes.at(i + k));
-      if ((cb & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cb & 0x3F);
-    }
-    // No overlong forms, no surrogates, nothing beyond U+10FFFF.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    multibyte = true;
-    i += len;
-  }
-  return multibyte;
+  const bool multibyte = std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) != 0; });
+  return multibyte && QUtf8StringView(bytes).isValidUtf8();
 }

@@ -23,6 +23,10 @@ class TKursWahlComparer {
  public:
   TKursWahlComparer();  // follows KibDat.KursWahlenCompareID
   explicit TKursWahlComparer(const QChar* key) : m_key(key) {}
+  TKursWahlComparer(const TKursWahlComparer&) = default;
+  // Keeps following its own key: the comparer of a record whose values
+  // are assigned from another record stays bound to this record.
+  TKursWahlComparer& operator=(const TKursWahlComparer&) { return *this; }
   int Compare(const TKursWahl& Left, const TKursWahl& Right) const;
 
  private:
@@ -42,6 +46,10 @@ class TKursDatenComparer {
  public:
   TKursDatenComparer();  // follows KibDat.KursDatenCompareID
   explicit TKursDatenComparer(const QChar* key) : m_key(key) {}
+  TKursDatenComparer(const TKursDatenComparer&) = default;
+  // Keeps following its own key: the comparer of a record whose values
+  // are assigned from another record stays bound to this record.
+  TKursDatenComparer& operator=(const TKursDatenComparer&) { return *this; }
   int Compare(const tKursDaten& Left, const tKursDaten& Right) const;
 
  private:
@@ -54,6 +62,10 @@ class TFachComparer {
  public:
   TFachComparer();  // follows KibDat.FachCompareID
   explicit TFachComparer(const QChar* key) : m_key(key) {}
+  TFachComparer(const TFachComparer&) = default;
+  // Keeps following its own key: the comparer of a record whose values
+  // are assigned from another record stays bound to this record.
+  TFachComparer& operator=(const TFachComparer&) { return *this; }
   int Compare(const tFach& Left, const tFach& Right) const;
 
  private:
@@ -65,6 +77,10 @@ class tUVComparer {
  public:
   tUVComparer();  // follows KibDat.UVCompareID
   explicit tUVComparer(const QChar* key) : m_key(key) {}
+  tUVComparer(const tUVComparer&) = default;
+  // Keeps following its own key: the comparer of a record whose values
+  // are assigned from another record stays bound to this record.
+  tUVComparer& operator=(const tUVComparer&) { return *this; }
   int Compare(const tUnterricht& Left, const tUnterricht& Right) const;
 
  private:

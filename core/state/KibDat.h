@@ -29,9 +29,13 @@ QString DefaultDBPassword();
 
 struct tKibDat {
   tKibDat() = default;
-  // Exactly one instance exists; the comparers point at its sort keys.
+  // Exactly one instance exists for the run; the comparers point at its sort
+  // keys. Assigning takes another record's values into this instance (the
+  // containers stay the same objects, the comparers keep following this
+  // instance's keys): saving and restoring the state around work that must
+  // leave no trace.
   tKibDat(const tKibDat&) = delete;
-  tKibDat& operator=(const tKibDat&) = delete;
+  tKibDat& operator=(const tKibDat&) = default;
 
   // Empties every dictionary and list (not the sort keys or settings).
   void ClearContainers();

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/output/HtmlPages.h"
 #include "core/planning/CourseFillState.h"
@@ -13,7 +12,6 @@
 #include "core/state/MainWindowHooks.h"
 #include "optimisation/KursOptimierung.h"
 #include "tests/optimisation/OptTestUtil.h"
-#include "tests/support/DialogScript.h"
 
 using opttest::LeseDatei;
 using opttest::Umgebung;
@@ -667,38 +665,10 @@ TEST(KursOptimierung, WaehrendGruppenprozessKeinLauf) {
   FuellSchule(u);
   BeginGruppenProzess();
   const TOptErgebnis e = Lauf();
-  {
-    kibtest::DialogScript keinDialog;
-    EXPECT_FALSE(OptimierungStarten().Ausgefuehrt);
-    EXPECT_TRUE(keinDialog.shown().isEmpty());
-  }
   EndGruppenProzess();
   EXPECT_FALSE(e.Ausgefuehrt);
   EXPECT_EQ(AlleZW(), (QList<int>(7, 0)));
   EXPECT_FALSE(QFileInfo::exists(u.ProtDatei()));
-}
-
-TEST(KursOptimierung, AktionFragtUndBietetProtokollAn) {
-  Umgebung u;
-  FuellSchule(u);
-  {
-    kibtest::DialogScript script({mrNo});
-    EXPECT_FALSE(OptimierungStarten().Ausgefuehrt);
-    ASSERT_EQ(script.shown().size(), 1);
-    EXPECT_EQ(script.shown().at(0).instruction, QStringLiteral("Optimierung der Kurswahlen?"));
-  }
-  EXPECT_EQ(AlleZW(), (QList<int>(7, 0)));
-  {
-    kibtest::DialogScript script({mrYes, mrNo});
-    const TOptErgebnis e = OptimierungStarten();
-    EXPECT_TRUE(e.Ausgefuehrt);
-    ASSERT_EQ(script.shown().size(), 2);
-    const QString frage = script.shown().at(1).instruction;
-    EXPECT_TRUE(frage.contains(u.ProtDatei()));
-    EXPECT_TRUE(frage.contains(QStringLiteral("Datei im Browser öffnen?")));
-  }
-  EXPECT_FALSE(GruppenProzessAktiv());
-  EXPECT_EQ(ZW(0), 1);
 }
 
 TEST(KursOptimierung, FensterAufrufe) {

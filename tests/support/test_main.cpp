@@ -1,12 +1,14 @@
 // Every test program runs with a QApplication on the offscreen platform, so
-// window tests need no display, and with the strict dialog guard, so an
-// unanswered dialog fails instead of blocking.
+// window tests need no display, with the strict dialog guard, so an
+// unanswered dialog fails instead of blocking, and with every test inside a
+// scope that puts the run-time state back, so the tests run in any order.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLocale>
 
 #include "tests/support/DialogScript.h"
+#include "tests/support/KibDatScope.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -15,5 +17,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kibano"));
   ::testing::InitGoogleTest(&argc, argv);
   kibtest::InstallStrictDialogGuard();
+  kibtest::InstallKibDatScopePerTest();
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "tests/support/KibDatScope.h"
 
 namespace {
 
@@ -47,11 +48,60 @@ void ExpectStartValues(const tKibDat& k, const char* which) {
 
 }  // namespace
 
+// The global instance is built the same way before anything runs; checked on
+// a fresh record, since other tests of the program change the global one.
 TEST(KibDat, StartValues) {
-  ExpectStartValues(KibDat, "KibDat");
   const auto fresh = std::make_unique<tKibDat>();
   ExpectStartValues(*fresh, "tKibDat");
   EXPECT_EQ(DefaultDBPassword().size(), 12);
+}
+
+// Assigning takes the values, keeps the containers as the same objects and
+// leaves every comparer following its own record's key.
+TEST(KibDat, AssigningKeepsContainersAndComparersOfTheInstance) {
+  auto a = std::make_unique<tKibDat>();
+  auto b = std::make_unique<tKibDat>();
+  b->KibPath = QStringLiteral("/b/");
+  b->dicKursDaten[3].ID = 3;
+  b->KursDatenCompareID = u'K';
+  const QMap<int, tKursDaten>* kurse = &a->dicKursDaten;
+
+  *a = *b;
+
+  EXPECT_EQ(a->KibPath, QStringLiteral("/b/"));
+  EXPECT_EQ(&a->dicKursDaten, kurse);
+  EXPECT_EQ(a->dicKursDaten.keys(), QList<int>({3}));
+  tKursDaten x, y;
+  x.KurzBez = QStringLiteral("B");
+  y.KurzBez = QStringLiteral("A");
+  x.Summen.Differenz = 1;
+  y.Summen.Differenz = 2;
+  // a now sorts by short name ('K'), b's comparer too; after b changes its
+  // key, a's comparer must not follow b.
+  EXPECT_GT(a->cmpKursDaten.Compare(x, y), 0);
+  b->KursDatenCompareID = u'A';
+  EXPECT_GT(a->cmpKursDaten.Compare(x, y), 0);
+  EXPECT_LT(b->cmpKursDaten.Compare(x, y), 0);
+}
+
+// The test support's scope puts the run-time state back as it found it.
+TEST(KibDat, ScopeRestoresTheState) {
+  KibDat.KibPath = QStringLiteral("/vorher/");
+  {
+    kibtest::KibDatScope scope;
+    KibDat.KibPath = QStringLiteral("/im-test/");
+    KibDat.dicKursDaten[1].ID = 1;
+    KibDat.KursWahlenCompareID = u'K';
+    AktSchueler.ID = 42;
+    ProgrammEndet = true;
+    ZentralVerzeichnis = QStringLiteral("/zentral");
+  }
+  EXPECT_EQ(KibDat.KibPath, QStringLiteral("/vorher/"));
+  EXPECT_TRUE(KibDat.dicKursDaten.isEmpty());
+  EXPECT_EQ(KibDat.KursWahlenCompareID, QChar(u'Z'));
+  EXPECT_EQ(AktSchueler.ID, 0);
+  EXPECT_FALSE(ProgrammEndet);
+  EXPECT_TRUE(ZentralVerzeichnis.isEmpty());
 }
 
 TEST(KibDat, ProgramWideValuesStartAsTheRunExpects) {

@@ -23,14 +23,8 @@
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
 #include "platform/SqlDb.h"
+#include "tests/support/QtPrinters.h"
 
-// Found by argument-dependent lookup, so at the types' own scope.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-  *os << "{ ";
-  for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
-  *os << '}';
-}
 inline bool operator==(const tKursWuensche& a, const tKursWuensche& b) {
   return a.W1 == b.W1 && a.W2 == b.W2 && a.W3 == b.W3 && a.ZW == b.ZW;
 }
