@@ -25,6 +25,7 @@ void TKlassenWuenscheModell::Laden(const QMap<int, TKursWahl>& dic) {
   Geaendert = false;
   for (const TKursWahl& kw : dic) {
     TKlassenWunschZeile z;
+    z.KursWahlID = kw.ID;
     z.SchuelerID = kw.Schueler.ID;
     z.Name = kw.Schueler.Nachname.trimmed() + QStringLiteral(", ") + kw.Schueler.Vorname.trimmed();
     z.Kurs[0] = std::max(0, kw.Wuensche.W1);
@@ -129,7 +130,7 @@ QMap<int, TKursWahl> TKlassenWuenscheModell::Ergebnis() const {
     const TKlassenWunschZeile& z = Zeilen[r];
     TKursWahl kw;
     if (!GetSchuelerByID(z.SchuelerID, kw.Schueler)) continue;
-    kw.ID = 0;
+    kw.ID = z.KursWahlID;
     kw.Wuensche.W1 = z.Kurs[0];
     kw.Wuensche.W2 = z.Kurs[1];
     kw.Wuensche.W3 = z.Kurs[2];

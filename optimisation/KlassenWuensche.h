@@ -21,8 +21,9 @@ struct TKWSummen {
 };
 
 struct TKlassenWunschZeile {
+  int KursWahlID = 0;  // the stored choice the row shows; 0 for a new row
   int SchuelerID = 0;
-  QString Name;      // "Nachname, Vorname"
+  QString Name;                // "Nachname, Vorname"
   int Kurs[4] = {0, 0, 0, 0};  // W1, W2, W3, ZW; 0 none
   bool Fixiert = false;
   QString Note;
@@ -62,6 +63,8 @@ class TKlassenWuenscheModell {
   // The course totals of the grid.
   QMap<int, TKWSummen> Summen() const;
   // The result in grid order, keys 1, 2, ...; rows of unknown pupils left out.
+  // Each entry keeps the ID of the stored choice its row was loaded from
+  // (0 for a duplicated row), so the write-back can leave unchanged rows be.
   QMap<int, TKursWahl> Ergebnis() const;
 };
 

@@ -234,6 +234,9 @@ void Dataset::close() {
 }
 
 void Dataset::load(qint64 keepRowid, bool keepPosition) {
+  // Taken before the rows: a commit in between makes the next check see a
+  // change that is already loaded, never the other way round.
+  m_dataVersion = m_db->dataVersion();
   SqlStatement st = m_db->prepare(
       QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), SqlDb::quoteIdentifier(m_table), m_where, m_order));
   st.bindAll(m_params);
@@ -278,6 +281,10 @@ void Dataset::refresh() {
   load(keep, m_pos >= 0);
   fire(afterRefresh);
   fire(afterScroll);
+}
+
+bool Dataset::changedElsewhere() const {
+  return isActive() && m_db && m_db->isOpen() && m_db->dataVersion() != m_dataVersion;
 }
 
 bool Dataset::passes(const Row& r) const {

@@ -135,6 +135,9 @@ class Dataset {
   // Reloads with the same query and stays on the same row when it is still
   // there (first row otherwise).
   void refresh();
+  // Another connection committed to the file since the rows were loaded:
+  // what the dataset shows may be stale.
+  bool changedElsewhere() const;
 
   // Columns
   QStringList fieldNames() const { return m_columns; }
@@ -251,6 +254,7 @@ class Dataset {
   }
 
   SqlDb* m_db = nullptr;
+  qint64 m_dataVersion = 0;  // the file's data_version when the rows were read
   QString m_table;
   QString m_key;
   int m_keyCol = -1;

@@ -4,8 +4,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <cstdlib>
 #include <limits>
@@ -26,7 +26,8 @@ int cipherMajorVersion(sqlite3* db) {
   static const int major = [db] {
     sqlite3_stmt* st = nullptr;
     int v = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       if (const unsigned char* text = sqlite3_column_text(st, 0)) v = std::atoi(reinterpret_cast<const char*>(text));
     sqlite3_finalize(st);
     return v;
@@ -317,6 +318,10 @@ void SqlDb::open(const QString& file, const QString& key, OpenMode mode) {
   // is no database fails now.
   if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
     failOpen(SQLITE_ERROR);
+  // SQLite's default of 2 MB holds a small school's file only: beyond that
+  // every pass over the choices deciphers its pages again. The cache grows
+  // only as far as pages are read, so a small file costs no more.
+  sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   m_db = db;
   m_file = file;
   m_depth = 0;
@@ -328,17 +333,17 @@ bool SqlDb::pinCipherSettings(sqlite3* db, const char* schema) {
   // nothing extra. SQLCipher 4 and later change every default at once and
   // take the old ones back as a whole.
   const QByteArray s(schema);
-  const QByteArray sql = cipherMajorVersion(db) >= 4
-                             ? "PRAGMA " + s + ".cipher_compatibility = 3;"
-                             : "PRAGMA " + s + ".cipher_page_size = 1024; PRAGMA " + s + ".kdf_iter = 64000; PRAGMA " +
-                                   s + ".cipher_use_hmac = ON;";
+  const QByteArray sql = cipherMajorVersion(db) >= 4 ? "PRAGMA " + s + ".cipher_compatibility = 3;"
+                                                     : "PRAGMA " + s + ".cipher_page_size = 1024; PRAGMA " + s +
+                                                           ".kdf_iter = 64000; PRAGMA " + s + ".cipher_use_hmac = ON;";
   return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void SqlDb::pinCipherSettings(const QString& schema) {
   requireOpen();
   static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  if (!name.match(schema).hasMatch()) throw SqlError(SQLITE_MISUSE, QStringLiteral("Ungültiger Datenbankname: ") + schema);
+  if (!name.match(schema).hasMatch())
+    throw SqlError(SQLITE_MISUSE, QStringLiteral("Ungültiger Datenbankname: ") + schema);
   if (!pinCipherSettings(m_db, utf8(schema).constData())) fail(SQLITE_ERROR);
 }
 
@@ -483,6 +488,8 @@ QString SqlDb::quoteIdentifier(const QString& name) {
 }
 
 bool SqlDb::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+qint64 SqlDb::dataVersion() { return scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
 
 void SqlDb::begin() {
   requireOpen();
@@ -630,20 +637,40 @@ void SqlDb::vacuum() {
 
 // ----------------------------------------------------------- SqlTransaction
 
+SqlTransaction::SqlTransaction(SqlDb& db, Policy policy) : m_db(db), m_policy(policy) { m_db.begin(); }
+
 SqlTransaction::~SqlTransaction() {
   if (!m_active) return;
-  try {
-    m_db.rollback();
-  } catch (...) {
-    // Destructors must not throw; a failed rollback leaves SQLite to end the
-    // transaction when the connection closes.
+  m_active = false;
+  // A destructor must not throw. When ending the level fails, SQLite ends
+  // the transaction as the connection closes, and the caller has already
+  // reported the error that brought it here.
+  bool ended = false;
+  if (m_policy == Policy::KeepDone && m_db.inTransaction()) {
+    try {
+      m_db.commit();
+      ended = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (!ended) {
+    try {
+      m_db.rollback();
+    } catch (const std::exception&) {
+    }
   }
 }
 
 void SqlTransaction::commit() {
-  if (!m_active) return;
-  m_db.commit();
+  if (!m_active) throw SqlError(SQLITE_MISUSE, QStringLiteral("Keine offene Transaktion."));
+  m_db.commit();  // a failed commit leaves the level to the destructor
   m_active = false;
+}
+
+void SqlTransaction::rollback() {
+  if (!m_active) return;
+  m_active = false;
+  m_db.rollback();
 }
 
 }  // namespace kib

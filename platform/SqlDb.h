@@ -201,6 +201,9 @@ class SqlDb {
   // False once SQLite ended the transaction by itself (disk full, I/O error):
   // a loop inside a transaction must stop then, or it goes on in autocommit.
   bool inTransaction() const;
+  // PRAGMA data_version: changes whenever another connection (of this or
+  // another process) committed to the file since the last call.
+  qint64 dataVersion();
 
   // Makes `name` callable from SQL. An exception thrown by `fn` becomes an
   // SQL error of the statement that called it. nArgs -1 = any number.
@@ -226,18 +229,47 @@ class SqlDb {
   int m_endedLevels = 0;  // levels SQLite rolled back by itself, not yet ended by the caller
 };
 
-// Rolls back unless commit() was called; for code that must not leave half
-// of its work behind.
+// One level of transaction (BEGIN IMMEDIATE outermost, a savepoint inside
+// another) that ends in one of two ways when its owner does not commit:
+//
+// - RollBackOnError (the default): an exception or an early return leaves
+//   nothing behind. For work that is only sound as a whole, such as a
+//   write-back that deletes rows and inserts their replacements.
+// - KeepDone: what ran before the failure is committed. For a walk whose
+//   every step is complete in itself (a group process over many rows).
+//
+// Either way SQLite may already have ended the whole transaction by itself
+// (disk full, I/O error); isOpen() then turns false, a loop inside it must
+// stop, and commit() throws because the work is lost.
 class SqlTransaction {
  public:
-  explicit SqlTransaction(SqlDb& db) : m_db(db) { m_db.begin(); }
+  enum class Policy { RollBackOnError, KeepDone };
+  static constexpr Policy RollBackOnError = Policy::RollBackOnError;
+  static constexpr Policy KeepDone = Policy::KeepDone;
+
+  explicit SqlTransaction(SqlDb& db, Policy policy = Policy::RollBackOnError);
+  // Ends a level its owner left open by the policy; never throws.
   ~SqlTransaction();
   SqlTransaction(const SqlTransaction&) = delete;
   SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+  // Commits this level; throws SqlError when that fails or when SQLite had
+  // ended the transaction already (nothing of it is stored then).
   void commit();
+  // Rolls this level back now; quiet when SQLite had ended it already.
+  void rollback();
+
+  Policy policy() const { return m_policy; }
+  // This level has been neither committed nor rolled back, and SQLite has
+  // not ended the transaction by itself.
+  bool isOpen() const { return m_active && m_db.inTransaction(); }
+  // SQLite ended the transaction by itself while this level was open: none
+  // of its work (nor of the levels around it) is stored.
+  bool isLost() const { return m_active && !m_db.inTransaction(); }
 
  private:
   SqlDb& m_db;
+  Policy m_policy;
   bool m_active = true;
 };
 

@@ -61,6 +61,19 @@ QDateTime NowDateTime() {
 
 QDate TodayDate() { return NowDateTime().date(); }
 
+OperationTime::OperationTime() {
+  QMutexLocker lock(&StateMutex());
+  if (FrozenNow().isValid()) return;
+  FrozenNow() = QDateTime::currentDateTime();
+  m_froze = true;
+}
+
+OperationTime::~OperationTime() {
+  if (!m_froze) return;
+  QMutexLocker lock(&StateMutex());
+  FrozenNow() = QDateTime();
+}
+
 QString ShortDateFormat() {
   QString format = UtilsLocale().dateFormat(QLocale::ShortFormat);
   // Dates in protocols and file lists always carry the full year.

@@ -24,6 +24,20 @@ void SetNowForTests(const QDateTime& now);
 QDateTime NowDateTime();
 QDate TodayDate();
 
+// While it lives, "now" is the moment it was made: an operation over many
+// rows reads the clock once, and its rows and protocol lines carry one
+// time. A clock frozen already (tests, an outer operation) stays as it is.
+class OperationTime {
+ public:
+  OperationTime();
+  ~OperationTime();
+  OperationTime(const OperationTime&) = delete;
+  OperationTime& operator=(const OperationTime&) = delete;
+
+ private:
+  bool m_froze = false;
+};
+
 // The local formats: short date with a four-digit year, long time without
 // a time zone, and both joined by a blank.
 QString ShortDateFormat();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <utility>
 
 #include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
@@ -83,6 +84,8 @@ int IntFeld(const kib::Dataset& query, const QString& name) {
 // Entries of the bulk operation running, not yet written.
 constexpr int kGruppenPuffer = 1000;
 static QStringList gPuffer;
+// Open TProtokollTransaktion levels: their entries wait for the commit.
+static int gHalteTiefe = 0;
 
 // The seven lines of each entry go in as one write, so a failure leaves no
 // half entry.
@@ -112,7 +115,7 @@ void BeginGruppenProzess() { ++gGruppenTiefe; }
 
 void EndGruppenProzess() {
   if (gGruppenTiefe > 0) --gGruppenTiefe;
-  if (gGruppenTiefe == 0) SchreibePuffer();
+  if (gGruppenTiefe == 0 && gHalteTiefe == 0) SchreibePuffer();
 }
 
 void ResetGruppenProzess() {
@@ -125,6 +128,30 @@ TGruppenProzess::TGruppenProzess() : m_generation(gGruppenGeneration) { BeginGru
 
 TGruppenProzess::~TGruppenProzess() {
   if (m_generation == gGruppenGeneration) EndGruppenProzess();
+}
+
+// --- entries of a database transaction ------------------------------------------
+
+TProtokollTransaktion::TProtokollTransaktion(QString abbruchZeile)
+    : m_abbruchZeile(std::move(abbruchZeile)), m_start(gPuffer.size()) {
+  ++gHalteTiefe;
+}
+
+void TProtokollTransaktion::Uebernehmen() {
+  if (!m_offen) return;
+  m_offen = false;
+  --gHalteTiefe;
+  if (gHalteTiefe == 0 && !GruppenProzessAktiv()) SchreibePuffer();
+}
+
+TProtokollTransaktion::~TProtokollTransaktion() {
+  if (!m_offen) return;
+  m_offen = false;
+  --gHalteTiefe;
+  // A ResetGruppenProzess in between may have written the buffer already.
+  if (gPuffer.size() > m_start) gPuffer.resize(m_start);
+  if (!m_abbruchZeile.isEmpty()) AddProtokollEintrag(m_abbruchZeile);
+  if (gHalteTiefe == 0 && !GruppenProzessAktiv()) SchreibePuffer();
 }
 
 // --- suspension ----------------------------------------------------------------
@@ -198,9 +225,10 @@ bool AddProtokollEintrag(const QString& text) {
   // A bulk operation protocols thousands of records: their entries are
   // written together when it ends (or every kGruppenPuffer entries), not
   // each with its own opening of the file.
-  if (GruppenProzessAktiv()) {
+  // Entries of an open transaction wait for its end however many they are.
+  if (GruppenProzessAktiv() || gHalteTiefe > 0) {
     gPuffer.append(eintrag);
-    if (gPuffer.size() >= kGruppenPuffer) return SchreibePuffer();
+    if (gHalteTiefe == 0 && gPuffer.size() >= kGruppenPuffer) return SchreibePuffer();
     return true;
   }
   return SchreibeEintraege(file, eintrag);

@@ -41,6 +41,26 @@ class TGruppenProzess {
   unsigned m_generation;
 };
 
+// --- entries of a database transaction -------------------------------------
+// Holds the protocol entries made while it lives until the database work
+// they describe is committed: Uebernehmen() (after the commit) writes them,
+// leaving without it drops them, so the protocol never lists a change that
+// a rollback took back. `abbruchZeile`, when given, is written instead of
+// the dropped entries. Nests; entries made before it are not touched.
+class TProtokollTransaktion {
+ public:
+  explicit TProtokollTransaktion(QString abbruchZeile = {});
+  ~TProtokollTransaktion();
+  TProtokollTransaktion(const TProtokollTransaktion&) = delete;
+  TProtokollTransaktion& operator=(const TProtokollTransaktion&) = delete;
+  void Uebernehmen();
+
+ private:
+  QString m_abbruchZeile;
+  qsizetype m_start;
+  bool m_offen = true;
+};
+
 // --- protocol suspension ---------------------------------------------------
 // Saves KibDat.Protokollieren and turns it off; RestoreProtokoll puts back
 // the value saved by the matching SuspendProtokoll (an unmatched call does

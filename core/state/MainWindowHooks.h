@@ -22,8 +22,10 @@ class IKibProgress {
 
 class IKibMain : public IKibProgress {
  public:
-  // Books the difference of one course-choice record into the course
-  // counters (old courses down, new courses up) and repaints their rows.
+  // The storage rules have booked the difference of one course-choice
+  // record into the course counters (KibDat.dicKursDaten): repaint the rows
+  // of the courses named in `alt` and `neu`. Nothing is counted here, so
+  // the counters are the same with or without a window.
   virtual void BucheKursWuensche(const tKursWuensche& alt, const tKursWuensche& neu) = 0;
   // Full recount of every course's counters; optionally leaves out the rows
   // of one class and fills the course statistics.

@@ -60,16 +60,15 @@ struct TKursWahlZeile {
 void KursWahlBuchung(const TKursWahlZeile& vorher, const TKursWahlZeile& nachher, tKursWuensche& alt,
                      tKursWuensche& neu);
 
-// A main window that only keeps the counters: bookings and recounts go to
-// the routines above, the magnifier and the progress display do nothing.
+// A main window without anything to show: recounts go to the routine
+// above (bookings are the storage rules' own), the magnifier and the
+// progress display do nothing.
 class TKibMainOhneFenster : public IKibMain {
  public:
   void StartProgress__(int, const QString&) override {}
   void AdvanceProgress__(const QString&) override {}
   void StoppProgress__() override {}
-  void BucheKursWuensche(const tKursWuensche& alt, const tKursWuensche& neu) override {
-    BucheKursWuenscheInDic(alt, neu);
-  }
+  void BucheKursWuensche(const tKursWuensche&, const tKursWuensche&) override {}
   void GetKursSummen(bool kursStatFuellen, const QString& exKlasse) override {
     ZaehleKursSummen(kursStatFuellen, exKlasse);
   }

@@ -58,21 +58,32 @@ TKursWahlZeile ZeileFuerZaehler(const kib::Dataset& q) {
   return z;
 }
 
-// Books the change of one row into the main window's counters: the change
-// of its pupil's contribution, so the counters stay equal to a recount
-// also when a pupil has two rows naming the same course in one slot.
+// A full recount; the main window, when there is one, counts through the
+// same routine and redraws its overview.
+void Neuzaehlen() {
+  if (KibMain)
+    KibMain->GetKursSummen(false, QString());
+  else
+    ZaehleKursSummen(false, QString());
+}
+
+// Books the change of one row into the course counters: the change of its
+// pupil's contribution, so the counters stay equal to a recount also when a
+// pupil has two rows naming the same course in one slot. The counters are
+// core data and are booked with or without a window; the window is only
+// told which course rows to repaint.
 void BucheZeile(const TKursWahlZeile& vorher, const TKursWahlZeile& nachher) {
-  if (!KibMain) return;
   tKursWuensche alt, neu;
   try {
     KursWahlBuchung(vorher, nachher, alt, neu);
   } catch (const std::exception&) {
     // The pupil's other rows could not be read: a recount (which reports
     // the error) keeps the counters true.
-    KibMain->GetKursSummen(false, QString());
+    Neuzaehlen();
     return;
   }
-  KibMain->BucheKursWuensche(alt, neu);
+  BucheKursWuenscheInDic(alt, neu);
+  if (KibMain) KibMain->BucheKursWuensche(alt, neu);
 }
 
 }  // namespace
@@ -171,7 +182,7 @@ void TDMKib::qryKurseAfterScroll(kib::Dataset&) { ZeigeKursBelegung(); }
 void TDMKib::qryKurseAfterRefresh(kib::Dataset&) {
   GetDicKursDaten(false);
   GetLstKursWahlen(1, true);
-  if (KibMain) KibMain->GetKursSummen(false, QString());
+  Neuzaehlen();
 }
 
 void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
@@ -188,13 +199,7 @@ void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
   // deletion failed (the delete-error step rolls it back), so the choices
   // lose the course only together with the course row, whoever deletes it:
   // KursLoeschen or a grid.
-  try {
-    conKib.begin();
-  } catch (const std::exception& e) {
-    ShowDBError(QStringLiteral("Fehler beim Starten einer Transaktion"), e);
-    throw kib::DatasetAbort();
-  }
-  m_kursLoeschenOffen = true;
+  if (!TA_Start(m_kursLoeschen, kib::SqlTransaction::RollBackOnError) || !m_kursLoeschen) throw kib::DatasetAbort();
   QString fehler;
   if (!ErsetzeKursIDs({{id, -1}}, fehler)) {
     RollbackKursLoeschen();
@@ -206,26 +211,10 @@ void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
 
 void TDMKib::qryKurseDeleteError(kib::Dataset&) { RollbackKursLoeschen(); }
 
-void TDMKib::RollbackKursLoeschen() {
-  if (!m_kursLoeschenOffen) return;
-  m_kursLoeschenOffen = false;
-  try {
-    conKib.rollback();
-  } catch (const std::exception&) {
-    // SQLite has ended the transaction itself (I/O error); nothing of it stays.
-  }
-}
+void TDMKib::RollbackKursLoeschen() { m_kursLoeschen.reset(); }
 
 void TDMKib::qryKurseAfterDelete(kib::Dataset&) {
-  if (!m_kursLoeschenOffen) return;
-  m_kursLoeschenOffen = false;
-  try {
-    conKib.commit();
-  } catch (const std::exception& e) {
-    conKib.rollback();
-    ShowDBError(QString::fromUtf8("Fehler beim Abschließen einer Transaktion"), e);
-    return;
-  }
+  if (!m_kursLoeschen || !TA_Commit(m_kursLoeschen)) return;
   AddProtokollEintrag(QStringLiteral("Kurs-ID ersetzen: ") + QString::number(m_kursLoeschenID) +
                       QStringLiteral(" -> -1"));
 }

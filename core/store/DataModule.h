@@ -147,6 +147,17 @@ class TDMKib {
   // reported and answered False.
   bool TA_Start();
   bool TA_Commit();
+  // The same as one guarded level in `ta` with an explicit policy: KeepDone
+  // for a walk whose steps are complete in themselves, RollBackOnError for
+  // work that is only sound as a whole. Without an open planning file `ta`
+  // stays empty and the answer is True (the work runs unguarded).
+  bool TA_Start(std::optional<kib::SqlTransaction>& ta,
+                kib::SqlTransaction::Policy policy = kib::SqlTransaction::KeepDone);
+  // Ends `ta` by its policy: commits (RollBackOnError: only when `ok`), or
+  // rolls back. A failed commit and a transaction the database had already
+  // ended (full disk, I/O error) are reported: nothing of it is stored.
+  // True when the work is stored.
+  bool TA_Commit(std::optional<kib::SqlTransaction>& ta, bool ok = true);
 
   // Gives the whole program the visual style of entry `number` of the
   // design list (through the window layer's hook; nothing without one).
@@ -374,7 +385,9 @@ class TDMKib {
   // The course-choice row being changed as it was before, for the counters.
   TKursWahlZeile m_kwVorher;
   // A course deletion whose choices were emptied in an open transaction.
-  bool m_kursLoeschenOffen = false;
+  // Open from before a course row is deleted until after: the choices lose
+  // the course only together with the row.
+  std::optional<kib::SqlTransaction> m_kursLoeschen;
   int m_kursLoeschenID = -1;
   KursRegelnBinder m_kursRegeln{*this};
 };

@@ -68,10 +68,10 @@ bool PruefeKursWahlen(TDMKib& dm, tKibDat& state, QStringList& list, bool loesch
   try {
     for (const QVariantList& r : db.query(QStringLiteral("SELECT ID, KursArt, FachKrz FROM ") + tKurse).rows)
       kurse.insert(r[0].toInt(), {Text(r[1]), Text(r[2])});
-    const kib::SqlRows rows = db.query(QStringLiteral(
-                                           "SELECT ID, Schueler_ID, Klasse, Nachname, Vorname, Geburtsdatum, "
-                                           "ASDJahrgang, Geschlecht, W1, W2, W3, ZW, KursArt, KursFach, Fixiert, \"Update\" FROM ") +
-                                       tKW + QStringLiteral(" ORDER BY ID"));
+    const kib::SqlRows rows = db.query(
+        QStringLiteral("SELECT ID, Schueler_ID, Klasse, Nachname, Vorname, Geburtsdatum, "
+                       "ASDJahrgang, Geschlecht, W1, W2, W3, ZW, KursArt, KursFach, Fixiert, \"Update\" FROM ") +
+        tKW + QStringLiteral(" ORDER BY ID"));
     zeilen.reserve(rows.size());
     for (const QVariantList& r : rows.rows) {
       Wahlzeile z;
@@ -104,7 +104,8 @@ bool PruefeKursWahlen(TDMKib& dm, tKibDat& state, QStringList& list, bool loesch
   const QString jetzt = NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   bool ok = true;
   try {
-    db.begin();
+    // A failure leaves the table as it was.
+    kib::SqlTransaction ta(db);
     kib::SqlStatement setzeID =
         db.prepare(QStringLiteral("UPDATE ") + tKW + QStringLiteral(" SET Schueler_ID = ?1 WHERE ID = ?2"));
     kib::SqlStatement schreibe = db.prepare(
@@ -181,15 +182,15 @@ bool PruefeKursWahlen(TDMKib& dm, tKibDat& state, QStringList& list, bool loesch
                                (z.kursArt == QLatin1String("E") || z.kursArt == QLatin1String("G"));
             if (z.kursArt != kurs.first && !stufe) {
               z.kursArt = kurs.first;
-              list << QString::fromUtf8("Geändert: ") + QString::number(pid) + QStringLiteral(": ") +
-                          z.SchuelerText() + QStringLiteral(": Kursart: ") + z.kursArt;
+              list << QString::fromUtf8("Geändert: ") + QString::number(pid) + QStringLiteral(": ") + z.SchuelerText() +
+                          QStringLiteral(": Kursart: ") + z.kursArt;
               ++befunde;
               geaendert = true;
             }
             if (z.kursFach != kurs.second) {
               z.kursFach = kurs.second;
-              list << QString::fromUtf8("Geändert: ") + QString::number(pid) + QStringLiteral(": ") +
-                          z.SchuelerText() + QStringLiteral(": Kursfach: ") + z.kursFach;
+              list << QString::fromUtf8("Geändert: ") + QString::number(pid) + QStringLiteral(": ") + z.SchuelerText() +
+                          QStringLiteral(": Kursfach: ") + z.kursFach;
               ++befunde;
               geaendert = true;
             }
@@ -231,12 +232,8 @@ bool PruefeKursWahlen(TDMKib& dm, tKibDat& state, QStringList& list, bool loesch
         loesche.execute();
       }
     }
-    db.commit();
+    ta.commit();
   } catch (const std::exception& e) {
-    try {
-      db.rollback();
-    } catch (...) {
-    }
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle KursWahlen"), e);
     ok = false;
   }
@@ -253,10 +250,9 @@ bool PruefeKurse(TDMKib& dm, QStringList& list, IKibProgress* fenster, int& befu
   try {
     // Every row of both tables, hidden ones included: only a code that
     // exists nowhere counts as unknown.
-    for (const QVariantList& r :
-         db.query(QStringLiteral("SELECT ID, FachKrz FROM ") + dm.GetKibTN(QStringLiteral("Faecher")) +
-                  QStringLiteral(" ORDER BY ID DESC"))
-             .rows)
+    for (const QVariantList& r : db.query(QStringLiteral("SELECT ID, FachKrz FROM ") +
+                                          dm.GetKibTN(QStringLiteral("Faecher")) + QStringLiteral(" ORDER BY ID DESC"))
+                                     .rows)
       faecher.insert(Text(r[1]), r[0].toInt());
     for (const QVariantList& r :
          db.query(QStringLiteral("SELECT ID, ASDJahrgang FROM ") + dm.GetKibTN(QStringLiteral("Jahrgaenge")) +
@@ -274,7 +270,8 @@ bool PruefeKurse(TDMKib& dm, QStringList& list, IKibProgress* fenster, int& befu
   TKibWarten warten;
   bool ok = true;
   try {
-    db.begin();
+    // A failure leaves the table as it was.
+    kib::SqlTransaction ta(db);
     kib::SqlStatement schreibe =
         db.prepare(QStringLiteral("UPDATE ") + tKurse +
                    QStringLiteral(" SET Fach_ID = ?1, FachKrz = ?2, Jahrgang_ID = ?3, ASDJahrgang = ?4 WHERE ID = ?5"));
@@ -312,12 +309,8 @@ bool PruefeKurse(TDMKib& dm, QStringList& list, IKibProgress* fenster, int& befu
       schreibe.bindInt64(5, id);
       schreibe.execute();
     }
-    db.commit();
+    ta.commit();
   } catch (const std::exception& e) {
-    try {
-      db.rollback();
-    } catch (...) {
-    }
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurse"), e);
     ok = false;
   }
@@ -328,8 +321,8 @@ bool PruefeKurse(TDMKib& dm, QStringList& list, IKibProgress* fenster, int& befu
 }  // namespace
 
 QStringList InternerDatenabgleichKopf() {
-  return {QStringLiteral("Interner Datenabgleich"), QString(22, QLatin1Char('=')),
-          QStringLiteral("Datum   : ") + GetDateStr(), QStringLiteral("Zeit    : ") + GetTimeStr(false),
+  return {QStringLiteral("Interner Datenabgleich"),         QString(22, QLatin1Char('=')),
+          QStringLiteral("Datum   : ") + GetDateStr(),      QStringLiteral("Zeit    : ") + GetTimeStr(false),
           QStringLiteral("Benutzer: ") + GetBenutzerName(), QString()};
 }
 

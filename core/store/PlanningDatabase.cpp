@@ -517,8 +517,9 @@ bool TDMKib::AlterDBKibFromVorlage(const QString& file, bool silent) {
         return fail();
       }
   } catch (const std::exception& e) {
-    ShowDBError(QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
-                DBErrorMessage(e) + note);
+    ShowDBError(
+        QStringLiteral("Die Kibano-Datenbank ") + quoted(file) + QStringLiteral(" konnte nicht geöffnet werden"),
+        DBErrorMessage(e) + note);
     return fail();
   }
   if (!silent)
@@ -625,10 +626,8 @@ bool TDMKib::ImportFromAccessDB(const QString& file) {
   if (!OpenDBKibalt(file)) return false;
   // Every table in one transaction: a failing table leaves the planning
   // data as they were, not half old and half imported.
-  try {
-    conKib.begin();
-  } catch (const std::exception& e) {
-    ShowDBError(QStringLiteral("Fehler beim Starten einer Transaktion"), e);
+  std::optional<kib::SqlTransaction> ta;
+  if (!TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {
     CloseDBKibalt();
     return false;
   }
@@ -648,20 +647,12 @@ bool TDMKib::ImportFromAccessDB(const QString& file) {
     try {
       // The imported school record carries the old file's year and period.
       WriteLernabschnittAusDateiname(conKib.fileName());
-      conKib.commit();
     } catch (const std::exception& e) {
       ShowDBError(QStringLiteral("Datenimport: Fehler beim Abschließen einer Transaktion"), e);
       ok = false;
     }
   }
-  if (!ok) {
-    try {
-      conKib.rollback();
-    } catch (const std::exception&) {
-      // Reported above; closing the connection rolls back what is left.
-    }
-    return false;
-  }
+  if (!TA_Commit(ta, ok) || !ok) return false;
   return GetDBKibEigeneSchule(KibDat);
 }
 
@@ -779,6 +770,42 @@ bool TDMKib::TA_Start() {
     ShowDBError(QStringLiteral("Fehler beim Starten einer Transaktion"), e);
     return false;
   }
+}
+
+bool TDMKib::TA_Start(std::optional<kib::SqlTransaction>& ta, kib::SqlTransaction::Policy policy) {
+  ta.reset();
+  if (!conKib.isOpen()) return true;
+  try {
+    ta.emplace(conKib, policy);
+    return true;
+  } catch (const std::exception& e) {
+    ShowDBError(QStringLiteral("Fehler beim Starten einer Transaktion"), e);
+    return false;
+  }
+}
+
+bool TDMKib::TA_Commit(std::optional<kib::SqlTransaction>& ta, bool ok) {
+  if (!ta) return true;
+  if (ta->isLost()) {
+    ta.reset();
+    ShowDBError(QString::fromUtf8("Fehler beim Abschließen einer Transaktion"),
+                QString::fromUtf8("Die Datenbank hat die Transaktion nach einem Fehler zurückgesetzt; es wurde "
+                                  "nichts gespeichert."));
+    return false;
+  }
+  if (!ok && ta->policy() == kib::SqlTransaction::RollBackOnError) {
+    ta.reset();
+    return false;
+  }
+  try {
+    ta->commit();
+  } catch (const std::exception& e) {
+    ta.reset();
+    ShowDBError(QString::fromUtf8("Fehler beim Abschließen einer Transaktion"), e);
+    return false;
+  }
+  ta.reset();
+  return true;
 }
 
 bool TDMKib::TA_Commit() {

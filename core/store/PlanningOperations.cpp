@@ -8,6 +8,7 @@
 #include <QPair>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
@@ -331,22 +332,31 @@ bool TDMKib::LoescheKursWahlen(IKibProgress* fenster, const QString& text, bool 
     return false;
   }
   StartProgress(fenster, q->recordCount(), text);
-  const bool ta = TA_Start();
-  while (!q->isEmpty() && !LoeschFehler) {
-    const QString wer = Text(*q, QStringLiteral("Klasse")) + QStringLiteral(", ") +
-                        Text(*q, QStringLiteral("Nachname")) + QStringLiteral(", ") +
-                        Text(*q, QStringLiteral("Vorname")) + QStringLiteral(", Zuw.:") +
-                        Zahl(GespeicherteZahl(*q, QStringLiteral("ZW")));
-    try {
-      q->first();
-      q->remove();
-    } catch (const std::exception& e) {
-      ShowDBError(QString::fromUtf8("Kurswahl löschen: ") + wer + QStringLiteral(": ") + kFehlerKurswahlen, e);
-      LoeschFehler = true;
+  {
+    // The deletions before an error stay deleted; their lines are written
+    // with the commit.
+    TProtokollTransaktion protokoll;
+    std::optional<kib::SqlTransaction> ta;
+    if (!TA_Start(ta)) LoeschFehler = true;
+    while (!q->isEmpty() && !LoeschFehler) {
+      const QString wer = Text(*q, QStringLiteral("Klasse")) + QStringLiteral(", ") +
+                          Text(*q, QStringLiteral("Nachname")) + QStringLiteral(", ") +
+                          Text(*q, QStringLiteral("Vorname")) + QStringLiteral(", Zuw.:") +
+                          Zahl(GespeicherteZahl(*q, QStringLiteral("ZW")));
+      try {
+        q->first();
+        q->remove();
+      } catch (const std::exception& e) {
+        ShowDBError(QString::fromUtf8("Kurswahl löschen: ") + wer + QStringLiteral(": ") + kFehlerKurswahlen, e);
+        LoeschFehler = true;
+      }
+      AdvanceProgress(fenster);
     }
-    AdvanceProgress(fenster);
+    if (TA_Commit(ta))
+      protokoll.Uebernehmen();
+    else
+      LoeschFehler = true;
   }
-  if (ta) TA_Commit();
   q->close();
   AddProtokollEintrag(LoeschFehler ? QString::fromUtf8("Fehler beim Löschen aller Kurswahlen!")
                                    : QString::fromUtf8("Alle Kurswahlen wurden gelöscht."));
@@ -534,8 +544,16 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
   const bool fortschritt = dic.size() > 1 && fenster;
   if (fortschritt) StartProgress(fenster, static_cast<int>(dic.size()), text);
   bool ok = true;
-  const bool ta = TA_Start();
+  TProtokollTransaktion protokoll;
+  std::optional<kib::SqlTransaction> ta;
+  if (!TA_Start(ta)) {
+    if (fortschritt) StoppProgress(fenster);
+    return false;
+  }
   for (auto it = dic.cbegin(); it != dic.cend(); ++it) {
+    // Rows inserted past the moment the database ended the transaction
+    // would be stored outside it.
+    if (ta && ta->isLost()) break;
     const TKursWahl& kw = it.value();
     if (fortschritt) AdvanceProgress(fenster);
     tSchueler s;
@@ -563,14 +581,14 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
                           (kw.Fixiert ? QStringLiteral("+") : QStringLiteral("-")));
     } catch (const std::exception& e) {
       ShowDBError(prefix + kFehlerKurswahlen, e);
-      try {
-        q->cancel();
-      } catch (const std::exception&) {
-      }
+      if (q->state() == kib::Dataset::dsInsert) q->cancel();
       ok = false;
     }
   }
-  if (ta) TA_Commit();
+  if (TA_Commit(ta))
+    protokoll.Uebernehmen();
+  else
+    ok = false;
   if (fortschritt) StoppProgress(fenster);
   return ok;
 }
@@ -686,10 +704,11 @@ bool TDMKib::ReplaceKursIDInKursWahlen(int alt, int neu) {
   // No course has an ID of 0 or less, and no choice holds one: an empty
   // cell must not count as such a course.
   if ((neu < 1 && neu != -1) || alt < 1) return false;
-  const bool ta = TA_Start();
+  std::optional<kib::SqlTransaction> ta;
+  if (!TA_Start(ta)) return false;
   QString fehler;
-  const bool ok = ErsetzeKursIDs({{alt, neu}}, fehler);
-  if (ta) TA_Commit();
+  bool ok = ErsetzeKursIDs({{alt, neu}}, fehler);
+  if (!TA_Commit(ta)) ok = false;
   if (!ok) {
     ShowDBError(kFehlerKurswahlen + u'.', fehler);
     return false;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "platform/SqlDb.h"
 
@@ -159,6 +160,79 @@ TEST_F(SqlDbTest, TransactionGuardRollsBackOnException) {
     db.execute("INSERT INTO Kurse (KurzBez) VALUES ('y')");
     tx.commit();
   }
+  EXPECT_EQ(count(), 1);
+}
+
+// What stays of a transaction left by an exception, by policy and by how
+// it failed: a statement error leaves the transaction open, a full database
+// makes SQLite end it by itself.
+TEST_F(SqlDbTest, TransactionPolicyDecidesWhatAFailureLeaves) {
+  using Policy = kib::SqlTransaction::Policy;
+  const struct {
+    Policy policy;
+    bool full;
+    int rows;  // rows stored afterwards, beside the one from before
+    bool nested;
+  } cases[] = {
+      {Policy::RollBackOnError, false, 0, false}, {Policy::KeepDone, false, 2, false},
+      {Policy::RollBackOnError, true, 0, false},  {Policy::KeepDone, true, 0, false},
+      {Policy::RollBackOnError, false, 0, true},  {Policy::KeepDone, false, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "policy " << int(c.policy) << " full " << c.full << " nested " << c.nested);
+    db.exec("DELETE FROM Kurse; PRAGMA max_page_count = 1000000");
+    db.execute("INSERT INTO Kurse (KurzBez) VALUES ('vorher')");
+    if (c.full) db.exec("PRAGMA max_page_count = " + QString::number(db.scalar("PRAGMA page_count").toInt() + 2));
+    std::optional<kib::SqlTransaction> outer;
+    if (c.nested) outer.emplace(db);
+    int steps = 0;
+    bool lost = false;
+    try {
+      kib::SqlTransaction tx(db, c.policy);
+      EXPECT_EQ(tx.policy(), c.policy);
+      for (int i = 0; i < 100; ++i) {
+        try {
+          if (c.full)
+            db.execute("INSERT INTO Kurse (Daten) VALUES (?)", {QByteArray(3000, 'x')});
+          else if (i == 2)
+            db.execute("INSERT INTO Gibtsnicht VALUES (1)");
+          else
+            db.execute("INSERT INTO Kurse (KurzBez) VALUES ('x')");
+        } catch (const SqlError&) {
+          lost = tx.isLost();
+          throw;
+        }
+        ++steps;
+      }
+      tx.commit();
+    } catch (const SqlError&) {
+    }
+    EXPECT_EQ(lost, c.full);
+    if (outer && db.inTransaction()) outer->commit();
+    outer.reset();
+    EXPECT_EQ(db.transactionDepth(), 0);
+    db.exec("PRAGMA max_page_count = 1000000");
+    EXPECT_EQ(count(), 1 + c.rows);
+    EXPECT_GE(steps, 2);
+  }
+}
+
+TEST_F(SqlDbTest, TransactionTellsWhenTheDatabaseEndedIt) {
+  db.execute("INSERT INTO Kurse (KurzBez) VALUES ('bleibt')");
+  db.exec("PRAGMA max_page_count = " + QString::number(db.scalar("PRAGMA page_count").toInt() + 2));
+  kib::SqlTransaction tx(db, kib::SqlTransaction::KeepDone);
+  EXPECT_TRUE(tx.isOpen());
+  int i = 0;
+  for (; i < 100 && tx.isOpen(); ++i) {
+    try {
+      db.execute("INSERT INTO Kurse (Daten) VALUES (?)", {QByteArray(3000, 'x')});
+    } catch (const SqlError&) {
+    }
+  }
+  EXPECT_LT(i, 100);  // the loop saw the end and did not go on in autocommit
+  EXPECT_TRUE(tx.isLost());
+  EXPECT_THROW(tx.commit(), SqlError);
+  db.exec("PRAGMA max_page_count = 1000000");
   EXPECT_EQ(count(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
@@ -16,6 +17,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/CourseCounters.h"
 #include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
@@ -57,20 +59,74 @@ class TSteuerungAus {
   kib::Dataset& m_q;
 };
 
-// The transaction of a process: whatever ran is committed at the end, also
-// after a failure, so the rows changed before it stay changed.
-class TTransaktion {
+const QString kNichtsGespeichert = QString::fromUtf8(": Der Vorgang wurde abgebrochen - es wurde nichts gespeichert.");
+
+// The transaction of a process with the protocol entries it makes. It takes
+// the write lock before the walk begins, so no other user changes the file
+// under it, and re-reads the walked rows when another user committed since
+// they were loaded. The entries reach the protocol only with the commit.
+// Without an open planning file (tools, tests) the work runs unguarded.
+class TProzess {
  public:
-  explicit TTransaktion(TDMKib& dm) : m_dm(dm), m_offen(dm.conKib.isOpen() && dm.TA_Start()) {}
-  ~TTransaktion() {
-    if (m_offen) m_dm.TA_Commit();
+  TProzess(TDMKib& dm, kib::SqlTransaction::Policy policy, const QString& titel)
+      : m_titel(titel), m_protokoll(titel + kNichtsGespeichert) {
+    if (!dm.conKib.isOpen()) return;
+    try {
+      m_ta.emplace(dm.conKib, policy);
+    } catch (const std::exception& e) {
+      m_fehler = true;
+      ShowDBError(m_titel + QString::fromUtf8(": Der Vorgang konnte nicht begonnen werden"), e);
+    }
   }
-  TTransaktion(const TTransaktion&) = delete;
-  TTransaktion& operator=(const TTransaktion&) = delete;
+  TProzess(const TProzess&) = delete;
+  TProzess& operator=(const TProzess&) = delete;
+
+  bool Laeuft() const { return !m_fehler; }
+  // Re-reads `q` when another connection committed since it was loaded.
+  void Aktualisiere(kib::Dataset& q) {
+    if (m_ta && q.isActive() && q.changedElsewhere()) q.refresh();
+  }
+  // The database ended the transaction by itself: nothing of it is stored,
+  // and any further write would run outside it.
+  bool Verloren() const { return m_ta && m_ta->isLost(); }
+
+  // A step failed: the message says whether the work done before is kept.
+  void Fehler(const std::exception& e) {
+    m_fehler = true;
+    const bool nichts = Verloren() || (m_ta && m_ta->policy() == kib::SqlTransaction::RollBackOnError);
+    ShowDBError(m_titel + (nichts ? kNichtsGespeichert : QString::fromUtf8(": Der Vorgang wurde abgebrochen")), e);
+  }
+
+  // Ends the transaction by its policy. True when every step ran and is
+  // stored; Gespeichert() tells whether the work done is stored.
+  bool Beenden() {
+    if (m_ta && m_fehler && (Verloren() || m_ta->policy() == kib::SqlTransaction::RollBackOnError)) {
+      m_ta.reset();  // rolls back, quietly when the database did already
+      return false;
+    }
+    if (m_ta) {
+      try {
+        m_ta->commit();
+      } catch (const std::exception& e) {
+        m_ta.reset();
+        if (!m_fehler) ShowDBError(m_titel + kNichtsGespeichert, e);
+        m_fehler = true;
+        return false;
+      }
+    }
+    m_gespeichert = true;
+    m_protokoll.Uebernehmen();
+    return !m_fehler;
+  }
+  bool Gespeichert() const { return m_gespeichert; }
 
  private:
-  TDMKib& m_dm;
-  bool m_offen;
+  QString m_titel;
+  OperationTime m_zeit;  // one clock read for every row and protocol line
+  TProtokollTransaktion m_protokoll;
+  std::optional<kib::SqlTransaction> m_ta;
+  bool m_fehler = false;
+  bool m_gespeichert = false;
 };
 
 bool Ja(const QString& frage) { return ShowTaskMessage(frage, mtConfirmation, mbYes | mbNo | mbCancel) == mrYes; }
@@ -109,8 +165,8 @@ QStringList KursWahlenAuswahlListe(kib::Dataset& query) {
   auto text = [&](int r, int c) { return c < 0 ? QString() : query.displayValue(r, c).toString().trimmed(); };
   auto kurs = [&](int r, int c) { return c < 0 ? QString() : GetKursKurzBezByID(query.displayValue(r, c).toInt()); };
   for (int r = 0; r < rows; ++r)
-    zeilen << QStringList{text(r, cNach), text(r, cVor),  text(r, cKl),  text(r, cJg),   kurs(r, cZW), kurs(r, cW1),
-                          kurs(r, cW2),   kurs(r, cW3),   text(r, cArt), text(r, cFach), text(r, cID)}
+    zeilen << QStringList{text(r, cNach), text(r, cVor), text(r, cKl),  text(r, cJg),   kurs(r, cZW), kurs(r, cW1),
+                          kurs(r, cW2),   kurs(r, cW3),  text(r, cArt), text(r, cFach), text(r, cID)}
                   .join(SpaltenTrenner);
   return zeilen;
 }
@@ -140,12 +196,10 @@ TGruppenProzessInfo GruppenProzessInfo(TGruppenProzessArt art) {
       i = {U("Alle Erstwünsche zuweisen"), U("Allen Datensätzen die Erst-Wünsche zuweisen?"), false, QString(), true};
       break;
     case TGruppenProzessArt::AlleZweitwuenscheZuweisen:
-      i = {U("Alle Zweitwünsche zuweisen"), U("Allen Datensätzen die Zweit-Wünsche zuweisen?"), false, QString(),
-           true};
+      i = {U("Alle Zweitwünsche zuweisen"), U("Allen Datensätzen die Zweit-Wünsche zuweisen?"), false, QString(), true};
       break;
     case TGruppenProzessArt::AlleDrittwuenscheZuweisen:
-      i = {U("Alle Drittwünsche zuweisen"), U("Allen Datensätzen die Dritt-Wünsche zuweisen?"), false, QString(),
-           true};
+      i = {U("Alle Drittwünsche zuweisen"), U("Allen Datensätzen die Dritt-Wünsche zuweisen?"), false, QString(), true};
       break;
     case TGruppenProzessArt::AlleZuweisungenAlsErstwuensche:
       i = {U("Alle Zuweisungen als Erstwünsche speichern"), U("Alle Zuweisungen als Erstwünsche speichern?"), false,
@@ -178,6 +232,8 @@ void TKursWahlAktionen::Neuzaehlen() {
     KursUebersichtFuellen();
   else if (KibMain)
     KibMain->GetKursSummen(false, QString());
+  else
+    ZaehleKursSummen(false, QString());
 }
 
 // Inside a process the storage rules are silent, so the row is completed
@@ -220,6 +276,9 @@ bool TKursWahlAktionen::SchrittWunschZuweisen(int nr, bool imProzess) {
     SetKibFeldID(m_q, kZW, wert);
     return true;
   }
+  // A process leaves a row that holds the wish already as it is, its change
+  // time included.
+  if (imProzess && Feld(m_q, kZW) == wert) return false;
   if (IsKursWahlFixiert(m_q, true)) return false;
   m_q.edit();
   SetKibFeldID(m_q, kZW, wert);
@@ -233,6 +292,9 @@ bool TKursWahlAktionen::SchrittWuenscheLoeschen(bool imProzess) {
     for (const QString& f : {kW1, kW2, kW3}) m_q.setValue(f, QVariant());
     return true;
   }
+  if (imProzess && Feld(m_q, kW1) <= 0 && Feld(m_q, kW2) <= 0 && Feld(m_q, kW3) <= 0 && m_q.value(kW1).isNull() &&
+      m_q.value(kW2).isNull() && m_q.value(kW3).isNull())
+    return false;
   if (IsKursWahlFixiert(m_q, true)) return false;
   m_q.edit();
   for (const QString& f : {kW1, kW2, kW3}) m_q.setValue(f, QVariant());
@@ -256,8 +318,7 @@ bool TKursWahlAktionen::SchrittZuweisungLoeschen(bool imProzess) {
 }
 
 bool TKursWahlAktionen::SchrittNoteLoeschen() {
-  if (m_q.value(QStringLiteral("Note")).toString().trimmed().isEmpty() || IsKursWahlFixiert(m_q, false))
-    return false;
+  if (m_q.value(QStringLiteral("Note")).toString().trimmed().isEmpty() || IsKursWahlFixiert(m_q, false)) return false;
   m_q.edit();
   m_q.setValue(QStringLiteral("Note"), QVariant());
   m_q.post();
@@ -388,8 +449,8 @@ bool TKursWahlAktionen::SchuelerAuswaehlen() {
   });
   QStringList liste;
   for (const tSchueler& s : schueler)
-    liste << QStringList{s.Klasse,       s.Nachname,    s.Vorname, Geschlecht2MW(s.Geschlecht),
-                         s.Geburtsdatum, s.ASDJahrgang, QString::number(s.ID)}
+    liste << QStringList{s.Klasse,      s.Nachname,           s.Vorname, Geschlecht2MW(s.Geschlecht), s.Geburtsdatum,
+                         s.ASDJahrgang, QString::number(s.ID)}
                  .join(SpaltenTrenner);
   if (liste.isEmpty()) return abbrechen();
   QString text;
@@ -419,8 +480,8 @@ bool TKursWahlAktionen::GetKursWahlenAuswahl(const QString& hinweis) {
   if (liste.isEmpty()) return false;
   QString text = sKurswahlenAuswahl;
   QStringList werte;
-  if (!AuswahlDialogListe(liste, hinweis + U(" - Datensätze wählen"), text, QStringLiteral(";"), werte, 11, false, 0,
-                          0, {}, {}, {}, {}, 1, true, QString::fromUtf8(kKursWahlenAuswahlKopf)))
+  if (!AuswahlDialogListe(liste, hinweis + U(" - Datensätze wählen"), text, QStringLiteral(";"), werte, 11, false, 0, 0,
+                          {}, {}, {}, {}, 1, true, QString::fromUtf8(kKursWahlenAuswahlKopf)))
     return false;
   QStringList ids;
   for (const QString& w : werte)
@@ -472,16 +533,23 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
   if (IstImEditModus()) return false;
 
   const QSet<int> auswahl = KursWahlenAuswahlIDs(sKurswahlenAuswahl);
-  bool fehler = false;
+  bool ok = false;
   {
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
     TKibWarten warten;
-    TTransaktion ta(m_dm);
+    // Each step changes one row completely: what ran before a failure stays.
+    TProzess prozess(m_dm, kib::SqlTransaction::KeepDone, info.Titel);
+    if (!prozess.Laeuft()) return false;
+    try {
+      prozess.Aktualisiere(m_q);
+    } catch (const std::exception& e) {
+      prozess.Fehler(e);
+    }
     StartProgress(KibMain, m_q.recordCount(), info.Titel);
     try {
       int i = 0;
-      while (i < m_q.recordCount()) {
+      while (prozess.Laeuft() && i < m_q.recordCount()) {
         m_q.setRecNo(i + 1);
         AdvanceProgress(KibMain);
         const int vorher = m_q.recordCount();
@@ -492,16 +560,29 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
         ++i;
       }
     } catch (const std::exception& e) {
-      fehler = true;
       if (Bearbeitet(m_q)) m_q.cancel();
       KibDat.IgnoreFix = false;
-      ShowDBError(info.Titel + U(": Der Vorgang wurde abgebrochen"), e);
+      prozess.Fehler(e);
     }
     StoppProgress(KibMain);
+    ok = prozess.Beenden();
   }
+  // After a failure the grid shows what the file holds.
+  if (!ok) NeuLesen();
   if (info.Neuzaehlen) Neuzaehlen();
-  if (!fehler && !info.Schlusszeile.isEmpty()) AddProtokollEintrag(info.Schlusszeile);
-  return !fehler;
+  if (ok && !info.Schlusszeile.isEmpty()) AddProtokollEintrag(info.Schlusszeile);
+  return ok;
+}
+
+void TKursWahlAktionen::NeuLesen() {
+  try {
+    if (GridAktualisieren)
+      GridAktualisieren();
+    else if (m_q.isActive())
+      m_q.refresh();
+  } catch (const std::exception& e) {
+    ShowDBError(U("Fehler beim Zugriff auf die Tabelle KursWahlen"), e);
+  }
 }
 
 bool TKursWahlAktionen::AlleNotenLoeschen() {
@@ -519,40 +600,52 @@ bool TKursWahlAktionen::AlleNotenLoeschen() {
 int TKursWahlAktionen::KurswuenscheZuweisenOhneFragen(int kursID, const QString& feld, bool ueberschreiben) {
   int anzahl = 0;
   QSet<int> schueler;
-  TSteuerungAus steuerung(m_q);
-  TGruppenProzess busy;
-  TKibWarten warten;
-  TTransaktion ta(m_dm);
-  StartProgress(KibMain, m_q.recordCount(), QString());
-  try {
-    for (int i = 0; i < m_q.recordCount(); ++i) {
-      m_q.setRecNo(i + 1);
-      AdvanceProgress(KibMain);
-      if (Feld(m_q, feld) != kursID || IsKursWahlFixiert(m_q, false)) continue;
-      const int zw = Feld(m_q, kZW);
-      if (!ueberschreiben && zw > 0) continue;
-      if (zw == kursID) continue;
-      const int schuelerID = GetKibFeldInt(m_q, QStringLiteral("Schueler_ID"), -1);
-      if (schueler.contains(schuelerID)) continue;
-      schueler.insert(schuelerID);
-      tKursWuensche alt, neu;
-      GetKursWuenscheFromQuery(alt, m_q);
-      m_q.edit();
-      SetKibFeldID(m_q, kZW, kursID);
-      Speichern(true);
-      GetKursWuenscheFromQuery(neu, m_q);
-      m_dm.KW_alt = alt;
-      m_dm.KW_neu = neu;
-      tSchueler s;
-      GetSchuelerFromQuery(s, m_q, 0, QStringLiteral("Schueler_ID"));
-      ProtokollKursWahl(s, alt, neu, 1);
-      ++anzahl;
+  bool ok = false;
+  {
+    TSteuerungAus steuerung(m_q);
+    TGruppenProzess busy;
+    TKibWarten warten;
+    TProzess prozess(m_dm, kib::SqlTransaction::KeepDone, U("Kurswünsche zuweisen"));
+    if (!prozess.Laeuft()) return 0;
+    try {
+      prozess.Aktualisiere(m_q);
+    } catch (const std::exception& e) {
+      prozess.Fehler(e);
     }
-  } catch (const std::exception& e) {
-    if (Bearbeitet(m_q)) m_q.cancel();
-    ShowDBError(U("Kurswünsche zuweisen: Der Vorgang wurde abgebrochen"), e);
+    StartProgress(KibMain, m_q.recordCount(), QString());
+    try {
+      for (int i = 0; prozess.Laeuft() && i < m_q.recordCount(); ++i) {
+        m_q.setRecNo(i + 1);
+        AdvanceProgress(KibMain);
+        if (Feld(m_q, feld) != kursID || IsKursWahlFixiert(m_q, false)) continue;
+        const int zw = Feld(m_q, kZW);
+        if (!ueberschreiben && zw > 0) continue;
+        if (zw == kursID) continue;
+        const int schuelerID = GetKibFeldInt(m_q, QStringLiteral("Schueler_ID"), -1);
+        if (schueler.contains(schuelerID)) continue;
+        schueler.insert(schuelerID);
+        tKursWuensche alt, neu;
+        GetKursWuenscheFromQuery(alt, m_q);
+        m_q.edit();
+        SetKibFeldID(m_q, kZW, kursID);
+        Speichern(true);
+        GetKursWuenscheFromQuery(neu, m_q);
+        m_dm.KW_alt = alt;
+        m_dm.KW_neu = neu;
+        tSchueler s;
+        GetSchuelerFromQuery(s, m_q, 0, QStringLiteral("Schueler_ID"));
+        ProtokollKursWahl(s, alt, neu, 1);
+        ++anzahl;
+      }
+    } catch (const std::exception& e) {
+      if (Bearbeitet(m_q)) m_q.cancel();
+      prozess.Fehler(e);
+    }
+    StoppProgress(KibMain);
+    ok = prozess.Beenden();
+    if (!prozess.Gespeichert()) anzahl = 0;
   }
-  StoppProgress(KibMain);
+  if (!ok) NeuLesen();
   return anzahl;
 }
 
@@ -632,7 +725,10 @@ bool TKursWahlAktionen::KlassenWuenscheEingeben(const std::function<QString()>& 
   if (IstImEditModus() || SchuelerdatenFehlen(true)) return false;
   const QString klasse = klasseWaehlen ? klasseWaehlen() : QString();
   if (klasse.isEmpty()) return false;
-  if (KibMain) KibMain->GetKursSummen(false, klasse);
+  if (KibMain)
+    KibMain->GetKursSummen(false, klasse);
+  else
+    ZaehleKursSummen(false, klasse);
   auto zurueck = [&] {
     Neuzaehlen();
     return false;
@@ -643,64 +739,109 @@ bool TKursWahlAktionen::KlassenWuenscheEingeben(const std::function<QString()>& 
   for (const TKursWahl& kw : KibDat.dicKlassenWuensche)
     if (kw.ID > 0 && !kw.Fixiert) handed << kw.ID;
   if (!dialog || !dialog(klasse)) return zurueck();
-  const int antwort = ShowTaskMessage(U("Auch Schüler ohne Wünsche speichern?"), mtConfirmation, mbYes | mbNo | mbCancel);
+  const int antwort =
+      ShowTaskMessage(U("Auch Schüler ohne Wünsche speichern?"), mtConfirmation, mbYes | mbNo | mbCancel);
   if (antwort != mrYes && antwort != mrNo) return zurueck();
   return KlassenWuenscheSpeichern(handed, antwort == mrYes);
 }
 
+namespace {
+
+int Id(int v) { return v > 0 ? v : 0; }
+
+bool GleicheWuensche(const tKursWuensche& a, const tKursWuensche& b) {
+  return Id(a.W1) == Id(b.W1) && Id(a.W2) == Id(b.W2) && Id(a.W3) == Id(b.W3) && Id(a.ZW) == Id(b.ZW);
+}
+
+void SetzeWahl(kib::Dataset& q, const TKursWahl& kw) {
+  const tKursWuensche& w = kw.Wuensche;
+  KursWuensche2Query(w, q);
+  q.setValue(QStringLiteral("KursArt"), GetKursWuenscheKursArt(w));
+  q.setValue(QStringLiteral("KursFach"), GetKursWuenscheFachKrz(w));
+  q.setValue(QStringLiteral("Note"), kw.Note.isEmpty() ? QVariant() : QVariant(kw.Note));
+  q.setValue(QStringLiteral("Update"), NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+}  // namespace
+
+// The rows of the window's result that carry the ID of a handed row are
+// that row: left alone when nothing of it changed (its ID, remark and change
+// time stay), updated in place otherwise. Handed rows the result no longer
+// holds are deleted, rows without an ID (new pupils, duplicated rows)
+// inserted. Only the handed rows are touched, whatever filter the grid has.
+// All or nothing: the first error rolls everything back.
 bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QList<int>& handedIDs, bool auchOhneWuensche) {
-  bool ok = true;
+  bool ok = false;
   {
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
     TKibWarten warten;
-    TTransaktion ta(m_dm);
-    try {
-      std::unique_ptr<kib::Dataset> q = m_dm.CreateQryKib(false);
-      // Only the rows handed to the window: whatever filter the grid has,
-      // no other row of the class is touched, and none is left behind to
-      // stand beside its own copy.
-      for (int id : handedIDs) {
-        m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), QString(), *q, {id});
-        if (q->isEmpty() || IsKursWahlFixiert(*q, false)) continue;
-        tSchueler s;
-        GetSchuelerFromQuery(s, *q, 0, QStringLiteral("Schueler_ID"));
-        tKursWuensche alt;
-        GetKursWuenscheFromQuery(alt, *q);
-        q->remove();
-        ProtokollKursWahl(s, alt, tKursWuensche(), 0);
+    TProzess prozess(m_dm, kib::SqlTransaction::RollBackOnError, U("Klassenwünsche speichern"));
+    if (prozess.Laeuft()) {
+      try {
+        std::unique_ptr<kib::Dataset> q = m_dm.CreateQryKib(false);
+        QSet<int> imErgebnis;
+        for (const TKursWahl& kw : std::as_const(KibDat.dicKlassenWuensche))
+          if (kw.ID > 0 && !kw.Fixiert && handedIDs.contains(kw.ID)) imErgebnis.insert(kw.ID);
+        auto oeffne = [&](int id) {
+          m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), QString(), *q, {id});
+          return !q->isEmpty() && !IsKursWahlFixiert(*q, false);
+        };
+        auto loesche = [&] {
+          tSchueler s;
+          GetSchuelerFromQuery(s, *q, 0, QStringLiteral("Schueler_ID"));
+          tKursWuensche alt;
+          GetKursWuenscheFromQuery(alt, *q);
+          q->remove();
+          ProtokollKursWahl(s, alt, tKursWuensche(), 0);
+        };
+        for (int id : handedIDs)
+          if (!imErgebnis.contains(id) && oeffne(id)) loesche();
+
+        int naechste = 0;
+        for (const TKursWahl& kw : std::as_const(KibDat.dicKlassenWuensche)) {
+          if (kw.Fixiert) continue;
+          const tKursWuensche& w = kw.Wuensche;
+          const bool leer = w.W1 <= 0 && w.W2 <= 0 && w.W3 <= 0 && w.ZW <= 0;
+          if (imErgebnis.contains(kw.ID)) {
+            if (!oeffne(kw.ID)) continue;
+            tKursWuensche alt;
+            GetKursWuenscheFromQuery(alt, *q);
+            const bool gleich = GleicheWuensche(alt, w) && q->value(QStringLiteral("Note")).toString() == kw.Note;
+            if (gleich) continue;
+            if (leer && !auchOhneWuensche) {
+              loesche();
+              continue;
+            }
+            q->edit();
+            SetzeWahl(*q, kw);
+            q->post();
+            ProtokollKursWahl(kw.Schueler, alt, w, 1);
+            continue;
+          }
+          if (leer && !auchOhneWuensche) continue;
+          if (naechste < 1) {
+            naechste = m_dm.GetNextKursWahlenID();
+            if (naechste < 1) throw std::runtime_error("Keine neue ID für die Tabelle KursWahlen.");
+          }
+          m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("0 = 1"), QString(), *q);
+          q->append();
+          q->setValue(QStringLiteral("ID"), naechste++);
+          Schueler2Query(kw.Schueler, *q, 2, QStringLiteral("Schueler_ID"));
+          SetKibFeldFlag(*q, kFixiert, false);
+          SetzeWahl(*q, kw);
+          q->post();
+          ProtokollKursWahl(kw.Schueler, tKursWuensche(), w, 2);
+        }
+      } catch (const kib::DatasetAbort&) {
+        prozess.Fehler(std::runtime_error("Ein Datensatz wurde abgelehnt."));
+      } catch (const std::exception& e) {
+        prozess.Fehler(e);
       }
-      m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("0 = 1"), QString(), *q);
-      int naechste = m_dm.GetNextKursWahlenID();
-      if (naechste < 1) throw kib::DatasetAbort();
-      for (const TKursWahl& kw : KibDat.dicKlassenWuensche) {
-        if (kw.Fixiert) continue;
-        const tKursWuensche& w = kw.Wuensche;
-        const bool leer = w.W1 <= 0 && w.W2 <= 0 && w.W3 <= 0 && w.ZW <= 0;
-        if (leer && !auchOhneWuensche) continue;
-        q->append();
-        q->setValue(QStringLiteral("ID"), naechste++);
-        Schueler2Query(kw.Schueler, *q, 2, QStringLiteral("Schueler_ID"));
-        KursWuensche2Query(w, *q);
-        q->setValue(QStringLiteral("KursArt"), GetKursWuenscheKursArt(w));
-        q->setValue(QStringLiteral("KursFach"), GetKursWuenscheFachKrz(w));
-        q->setValue(QStringLiteral("Note"), kw.Note.isEmpty() ? QVariant() : QVariant(kw.Note));
-        SetKibFeldFlag(*q, kFixiert, false);
-        q->setValue(QStringLiteral("Update"), NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        q->post();
-        ProtokollKursWahl(kw.Schueler, tKursWuensche(), w, 2);
-      }
-    } catch (const kib::DatasetAbort&) {
-      ok = false;
-    } catch (const std::exception& e) {
-      ok = false;
-      ShowDBError(U("Klassenwünsche speichern: Der Vorgang wurde abgebrochen"), e);
+      ok = prozess.Beenden();
     }
   }
-  if (GridAktualisieren)
-    GridAktualisieren();
-  else
-    m_q.refresh();
+  NeuLesen();
   Neuzaehlen();
   return ok;
 }

@@ -58,11 +58,11 @@ enum class TGruppenProzessArt {
 };
 
 struct TGruppenProzessInfo {
-  QString Titel;          // caption of the action and title of the row choice
-  QString Frage;          // confirmation
+  QString Titel;  // caption of the action and title of the row choice
+  QString Frage;  // confirmation
   bool MitAuswahl = false;
-  QString Schlusszeile;   // closing protocol line; empty for none
-  bool Neuzaehlen = true; // refill the course overview at the end
+  QString Schlusszeile;    // closing protocol line; empty for none
+  bool Neuzaehlen = true;  // refill the course overview at the end
 };
 TGruppenProzessInfo GruppenProzessInfo(TGruppenProzessArt art);
 
@@ -172,6 +172,8 @@ class TKursWahlAktionen {
   void Speichern(bool imProzess);
   bool IstImEditModus() const;
   void Neuzaehlen();
+  // The grid reads the table anew (after a failed process).
+  void NeuLesen();
 
   TDMKib& m_dm;
   kib::Dataset& m_q;

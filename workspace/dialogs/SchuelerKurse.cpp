@@ -2,15 +2,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QHeaderView>
-#include <QHelpEvent>
-#include <QStatusTipEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -206,7 +206,8 @@ void TFSchuelerKurse::Fuellen() {
 void TFSchuelerKurse::SummeZeigen(int spalte) {
   const TSKSpalte& s = m_modell.Spalten[spalte];
   const int n = m_modell.Summe(spalte);
-  m_grid->setHeaderText(SpaltenKey(spalte), s.KurzBez + u'\n' + s.KursArt + u'\n' + (n ? QString::number(n) : QString()));
+  m_grid->setHeaderText(SpaltenKey(spalte),
+                        s.KurzBez + u'\n' + s.KursArt + u'\n' + (n ? QString::number(n) : QString()));
 }
 
 void TFSchuelerKurse::ZelleZeigen(int zeile, int spalte) {
@@ -262,7 +263,8 @@ bool TFSchuelerKurse::Taste(int zeile, int spalte, int key) {
 
 void TFSchuelerKurse::DoppelKlick(int zeile, int spalte) {
   if (spalte < 0 || spalte >= m_modell.Spalten.size() || m_modell.Spalten[spalte].DK) return;
-  const bool markiert = zeile >= 0 && zeile < m_modell.Zeilen.size() && m_modell.Zeilen[zeile].Zellen[spalte].IstMarkiert();
+  const bool markiert =
+      zeile >= 0 && zeile < m_modell.Zeilen.size() && m_modell.Zeilen[zeile].Zellen[spalte].IstMarkiert();
   Taste(zeile, spalte, markiert ? Qt::Key_Delete : Qt::Key_X);
 }
 
@@ -338,7 +340,10 @@ void TFSchuelerKurse::Speichern() {
   SichtbareKurse.clear();
   SpaltenZeigen();
   TStatusFortschritt fortschritt(m_status);
-  if (DMKib) m_modell.Speichern(*DMKib, &fortschritt);
+  bool gespeichert = true;
+  if (DMKib) m_modell.Speichern(*DMKib, &fortschritt, &gespeichert);
+  // Nothing was stored: the window stays open with the user's marks.
+  if (!gespeichert) return;
   for (int r = 0; r < m_modell.Zeilen.size(); ++r)
     for (int c = 0; c < m_modell.Spalten.size(); ++c) ZelleZeigen(r, c);
   m_ergebnis = mrOk;
@@ -375,8 +380,8 @@ void TFSchuelerKurse::ExcelExport() {
 void TFSchuelerKurse::SichtbareKursspaltenWaehlen() {
   QStringList liste;
   for (const tKursDaten& k : KibDat.lstKursDaten)
-    liste << QStringList{k.KurzBez,          k.KursArt,    k.FachKrz,    k.LehrerKrz,
-                         k.ASDJahrgang,      k.Jahrgaenge, k.ZeugnisBez, k.Zusatzkraft}
+    liste << QStringList{k.KurzBez,     k.KursArt,    k.FachKrz,    k.LehrerKrz,
+                         k.ASDJahrgang, k.Jahrgaenge, k.ZeugnisBez, k.Zusatzkraft}
                  .join(SpaltenTrenner);
   QString text = SichtbareKurse;
   QStringList werte;

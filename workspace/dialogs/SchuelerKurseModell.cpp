@@ -2,11 +2,14 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
+#include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
+#include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "platform/Dataset.h"
 
@@ -189,12 +192,34 @@ QList<QList<TSKAufruf>> TSchuelerKurseModell::SpeicherPlan() {
   return plan;
 }
 
-int TSchuelerKurseModell::Speichern(TDMKib& dm, IKibProgress* fortschritt) {
+int TSchuelerKurseModell::Speichern(TDMKib& dm, IKibProgress* fortschritt, bool* gespeichert) {
+  const QString nichts = QString::fromUtf8(
+      "Kurszuordnungen speichern: Der Vorgang wurde abgebrochen - es wurde "
+      "nichts gespeichert.");
   int fehler = 0;
+  bool ok = true;
   StartProgress(fortschritt, Zeilen.size(), QString());
   TGruppenProzess busy;
-  const bool ta = dm.conKib.isOpen() && dm.TA_Start();
+  // The protocol lists the calls once they are committed.
+  TProtokollTransaktion protokoll(nichts);
+  // A failed call keeps the calls before it (each is complete in itself).
+  std::optional<kib::SqlTransaction> ta;
+  if (dm.conKib.isOpen()) {
+    try {
+      ta.emplace(dm.conKib, kib::SqlTransaction::KeepDone);
+    } catch (const std::exception& e) {
+      ShowDBError(nichts, e);
+      ok = false;
+    }
+  }
   for (TSKZeile& r : Zeilen) {
+    // After a full disk or an I/O error the database has rolled everything
+    // back; a further call would run outside any transaction.
+    if (ok && ta && ta->isLost()) {
+      ShowTaskMessage(nichts, mtError, mbOK);
+      ok = false;
+    }
+    if (!ok) break;
     AdvanceProgress(fortschritt);
     for (const TSKAufruf& a : SpeicherPlanZeile(r, Spalten)) {
       if (a.ID >= 0) {
@@ -215,7 +240,21 @@ int TSchuelerKurseModell::Speichern(TDMKib& dm, IKibProgress* fortschritt) {
       if (!dm.EditKursWahlenZW(a.Modus, a.ID, a.SchuelerID, a.KursArt, a.KursID)) ++fehler;
     }
   }
-  if (ta) dm.TA_Commit();
+  if (ok && ta && ta->isLost()) {
+    ShowTaskMessage(nichts, mtError, mbOK);
+    ok = false;
+  }
+  if (ok && ta) {
+    try {
+      ta->commit();
+    } catch (const std::exception& e) {
+      ShowDBError(nichts, e);
+      ok = false;
+    }
+  }
+  if (ok) protokoll.Uebernehmen();
+  ta.reset();
   StoppProgress(fortschritt);
+  if (gespeichert) *gespeichert = ok;
   return fehler;
 }

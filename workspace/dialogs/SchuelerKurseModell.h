@@ -31,9 +31,9 @@ struct TSKSpalte {
 };
 
 struct TSKZelle {
-  QString Marke;       // "X", "E", "G", or for a loaded cell its mark; empty: none
-  int LadeID = -1;     // the loaded choice record; -1 none
-  QString LadeKA;      // its stored course kind
+  QString Marke;    // "X", "E", "G", or for a loaded cell its mark; empty: none
+  int LadeID = -1;  // the loaded choice record; -1 none
+  QString LadeKA;   // its stored course kind
   bool Geschrieben = false;
   bool IstMarkiert() const { return !Marke.isEmpty(); }
 };
@@ -94,6 +94,8 @@ class TSchuelerKurseModell {
   // Runs the save plan through dm.EditKursWahlenZW in one transaction, with
   // progress per row. A failed call is reported by the data module; the
   // save goes on. A choice ID that is not the row's pupil's is skipped.
+  // When the database ends the transaction by itself (full disk, I/O error)
+  // the save stops, nothing is stored, and `gespeichert` is set false.
   // The number of failed calls.
-  int Speichern(TDMKib& dm, IKibProgress* fortschritt);
+  int Speichern(TDMKib& dm, IKibProgress* fortschritt, bool* gespeichert = nullptr);
 };

@@ -210,8 +210,13 @@ void TKursUebersicht::GetKursSummen(bool kursStatFuellen, const QString& exKlass
   m_grid->endUpdate();
 }
 
+// The storage rules have booked the counters already; only the rows of the
+// courses named are drawn anew.
 void TKursUebersicht::BucheKursWuensche(const tKursWuensche& alt, const tKursWuensche& neu) {
-  for (int id : BucheKursWuenscheInDic(alt, neu)) ZeileNeu(id);
+  QList<int> ids;
+  for (int id : {alt.W1, alt.W2, alt.W3, alt.ZW, neu.W1, neu.W2, neu.W3, neu.ZW})
+    if (id > 0 && !ids.contains(id)) ids << id;
+  for (int id : ids) ZeileNeu(id);
 }
 
 void TKursUebersicht::ZeileNeu(int kursID) {

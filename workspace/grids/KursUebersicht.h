@@ -52,8 +52,9 @@ class TKursUebersicht : public QWidget {
   void asgKursUebersichtZeigeSichtbareWunschSpalten();
   void ShowSichtbareKursUebersichtSpalten();
 
-  // The main window's callbacks: the full recount (rows repainted) and the
-  // booking of one changed record (only the rows it touches repainted).
+  // The main window's callbacks: the full recount (rows repainted) and,
+  // after the storage rules booked one changed record, the repaint of the
+  // rows it touches.
   void GetKursSummen(bool kursStatFuellen, const QString& exKlasse);
   void BucheKursWuensche(const tKursWuensche& alt, const tKursWuensche& neu);
 

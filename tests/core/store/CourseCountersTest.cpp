@@ -235,10 +235,15 @@ TEST_F(KursZaehler, MainWindowWithoutWindowBooksAndRecounts) {
 // every step the booked counters equal a full recount. Pupils get second
 // and third rows, often naming the course another of their rows names in
 // the same slot (legal data, counted once per pupil), and rows move from
-// one pupil to another.
-TEST_F(KursZaehler, BookedCountersEqualARecountAfterRandomPosts) {
+// one pupil to another. The counters are core data: a batch run without
+// any registered main window keeps them as true as one with a window.
+class KursZaehlerMitUndOhneFenster : public KursZaehler, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Fenster, KursZaehlerMitUndOhneFenster, ::testing::Bool());
+
+TEST_P(KursZaehlerMitUndOhneFenster, BookedCountersEqualARecountAfterRandomPosts) {
   TKibMainOhneFenster ohne;
-  TKibMainRegistration reg(&ohne);
+  TKibMainRegistration reg(GetParam() ? &ohne : nullptr);  // also the fixture's stand-in goes
   db().execute("UPDATE Kurse SET Sichtbar = '-' WHERE ID = 4");
   db().execute("UPDATE Kurse SET Min = 1, Max = 2");
   ASSERT_TRUE(dm.GetDicKursDaten(false));

@@ -4,12 +4,17 @@
 // scripted answers to every question.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QObject>
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
 #include "core/store/CourseCounters.h"
+#include "core/store/RecordMapping.h"
+#include "optimisation/gui/KursKlassenWuensche.h"
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
@@ -83,10 +88,9 @@ TEST(KursWahlenAuswahl, MembershipIsByWholeID) {
     const char* auswahl;
     int id;
     bool drin;
-  } cases[] = {{"11;", 1, false}, {"11;", 11, true}, {"1;11;", 1, true}, {"21;3;", 1, false},
-               {"", 1, false},    {" 7 ;8;", 7, true}, {"7", 7, true},   {"x;7;", 7, true}};
-  for (const auto& c : cases)
-    EXPECT_EQ(IstInKursWahlenAuswahl(c.auswahl, c.id), c.drin) << c.auswahl << " / " << c.id;
+  } cases[] = {{"11;", 1, false}, {"11;", 11, true},   {"1;11;", 1, true}, {"21;3;", 1, false},
+               {"", 1, false},    {" 7 ;8;", 7, true}, {"7", 7, true},     {"x;7;", 7, true}};
+  for (const auto& c : cases) EXPECT_EQ(IstInKursWahlenAuswahl(c.auswahl, c.id), c.drin) << c.auswahl << " / " << c.id;
 }
 
 TEST_F(Aktionen, AssignmentsBecomeFirstWishesOnlyWhereTheyDiffer) {
@@ -279,6 +283,85 @@ TEST_F(Aktionen, AProcessEndedByAnErrorKeepsItsWorkAndReleasesTheBusyFlag) {
   EXPECT_NE(Protokoll().value(Protokoll().size() - 1), U("Alle Erstwünsche zugewiesen."));
 }
 
+// The database ends the transaction by itself (as on a full disk): nothing
+// of the process is stored, the message says so, the grid shows the file
+// again and the protocol holds no line of a change that is gone.
+TEST_F(Aktionen, AProcessWhoseTransactionTheDatabaseEndedSavesNothing) {
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 3;"
+      "CREATE TRIGGER voll BEFORE UPDATE ON KursWahlen WHEN OLD.ID = 4 BEGIN SELECT RAISE(ROLLBACK, 'voll'); END");
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});  // confirmation, fixed row 2, the error
+
+  EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_TRUE(script.shown()[2].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[2].instruction.toStdString();
+  Gehe(3);
+  EXPECT_EQ(GetKibFeldInt(q(), "ZW", 0), 0) << "the grid shows what the file holds";
+  EXPECT_FALSE(GruppenProzessAktiv());
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+  for (const QString& zeile : Protokoll())
+    EXPECT_FALSE(zeile.startsWith(U("Kurswunsch zuordnen"))) << zeile.toStdString();
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_TRUE(Protokoll().last().contains(U("nichts gespeichert"))) << Protokoll().last().toStdString();
+}
+
+// A process changes and stamps only the rows it changes.
+TEST_F(Aktionen, WishAssignmentStampsOnlyTheRowsItChanges) {
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 4;"
+      "UPDATE KursWahlen SET \"Update\" = '2020-01-01 00:00:00'");
+  q().refresh();
+  kibtest::DialogScript script({mrYes, mrOk});  // confirmation, fixed row 2
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  // Row 1 and 3 held their first wish as assignment already.
+  EXPECT_EQ(Wert("SELECT group_concat(ID) FROM KursWahlen WHERE \"Update\" <> '2020-01-01 00:00:00'").toString(), "4");
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 4").toInt(), 4);
+}
+
+// Another program changed the file after the grid was loaded: the process
+// walks the rows as they are now, not as the grid last showed them.
+TEST_F(Aktionen, AProcessWalksWhatAnotherProgramStoredMeanwhile) {
+  db().exec("UPDATE KursWahlen SET ZW = NULL");
+  q().refresh();
+  const QString file = db().fileName();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      kib::SqlDb other;
+      other.open(file);
+      other.execute("UPDATE KursWahlen SET W1 = 5 WHERE ID IN (1, 4)");
+    } catch (...) {
+      rc = 1;
+    }
+    ::_exit(rc);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  Gehe(1);
+  ASSERT_EQ(GetKibFeldInt(q(), "W1", 0), 1) << "the grid still shows the old wish";
+  kibtest::DialogScript script({mrYes, mrOk});  // confirmation, fixed row 2
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  EXPECT_EQ(Wert("SELECT group_concat(ID || ':' || W1 || ':' || IFNULL(ZW, 0)) FROM KursWahlen WHERE ID IN (1, 4)")
+                .toString(),
+            "1:5:5,4:5:5");
+  Gehe(4);
+  EXPECT_EQ(GetKibFeldInt(q(), "W1", 0), 5) << "the grid shows the other program's change";
+}
+
 // --- class wishes ------------------------------------------------------------------
 
 class KlassenAktionen : public Aktionen {
@@ -340,6 +423,69 @@ TEST_F(KlassenAktionen, EmptyEntriesAreStoredOnlyWhenAsked) {
   }
 }
 
+// The write-back deletes and inserts: an error on the way takes everything
+// back, and the message says nothing was saved.
+TEST_F(KlassenAktionen, AFailedWriteBackLeavesTheClassAsItWas) {
+  db().exec("CREATE TRIGGER gesperrt BEFORE INSERT ON KursWahlen BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrNo, mrOk});
+  EXPECT_FALSE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                           [](const QString&) {
+                                             // Row 4 goes, a new row comes.
+                                             QMap<int, TKursWahl> neu;
+                                             for (TKursWahl kw : KibDat.dicKlassenWuensche) {
+                                               if (kw.ID == 4) {
+                                                 kw.ID = 0;
+                                                 kw.Wuensche.W1 = 3;
+                                               }
+                                               if (kw.ID == 3) kw.Wuensche.W2 = 1;
+                                               neu.insert(neu.size() + 1, kw);
+                                             }
+                                             KibDat.dicKlassenWuensche = neu;
+                                             return true;
+                                           }));
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  ASSERT_EQ(script.shown().size(), 2);
+  EXPECT_TRUE(script.shown()[1].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[1].instruction.toStdString();
+  for (const QString& zeile : Protokoll()) EXPECT_FALSE(zeile.contains(U("Özdemir"))) << zeile.toStdString();
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+// Saving through the real window changes only what the user changed: rows
+// left alone keep their ID, remark and change time.
+TEST_F(KlassenAktionen, SavingThroughTheWindowKeepsWhatItDidNotChange) {
+  db().exec("UPDATE KursWahlen SET Hinweise = 'Bem. ' || ID, \"Update\" = '2020-01-01 00:00:00'");
+  q().refresh();
+  auto speichern = [&](std::function<void(TFKursKlassenWuensche&)> bearbeiten) {
+    SetKlassenWuenscheAusfuehrer([bearbeiten](TFKursKlassenWuensche& w) {
+      if (bearbeiten) bearbeiten(w);
+      kibtest::DialogScript ja({mrYes});
+      w.Speichern();
+    });
+    kibtest::DialogScript script({mrNo});  // "Auch Schüler ohne Wünsche speichern?"
+    EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                            [](const QString& k) { return ShowKlassenWuenscheDialog(k); }));
+    SetKlassenWuenscheAusfuehrer(nullptr);
+  };
+  const QString vorher = Dump("KursWahlen");
+  speichern(nullptr);
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+
+  speichern([](TFKursKlassenWuensche& w) {
+    for (int r = 0; r < w.Modell().Zeilen.size(); ++r)
+      if (w.Modell().Zeilen[r].SchuelerID == 103) w.ZelleEingeben(r, 2, "F-1");
+  });
+  const QStringList alt = vorher.split('\n'), neu = Dump("KursWahlen").split('\n');
+  ASSERT_EQ(neu.size(), alt.size());
+  QStringList geaendert;
+  for (int i = 0; i < alt.size(); ++i)
+    if (alt[i] != neu[i]) geaendert << neu[i];
+  ASSERT_EQ(geaendert.size(), 1) << geaendert.join('\n').toStdString();
+  EXPECT_EQ(Wert("SELECT W3 || '/' || Hinweise FROM KursWahlen WHERE ID = 4").toString(), "3/Bem. 4");
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
 // --- the matrix through the action -----------------------------------------------------
 
 TEST_F(Aktionen, MatrixAsksToClearAnActiveFilterFirst) {
@@ -347,19 +493,21 @@ TEST_F(Aktionen, MatrixAsksToClearAnActiveFilterFirst) {
   bool geloescht = false;
   {
     kibtest::DialogScript script({mrNo});
-    EXPECT_FALSE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; }, [&] {
-      ++matrix;
-      return true;
-    }));
+    EXPECT_FALSE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; },
+                                           [&] {
+                                             ++matrix;
+                                             return true;
+                                           }));
     EXPECT_EQ(script.shown()[0].instruction,
               U("Für diesen Gruppenprozess muss der Filter deaktiviert werden.\r\rFilter deaktivieren?"));
   }
   EXPECT_EQ(matrix, 0);
   kibtest::DialogScript script({mrYes});
-  EXPECT_TRUE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; }, [&] {
-    ++matrix;
-    return true;
-  }));
+  EXPECT_TRUE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; },
+                                        [&] {
+                                          ++matrix;
+                                          return true;
+                                        }));
   EXPECT_TRUE(geloescht);
   EXPECT_EQ(matrix, 1);
 }

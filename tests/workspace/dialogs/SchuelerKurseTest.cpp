@@ -41,7 +41,11 @@ TSKZelle Neu(const QString& marke) {
 QString Plan(const QList<TSKAufruf>& plan) {
   QStringList out;
   for (const TSKAufruf& a : plan)
-    out << QStringLiteral("%1 %2 %3 %4").arg(a.Modus).arg(a.ID).arg(a.KursArt.isEmpty() ? "-" : a.KursArt).arg(a.KursID);
+    out << QStringLiteral("%1 %2 %3 %4")
+               .arg(a.Modus)
+               .arg(a.ID)
+               .arg(a.KursArt.isEmpty() ? "-" : a.KursArt)
+               .arg(a.KursID);
   return out.join(", ");
 }
 
@@ -139,6 +143,34 @@ TEST_F(Matrix, MovingAPupilEditsTheExistingChoice) {
   EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 1").toInt(), 3);
   EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen").toInt(), zeilen);
   EXPECT_EQ(Protokoll().last(), U("Kurswahlen - Zuweisung ändern [F-1, X]: 5a, Müller, Max"));
+  EXPECT_FALSE(GruppenProzessAktiv());
+}
+
+// The database ends the transaction in the middle of the save (as on a
+// full disk): the calls after it are not made outside the transaction,
+// nothing is stored, the message says so and the window stays open with
+// the user's marks.
+TEST_F(Matrix, ASaveTheDatabaseEndedStoresNothingAndKeepsTheWindowOpen) {
+  db().exec("CREATE TRIGGER voll BEFORE INSERT ON KursWahlen BEGIN SELECT RAISE(ROLLBACK, 'voll'); END");
+  const QString vorher = Dump("KursWahlen");
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  TSchuelerKurseModell& m = w.Modell();
+  const int mueller = m.ZeileVonSchueler(100), berg = m.ZeileVonSchueler(106);
+  EXPECT_TRUE(w.Taste(mueller, m.SpalteVonKurs(1), Qt::Key_Delete));  // an update first: Bio-1 goes
+  w.DoppelKlick(berg, m.SpalteVonKurs(4));                            // then an insert, which fails
+  w.DoppelKlick(m.ZeileVonSchueler(103), m.SpalteVonKurs(3));         // and one more after it
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});                  // the question, the failed insert, nothing saved
+
+  w.Speichern();
+
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  EXPECT_NE(w.Ergebnis(), mrOk);
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_TRUE(script.shown()[2].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[2].instruction.toStdString();
+  EXPECT_EQ(m.Text(berg, m.SpalteVonKurs(4)), "X") << "the marks stay";
+  EXPECT_TRUE(m.Geaendert);
+  for (const QString& zeile : Protokoll()) EXPECT_FALSE(zeile.contains(U("Müller"))) << zeile.toStdString();
   EXPECT_FALSE(GruppenProzessAktiv());
 }
 
