@@ -4,7 +4,10 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <QHash>
+#include <QMutex>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kib::crypto {
@@ -116,16 +119,56 @@ std::optional<QByteArray> Decrypt(const QByteArray& sealed, const QByteArray& ke
   return OpenBehind(sealed, 4, false, key32);
 }
 
+namespace {
+
+// Keys derived in this run, by key text (as its digest), salt and count. A
+// settings file keeps its salt when it is saved again, so reading and
+// writing it at every step of a start costs one derivation per file. The
+// key text itself is held by the program for the whole run anyway.
+class DerivedKeys {
+ public:
+  std::optional<QByteArray> find(const QByteArray& id) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_keys.constFind(id);
+    if (it == m_keys.constEnd()) return std::nullopt;
+    return *it;
+  }
+  void insert(const QByteArray& id, const QByteArray& key) {
+    QMutexLocker lock(&m_mutex);
+    if (m_keys.size() >= kMaxEntries) m_keys.clear();  // a handful of files per run
+    m_keys.insert(id, key);
+  }
+
+ private:
+  static constexpr qsizetype kMaxEntries = 64;
+  QMutex m_mutex;
+  QHash<QByteArray, QByteArray> m_keys;
+};
+
+DerivedKeys& Derived() {
+  static DerivedKeys keys;
+  return keys;
+}
+
+}  // namespace
+
 SealKey DeriveSealKey(const QString& keyText, const QByteArray& salt, quint32 iterations) {
   SealKey k;
   k.salt = salt;
   k.iterations = iterations;
+  if (iterations == 0 || iterations > kMaxIterations || salt.isEmpty()) return SealKey{};
   const QByteArray t = keyText.toUtf8();
+  QByteArray id = DeriveKey(keyText) + salt;
+  id.append(reinterpret_cast<const char*>(&iterations), sizeof iterations);
+  if (auto known = Derived().find(id)) {
+    k.key = *known;
+    return k;
+  }
   QByteArray out(32, '\0');
-  if (iterations == 0 || iterations > kMaxIterations ||
-      PKCS5_PBKDF2_HMAC(t.constData(), static_cast<int>(t.size()), u(salt), static_cast<int>(salt.size()),
+  if (PKCS5_PBKDF2_HMAC(t.constData(), static_cast<int>(t.size()), u(salt), static_cast<int>(salt.size()),
                         static_cast<int>(iterations), EVP_sha256(), 32, u(out)) != 1)
     return SealKey{};
+  Derived().insert(id, out);
   k.key = out;
   return k;
 }

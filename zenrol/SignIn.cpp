@@ -2,6 +2,7 @@
 
 #include "core/base/TextUtils.h"
 #include "core/planning/Rights.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
 #include "core/settings/PasswordPolicy.h"
 #include "zenrol/ZenrolDBUtils.h"
@@ -29,23 +30,32 @@ int CheckAnmeldung(tKibDat& kd, const QString& login, const QString& password, b
   tBenutzerdaten& b = kd.BenutzerDaten;
   if (!asZenrolAdmin) {
     if (UpperStr(login) != u"KIBADMIN"_s) {
-      // Every slot is looked at, so the time taken does not tell which
-      // name exists; a later match wins.
+      // Only the slot of the name is hashed (a later slot of the same name
+      // wins), and a dummy hash when no slot has the name, so the time taken
+      // does not tell whether a name exists.
+      const QString name = UpperStr(login);
+      int slot = -1;
       for (int i = 0; i < 3; ++i) {
         const tIntBenutzer& u = kd.AdminDaten.IntBenutzer[size_t(i)];
-        const bool nameGleich = !u.BN.isEmpty() && UpperStr(u.BN) == UpperStr(login);
-        if (CheckPasswordHash(password, u.PW) && nameGleich) {
-          b = tBenutzerdaten{};
-          b.B_LoginName = u.BN;
-          b.B_Name = u"Benutzer "_s + QString::number(i + 1);
-          b.B_PW = password;
-          b.B_InternUser = true;
-          b.B_InternAdmin = false;
-          b.B_AppRechte = true;
-          b.B_AppRechte2 = u.UV;
-          b.B_AbtKlassen = u"alle"_s;
-          code = zbAngemeldet;
-        }
+        if (!u.BN.isEmpty() && UpperStr(u.BN) == name) slot = i;
+      }
+      const bool passt =
+          CheckPasswordHash(password, slot >= 0 ? kd.AdminDaten.IntBenutzer[size_t(slot)].PW : DummyPasswordHash());
+      if (slot >= 0 && passt) {
+        const tIntBenutzer& u = kd.AdminDaten.IntBenutzer[size_t(slot)];
+        // The start password is published: a slot that still has it was never
+        // set up by the administrator and must not open the planning data.
+        if (password == KibConf().StartPasswort) return anmNichtEingerichtet;
+        b = tBenutzerdaten{};
+        b.B_LoginName = u.BN;
+        b.B_Name = u"Benutzer "_s + QString::number(slot + 1);
+        b.B_PW = password;
+        b.B_InternUser = true;
+        b.B_InternAdmin = false;
+        b.B_AppRechte = true;
+        b.B_AppRechte2 = u.UV;
+        b.B_AbtKlassen = u"alle"_s;
+        code = zbAngemeldet;
       }
     } else {
       if (!CheckAdminPasswort(password, kd.AdminDaten.AdminPasswort)) return anmKibAdminPasswortFalsch;
@@ -90,6 +100,12 @@ bool AnmeldeFehlerText(int code, QString& instruction, QString& content) {
       return true;
     case anmKeinBenutzername:
       content = u"Benutzername nicht angegeben."_s;
+      return true;
+    case anmNichtEingerichtet:
+      instruction = u"Fehler bei der Kibano - Anmeldung"_s;
+      content =
+          u"Der Benutzer ist nicht eingerichtet: Er hat noch das Startkennwort. Der Programmadministrator "
+          u"KibAdmin legt sein Kennwort unter \"Zenrol-Zugriff\" fest."_s;
       return true;
     case zbGruppeFehlt:
       content = u"Zenrol-Benutzergruppe \"Kibano\" nicht gefunden."_s;

@@ -17,6 +17,9 @@ enum : int {
   anmKibAdminPasswortFalsch = -9,
   anmKeineAdminRechte = -8,  // Zenrol-admin sign-in of a user who is no Zenrol administrator
   anmKeinBenutzername = -7,
+  // An internal user whose password is still the published start password:
+  // the administrator has not set the user up yet.
+  anmNichtEingerichtet = -11,
 };
 
 // Checks login and password (both as typed, trimmed by the caller) and

@@ -41,6 +41,13 @@ TrustedFile::TrustedFile(const QString& path, bool folderRule) {
       m_reason = u"Der Ordner kann nicht gelesen werden."_s;
       return;
     }
+    // The owner of a folder may rename or replace any file in it, the sticky
+    // bit notwithstanding.
+    if (dirStat.st_uid != 0 && dirStat.st_uid != ::geteuid()) {
+      ::close(dirFd);
+      m_reason = u"Der Ordner der Datei gehört weder root noch dem angemeldeten Benutzer."_s;
+      return;
+    }
     if ((dirStat.st_mode & (S_IWGRP | S_IWOTH)) && !(dirStat.st_mode & S_ISVTX)) {
       ::close(dirFd);
       m_reason = u"Andere Benutzer dürfen im Ordner der Datei Dateien anlegen oder ersetzen."_s;

@@ -13,9 +13,10 @@ namespace kib {
 
 class TrustedFile {
  public:
-  // Opens and checks `path`; `folderRule` also refuses a folder that group
-  // or others may write to (unless it is sticky, like /tmp), so nobody can
-  // put another file in place under the same name.
+  // Opens and checks `path`; `folderRule` also refuses a folder that belongs
+  // to neither root nor the user, or that group or others may write to
+  // (unless it is sticky, like /tmp), so nobody can put another file in
+  // place under the same name.
   explicit TrustedFile(const QString& path, bool folderRule = false);
   ~TrustedFile();
   TrustedFile(const TrustedFile&) = delete;

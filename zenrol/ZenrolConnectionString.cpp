@@ -223,26 +223,43 @@ class OdbcBuilder {
   QList<Entry> m_items;
 };
 
-// Keys with which a driver loads a library of the connection string's
-// choosing (LoadExt of the SQLite driver, the set-up and translation
-// libraries), reads its settings from a file (FileDSN, which may name a
-// driver path), or writes files (SaveFile, dump and trace files).
-bool isRefusedKey(const QString& key) {
-  static const QSet<QString> refused = {u"loadext"_s,           u"setup"_s,          u"setup64"_s,
-                                        u"filedsn"_s,           u"savefile"_s,       u"dumpfile"_s,
-                                        u"dumpfileappend"_s,    u"trace"_s,          u"tracefile"_s,
-                                        u"tracedll"_s,          u"translationdll"_s, u"translationname"_s,
-                                        u"translationoption"_s, u"translatelib"_s,   u"driver64"_s};
-  return refused.contains(key.trimmed().toLower());
+// The ODBC keys that reach the driver: where the server is, which database,
+// who signs in, encryption and time limits, and the driver by its registered
+// name. Anything else may make the driver manager or a driver load a library
+// (LoadExt, Setup, DMEnvAttr with LD_PRELOAD for every later program), read
+// settings from a file (FileDSN, pqopt) or write files (SaveFile, trace and
+// log files), so it is refused rather than passed on.
+bool isAcceptedOdbcKey(const QString& key) {
+  static const QSet<QString> accepted = {u"dsn"_s,          u"driver"_s,
+                                         u"server"_s,       u"servername"_s,
+                                         u"address"_s,      u"port"_s,
+                                         u"database"_s,     u"uid"_s,
+                                         u"username"_s,     u"pwd"_s,
+                                         u"sslmode"_s,      u"encrypt"_s,
+                                         u"encryption"_s,   u"trustservercertificate"_s,
+                                         u"timeout"_s,      u"connecttimeout"_s,
+                                         u"logintimeout"_s, u"querytimeout"_s};
+  return accepted.contains(key.trimmed().toLower());
+}
+
+// A driver's log switched off ("CommLog=0" of the PostgreSQL driver, as
+// written by its set-up) writes nothing and is taken; switched on it writes
+// files and is refused like any other key.
+bool isLogSwitchedOff(const ConnectionItem& item) {
+  const QString k = item.key.trimmed().toLower();
+  return (k == u"commlog" || k == u"debug") && item.value.trimmed() == u"0";
 }
 
 void refuseKeys(const QList<ConnectionItem>& items) {
-  for (const ConnectionItem& i : items)
-    if (isRefusedKey(i.key))
-      throw SqlError(kSqliteCantOpen, QStringLiteral("Der Eintrag '%1' der Verbindungszeichenfolge wird nicht "
-                                                     "angenommen: Mit ihm lädt der ODBC-Treiber Programmcode oder "
-                                                     "liest oder schreibt Dateien.")
-                                          .arg(i.key));
+  for (const ConnectionItem& i : items) {
+    if (isDroppedKey(i.key) || isAcceptedOdbcKey(i.key) || isLogSwitchedOff(i)) continue;
+    throw SqlError(kSqliteCantOpen,
+                   QStringLiteral("Der Eintrag '%1' der Verbindungszeichenfolge wird nicht angenommen: Angenommen "
+                                  "werden nur Server, Port, Datenbank, Benutzer, Passwort, Verschlüsselung, "
+                                  "Zeitlimits und ein bei unixODBC eingetragener Treiber. Nehmen Sie den Eintrag "
+                                  "aus der Verknüpfungsdatei.")
+                       .arg(i.key.trimmed()));
+  }
 }
 
 // The driver as unixODBC has it registered; a path or an unknown name is

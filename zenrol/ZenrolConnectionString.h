@@ -100,9 +100,12 @@ QStringList RegisteredOdbcDrivers();
 // string's own User ID/UID and Password/PWD items; they end up as
 // UID=...;PWD={...}.
 // Nothing in the string may make the driver manager or a driver load code
-// or touch files: a driver is accepted only by the name unixODBC has it
-// registered under (never a path), and keys such as LoadExt, Setup,
-// FileDSN or SaveFile are refused, also inside Extended Properties.
+// or touch files: only the OLE DB items of the provider and the ODBC keys
+// for server, port, database, user, password, encryption and time limits
+// are taken, a driver only by the name unixODBC has it registered under
+// (never a path); every other key (LoadExt, Setup, FileDSN, SaveFile,
+// DMEnvAttr, ...) is refused with its name, also inside Extended
+// Properties.
 // Throws SqlError with a German reason for such a key, an unknown provider
 // or driver, the Windows sign-in (Integrated Security), a user name the
 // drivers cannot pass on, or a string that names no database.

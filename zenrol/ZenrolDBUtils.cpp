@@ -311,10 +311,17 @@ QString GetZenrolZugriffText(const tZenrolZugriff& access, const QString& separa
   return text + u"unbekannt"_s;
 }
 
+QString ZenrolDateiFehltText(const QString& file) { return u"Zenrol-Datenbank "_s + file + u" nicht gefunden!"_s; }
+
 bool CheckZenrolDBFile(const tZenrolZugriff& access, bool show) {
   if (access.ZugriffTyp == ztZentral) return false;
   const bool ok = fileExists(access.DBDateiname);
-  if (!ok && show)
+  if (!ok && show && !access.DBDateiname.isEmpty())
+    // A configured file that is missing (an unmounted drive, a moved file)
+    // is named, so the user knows what to look for.
+    ShowTaskDialog(u"Zenrol - Zugriff"_s, ZenrolDateiFehltText(access.DBDateiname),
+                   u"Legen Sie die Verbindungsdaten zur Zenrol-Datenbank fest ..."_s, mtWarning, mbOK);
+  else if (!ok && show)
     ShowTaskDialog(u"Zenrol - Zugriff"_s,
                    u"Verbindung zur Zenrol-Datenbank nicht / oder nicht vollständig konfiguriert!"_s,
                    u"Legen Sie die Verbindungsdaten zur Zenrol-Datenbank fest ..."_s, mtWarning, mbOK);

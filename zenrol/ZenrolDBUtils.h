@@ -64,8 +64,11 @@ bool IsMDBConnectionString(const QString& cs);
 // UDL-Datei: keine Datei gewählt".
 QString GetZenrolZugriffText(const tZenrolZugriff& access, const QString& separator, bool bold);
 
-// A data-link or database-file access whose file exists.
+// A data-link or database-file access whose file exists. show: a missing
+// file is reported, by its name when one is configured.
 bool CheckZenrolDBFile(const tZenrolZugriff& access, bool show);
+// "Zenrol-Datenbank <file> nicht gefunden!"
+QString ZenrolDateiFehltText(const QString& file);
 // A central access with a school number of exactly six characters.
 bool IsZenrolzentralConfigured(const tZenrolZugriff& access, bool show);
 bool IsZenrolZugriffConfigured(const tZenrolZugriff& access);

@@ -31,6 +31,13 @@ bool IsPasswordHash(const QString& text) {
   return re.match(text).hasMatch();
 }
 
+QString DummyPasswordHash() {
+  // Salt and hash of a valid bcrypt string; the cost digits follow the
+  // current work factor so the check costs what a stored hash costs.
+  return QStringLiteral("$2a$%1$abcdefghijklmnopqrstuuyqAB6.zBieRdvLY.5AfLo1Bbi6yVvla")
+      .arg(PasswordHashCost(), 2, 10, QLatin1Char('0'));
+}
+
 QString HashPassword(const QString& password) {
   const QByteArray phrase = password.toUtf8();
   if (!UsablePassword(phrase)) return QString();

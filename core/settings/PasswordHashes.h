@@ -14,6 +14,11 @@ QString HashPassword(const QString& password);
 // and the password matches it.
 bool CheckPasswordHash(const QString& password, const QString& hash);
 
+// A well-formed hash at the work factor of new hashes that no password a
+// caller knows matches: a sign-in for a name without a stored password is
+// checked against it, so it takes as long as one with a stored password.
+QString DummyPasswordHash();
+
 // Whether the text has the form of a bcrypt hash ("$2a$", "$2b$", "$2x$" or
 // "$2y$", two-digit cost, 53 characters of salt and hash).
 bool IsPasswordHash(const QString& text);

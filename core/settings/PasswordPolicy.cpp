@@ -87,6 +87,8 @@ bool PasswordPolicyCheck(const QString& password, int minLen, int minUpper, int 
   need(minLower, lower, QString::fromUtf8("Passwort unterschreitet die Mindestzahl für Kleinbuchstaben (%1)"));
   need(minDigits, digits, QString::fromUtf8("Passwort unterschreitet die Mindestzahl für Ziffern (%1)"));
   need(minSpecial, special, QString::fromUtf8("Passwort unterschreitet die Mindestzahl für Sonderzeichen (%1)"));
+  if (password.size() > kPasswordMaxLength)
+    lines.append(QString::fromUtf8("Passwort überschreitet die Höchstlänge (%1 Zeichen)").arg(kPasswordMaxLength));
   message = lines.join(u'\r');
   strength = PasswordStrength(EncodeAnsi(password), 8.0);
   return lines.isEmpty();
@@ -98,8 +100,10 @@ bool IsStartPasswortHash(const QString& hash) { return CheckPasswordHash(KibConf
 
 bool CheckAdminPasswort(const QString& password, const QString& hash) {
   if (CheckPasswordHash(password, hash)) return true;
+  // The start password typed exactly was checked above; only another letter
+  // case needs the second hash.
   const QString start = KibConf().StartPasswort;
-  return !password.isEmpty() && UpperStr(password) == UpperStr(start) && IsStartPasswortHash(hash);
+  return !password.isEmpty() && password != start && UpperStr(password) == UpperStr(start) && IsStartPasswortHash(hash);
 }
 
 QString StartPasswortAnzeige() {

@@ -6,10 +6,16 @@
 #include <QByteArray>
 #include <QString>
 
+// The longest password Kibano keeps: the sign-in forms take this many
+// characters, so every password edit, the PW= start switch and the policy
+// use the same limit, and a password that can be saved can also be typed.
+inline constexpr int kPasswordMaxLength = 20;
+
 // Counts over the UTF-16 units: "A"-"Z", "a"-"z", "0"-"9"; everything else
 // (umlauts, "ß", blanks, punctuation) is a special character. One line per
-// missed minimum (a minimum of 0 or less is not checked), joined by a
-// carriage return. strength is PasswordStrength of the Windows-1252 bytes
+// missed minimum (a minimum of 0 or less is not checked), then a line when
+// the password is longer than kPasswordMaxLength, joined by a carriage
+// return. strength is PasswordStrength of the Windows-1252 bytes
 // with base 8. True when no line was produced.
 bool PasswordPolicyCheck(const QString& password, int minLen, int minUpper, int minLower, int minDigits, int minSpecial,
                          QString& message, double& strength);

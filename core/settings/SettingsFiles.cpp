@@ -376,8 +376,10 @@ bool ReadKibanoIni(tKibDat& dat, bool& isNew) {
   const QString sZenrol = QStringLiteral("Zenrol");
   const int typ = ini->ReadInteger(sZenrol, QStringLiteral("ZenrolZugriffTyp"), ztUDL);
   z.ZugriffTyp = (typ == ztMDB || typ == ztZentral) ? static_cast<tZenrolZugriffTyp>(typ) : ztUDL;
+  // A file that is missing now (a network drive not mounted yet) keeps its
+  // name: the start names it, the access dialog shows it, and saving the
+  // dialog does not lose it.
   z.DBDateiname = ini->ReadString(sZenrol, QStringLiteral("Zenrol-Datei"), QString());
-  if (!z.DBDateiname.isEmpty() && !QFileInfo::exists(z.DBDateiname)) z.DBDateiname.clear();
   z.DBUser.B_LoginName = ini->ReadString(sZenrol, QStringLiteral("DB-Benutzer"), QString());
   z.DBUser.B_PW = ini->ReadString(sZenrol, QStringLiteral("DB-Passwort"), QString());
 

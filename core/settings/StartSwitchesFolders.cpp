@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
+#include "core/settings/PasswordPolicy.h"
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -59,6 +63,19 @@ bool takeWord(QString& arg, const char* word) {
   return true;
 }
 
+// The start password from the environment, taken once: the variable is
+// removed, and its text is overwritten first, since the process's start
+// environment (/proc/<pid>/environ) still shows the original bytes after an
+// unsetenv. Null when the variable is not set.
+std::optional<QString> takePasswordVariable() {
+  char* value = std::getenv(kStartPasswordVariable);
+  if (!value) return std::nullopt;
+  const QString text = QString::fromLocal8Bit(value);
+  std::memset(value, 0, std::strlen(value));
+  ::unsetenv(kStartPasswordVariable);
+  return text;
+}
+
 }  // namespace
 
 void ReadStartParameter() {
@@ -82,16 +99,23 @@ void ReadStartParameter(const QStringList& args) {
   KibDat.StartBN.clear();
   KibDat.StartPW.clear();
 
+  bool passwordSwitch = false;
   for (QString arg : args) {
     if (takeWord(arg, "OFFLINE")) KibDat.OhneZenrolZugriff = true;
     if (takeWord(arg, "OHNEZENROL")) KibDat.OhneZenrolZugriff = true;
     if (takeWord(arg, "KEINZENROL")) KibDat.OhneZenrolZugriff = true;
     if (takeWord(arg, "NOUPDATE")) WebUpdateAktiv = false;
     takeMarker(arg, QStringLiteral("BN="), KibDat.StartBN);
-    takeMarker(arg, QStringLiteral("PW="), KibDat.StartPW);
+    if (takeMarker(arg, QStringLiteral("PW="), KibDat.StartPW)) passwordSwitch = true;
     takeMarker(arg, QStringLiteral("SV="), KibDat.SVPath);
     takeMarker(arg, QStringLiteral("ZZSN="), KibDat.ZZSN);
   }
+  // The environment first, so that it never shows in the process list;
+  // PW= (visible to every account) still works for old start scripts.
+  if (const auto pw = takePasswordVariable(); pw && !passwordSwitch) KibDat.StartPW = *pw;
+  // The sign-in form takes no more, so a longer switch could never sign in
+  // as given.
+  KibDat.StartPW.truncate(kPasswordMaxLength);
 }
 
 void InitPfade(bool central) {

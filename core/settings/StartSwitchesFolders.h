@@ -24,7 +24,13 @@ void ReadStartParameter();
 // case only, and take the rest of it. The first test that matches uses up
 // the argument; a later argument overrides an earlier one. ZZSN survives
 // from an earlier call.
+// The start password may also come from the environment variable
+// KIBANO_PW (kStartPasswordVariable), which, unlike PW=, other accounts
+// cannot see; it is read on the first call and removed from the
+// environment. A PW= argument wins over it. The start password is cut to
+// the length the sign-in form takes (kPasswordMaxLength).
 void ReadStartParameter(const QStringList& args);
+inline constexpr const char* kStartPasswordVariable = "KIBANO_PW";
 
 // Fills every folder of KibDat from SVPath (the SV= folder + "Kibano/", or
 // the working folder), creates the missing ones and reports missing

@@ -79,6 +79,35 @@ TEST_F(SignInTest, ProgramOwnUsersWithoutZenrol) {
   }
 }
 
+TEST_F(SignInTest, NoInternalUserSignsInWithThePublishedStartPassword) {
+  // What a settings file without the internal users gives: the names BN1..BN3
+  // with the hash of the start password. KibAdmin keeps the first-run rule.
+  for (int i = 0; i < 3; ++i)
+    kd->AdminDaten.IntBenutzer[size_t(i)] = {QStringLiteral("BN%1").arg(i + 1), HashPassword(S("quarze")), true};
+  kd->AdminDaten.IntBenutzer[1] = {S("Carla"), HashPassword(S("Carla#2026")), false};
+  kd->AdminDaten.IntBenutzer[2] = {S("Dora"), HashPassword(S("Zwanzig#Zeichen-lang")), false};
+  const Case cases[] = {
+      {"BN1", "quarze", false, anmNichtEingerichtet, nullptr},
+      {"bn1", "quarze", false, anmNichtEingerichtet, nullptr},
+      {"BN1", "Quarze", false, zbPasswortFalsch, nullptr},
+      {"BN1", "irgendwas", false, zbPasswortFalsch, nullptr},
+      {"Carla", "quarze", false, zbPasswortFalsch, nullptr},
+      {"carla", "Carla#2026", false, 0, "Benutzer 2"},
+      // A password of the full length the sign-in form takes.
+      {"Dora", "Zwanzig#Zeichen-lang", false, 0, "Benutzer 3"},
+      {"KibAdmin", "Quarze", false, 0, "Kib-Administrator"},
+      {"niemand", "quarze", false, zbPasswortFalsch, nullptr},
+  };
+  kd->OhneZenrolZugriff = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.login) + "/" + c.password);
+    kd->BenutzerDaten = tBenutzerdaten{};
+    EXPECT_EQ(check(c.login, c.password), c.code);
+    EXPECT_EQ(kd->BenutzerDaten.B_Name, c.name ? S(c.name) : QString());
+    if (c.code != 0) EXPECT_FALSE(kd->BenutzerDaten.B_AppRechte) << "no planning rights without a sign-in";
+  }
+}
+
 TEST_F(SignInTest, SignedInRecordsOfTheOwnUsers) {
   kd->OhneZenrolZugriff = true;
   ASSERT_EQ(check("BERT", "gleich"), 0);
@@ -175,6 +204,9 @@ TEST(SignInMessages, EachFailureCodeHasItsTextAndOthersNone) {
       {-4, "Fehler bei der Zenrol - Anmeldung", "Fehler bei Zugriff auf Zenrol-Datenbank."},
       {-3, "Fehler bei der Zenrol - Anmeldung", "Zenrol-Datenbank nicht geöffne.t"},
       {-1, "Fehler bei der Zenrol - Anmeldung", "Benutzer nicht in Zenrol-Datenbank."},
+      {anmNichtEingerichtet, "Fehler bei der Kibano - Anmeldung",
+       "Der Benutzer ist nicht eingerichtet: Er hat noch das Startkennwort. Der Programmadministrator KibAdmin legt "
+       "sein Kennwort unter \"Zenrol-Zugriff\" fest."},
   };
   QString instruction, content;
   for (const auto& c : cases) {
@@ -182,6 +214,5 @@ TEST(SignInMessages, EachFailureCodeHasItsTextAndOthersNone) {
     EXPECT_EQ(instruction, S(c.instruction));
     EXPECT_EQ(content, S(c.content));
   }
-  for (int code : {0, 5, -10, 7})
-    EXPECT_FALSE(AnmeldeFehlerText(code, instruction, content)) << code;
+  for (int code : {0, 5, -10, 7}) EXPECT_FALSE(AnmeldeFehlerText(code, instruction, content)) << code;
 }

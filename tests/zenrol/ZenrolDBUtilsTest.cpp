@@ -361,7 +361,6 @@ TEST(ZenrolDBUtils, ConfiguredMeansAnExistingFileOrASixCharacterSchoolNumber) {
 
   tZenrolZugriff udl;
   udl.ZugriffTyp = ztUDL;
-  udl.DBDateiname = tmp.filePath("weg.udl");
   {
     kibtest::DialogScript script({mrOk});
     EXPECT_FALSE(CheckZenrolDBFile(udl, true));
@@ -370,6 +369,15 @@ TEST(ZenrolDBUtils, ConfiguredMeansAnExistingFileOrASixCharacterSchoolNumber) {
     EXPECT_EQ(script.shown()[0].instruction,
               S("Verbindung zur Zenrol-Datenbank nicht / oder nicht vollständig konfiguriert!"));
     EXPECT_EQ(script.shown()[0].content, S("Legen Sie die Verbindungsdaten zur Zenrol-Datenbank fest ..."));
+  }
+  // A configured file that is missing (an unmounted drive) is named.
+  udl.DBDateiname = tmp.filePath("weg.udl");
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(CheckZenrolDBFile(udl, true));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].title, S("Zenrol - Zugriff"));
+    EXPECT_EQ(script.shown()[0].instruction, S("Zenrol-Datenbank ") + udl.DBDateiname + S(" nicht gefunden!"));
   }
   tZenrolZugriff zentral;
   zentral.ZugriffTyp = ztZentral;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "core/base/Messages.h"
@@ -89,6 +90,22 @@ TEST_F(ZenrolDataLinkTest, LinesThatWouldRunForeignCodeAreRefusedWithTheirReason
       {"file DSN", "Provider=MSDASQL;FileDSN=%TMP/zenrol.dsn", 0600, "", "Der Eintrag 'FileDSN'"},
       {"SaveFile", "Provider=MSDASQL;Driver=SQLite3;Database=%DB;SaveFile=%TMP/neu.dsn", 0600, "",
        "Der Eintrag 'SaveFile'"},
+      {"driver manager told to preload a library into every later program",
+       "Provider=MSDASQL;Driver=SQLite3;Database=%DB;DMEnvAttr=SQL_ATTR_UNIXODBC_ENVATTR={LD_PRELOAD=%PROBE}", 0600, "",
+       "Der Eintrag 'DMEnvAttr' der Verbindungszeichenfolge wird nicht angenommen"},
+      {"the same inside Extended Properties",
+       "Provider=MSDASQL;Extended Properties=\"Driver=SQLite3;Database=%DB;"
+       "DMEnvAttr=SQL_ATTR_UNIXODBC_ENVATTR={LD_PRELOAD=%PROBE}\"",
+       0600, "", "Der Eintrag 'DMEnvAttr'"},
+      {"connection attribute of the driver manager", "Provider=MSDASQL;Driver=SQLite3;Database=%DB;DMConnAttr=x", 0600,
+       "", "Der Eintrag 'DMConnAttr'"},
+      {"libpq options of the PostgreSQL driver",
+       "Provider=MSDASQL;Extended Properties=\"Driver=SQLite3;Database=%DB;pqopt={sslkey=%PROBE}\"", 0600, "",
+       "Der Eintrag 'pqopt'"},
+      {"driver log switched on", "Provider=MSDASQL;Driver=SQLite3;Database=%DB;CommLog=1", 0600, "",
+       "Der Eintrag 'CommLog'"},
+      {"a key nobody documents", "Provider=MSDASQL;Driver=SQLite3;Database=%DB;Irgendwas=1", 0600, "",
+       "Der Eintrag 'Irgendwas'"},
       {"Windows sign-in", "Provider=SQLOLEDB.1;Data Source=SRV;Initial Catalog=Zenrol;Integrated Security=SSPI", 0600,
        "", "Integrated Security=SSPI"},
       {"user name with ';'", "Provider=MSDASQL;Driver=SQLite3;Database=%DB", 0600, "kib;Database=x",
@@ -114,6 +131,12 @@ TEST_F(ZenrolDataLinkTest, LinesThatWouldRunForeignCodeAreRefusedWithTheirReason
     EXPECT_FALSE(QFile::exists(marker)) << "the probe library was loaded";
   }
   EXPECT_FALSE(QFile::exists(tmp.filePath("neu.dsn")));
+  // Nothing was left in the environment for the programs Kibano starts.
+  EXPECT_FALSE(qgetenv("LD_PRELOAD").contains(KIBANO_PROBE_LIBRARY));
+  QProcess child;
+  child.start(S("/bin/true"), {});
+  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_FALSE(QFile::exists(marker)) << "a program started afterwards loaded the probe library";
 
   // The probe does tell when it is loaded, so its silence above counts.
   void* h = dlopen(KIBANO_PROBE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -133,6 +156,11 @@ TEST_F(ZenrolDataLinkTest, AcceptedLinesAreTranslatedAsStated) {
        "Driver={FreeTDS};Server=SRV\\ZENROL;Database=ZenrolDB;UID=kib;PWD={pw}"},
       {"SQLite through ODBC", "Provider=MSDASQL;Driver=SQLite3;Database=%DB",
        "Driver={SQLite3};Database=%DB;UID=kib;PWD={pw}"},
+      {"port, encryption, time limit and a switched-off log pass",
+       "Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL Unicode};Server=h;Port=5433;Database=z;"
+       "SSLMode=require;Timeout=5;CommLog=0\"",
+       "Driver={PostgreSQL "
+       "Unicode};Server=h;Port=5433;Database=z;SSLMode=require;Timeout=5;CommLog=0;UID=kib;PWD={pw}"},
       {"driver name in another case takes the registered spelling",
        "Provider=MSDASQL;Extended Properties=\"driver={postgresql unicode};Server=h;Database=z\"",
        "driver={PostgreSQL Unicode};Server=h;Database=z;UID=kib;PWD={pw}"},

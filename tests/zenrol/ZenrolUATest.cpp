@@ -264,22 +264,31 @@ TEST_F(ZenrolUATest, LibraryOrFolderThatOthersCouldSwapIsNotLoaded) {
   installLibrary(elsewhere + S("echt.so"));
   const QByteArray dir = QFile::encodeName(zenrolDir);
   const QString prefix = S("Zugriffs-Schnittstelle für Zenrolzentral \"") + library + S("\" wird nicht geladen: ");
+  const uid_t self = ::geteuid();
+  const gid_t selfGroup = ::getegid();
+  constexpr uid_t kOther = 65534;  // nobody
   struct Case {
     const char* name;
     bool symlink;
     mode_t folderMode;
+    bool otherOwner;     // the folder belongs to another account (needs root to arrange)
     const char* reason;  // null: accepted
   } cases[] = {
-      {"symbolic link to a sound file", true, 0755, "Die Datei ist eine symbolische Verknüpfung."},
-      {"folder writable by the group", false, 0775,
+      {"symbolic link to a sound file", true, 0755, false, "Die Datei ist eine symbolische Verknüpfung."},
+      {"folder writable by the group", false, 0775, false,
        "Andere Benutzer dürfen im Ordner der Datei Dateien anlegen oder ersetzen."},
-      {"folder writable by others", false, 0757,
+      {"folder writable by others", false, 0757, false,
        "Andere Benutzer dürfen im Ordner der Datei Dateien anlegen oder ersetzen."},
-      {"shared folder with the sticky bit", false, 01777, nullptr},
-      {"own folder", false, 0755, nullptr},
+      {"shared folder with the sticky bit", false, 01777, false, nullptr},
+      {"own folder", false, 0755, false, nullptr},
+      {"folder of another account", false, 0755, true,
+       "Der Ordner der Datei gehört weder root noch dem angemeldeten Benutzer."},
+      {"sticky folder of another account", false, 01777, true,
+       "Der Ordner der Datei gehört weder root noch dem angemeldeten Benutzer."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.otherOwner && self != 0) continue;  // only root can hand a folder to somebody else
     QFile::remove(library);
     if (c.symlink) {
       ASSERT_TRUE(QFile::link(elsewhere + S("echt.so"), library));
@@ -287,9 +296,11 @@ TEST_F(ZenrolUATest, LibraryOrFolderThatOthersCouldSwapIsNotLoaded) {
       installLibrary(library);
     }
     ASSERT_EQ(::chmod(dir.constData(), c.folderMode), 0);
+    if (c.otherOwner) ASSERT_EQ(::chown(dir.constData(), kOther, kOther), 0);
     QFile::remove(logFile);
     tZenrolZugriff a = access;
     const bool ok = LoginZenrolZentral(a);
+    if (c.otherOwner) ASSERT_EQ(::chown(dir.constData(), self, selfGroup), 0);
     ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
     if (c.reason) {
       EXPECT_FALSE(ok);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "core/base/Messages.h"
+#include "core/settings/PasswordPolicy.h"
 #include "core/settings/SettingsFiles.h"
 #include "zenrol/OpenDBZenrol.h"
 #include "zenrol/SignIn.h"
@@ -18,7 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMaxVersuche = 5;
-constexpr int kMaxLaenge = 20;
+// Login names share the limit, so a name the access dialog keeps can be typed.
+constexpr int kMaxLaenge = kPasswordMaxLength;
 
 void Programmabbruch() { ShowTaskMessage(u"IDENTIFIKATIONSFEHLER - Programmabbruch"_s, mtError, mbOK); }
 

@@ -74,6 +74,14 @@ TFZenrolZugriff::TFZenrolZugriff(const tAdmindaten& admin, bool mitAdminPW, bool
   gz->addWidget(m_dateiLabel, 1, 0);
   gz->addWidget(m_datei, 1, 1);
   gz->addWidget(m_dateiKnopf, 1, 2);
+  // A configured file that is missing now keeps its name in the edit; this
+  // line says so, so the user can mount the drive instead of losing the path.
+  m_dateiFehlt = new QLabel(m_gbZugriff);
+  m_dateiFehlt->setObjectName(u"lbDateiFehlt"_s);
+  m_dateiFehlt->setTextFormat(Qt::PlainText);
+  m_dateiFehlt->setWordWrap(true);
+  m_dateiFehlt->setStyleSheet(u"color: #b00000"_s);
+  gz->addWidget(m_dateiFehlt, 2, 0, 1, 3);
   m_gbZugriff->setFixedHeight(kHoeheZugriff);
 
   // Database user of a data-link source.
@@ -86,6 +94,9 @@ TFZenrolZugriff::TFZenrolZugriff(const tAdmindaten& admin, bool mitAdminPW, bool
   gu->addWidget(m_dbBN, 0, 1);
   m_dbPW = Passwortfeld(u"Kennwort des Datenbankbenutzers "_s, m_gbDBUser, gu, 1);
   m_dbPW->setObjectName(u"aeDBUserPW"_s);
+  // The database server's password is never typed into a Kibano sign-in, so
+  // it keeps whatever length the server allows.
+  m_dbPW->setMaxLength(32767);
 
   // Administrator and internal users.
   m_gbBenutzerdaten = new QGroupBox(u"Benutzerdaten"_s, this);
@@ -104,6 +115,7 @@ TFZenrolZugriff::TFZenrolZugriff(const tAdmindaten& admin, bool mitAdminPW, bool
     g->addWidget(new QLabel(u"Name"_s, gb), 0, 0);
     m_bn[size_t(i)] = new QLineEdit(gb);
     m_bn[size_t(i)]->setObjectName(u"aeBN"_s + nr);
+    m_bn[size_t(i)]->setMaxLength(kPasswordMaxLength);  // the sign-in form takes no longer name
     m_bn[size_t(i)]->setToolTip(u"Benutzername  des "_s + nr + u". Benutzers"_s);
     g->addWidget(m_bn[size_t(i)], 0, 1);
     m_pw[size_t(i)] = Passwortfeld(u"Kennwort  des "_s + nr + u". Benutzers"_s, gb, g, 1);
@@ -159,6 +171,8 @@ TFZenrolZugriff::TFZenrolZugriff(const tAdmindaten& admin, bool mitAdminPW, bool
   ZugriffTypGeaendert();
   m_datei->setModified(false);
 
+  DateiPruefen();
+  connect(m_datei, &QLineEdit::textChanged, this, &TFZenrolZugriff::DateiPruefen);
   connect(m_typ, &QComboBox::currentIndexChanged, this, &TFZenrolZugriff::ZugriffTypGeaendert);
   connect(m_dateiKnopf, &QToolButton::clicked, this, &TFZenrolZugriff::DateiWaehlen);
   connect(m_testen, &QPushButton::clicked, this, &TFZenrolZugriff::VerbindungTesten);
@@ -170,6 +184,7 @@ QLineEdit* TFZenrolZugriff::Passwortfeld(const QString& hint, QGroupBox* box, QG
   grid->addWidget(new QLabel(u"Kennwort"_s, box), row, 0);
   auto* edit = new QLineEdit(box);
   edit->setEchoMode(QLineEdit::Password);
+  edit->setMaxLength(kPasswordMaxLength);
   edit->setToolTip(hint);
   grid->addWidget(edit, row, 1);
   auto* zeige = new QCheckBox(u"Zeige Passw."_s, box);
@@ -202,6 +217,13 @@ void TFZenrolZugriff::ZugriffTypGeaendert() {
     m_datei->setModified(true);
   }
   m_gbDBUser->setVisible(udl);
+}
+
+void TFZenrolZugriff::DateiPruefen() {
+  const QString datei = m_datei->text();
+  const bool fehlt = !datei.isEmpty() && !QFileInfo(datei).isFile();
+  m_dateiFehlt->setText(fehlt ? ZenrolDateiFehltText(datei) : QString());
+  m_dateiFehlt->setVisible(fehlt);
 }
 
 void TFZenrolZugriff::DateiWaehlen() {

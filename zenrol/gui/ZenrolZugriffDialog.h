@@ -7,7 +7,8 @@
 // before the dialog can be saved.
 //
 // Stored passwords are hashes and cannot be shown: every password edit
-// starts empty, and an edit left empty keeps the stored password.
+// starts empty, and an edit left empty keeps the stored password. Names and
+// passwords take at most kPasswordMaxLength characters, as the sign-in forms.
 
 #include <QDialog>
 #include <array>
@@ -40,6 +41,9 @@ class TFZenrolZugriff : public QDialog {
   QLineEdit* afnDBDateiname() const { return m_datei; }
   QToolButton* afnDateiKnopf() const { return m_dateiKnopf; }
   QLabel* afnLabel() const { return m_dateiLabel; }
+  // "Zenrol-Datenbank <file> nicht gefunden!" while the file edit names a
+  // file that does not exist; hidden otherwise.
+  QLabel* lbDateiFehlt() const { return m_dateiFehlt; }
   QString afnDialogTitel() const { return m_dateiTitel; }
   QString afnFilter() const { return m_dateiFilter; }
   QString afnStartOrdner() const { return m_dateiOrdner; }
@@ -68,6 +72,7 @@ class TFZenrolZugriff : public QDialog {
   void ZugriffTypGeaendert();
   void VerbindungTesten();
   void DateiWaehlen();
+  void DateiPruefen();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -91,6 +96,7 @@ class TFZenrolZugriff : public QDialog {
   QGroupBox* m_gbZugriff = nullptr;
   QComboBox* m_typ = nullptr;
   QLabel* m_dateiLabel = nullptr;
+  QLabel* m_dateiFehlt = nullptr;
   QLineEdit* m_datei = nullptr;
   QToolButton* m_dateiKnopf = nullptr;
   QGroupBox* m_gbDBUser = nullptr;

@@ -14,6 +14,7 @@ const char* const kGross = "Passwort unterschreitet die Mindestzahl für Großbu
 const char* const kKlein = "Passwort unterschreitet die Mindestzahl für Kleinbuchstaben (1)";
 const char* const kZiffern = "Passwort unterschreitet die Mindestzahl für Ziffern (1)";
 const char* const kSonder = "Passwort unterschreitet die Mindestzahl für Sonderzeichen (1)";
+const char* const kHoechst = "Passwort überschreitet die Höchstlänge (20 Zeichen)";
 
 }  // namespace
 
@@ -32,6 +33,10 @@ TEST(PasswordPolicy, TheAdministratorRuleNamesEachMissedMinimumInOrder) {
       {"ÄÖÜäöüßA1", {S(kKlein)}},  // umlauts and ß are no letters here
       {"ab", {S(kLaenge), S(kGross), S(kZiffern), S(kSonder)}},
       {"", {S(kLaenge), S(kGross), S(kKlein), S(kZiffern), S(kSonder)}},
+      // No longer than the sign-in form takes.
+      {"Abcdefgh#1Abcdefgh#1", {}},
+      {"Abcdefgh#1Abcdefgh#1X", {S(kHoechst)}},
+      {"abcdefghijabcdefghijk", {S(kGross), S(kZiffern), S(kSonder), S(kHoechst)}},
   };
   for (const auto& c : cases) {
     QString message = S("alt");

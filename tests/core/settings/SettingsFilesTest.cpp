@@ -277,11 +277,16 @@ TEST_F(KibIni, EveryGlobalKeyRoundTrips) {
   EXPECT_TRUE(r->SchulDaten.PlanungsModus);
   EXPECT_EQ(r->sKursAuswahlFelder, "F:Ort~H:Raum~S:N~;");
 
-  // A data-link file that no longer exists is read as no file.
+  // A data-link file that is missing now (an unmounted drive) keeps its
+  // name, and writing the settings again does not lose it.
   QFile::remove(zenrolFile);
   ASSERT_TRUE(ReadKibanoIni(*r, isNew));
-  EXPECT_TRUE(r->AdminDaten.ZenrolZugriff.DBDateiname.isEmpty());
+  EXPECT_EQ(r->AdminDaten.ZenrolZugriff.DBDateiname, zenrolFile);
   EXPECT_EQ(r->AdminDaten.ZenrolZugriff.DBUser.B_LoginName, "zenrol-user");
+  ASSERT_TRUE(WriteKibanoIni(*r));
+  auto again = Fresh();
+  ASSERT_TRUE(ReadKibanoIni(*again, isNew));
+  EXPECT_EQ(again->AdminDaten.ZenrolZugriff.DBDateiname, zenrolFile);
 }
 
 TEST_F(KibIni, StoredFileHoldsOnlyPasswordHashes) {

@@ -87,6 +87,33 @@ TEST(ReadStartParameter, SwitchTable) {
   KibDat.ZZSN.clear();
 }
 
+TEST(ReadStartParameter, PasswordFromTheEnvironmentIsTakenOnceAndGone) {
+  const struct {
+    const char* variable;  // null: not set
+    QStringList args;
+    QString pw;
+  } cases[] = {
+      {"Geheim#1", {"BN=meier"}, "Geheim#1"},
+      {"Geheim#1", {"PW=aus-der-Zeile"}, "aus-der-Zeile"},  // the explicit switch wins
+      {nullptr, {"PW=aus-der-Zeile"}, "aus-der-Zeile"},
+      // One limit with the sign-in form: longer is cut to 20, as typed.
+      {"123456789012345678901234", {}, "12345678901234567890"},
+      {nullptr, {"PW=abcdefghijklmnopqrstuvwxyz"}, "abcdefghijklmnopqrst"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    if (c.variable)
+      qputenv(kStartPasswordVariable, c.variable);
+    else
+      qunsetenv(kStartPasswordVariable);
+    ReadStartParameter(c.args);
+    EXPECT_EQ(KibDat.StartPW, c.pw);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kStartPasswordVariable)) << "left for the programs Kibano starts";
+    ReadStartParameter({});
+    EXPECT_TRUE(KibDat.StartPW.isEmpty()) << "read once";
+  }
+}
+
 // --- folder tree -------------------------------------------------------
 
 // Works in a temporary working folder with the registry and the installation

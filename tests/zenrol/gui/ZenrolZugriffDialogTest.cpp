@@ -4,8 +4,8 @@
 // test that leaves the program's own connection alone.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -322,4 +322,66 @@ TEST_F(ZugriffDialogTest, AnotherConfiguredStartPasswordIsTheOneNamedAndF11Saves
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), int(QDialog::Accepted));
   EXPECT_TRUE(CheckPasswordHash(S("Neu#2026a"), d.Ergebnis().AdminPasswort));
+}
+
+TEST_F(ZugriffDialogTest, OnAFreshInstallationKibAdminSetsUpAnInternalUserWhoThenSignsIn) {
+  // A fresh installation: nobody but KibAdmin signs in with the start password.
+  EXPECT_EQ(CheckAnmeldung(*kd, S("BN1"), S("quarze"), false, false), anmNichtEingerichtet);
+  EXPECT_EQ(CheckAnmeldung(*kd, S("kibadmin"), S("Quarze"), false, false), 0);
+
+  kibtest::DialogScript script({mrOk});  // the start-password warning
+  Driver driver({[](TFZenrolZugriff& d) {
+    d.aeAdminPW()->setText(S("Neu#2026a"));
+    d.aeBN(1)->setText(S("Sekretariat"));
+    // Longer than the sign-in form takes: the edit keeps what can be typed there.
+    d.aePW(1)->setText(S("Sekretariat#2026-lang-zu"));
+    d.agb_Speichern()->click();
+  }});
+  kibtest::ModalWatchdog watchdog;
+  ASSERT_TRUE(ShowZenrolZugriffDialog(kd->AdminDaten, true, true));
+  ASSERT_TRUE(WriteKibanoIni(*kd));
+
+  auto neu = std::make_unique<tKibDat>();
+  neu->SVPath = kd->SVPath;
+  neu->OhneZenrolZugriff = true;
+  bool isNew = true;
+  ASSERT_TRUE(ReadKibanoIni(*neu, isNew));
+  ASSERT_EQ(CheckAnmeldung(*neu, S("sekretariat"), S("Sekretariat#2026-lan"), false, false), 0);
+  EXPECT_EQ(neu->BenutzerDaten.B_LoginName, S("Sekretariat"));
+  EXPECT_EQ(neu->BenutzerDaten.B_Name, S("Benutzer 1"));
+  EXPECT_EQ(CheckAnmeldung(*neu, S("BN2"), S("quarze"), false, false), anmNichtEingerichtet);
+  EXPECT_EQ(CheckAnmeldung(*neu, S("kibadmin"), S("Neu#2026a"), false, false), 0);
+}
+
+TEST_F(ZugriffDialogTest, EveryNameAndPasswordEditTakesWhatTheSignInFormTakes) {
+  TFZenrolZugriff d(kd->AdminDaten, true, true);
+  EXPECT_EQ(d.aeAdminPW()->maxLength(), 20);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(d.aeBN(n)->maxLength(), 20) << n;
+    EXPECT_EQ(d.aePW(n)->maxLength(), 20) << n;
+  }
+  // The database server's password is the server's business.
+  EXPECT_GT(d.aeDBUserPW()->maxLength(), 20);
+}
+
+TEST_F(ZugriffDialogTest, AMissingConfiguredFileIsNamedAndKeptOnSaving) {
+  const QString weg = tmp.filePath(S("Laufwerk/zenrol.udl"));
+  kd->AdminDaten.ZenrolZugriff.ZugriffTyp = ztUDL;
+  kd->AdminDaten.ZenrolZugriff.DBDateiname = weg;
+  TFZenrolZugriff d(kd->AdminDaten, false, false);
+  kibtest::DialogScript none;
+  d.show();
+  QApplication::processEvents();
+  EXPECT_EQ(d.afnDBDateiname()->text(), weg);
+  EXPECT_TRUE(d.lbDateiFehlt()->isVisible());
+  EXPECT_EQ(d.lbDateiFehlt()->text(), S("Zenrol-Datenbank ") + weg + S(" nicht gefunden!"));
+  d.accept();
+  EXPECT_EQ(d.Ergebnis().ZenrolZugriff.DBDateiname, weg) << "saving does not lose the path";
+
+  // Once the drive is back, the line goes.
+  ASSERT_TRUE(QDir().mkpath(tmp.filePath(S("Laufwerk"))));
+  WriteUdl(weg, {S("[oledb]")});
+  TFZenrolZugriff wieder(kd->AdminDaten, false, false);
+  EXPECT_TRUE(wieder.lbDateiFehlt()->isHidden());
+  EXPECT_TRUE(wieder.lbDateiFehlt()->text().isEmpty());
 }
