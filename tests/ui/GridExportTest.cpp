@@ -207,9 +207,9 @@ TEST_F(GridExportFixture, ExportsToTheTemporaryFolderAreForTheUserOnly) {
     exportExpectingSuccess(letter, KibDat.TempPath + "liste", file);
     EXPECT_EQ(kibtest::FileMode(file), 0600) << letter;
   }
-  // Elsewhere an export is an ordinary file of the user.
+  // Elsewhere an export is a shared file: the user's group, never others.
   exportExpectingSuccess('C', dir.filePath("liste"), dir.filePath("liste.csv"));
-  EXPECT_EQ(kibtest::FileMode(dir.filePath("liste.csv")), 0644);
+  EXPECT_EQ(kibtest::FileMode(dir.filePath("liste.csv")), 0660);
   ::umask(old);
   KibDat.TempPath = before;
 }

@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "core/base/FileUtils.h"
+#include "core/base/Messages.h"
+#include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
 #include "core/state/KibDat.h"
@@ -23,6 +26,7 @@
 #include "core/store/RecordMapping.h"
 #include "core/store/SchoolYearChange.h"
 #include "optimisation/KursOptimierung.h"
+#include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/gui/FormDriver.h"
