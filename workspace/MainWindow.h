@@ -17,6 +17,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class HintCaption;
 class TKursUebersicht;
 class TKursWahlenGrid;
 class TKursWahlAktionen;
@@ -94,7 +95,6 @@ class TfKib : public QMainWindow, public IKibMain {
 
  protected:
   // Hints of the actions under the mouse go into the caption.
-  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private slots:
@@ -126,6 +126,7 @@ class TfKib : public QMainWindow, public IKibMain {
   // Window state reset by the start-up.
   int m_asp = 15;
   QString m_fensterTitel;
+  HintCaption* m_hinweisTitel = nullptr;  // the caption shows the hint under the mouse
   bool m_kpWaehlen = false;
 
   QTabWidget* m_ribbon = nullptr;
