@@ -371,9 +371,10 @@ TEST_F(KlassenWuensche, EditorChooserOpensOnce) {
     } else {
       QTest::keyClick(editor, Qt::Key_Return);
     }
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 200 && chooser.anzahl == 0; ++i) QTest::qWait(10);
+    QTest::qWait(20);
     view->setFocus();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::qWait(20);
     EXPECT_EQ(chooser.anzahl, 1);
     EXPECT_EQ(chooser.tiefe, 1);
     EXPECT_EQ(w.Grid()->cellText(r, "ZW"), U(f.zelle));
