@@ -12,6 +12,21 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 
 QString IDText(int id) { return id > 0 ? QString::number(id) : QString(); }
 
+// Whether course `kursID` in wish column `spalte` doubles another wish of
+// the row; the message names the course by its short name.
+bool WunschDoppelt(const TKlassenWunschZeile& z, int spalte, int kursID) {
+  QString w[3];
+  for (int i = 0; i < 3; ++i) {
+    const int id = i == spalte ? kursID : z.Kurs[i];
+    w[i] = id > 0 ? GetKursKurzBezByID(id) : QString();
+    // A course without a name is still a course.
+    if (id > 0 && w[i].isEmpty()) w[i] = IDText(id);
+  }
+  // The edited cell first, so that the message names what was entered.
+  const int a = (spalte + 1) % 3, b = (spalte + 2) % 3;
+  return !CheckWuenscheDoppelt(w[spalte], w[a], w[b], true);
+}
+
 }  // namespace
 
 QString UngueltigeEingabeText(const QString& alterKurs) {
@@ -61,11 +76,7 @@ bool TKlassenWuenscheModell::Eingabe(int zeile, int spalte, const QString& text,
       const QString kurs = zuMuster ? zuMuster(v, z.Jahrgang) : v;
       if (!kurs.trimmed().isEmpty()) id = GetKursSIDByKurzBez(kurs.trimmed());
     }
-    if (spalte < 3) {
-      QString w[3] = {IDText(z.Kurs[0]), IDText(z.Kurs[1]), IDText(z.Kurs[2])};
-      w[spalte] = id;
-      gueltig = CheckWuenscheDoppelt(w[0], w[1], w[2], true);
-    }
+    if (spalte < 3) gueltig = !WunschDoppelt(z, spalte, id.isEmpty() ? 0 : id.toInt());
     gueltig = gueltig && CheckKursNummer(id, false);
     if (gueltig) neu = id.isEmpty() ? 0 : id.toInt();
   }
@@ -83,6 +94,7 @@ bool TKlassenWuenscheModell::Eingabe(int zeile, int spalte, const QString& text,
 bool TKlassenWuenscheModell::SetzeKurs(int zeile, int spalte, int kursID) {
   if (!IstEditierbar(zeile, spalte)) return false;
   const int neu = std::max(0, kursID);
+  if (spalte < 3 && WunschDoppelt(Zeilen[zeile], spalte, neu)) return false;
   if (Zeilen[zeile].Kurs[spalte] != neu) {
     Zeilen[zeile].Kurs[spalte] = neu;
     Geaendert = true;

@@ -51,7 +51,7 @@ class TKlassenWuenscheModell {
   // cell left as it was (false).
   bool Eingabe(int zeile, int spalte, const QString& text, const TKursZuMuster& zuMuster);
   // Sets a course chosen in the chooser (its ID; 0 empties). False for a
-  // fixed row.
+  // fixed row and for a course wished twice (with its message).
   bool SetzeKurs(int zeile, int spalte, int kursID);
   // Adds an empty second row of the pupil below `zeile` (grade and fixing
   // empty); the index of the new row, -1 when none.

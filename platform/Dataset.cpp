@@ -338,7 +338,8 @@ void Dataset::checkBrowseMode() {
 }
 
 void Dataset::moveToVisible(int pos) {
-  if (pos == m_pos) return;
+  // While a row is removed the removal alone decides the next current row.
+  if (pos == m_pos || m_removingRow) return;
   fire(beforeScroll);
   m_pos = pos;
   notify([&](DatasetObserver* o) { o->datasetCurrentChanged(m_pos); });
@@ -587,9 +588,13 @@ void Dataset::post() {
   // A row that no longer passes the filter leaves the view once the hooks
   // have seen it as the current row.
   if (m_state == dsBrowse && m_pos >= 0 && m_visible[m_pos] == rowIndex && !passes(currentRowData())) {
-    notify([&](DatasetObserver* o) { o->datasetRowAboutToBeRemoved(m_pos); });
-    m_visible.erase(m_visible.begin() + m_pos);
-    m_pos = std::min(m_pos, static_cast<int>(m_visible.size()) - 1);
+    const int removed = m_pos;
+    {
+      RemovingRow guard(m_removingRow);
+      notify([&](DatasetObserver* o) { o->datasetRowAboutToBeRemoved(removed); });
+      m_visible.erase(m_visible.begin() + removed);
+    }
+    m_pos = std::min(removed, static_cast<int>(m_visible.size()) - 1);
     notify([](DatasetObserver* o) { o->datasetRowRemoved(); });
     notify([&](DatasetObserver* o) { o->datasetCurrentChanged(m_pos); });
     m_eof = m_bof = m_visible.empty();
@@ -598,14 +603,21 @@ void Dataset::post() {
 }
 
 void Dataset::dropCurrentRow(int preferRowIndex) {
-  const int rowIndex = m_visible[m_pos];
-  notify([&](DatasetObserver* o) { o->datasetRowAboutToBeRemoved(m_pos); });
-  m_rows.erase(m_rows.begin() + rowIndex);
-  m_visible.erase(m_visible.begin() + m_pos);
+  // A view may move the current row while it hears of the removal (its
+  // current cell goes to a neighbour); the row removed is the one that
+  // was current when the removal began.
+  const int removed = m_pos;
+  const int rowIndex = m_visible[removed];
+  {
+    RemovingRow guard(m_removingRow);
+    notify([&](DatasetObserver* o) { o->datasetRowAboutToBeRemoved(removed); });
+    m_rows.erase(m_rows.begin() + rowIndex);
+    m_visible.erase(m_visible.begin() + removed);
+  }
   for (int& v : m_visible)
     if (v > rowIndex) --v;
   if (preferRowIndex > rowIndex) --preferRowIndex;
-  int pos = std::min(m_pos, static_cast<int>(m_visible.size()) - 1);
+  int pos = std::min(removed, static_cast<int>(m_visible.size()) - 1);
   for (int i = 0; i < static_cast<int>(m_visible.size()); ++i)
     if (m_visible[i] == preferRowIndex) pos = i;
   m_pos = pos;

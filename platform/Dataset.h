@@ -192,6 +192,9 @@ class Dataset {
     if (m_eventsOff > 0) --m_eventsOff;
   }
   bool eventsDisabled() const { return m_eventsOff > 0; }
+  // True while a row leaves the rows (its views are being told); moves
+  // asked for meanwhile are ignored.
+  bool removingRow() const { return m_removingRow; }
 
   void addObserver(DatasetObserver* o);
   void removeObserver(DatasetObserver* o);
@@ -283,6 +286,13 @@ class Dataset {
   std::vector<bool> m_assigned;  // columns set during an insert
   bool m_modified = false;
   int m_insertReturn = -1;  // m_rows index of the row current before an insert
+
+  struct RemovingRow {
+    explicit RemovingRow(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RemovingRow() { m_flag = false; }
+    bool& m_flag;
+  };
+  bool m_removingRow = false;
 
   Filter m_filter;
   int m_controlsOff = 0;

@@ -187,6 +187,12 @@ class GridView : public QTableView {
   void keyPressEvent(QKeyEvent* event) override {
     if (state() != EditingState && model()) {
       if (event->key() == Qt::Key_Escape) {
+        // Esc drops the changes of the row in edit; with none to drop it
+        // belongs to the window (a dialog's cancel).
+        if (!rowInEdit()) {
+          event->ignore();
+          return;
+        }
         model()->revert();
         event->accept();
         return;
@@ -201,6 +207,12 @@ class GridView : public QTableView {
   }
 
  private:
+  bool rowInEdit() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return false;
+    return current.data(kRowInEditRole).toBool();
+  }
+
   // The last column the user sees in the row (display order, hidden ones
   // left out).
   bool atRowEnd(const QModelIndex& index) const {

@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -389,6 +391,18 @@ void TFAusWahl::SetMarkiert(int zeile, bool markiert) {
   m_grid->refreshColors();
 }
 
+void TFAusWahl::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Marking a row scrolls to its key cell, which may be far right: the
+  // window opens on its first column whatever was marked.
+  QScrollBar* quer = m_grid->view()->horizontalScrollBar();
+  quer->setValue(quer->minimum());
+  QTimer::singleShot(0, this, [this] {
+    QScrollBar* q = m_grid->view()->horizontalScrollBar();
+    q->setValue(q->minimum());
+  });
+}
+
 void TFAusWahl::auswahlFolgtMarkierung() {
   if (!MehrfachAuswahl) return;
   const int aktuell = AktuelleZeile();
@@ -563,5 +577,18 @@ bool AuswahlDialogListe(const QStringList& liste, const QString& caption, QStrin
     ergebnisText += w + trenner;
     ergebnisListe.append(w);
   }
+  return true;
+}
+
+bool AuswahlDialogPositionen(const QStringList& liste, const QString& caption, const QString& kopf,
+                             QList<int>& positionen, const TSpalten& NT, const TSpalten& RA) {
+  if (liste.isEmpty() || kopf.isEmpty()) return false;
+  TFAusWahl fenster(liste, caption, kopf, true, false, 1, {}, NT, RA, {}, QApplication::activeWindow());
+  for (int p : std::as_const(positionen))
+    if (p >= 0 && p < liste.size()) fenster.SetMarkiert(p, true);
+  Ausfuehren(fenster);
+  FormBoundsToFormular(KibDat.AuswahlFenster, &fenster);
+  if (fenster.ModalResult() != mrOk) return false;
+  positionen = fenster.MarkierteZeilen();
   return true;
 }

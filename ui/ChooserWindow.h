@@ -152,6 +152,7 @@ class TFAusWahl : public QDialog {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -198,3 +199,11 @@ bool AuswahlDialogListe(const QStringList& liste, const QString& caption, QStrin
                         QStringList& ergebnisListe, int keySpalte, bool nurAnzeige, int reserve, int cbModus,
                         const TSpalten& DT, const TSpalten& NT, const TSpalten& RA, const TSpalten& CA,
                         int ergebnisModus, bool mehrfach, const QString& kopf);
+
+// Multiple choice by list position, for lists whose key cells are no safe
+// text (a name may hold the separator). The rows at `positionen` are ticked
+// first; when the user chooses, `positionen` holds the ticked rows
+// (ascending) and the answer is true. False without a window when the list
+// or the header is empty.
+bool AuswahlDialogPositionen(const QStringList& liste, const QString& caption, const QString& kopf,
+                             QList<int>& positionen, const TSpalten& NT = {}, const TSpalten& RA = {});

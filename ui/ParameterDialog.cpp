@@ -27,6 +27,7 @@
 #include "core/state/KibDat.h"
 #include "platform/ColorPicker.h"
 #include "platform/KibGrid.h"
+#include "ui/HintCaption.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 
@@ -57,6 +58,7 @@ QString TFParameter::FieldKey(int i) { return QStringLiteral("F%1").arg(i); }
 TFParameter::TFParameter(const tParameter& parameter, const QList<tKursAuswahlFeld>& felder, QWidget* parent)
     : QDialog(parent), m_start(parameter), m_designWork(parameter.Design), m_felder(felder) {
   setWindowTitle(kCaption);
+  new HintCaption(this, [](const QString& hint) { return kCaption + QStringLiteral(" - ") + hint; });
   setModal(true);
 
   // --- general switches
@@ -296,14 +298,6 @@ void TFParameter::reject() {
     if (m_designWechsel && m_designWork != m_start.Design) SetAppDesign(m_start.Design);
   }
   QDialog::reject();
-}
-
-bool TFParameter::event(QEvent* event) {
-  if (event->type() == QEvent::StatusTip) {
-    setWindowTitle(kCaption + QStringLiteral(" - ") + static_cast<QStatusTipEvent*>(event)->tip());
-    return true;
-  }
-  return QDialog::event(event);
 }
 
 void TFParameter::keyPressEvent(QKeyEvent* event) {

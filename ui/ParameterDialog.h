@@ -67,7 +67,6 @@ class TFParameter : public QDialog {
   void Speichern();
 
  protected:
-  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -81,12 +81,24 @@ bool WaehleKursarten(QString& kursarten, bool mitAlle, const QString& trenner) {
 }
 
 QString WaehleKurs(const QString& name, const QString& jahrgang) {
+  const QString wahl = WaehleKursOderKeinen(name, jahrgang, false);
+  return wahl.isEmpty() ? name : wahl;
+}
+
+QString WaehleKursOderKeinen(const QString& text, const QString& jahrgang, bool nurPassende) {
   QStringList liste;
   QString kopf;
   TSpalten num;
-  GetKurseAuswahlliste(liste, kopf, num, QString(), jahrgang);
-  const QString wahl = WaehleEinen(liste, kKursWaehlen, kopf, name, num, num);
-  return wahl.isEmpty() ? name : wahl;
+  GetKurseAuswahlliste(liste, kopf, num, nurPassende ? text : QString(), jahrgang);
+  return WaehleEinen(liste, kKursWaehlen, kopf, text, num, num);
+}
+
+bool KursMusterMehrdeutig(const QString& text, const QString& jahrgang) {
+  QStringList liste;
+  QString kopf;
+  TSpalten num;
+  GetKurseAuswahlliste(liste, kopf, num, text, jahrgang);
+  return liste.size() > 1;
 }
 
 QString WaehleKursID(const QString& name, const QString& jahrgang) {

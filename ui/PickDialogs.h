@@ -30,6 +30,13 @@ QString WaehleKurs(const QString& name, const QString& jahrgang);
 QString WaehleKursID(const QString& name, const QString& jahrgang);
 // Several courses found: the chooser; one: its name; none: `text`.
 QString WaehleKursZuMuster(const QString& text, const QString& jahrgang);
+// Single choice "Kurs wählen" over the year group's courses (with
+// `nurPassende` only those `text` fits), `text` preselected; the chosen
+// short name, empty when the user chose none.
+QString WaehleKursOderKeinen(const QString& text, const QString& jahrgang, bool nurPassende);
+// Whether `text` fits several courses of the year group, so that only the
+// chooser can tell which one is meant.
+bool KursMusterMehrdeutig(const QString& text, const QString& jahrgang);
 // Multiple choice "Kurs(e) wählen"; in: preselection, out: the chosen short
 // names joined by `trenner`. With `neuLaden` the courses are reloaded first.
 bool WaehleKurse(QString& kurse, const QString& jahrgang, bool neuLaden, const QString& trenner = QStringLiteral(","));

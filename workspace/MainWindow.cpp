@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMetaObject>
+#include <QShortcut>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -36,8 +37,10 @@
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
 #include "core/store/SchoolRecord.h"
+#include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "ui/GridDisplaySettings.h"
+#include "ui/HintCaption.h"
 #include "ui/ParameterDialog.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/ProgressWindow.h"
@@ -69,6 +72,10 @@ TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_di
   setObjectName(QStringLiteral("fKib"));
   m_fensterTitel = kStartTitel;
   setWindowTitle(m_fensterTitel);
+  m_hinweisTitel = new HintCaption(this, [this](const QString& hint) {
+    const QString lang = hint.section(QLatin1Char('|'), -1);
+    return lang.isEmpty() ? m_fensterTitel : m_fensterTitel + QStringLiteral(" - ") + lang;
+  });
   resize(1200, 800);
   ErzeugeAktionen();
   ErzeugeRahmen();
@@ -173,11 +180,29 @@ void TfKib::ErzeugeRahmen() {
 
   // The record actions as the course choices' pop-up menu.
   auto* popup = new QMenu(this);
-  for (const char* name :
-       {"Action_KursWahlNeuaufnahme", "Action_KursWahlBearbeiten", "Action_KursWahlLoeschen", "-",
-        "Action_KursWahlFixieren", "Action_KursWahlEintragVerdoppeln", "-", "Action_KursWahlW1Zuweisen",
-        "Action_KursWahlW2Zuweisen", "Action_KursWahlW3Zuweisen", "Action_KursWahlZuweisungLoeschen",
-        "Action_KursWahlWuenscheLoeschen", "-", "Action_SchuelerLupe"}) {
+  for (const char* name : {"Action_KursWahlNeuaufnahme",
+                           "Action_KursWahlLoeschen",
+                           "-",
+                           "Action_KursWahlFixieren",
+                           "-",
+                           "Action_KursWahlW1Zuweisen",
+                           "Action_KursWahlW2Zuweisen",
+                           "Action_KursWahlW3Zuweisen",
+                           "Action_KursWahlZuweisungLoeschen",
+                           "-",
+                           "Action_SchuelerLupe",
+                           "-",
+                           "Action_KlassenWuenscheEingeben",
+                           "Action_SchuelerKurseEingeben",
+                           "-",
+                           "Action_KursWahlAlleFixieren",
+                           "-",
+                           "Action_ZuweisungAlleLoeschen",
+                           "Action_KursWahlAlleWuenscheLoeschen",
+                           "Action_NotenAlleLoeschen",
+                           "Action_KursWahlAlleLoeschen",
+                           "-",
+                           "Action_KursOptimierung"}) {
     if (QLatin1String(name) == QLatin1String("-"))
       popup->addSeparator();
     else
@@ -240,18 +265,7 @@ void TfKib::HideShowData(bool sichtbar) {
   m_uebersichtBox->setVisible(sichtbar);
 }
 
-bool TfKib::event(QEvent* e) {
-  if (e->type() == QEvent::StatusTip) {
-    DisplayHint(static_cast<QStatusTipEvent*>(e)->tip());
-    return true;
-  }
-  return QMainWindow::event(e);
-}
-
-void TfKib::DisplayHint(const QString& hint) {
-  const QString lang = hint.section(QLatin1Char('|'), -1);
-  setWindowTitle(lang.isEmpty() ? m_fensterTitel : m_fensterTitel + QStringLiteral(" - ") + lang);
-}
+void TfKib::DisplayHint(const QString& hint) { m_hinweisTitel->Show(hint); }
 
 // ---------------------------------------------------------------- views
 
@@ -306,7 +320,17 @@ void TfKib::ApplyBenutzer() {
   RibbonToolBar(QStringLiteral("Zenrol"), QStringLiteral("Datenbank"))->setVisible(sicht.Datenbank);
   RibbonToolBar(QStringLiteral("Einrichtung"), QStringLiteral("Datenbank"))->setVisible(sicht.Datenbank);
   RibbonToolBar(QStringLiteral("Datei"), QStringLiteral("Admin."))->setVisible(sicht.Admin);
-  Aktion(QStringLiteral("Action_NotenAlleLoeschen"))->setVisible(sicht.NotenAlleLoeschen);
+  QAction* noten = Aktion(QStringLiteral("Action_NotenAlleLoeschen"));
+  noten->setVisible(sicht.NotenAlleLoeschen);
+  // A hidden action takes no key: for a user without the right the key
+  // still runs it, and it answers with the refusal.
+  auto* notenTaste = findChild<QShortcut*>(QStringLiteral("NotenAlleLoeschenTaste"));
+  if (!notenTaste) {
+    notenTaste = new QShortcut(noten->shortcut(), this);
+    notenTaste->setObjectName(QStringLiteral("NotenAlleLoeschenTaste"));
+    connect(notenTaste, &QShortcut::activated, noten, &QAction::trigger);
+  }
+  notenTaste->setEnabled(!sicht.NotenAlleLoeschen);
 
   ApplyParameter();
   QCoreApplication::processEvents();
@@ -334,6 +358,8 @@ void TfKib::ApplyParameter() {
     setFont(f);
   }
   ApplyBildschirmFont(KursWahlenGrid());
+  for (kib::KibGrid* g : {KursUebersicht(), KursWahlenGrid()})
+    g->setSelectionColor(kib::ColorFromBgr(p.MarkierungsbalkenFarbe));
   if (DMKib) DMKib->InitDesign(p.Design);
   ShowStatusInfo();
 }

@@ -18,6 +18,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class HintCaption;
 class TKursUebersicht;
 class TKursWahlenGrid;
 class TKursWahlAktionen;
@@ -89,7 +90,6 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
 
  protected:
   // Hints of the actions under the mouse go into the caption.
-  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private slots:
@@ -117,6 +117,7 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   // Window state reset by the start-up.
   int m_asp = 15;
   QString m_fensterTitel;
+  HintCaption* m_hinweisTitel = nullptr;  // the caption shows the hint under the mouse
 
   QTabWidget* m_ribbon = nullptr;
   QSplitter* m_splitter = nullptr;

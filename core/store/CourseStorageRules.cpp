@@ -287,6 +287,27 @@ void TDMKib::qryKursWahlenBeforePost(kib::Dataset&) {
   }
   for (const QString& spalte : kKursIDSpalten)
     if (!CheckKursNummer(Text(q, spalte), true)) throw kib::DatasetAbort();
+  // Whichever way a wish came in (typed, chosen, set by code), a course
+  // wished twice is not stored. Rows stored so before are left as they are
+  // unless their wishes are changed.
+  auto wunsch = [](const QVariant& v) {
+    bool isZahl = false;
+    const int id = v.toString().trimmed().toInt(&isZahl);
+    return isZahl && id <= 0 ? QString() : v.toString().trimmed();  // 0 is no course
+  };
+  QString w[3];
+  bool wunschGeaendert = q.state() == kib::Dataset::dsInsert;
+  for (int i = 0; i < 3; ++i) {
+    w[i] = wunsch(q.value(kKursIDSpalten[i]));
+    if (wunsch(q.oldValue(kKursIDSpalten[i])) != w[i]) wunschGeaendert = true;
+  }
+  if (wunschGeaendert && !CheckWuenscheDoppelt(w[0], w[1], w[2], false)) {
+    // The message names the course as the user knows it.
+    for (QString& kurs : w)
+      if (const QString kurzBez = GetKursKurzBezBySID(kurs); !kurzBez.isEmpty()) kurs = kurzBez;
+    CheckWuenscheDoppelt(w[0], w[1], w[2], true);
+    throw kib::DatasetAbort();
+  }
   for (const QString& spalte : kKursIDSpalten) {
     bool isZahl = false;
     const int id = Text(q, spalte).trimmed().toInt(&isZahl);

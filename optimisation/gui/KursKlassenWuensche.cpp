@@ -1,23 +1,25 @@
 #include "optimisation/gui/KursKlassenWuensche.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QAction>
-#include <QStatusTipEvent>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyledItemDelegate>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -30,8 +32,8 @@
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "ui/GridDisplaySettings.h"
-#include "ui/GridExcelExport.h"
-#include "ui/GridExport.h"
+#include "ui/GridWindowActions.h"
+#include "ui/HintCaption.h"
 #include "ui/PickDialogs.h"
 #include "ui/WindowStateWidgets.h"
 
@@ -76,14 +78,33 @@ class TKursZellenDelegate : public QStyledItemDelegate {
     knopf->setToolTip(QString::fromUtf8("Kurs wählen"));
     const QPersistentModelIndex ort(index);
     QObject::connect(knopf, &QAction::triggered, zeile, [this, zeile, ort] {
-      zeile->setText(m_waehler(ort, zeile->text()));
-      zeile->setFocus();
+      if (m_laeuft) return;
+      // The chooser takes the focus: the editor may be closed meanwhile,
+      // and its commit then waits for the chooser's answer.
+      QPointer<QLineEdit> editor(zeile);
+      const QPersistentModelIndex index = ort;
+      const QString text = zeile->text();
+      m_laeuft = true;
+      const QString gewaehlt = m_waehler(index, text);
+      m_laeuft = false;
+      if (editor) {
+        editor->setText(gewaehlt);
+        editor->setFocus();
+      } else if (index.isValid() && gewaehlt != text) {
+        const_cast<QAbstractItemModel*>(index.model())->setData(index, gewaehlt, Qt::EditRole);
+      }
     });
     return editor;
   }
 
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    if (m_laeuft) return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
  private:
   TWaehler m_waehler;
+  mutable bool m_laeuft = false;
 };
 
 }  // namespace
@@ -98,6 +119,10 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
     : QDialog(parent), Klasse(klasse) {
   setObjectName("FKursKlassenWuensche");
   setWindowTitle(klasse + U(": Eingabe der Kurswünsche"));
+  m_hinweisTitel = new HintCaption(this, [this](const QString& hinweis) {
+    const QString text = HintOnOneLine(hinweis);
+    return text.isEmpty() ? Klasse + U(": Eingabe der Kurswünsche") : Klasse + U(" - ") + text;
+  });
   m_farbModusBak = KibDat.Parameter.KursWahlenFarbModus;
 
   auto* layout = new QVBoxLayout(this);
@@ -201,16 +226,7 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
     if (key != u"Kurs") return QColor();
     return KursFarbe(GetKursIDByKurzBez(m_summen->cellText(zeile, key)));
   });
-  m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    QMenu menu(this);
-    for (int m = 0; m < 3; ++m) {
-      QAction* a = menu.addAction(GetKursWahlenFarbModusText(m), this, [this, m] { FarbModus(m); });
-      a->setCheckable(true);
-      a->setChecked(KibDat.Parameter.KursWahlenFarbModus == m);
-    }
-    menu.exec(m_grid->view()->viewport()->mapToGlobal(p));
-  });
+  InstallGridColourMenu(m_grid, this, [this](int m) { FarbModus(m); });
 
   connect(m_grid, &kib::KibGrid::currentCellChanged, this, &TFKursKlassenWuensche::ZelleGewechselt);
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this,
@@ -292,12 +308,43 @@ void TFKursKlassenWuensche::ZelleGeaendert(int zeile, int spalte) {
   const QString text = m_grid->cellText(zeile, kKeys[spalte]);
   // An unchanged short name is no entry (the editor was only left).
   if (text.trimmed() == GetKursKurzBezByID(m_modell.Zeilen[zeile].Kurs[s])) return;
+  // Here the grid's model is still storing the text: a text that fits
+  // several courses waits for the chooser until that is done.
+  const bool zuweisungsNummer = s == 3 && (text.trimmed() == u"1" || text.trimmed() == u"2" || text.trimmed() == u"3");
+  if (!zuweisungsNummer && !text.trimmed().isEmpty() &&
+      KursMusterMehrdeutig(text.trimmed(), m_modell.Zeilen[zeile].Jahrgang)) {
+    if (m_auswahlOffen) return;
+    m_auswahlOffen = true;
+    const int schueler = m_modell.Zeilen[zeile].SchuelerID;
+    QTimer::singleShot(0, this, [this, zeile, s, schueler, text] {
+      m_auswahlOffen = false;
+      if (zeile >= m_modell.Zeilen.size() || m_modell.Zeilen[zeile].SchuelerID != schueler) return;
+      const QString jg = m_modell.Zeilen[zeile].Jahrgang;
+      QString gewaehlt;
+      if (KursWaehler) {
+        const QString id = KursWaehler(text.trimmed(), jg);
+        gewaehlt = id.isEmpty() ? QString() : GetKursKurzBezBySID(id);
+      } else {
+        gewaehlt = WaehleKursOderKeinen(text.trimmed(), jg, true);
+      }
+      if (gewaehlt.isEmpty()) {
+        ZeileFuellen(zeile);  // cancelled: the cell shows its value again
+        return;
+      }
+      EingabeAnwenden(zeile, s, gewaehlt, nullptr);
+    });
+    return;
+  }
   ZelleEingeben(zeile, s, text);
 }
 
 void TFKursKlassenWuensche::ZelleEingeben(int zeile, int spalte, const QString& text) {
+  EingabeAnwenden(zeile, spalte, text, [](const QString& t, const QString& jg) { return WaehleKursZuMuster(t, jg); });
+}
+
+void TFKursKlassenWuensche::EingabeAnwenden(int zeile, int spalte, const QString& text, const TKursZuMuster& zuMuster) {
   if (zeile < 0 || zeile >= m_modell.Zeilen.size() || spalte < 0 || spalte >= 4) return;
-  m_modell.Eingabe(zeile, spalte, text, [](const QString& t, const QString& jg) { return WaehleKursZuMuster(t, jg); });
+  m_modell.Eingabe(zeile, spalte, text, zuMuster);
   ZeileFuellen(zeile);
   m_grid->autoSizeColumns();
   KurseAnzeigen();
@@ -313,6 +360,7 @@ void TFKursKlassenWuensche::ZelleDoppelKlick(int zeile, int spalte) {
   bool ok = false;
   const int kursID = id.toInt(&ok);
   if (!ok || kursID <= 0) return;
+  // A course wished twice is refused like a typed one (SetzeKurs).
   m_modell.SetzeKurs(zeile, spalte, kursID);
   ZeileFuellen(zeile);
   KurseAnzeigen();
@@ -414,8 +462,7 @@ bool TFKursKlassenWuensche::eventFilter(QObject* watched, QEvent* event) {
 
 void TFKursKlassenWuensche::closeEvent(QCloseEvent* event) {
   if (m_ergebnis != mrYes && m_ergebnis != mrAbort && m_modell.Geaendert) {
-    if (ShowTaskMessage(U("Dialog abbrechen - Kurswünsche NICHT speichern?"), mtConfirmation, mbYes | mbNo | mbCancel) !=
-        mrYes) {
+    if (!ConfirmDropChanges(true, U("Kurswünsche"))) {
       event->ignore();
       return;
     }
@@ -451,44 +498,21 @@ void TFKursKlassenWuensche::Loeschen() {
   SummenAnzeigen();
 }
 
-void TFKursKlassenWuensche::Exportieren() { GridStandardExport(m_grid, QLatin1Char(' '), QString()); }
+void TFKursKlassenWuensche::Exportieren() { GridWindowExport(m_grid); }
 
-void TFKursKlassenWuensche::Drucken() { GridDrucken(m_grid->snapshot(), windowTitle(), this); }
+void TFKursKlassenWuensche::Drucken() { GridWindowPrint(m_grid, windowTitle(), this); }
 
 void TFKursKlassenWuensche::ExcelExport() {
-  GridExcelExport(m_grid->snapshot(), KibDat.TempPath + U("Klassen-Wünsche - ") + Klasse + U(".xls"),
-                  U("Kursklassenwünsche"));
+  GridWindowExcel(m_grid, U("Klassen-Wünsche - ") + Klasse, U("Kursklassenwünsche"));
 }
 
-void TFKursKlassenWuensche::FarbModus(int modus) {
-  KibDat.Parameter.KursWahlenFarbModus = modus;
-  m_grid->refreshColors();
-  m_summen->refreshColors();
-}
+void TFKursKlassenWuensche::FarbModus(int modus) { SetGridColourMode(modus, {m_grid, m_summen}); }
 
 void TFKursKlassenWuensche::Farbwahl() {
-  FarbModus((KibDat.Parameter.KursWahlenFarbModus + 1) % 3);
-  ShowTaskMessage(U("Aktuelle Einstellung für die Farbauswahl: \r\r") + GetKursWahlenFarbModusText(), mtInformation,
-                  mbOK);
-  QAction* farbwahl = Aktion("Action_KursWahlenFarbigDarstellen");
-  farbwahl->setToolTip(U("Farbauswahl: ") + GetKursWahlenFarbModusText());
-  farbwahl->setStatusTip(farbwahl->toolTip());
+  NextGridColourMode({m_grid, m_summen}, Aktion("Action_KursWahlenFarbigDarstellen"));
 }
 
-void TFKursKlassenWuensche::HinweisZeigen(const QString& hinweis) {
-  QString text = hinweis;
-  text.replace(u'\r', u' ').replace(u'\n', u' ');
-  text = text.simplified();
-  setWindowTitle(text.isEmpty() ? Klasse + U(": Eingabe der Kurswünsche") : Klasse + U(" - ") + text);
-}
-
-bool TFKursKlassenWuensche::event(QEvent* event) {
-  if (event->type() == QEvent::StatusTip) {
-    HinweisZeigen(static_cast<QStatusTipEvent*>(event)->tip());
-    return true;
-  }
-  return QDialog::event(event);
-}
+void TFKursKlassenWuensche::HinweisZeigen(const QString& hinweis) { m_hinweisTitel->Show(hinweis); }
 
 bool ShowKlassenWuenscheDialog(const QString& klasse) {
   TFKursKlassenWuensche fenster(klasse);

@@ -9,6 +9,7 @@
 
 #include "optimisation/KlassenWuensche.h"
 
+class HintCaption;
 class QAction;
 class QLabel;
 class QStatusBar;
@@ -59,7 +60,6 @@ class TFKursKlassenWuensche : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   void Fuellen();
@@ -68,6 +68,7 @@ class TFKursKlassenWuensche : public QDialog {
   void SummenAnzeigen();
   void ZelleGewechselt(int zeile, const QString& key);
   void ZelleGeaendert(int zeile, int spalte);
+  void EingabeAnwenden(int zeile, int spalte, const QString& text, const TKursZuMuster& zuMuster);
   void FarbModus(int modus);
   QColor KursFarbe(int kursID) const;
 
@@ -79,6 +80,8 @@ class TFKursKlassenWuensche : public QDialog {
   int m_ergebnis = 0;
   int m_farbModusBak = 0;
   bool m_fuellt = false;
+  bool m_auswahlOffen = false;
+  HintCaption* m_hinweisTitel = nullptr;  // a chooser for a typed text is on its way
 };
 
 // Shows the window for the class with KibDat.dicKlassenWuensche; true when

@@ -231,13 +231,29 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
   m_fortschreibung->setCurrentIndex(std::max<int>(0, FortschreibungsTexte().indexOf(w.Fortschreibungsart)));
   SetzeText(m_asd, w.ASDJahrgang);
   m_jahrgaenge->setText(w.Jahrgaenge);
-  m_wochenStd->setValue(w.WochenStd);
-  m_wochenstdKL->setValue(w.WochenstdKL);
-  m_wochenstdZK->setValue(w.WochenstdZK);
-  m_min->setValue(w.Min);
-  m_max->setValue(w.Max);
-  m_sortierung->setValue(w.Sortierung);
+  // A stored number outside a field's range is shown as it is: the range
+  // grows to hold it rather than the field changing it.
+  auto zeige = [](auto* feld, auto wert) {
+    if (wert < feld->minimum()) feld->setMinimum(wert);
+    if (wert > feld->maximum()) feld->setMaximum(wert);
+    feld->setValue(wert);
+  };
+  zeige(m_wochenStd, w.WochenStd);
+  zeige(m_wochenstdKL, w.WochenstdKL);
+  zeige(m_wochenstdZK, w.WochenstdZK);
+  zeige(m_min, w.Min);
+  zeige(m_max, w.Max);
+  zeige(m_sortierung, w.Sortierung);
   m_aufZeugnis->setChecked(w.AufZeugnis);
+  m_geladen = w;
+  m_gezeigt = Werte();
+  m_geoeffnet = true;
+  // The user's screen font, as in the grids.
+  if (!KibDat.Parameter.BildschirmFont.isEmpty()) {
+    QFont f = font();
+    f.setFamily(KibDat.Parameter.BildschirmFont);
+    setFont(f);
+  }
 }
 
 TfKursDaten::~TfKursDaten() = default;
@@ -265,6 +281,19 @@ TKursDatenWerte TfKursDaten::Werte() const {
   w.Max = m_max->value();
   w.Sortierung = m_sortierung->value();
   w.AufZeugnis = m_aufZeugnis->isChecked();
+  // A field the user left alone keeps the stored number exactly (a field
+  // rounds to its decimals).
+  if (m_geoeffnet) {
+    auto behalte = [](auto& wert, const auto& gezeigt, const auto& geladen) {
+      if (wert == gezeigt) wert = geladen;
+    };
+    behalte(w.WochenStd, m_gezeigt.WochenStd, m_geladen.WochenStd);
+    behalte(w.WochenstdKL, m_gezeigt.WochenstdKL, m_geladen.WochenstdKL);
+    behalte(w.WochenstdZK, m_gezeigt.WochenstdZK, m_geladen.WochenstdZK);
+    behalte(w.Min, m_gezeigt.Min, m_geladen.Min);
+    behalte(w.Max, m_gezeigt.Max, m_geladen.Max);
+    behalte(w.Sortierung, m_gezeigt.Sortierung, m_geladen.Sortierung);
+  }
   return w;
 }
 

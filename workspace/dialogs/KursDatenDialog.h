@@ -105,6 +105,11 @@ class TfKursDaten : public QDialog {
   QCheckBox* m_aufZeugnis = nullptr;
   QPushButton* m_speichern = nullptr;
   QPushButton* m_abbrechen = nullptr;
+  // The numbers as stored and as their fields showed them when the dialog
+  // opened: a field the user left alone gives back the stored number.
+  TKursDatenWerte m_geladen;
+  TKursDatenWerte m_gezeigt;
+  bool m_geoeffnet = false;
 };
 
 // Runs the built dialog and returns its result (QDialog::Accepted for

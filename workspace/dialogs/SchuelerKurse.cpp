@@ -28,8 +28,8 @@
 #include "platform/KibGrid.h"
 #include "ui/ChooserWindow.h"
 #include "ui/GridDisplaySettings.h"
-#include "ui/GridExcelExport.h"
-#include "ui/GridExport.h"
+#include "ui/GridWindowActions.h"
+#include "ui/HintCaption.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/WindowStateWidgets.h"
 
@@ -38,6 +38,9 @@ namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 const QStringList kFest = {"Nachname", "Vorname", "Klasse", "G", "Jg"};
+
+// A course limit as the hint shows it: none stays empty.
+QString Grenze(int wert) { return wert < 0 ? QString() : QString::number(wert); }
 
 TSchuelerKurseAusfuehrer& Ausfuehrer() {
   static TSchuelerKurseAusfuehrer a = [](TFSchuelerKurse& w) { w.exec(); };
@@ -84,7 +87,8 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
     leiste->addAction(a);
     return a;
   };
-  aktion("Action_Speichern", U("Speichern"), {QKeySequence("Ctrl+S")}, &TFSchuelerKurse::Speichern);
+  aktion("Action_Speichern", U("Speichern"), {QKeySequence("Ctrl+S"), QKeySequence(Qt::Key_F11)},
+         &TFSchuelerKurse::Speichern);
   aktion("Action_Abbrechen", U("Abbrechen"), {}, &TFSchuelerKurse::Abbrechen);
   aktion("Action_StandardExport", U("Export"), {QKeySequence("Ctrl+X")}, &TFSchuelerKurse::Exportieren);
   aktion("Action_Print", U("Drucken"), {QKeySequence("Ctrl+P")}, &TFSchuelerKurse::Drucken);
@@ -120,25 +124,32 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
     KibDat.KursDatenCompareID = sortBak;
     m_modell.Aufbauen(KibDat.lstKursDaten, kursWahlen);
   }
-  for (const TSKSpalte& s : m_modell.Spalten) SichtbareKurse += s.KurzBez + u';';
+  for (const TSKSpalte& s : m_modell.Spalten) {
+    SichtbareKursIDs << s.KursID;
+    SichtbareKurse += s.KurzBez + u';';
+  }
   Fuellen();
 
   m_grid->setColorCallback([this](int zeile, const QString& key) { return Farbe(zeile, key); });
   m_grid->setHintCallback([this](int zeile, const QString& key) -> QString {
-    if (!key.startsWith(u'K')) return QString();
-    const int c = key.mid(1).toInt();
-    if (c < 0 || c >= m_modell.Spalten.size()) return QString();
+    const int c = KursSpalte(key);
+    if (c < 0) return QString();
     tKursDaten k;
     if (!GetSichtbarenKursByID(m_modell.Spalten[c].KursID, k)) return QString();
     Q_UNUSED(zeile);
     return U("Kursbez.: ") + k.KurzBez + u'\r' + U("Kursart: ") + k.KursArt + u'\r' + U("Fach: ") + k.FachKrz + u'\r' +
            U("Lehrkraft: ") + k.LehrerKrz + (k.Zusatzkraft.isEmpty() ? QString() : u'(' + k.Zusatzkraft + u')') +
-           u'\r' + U("min: ") + QString::number(k.Min) + u'\r' + U("max: ") + QString::number(k.Max) + u'\r';
+           u'\r' + U("min: ") + Grenze(k.Min) + u'\r' + U("max: ") + Grenze(k.Max) + u'\r';
   });
   m_grid->view()->installEventFilter(this);
   // Hovering over the grid shows its hints in the caption like every other hint.
-  m_grid->view()->viewport()->installEventFilter(this);
-  m_grid->view()->horizontalHeader()->viewport()->installEventFilter(this);
+  m_hinweisTitel = new HintCaption(this, [](const QString& hinweis) {
+    const QString titel = U("Kurszuweisungen");
+    // Course hints run over several lines; a caption has only one.
+    const QString text = HintOnOneLine(hinweis);
+    return text.isEmpty() || text == titel ? titel : titel + U(" - ") + text;
+  });
+  m_hinweisTitel->WatchItemView(m_grid->view());
   if (auto* ecke = m_grid->view()->findChild<QAbstractButton*>()) {
     ecke->setToolTip(U("Klicken Sie hier, um die Spaltenbreiten anzupassen"));
     ecke->setStatusTip(ecke->toolTip());
@@ -146,25 +157,13 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
   }
   setStatusTip(U("Kurszuweisungen"));
   connect(m_grid, &kib::KibGrid::cellDoubleClicked, this, [this](int zeile, const QString& key) {
-    if (key.startsWith(u'K')) DoppelKlick(zeile, key.mid(1).toInt());
+    if (const int c = KursSpalte(key); c >= 0) DoppelKlick(zeile, c);
   });
   connect(m_grid, &kib::KibGrid::cellClicked, this, [this](int zeile, const QString& key) {
-    if (key.startsWith(u'K')) Klick(zeile, key.mid(1).toInt());
+    if (const int c = KursSpalte(key); c >= 0) Klick(zeile, c);
   });
   connect(m_grid, &kib::KibGrid::currentCellChanged, this, &TFSchuelerKurse::ZelleGewechselt);
-  m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    QMenu menu(this);
-    for (int m = 0; m < 3; ++m) {
-      QAction* a = menu.addAction(GetKursWahlenFarbModusText(m), this, [this, m] {
-        KibDat.Parameter.KursWahlenFarbModus = m;
-        m_grid->refreshColors();
-      });
-      a->setCheckable(true);
-      a->setChecked(KibDat.Parameter.KursWahlenFarbModus == m);
-    }
-    menu.exec(m_grid->view()->viewport()->mapToGlobal(p));
-  });
+  InstallGridColourMenu(m_grid, this, [this](int m) { SetGridColourMode(m, {m_grid}); });
   ApplyFormular(this, KibDat.SchuelerKurseFenster);
   m_status->showMessage(QString::number(m_modell.Zeilen.size()) + U(" Schüler, ") +
                         QString::number(m_modell.Spalten.size()) + U(" Kurse"));
@@ -182,7 +181,11 @@ void TFSchuelerKurse::Fuellen() {
   for (int c = 0; c < kFest.size(); ++c) m_grid->addColumn(kFest[c], kopf[c]);
   kib::GridColumnOptions kurs;
   kurs.alignment = Qt::AlignCenter;
-  for (int c = 0; c < m_modell.Spalten.size(); ++c) m_grid->addColumn(SpaltenKey(c), QString(), kurs);
+  m_kursSpalten.clear();
+  for (int c = 0; c < m_modell.Spalten.size(); ++c) {
+    m_grid->addColumn(SpaltenKey(c), QString(), kurs);
+    m_kursSpalten.insert(SpaltenKey(c), c);
+  }
   kib::GridColumnOptions id;
   id.hidden = true;
   m_grid->addColumn("ID", "ID", id);
@@ -214,10 +217,12 @@ void TFSchuelerKurse::ZelleZeigen(int zeile, int spalte) {
   m_grid->setCell(zeile, SpaltenKey(spalte), m_modell.Text(zeile, spalte));
 }
 
+int TFSchuelerKurse::KursSpalte(const QString& key) const { return m_kursSpalten.value(key, -1); }
+
 void TFSchuelerKurse::SpaltenZeigen() {
-  const QStringList sichtbar = SichtbareKurse.split(u';', Qt::SkipEmptyParts);
   for (int c = 0; c < m_modell.Spalten.size(); ++c)
-    m_grid->setColumnHidden(SpaltenKey(c), !sichtbar.isEmpty() && !sichtbar.contains(m_modell.Spalten[c].KurzBez));
+    m_grid->setColumnHidden(SpaltenKey(c),
+                            !SichtbareKursIDs.isEmpty() && !SichtbareKursIDs.contains(m_modell.Spalten[c].KursID));
   m_grid->setColumnHidden("ID", true);
 }
 
@@ -276,45 +281,18 @@ bool TFSchuelerKurse::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
-      const QString key = m_grid->currentKey();
-      const int spalte = key.startsWith(u'K') ? key.mid(1).toInt() : -1;
+      const int spalte = KursSpalte(m_grid->currentKey());
       if (Taste(m_grid->currentSourceRow(), spalte, k->key())) return true;
-    }
-  }
-  if (event->type() == QEvent::ToolTip) {
-    QTableView* view = m_grid->view();
-    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
-    if (watched == view->viewport()) {
-      HinweisZeigen(view->indexAt(pos).data(Qt::ToolTipRole).toString());
-    } else if (watched == view->horizontalHeader()->viewport()) {
-      const int spalte = view->horizontalHeader()->logicalIndexAt(pos);
-      HinweisZeigen(spalte < 0 ? QString()
-                               : view->model()->headerData(spalte, Qt::Horizontal, Qt::ToolTipRole).toString());
     }
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void TFSchuelerKurse::HinweisZeigen(const QString& hinweis) {
-  const QString titel = U("Kurszuweisungen");
-  // Course hints run over several lines; a caption has only one.
-  QString text = hinweis;
-  text.replace(u'\r', u' ').replace(u'\n', u' ');
-  text = text.simplified();
-  setWindowTitle(text.isEmpty() || text == titel ? titel : titel + U(" - ") + text);
-}
-
-bool TFSchuelerKurse::event(QEvent* event) {
-  if (event->type() == QEvent::StatusTip) {
-    HinweisZeigen(static_cast<QStatusTipEvent*>(event)->tip());
-    return true;
-  }
-  return QDialog::event(event);
-}
+void TFSchuelerKurse::HinweisZeigen(const QString& hinweis) { m_hinweisTitel->Show(hinweis); }
 
 void TFSchuelerKurse::ZelleGewechselt(int zeile, const QString& key) {
   if (zeile < 0 || zeile >= m_modell.Zeilen.size() || !KibMain || GruppenProzessAktiv()) return;
-  const int spalte = key.startsWith(u'K') ? key.mid(1).toInt() : -1;
+  const int spalte = KursSpalte(key);
   const QString fach =
       spalte >= 0 && spalte < m_modell.Spalten.size() ? GetKursFachKrzByID(m_modell.Spalten[spalte].KursID) : QString();
   KibMain->AktSchuelerLupe(m_modell.Zeilen[zeile].SchuelerID, fach);
@@ -322,9 +300,8 @@ void TFSchuelerKurse::ZelleGewechselt(int zeile, const QString& key) {
 
 QColor TFSchuelerKurse::Farbe(int zeile, const QString& key) const {
   Q_UNUSED(zeile);
-  if (!key.startsWith(u'K')) return QColor();
-  const int c = key.mid(1).toInt();
-  if (c < 0 || c >= m_modell.Spalten.size()) return QColor();
+  const int c = KursSpalte(key);
+  if (c < 0) return QColor();
   const QString sid = QString::number(m_modell.Spalten[c].KursID);
   int f = -1;
   if (KibDat.Parameter.KursWahlenFarbModus == 0)
@@ -337,6 +314,7 @@ QColor TFSchuelerKurse::Farbe(int zeile, const QString& key) const {
 void TFSchuelerKurse::Speichern() {
   if (ShowTaskMessage(U("Kurszuordnungen speichern?"), mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) return;
   m_grid->clearFilters();
+  SichtbareKursIDs.clear();
   SichtbareKurse.clear();
   SpaltenZeigen();
   TStatusFortschritt fortschritt(m_status);
@@ -356,12 +334,9 @@ void TFSchuelerKurse::Abbrechen() { close(); }
 void TFSchuelerKurse::reject() { Abbrechen(); }
 
 void TFSchuelerKurse::closeEvent(QCloseEvent* event) {
-  if (m_ergebnis != mrOk && m_ergebnis != mrAbort && m_modell.Geaendert) {
-    if (ShowTaskMessage(U("Dialog abbrechen - Kurszuweisungen NICHT speichern?"), mtConfirmation,
-                        mbYes | mbNo | mbCancel) != mrYes) {
-      event->ignore();
-      return;
-    }
+  if (m_ergebnis != mrOk && m_ergebnis != mrAbort && !ConfirmDropChanges(m_modell.Geaendert, U("Kurszuweisungen"))) {
+    event->ignore();
+    return;
   }
   if (m_ergebnis != mrOk) m_ergebnis = mrAbort;
   FormBoundsToFormular(KibDat.SchuelerKurseFenster, this);
@@ -369,38 +344,36 @@ void TFSchuelerKurse::closeEvent(QCloseEvent* event) {
   QDialog::done(m_ergebnis);
 }
 
-void TFSchuelerKurse::Exportieren() { GridStandardExport(m_grid, QLatin1Char(' '), QString()); }
+void TFSchuelerKurse::Exportieren() { GridWindowExport(m_grid); }
 
-void TFSchuelerKurse::Drucken() { GridDrucken(m_grid->snapshot(), U("Kurszuweisungen"), this); }
+void TFSchuelerKurse::Drucken() { GridWindowPrint(m_grid, U("Kurszuweisungen"), this); }
 
-void TFSchuelerKurse::ExcelExport() {
-  GridExcelExport(m_grid->snapshot(), KibDat.TempPath + U("Kurszuweisungen.xls"), U("Kurszuweisungen"));
-}
+void TFSchuelerKurse::ExcelExport() { GridWindowExcel(m_grid, U("Kurszuweisungen"), U("Kurszuweisungen")); }
 
 void TFSchuelerKurse::SichtbareKursspaltenWaehlen() {
+  // The choice goes by course, not by name: a short name may hold the
+  // chooser's separator.
+  const QList<tKursDaten> kurse = KibDat.lstKursDaten;
   QStringList liste;
-  for (const tKursDaten& k : KibDat.lstKursDaten)
-    liste << QStringList{k.KurzBez,     k.KursArt,    k.FachKrz,    k.LehrerKrz,
-                         k.ASDJahrgang, k.Jahrgaenge, k.ZeugnisBez, k.Zusatzkraft}
+  QList<int> markiert;
+  for (int i = 0; i < kurse.size(); ++i) {
+    const tKursDaten& k = kurse[i];
+    liste << QStringList{k.KurzBez,          k.KursArt,    k.FachKrz,    k.LehrerKrz,
+                         k.ASDJahrgang,      k.Jahrgaenge, k.ZeugnisBez, k.Zusatzkraft}
                  .join(SpaltenTrenner);
-  QString text = SichtbareKurse;
-  QStringList werte;
-  if (!AuswahlDialogListe(liste, U("Kurse(n) wählen"), text, QStringLiteral(";"), werte, 1, false, 0, 0, {}, {}, {}, {},
-                          1, true, U("Bez.;Art;Fach;LK;Jg.;JGe;Z.-Bez;ZK")))
-    return;
-  SichtbareKurse = werte.isEmpty() ? QString() : werte.join(u';') + u';';
+    if (SichtbareKursIDs.contains(k.ID)) markiert << i;
+  }
+  if (!AuswahlDialogPositionen(liste, U("Kurse(n) wählen"), U("Bez.;Art;Fach;LK;Jg.;JGe;Z.-Bez;ZK"), markiert)) return;
+  SichtbareKursIDs.clear();
+  SichtbareKurse.clear();
+  for (int i : markiert) {
+    SichtbareKursIDs << kurse[i].ID;
+    SichtbareKurse += kurse[i].KurzBez + u';';
+  }
   SpaltenZeigen();
 }
 
-void TFSchuelerKurse::Farbwahl() {
-  KibDat.Parameter.KursWahlenFarbModus = (KibDat.Parameter.KursWahlenFarbModus + 1) % 3;
-  m_grid->refreshColors();
-  ShowTaskMessage(U("Aktuelle Einstellung für die Farbauswahl: \r\r") + GetKursWahlenFarbModusText(), mtInformation,
-                  mbOK);
-  QAction* farbwahl = Aktion("Action_KursWahlenFarbigDarstellen");
-  farbwahl->setToolTip(U("Farbauswahl: ") + GetKursWahlenFarbModusText());
-  farbwahl->setStatusTip(farbwahl->toolTip());
-}
+void TFSchuelerKurse::Farbwahl() { NextGridColourMode({m_grid}, Aktion("Action_KursWahlenFarbigDarstellen")); }
 
 bool ShowSchuelerKurse(kib::Dataset* kursWahlen) {
   if (!kursWahlen && DMKib) kursWahlen = &DMKib->qryKursWahlen;

@@ -5,10 +5,13 @@
 // records (TSchuelerKurseModell).
 
 #include <QDialog>
+#include <QHash>
+#include <QList>
 #include <functional>
 
 #include "workspace/dialogs/SchuelerKurseModell.h"
 
+class HintCaption;
 class QAction;
 class QCheckBox;
 class QStatusBar;
@@ -30,7 +33,9 @@ class TFSchuelerKurse : public QDialog {
   QCheckBox* Schnellzuweisung() const { return m_schnell; }
   QAction* Aktion(const QString& name) const;
   int Ergebnis() const { return m_ergebnis; }
-  // ';'-joined short names of the visible course columns; empty: all.
+  // The courses whose columns are shown (IDs); empty: all. SichtbareKurse
+  // names them, ';'-joined, for the user: a short name may hold ';'.
+  QList<int> SichtbareKursIDs;
   QString SichtbareKurse;
   // The grid key of a course column.
   static QString SpaltenKey(int spalte);
@@ -40,7 +45,7 @@ class TFSchuelerKurse : public QDialog {
   bool Taste(int zeile, int spalte, int key);
   void DoppelKlick(int zeile, int spalte);
   void Klick(int zeile, int spalte);
-  // Shows exactly the course columns of SichtbareKurse.
+  // Shows exactly the course columns of SichtbareKursIDs.
   void SpaltenZeigen();
   // The window's hint handler: the caption shows the hint under the mouse.
   void HinweisZeigen(const QString& hinweis);
@@ -58,22 +63,25 @@ class TFSchuelerKurse : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   void Fuellen();
   void ZelleZeigen(int zeile, int spalte);
   void SummeZeigen(int spalte);
   void ZelleGewechselt(int zeile, const QString& key);
+  // The course column of a grid key; -1 for the fixed columns.
+  int KursSpalte(const QString& key) const;
   QColor Farbe(int zeile, const QString& key) const;
 
   TSchuelerKurseModell m_modell;
+  QHash<QString, int> m_kursSpalten;  // grid key -> course column
   kib::KibGrid* m_grid = nullptr;
   QCheckBox* m_einzel = nullptr;
   QCheckBox* m_schnell = nullptr;
   QStatusBar* m_status = nullptr;
   int m_ergebnis = 0;
   int m_farbModusBak = 0;
+  HintCaption* m_hinweisTitel = nullptr;
 };
 
 // The matrix over the main window's course-choice rows (DMKib->qryKursWahlen

@@ -1,6 +1,8 @@
 #include "workspace/dialogs/SchuelerKurseModell.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <optional>
 
@@ -118,10 +120,13 @@ void TSchuelerKurseModell::Aufbauen(const QList<tKursDaten>& kurse, kib::Dataset
     z.Geschlecht = s.Geschlecht;
     z.Jahrgang = s.ASDJahrgang;
   }
-  std::stable_sort(Zeilen.begin(), Zeilen.end(), [](const TSKZeile& a, const TSKZeile& b) {
+  // Names sort as a German reader expects them: Köhler before Krüger.
+  QCollator deutsch{QLocale(QLocale::German, QLocale::Germany)};
+  deutsch.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(Zeilen.begin(), Zeilen.end(), [&deutsch](const TSKZeile& a, const TSKZeile& b) {
     for (const auto& [x, y] : {std::pair{&a.Jahrgang, &b.Jahrgang}, std::pair{&a.Klasse, &b.Klasse},
                                std::pair{&a.Nachname, &b.Nachname}, std::pair{&a.Vorname, &b.Vorname}}) {
-      const int k = QString::compare(*x, *y, Qt::CaseInsensitive);
+      const int k = deutsch.compare(*x, *y);
       if (k != 0) return k < 0;
     }
     return false;

@@ -21,6 +21,7 @@
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "ui/ChooserWindow.h"
+#include "ui/CoursePupilList.h"
 #include "ui/GridDisplaySettings.h"
 #include "workspace/dialogs/KursDatenDialog.h"
 #include "workspace/grids/KursWahlenGrid.h"
@@ -256,7 +257,9 @@ void TKursUebersicht::Stil(int row, const QString& key, kib::GridCellStyle& s) c
   if (IstKUZaehlSpalte(m_grid->headerText(key))) {
     if (m_grid->cellText(row, key).trimmed() == u"0") {
       // A zero is drawn in the cell's own colour: only counts stand out.
-      const bool aktuell = m_grid->currentSourceRow() == row;
+      // Only the current cell wears the marker colour; the other cells of
+      // its row keep their own.
+      const bool aktuell = m_grid->currentSourceRow() == row && m_grid->currentKey() == key;
       const QColor markiert = m_grid->selectionColor();
       s.foreground = aktuell ? (markiert.isValid() ? markiert : palette().color(QPalette::Highlight))
                              : (s.background.isValid() ? s.background : palette().color(QPalette::Base));
@@ -299,19 +302,7 @@ bool TKursUebersicht::ZeigeSchuelerListe(int row, const QString& header) {
   if (zelle.trimmed().isEmpty()) return false;
   const int kursID = m_grid->cellText(row, QStringLiteral("#")).toInt();
   const QString kb = m_grid->cellText(row, QStringLiteral("KB"));
-  if (!m_dm.GetDicKursBelegung(kursID, KUZaehlFeld(header))) return false;
-  QStringList liste;
-  for (const tSchueler& s : std::as_const(KibDat.dicKursBelegung))
-    liste << s.Klasse + SpaltenTrenner + s.VorNachName + SpaltenTrenner + s.ASDJahrgang;
-  liste.sort(Qt::CaseInsensitive);
-  if (liste.isEmpty()) {
-    ShowTaskMessage(kb + QStringLiteral(": Keine Schüler gefunden!"), mtInformation, mbOK);
-    return true;
-  }
-  QString ergebnis;
-  AuswahlDialog(liste, kb + U(": Schülerliste"), QString(), ergebnis, true, 0, 0, {}, {}, {}, {}, -1, false,
-                QStringLiteral("Kl.;Name;Jg."));
-  return true;
+  return ShowCoursePupilList(m_dm, kursID, KUZaehlFeld(header), kb);
 }
 
 void TKursUebersicht::KursWahlenFiltern() {
@@ -373,6 +364,17 @@ void TKursUebersicht::SpaltenWaehlen() {
     return;
   KibDat.sSichtbareKursUebersichtSpalten = ergebnis;
   ShowSichtbareKursUebersichtSpalten();
+}
+
+void TKursUebersicht::SetKursWahlen(TKursWahlenGrid* kursWahlen) {
+  m_kursWahlen = kursWahlen;
+  if (!m_kursWahlen) return;
+  m_kursWahlen->SuchenAnderswo = [this] {
+    QWidget* fokus = QApplication::focusWidget();
+    if (!fokus || !m_grid->isAncestorOf(fokus)) return false;
+    Suchen();
+    return true;
+  };
 }
 
 void TKursUebersicht::Suchen() {

@@ -33,7 +33,9 @@ class TKursUebersicht : public QWidget {
 
   kib::KibGrid* asgKursUebersicht() const { return m_grid; }
   // The course-choice grid that the course filter and the edit refresh.
-  void SetKursWahlen(TKursWahlenGrid* kursWahlen) { m_kursWahlen = kursWahlen; }
+  // Also hands the course choices' search key (Ctrl+F) to the overview
+  // while the overview has the focus.
+  void SetKursWahlen(TKursWahlenGrid* kursWahlen);
 
   // Key (or header) -> column of that header, -1 when missing; with
   // toDisplay its display position.

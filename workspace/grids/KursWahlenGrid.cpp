@@ -29,11 +29,12 @@
 #include "core/store/RecordMapping.h"
 #include "platform/Colors.h"
 #include "platform/DatasetModel.h"
-#include "ui/ProgramHelpers.h"
 #include "platform/KibGrid.h"
 #include "ui/ChooserWindow.h"
+#include "ui/CoursePupilList.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/PickDialogs.h"
+#include "ui/ProgramHelpers.h"
 
 namespace {
 
@@ -106,16 +107,40 @@ class TKursWahlenModel : public kib::DatasetModel {
 
   bool GetFlag(int row) const { return gespeichert(row, QStringLiteral("Fixiert")).toString().trimmed() == u"+"; }
 
+  // An entry that only the course chooser can resolve is refused here with
+  // `auswahl` set: the chooser is a modal window and is opened by the
+  // editor once the model and the event handling are left.
+  TKWPruefung auswahl;
+
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!index.isValid() || role != Qt::EditRole) return kib::DatasetModel::setData(index, value, role);
     const QString feld = columnName(index.column());
     if (!IstPruefFeld(feld)) return kib::DatasetModel::setData(index, value, role);
     if (!(flags(index) & Qt::ItemIsEditable)) return false;
-    QString header;
-    for (const TKWSpalte& s : KursWahlenSpalten())
-      if (s.Feld == feld) header = s.Header;
     const QString alt = gespeichert(index.row(), feld).toString();
-    const TKWPruefung p = PruefeKursWahlEingabe(header, value.toString(), zeile(index.row()), alt);
+    return uebernehmen(index, PruefeKursWahlEingabe(header(feld), value.toString(), zeile(index.row()), alt));
+  }
+
+  // The course the chooser answered for the cell, checked like a typed one.
+  bool setzeGewaehlt(const QModelIndex& index, const QString& kurzBez) {
+    if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const QString feld = columnName(index.column());
+    if (!IstKursIDFeld(feld)) return false;
+    const QString alt = gespeichert(index.row(), feld).toString();
+    return uebernehmen(index, PruefeGewaehltenKurs(header(feld), kurzBez, zeile(index.row()), alt));
+  }
+
+  QString jahrgang(int row) const { return gespeichert(row, QStringLiteral("ASDJahrgang")).toString(); }
+
+ private:
+  static QString header(const QString& feld) {
+    for (const TKWSpalte& s : KursWahlenSpalten())
+      if (s.Feld == feld) return s.Header;
+    return {};
+  }
+
+  bool uebernehmen(const QModelIndex& index, const TKWPruefung& p) {
+    auswahl = p.auswahl ? p : TKWPruefung();
     if (!p.gueltig) {
       abgelehnt = {index.row(), index.column(), p.editorText};
       return false;
@@ -123,14 +148,15 @@ class TKursWahlenModel : public kib::DatasetModel {
     abgelehnt = Abgelehnt();
     if (p.unveraendert) return true;
     QVariant neu;
-    if (IstKursIDFeld(feld)) {
+    if (IstKursIDFeld(columnName(index.column()))) {
       if (!p.wert.isEmpty()) neu = p.wert.toInt();
     } else if (!p.wert.isEmpty()) {
       neu = p.wert;
     }
-    return kib::DatasetModel::setData(index, neu, role);
+    return kib::DatasetModel::setData(index, neu, Qt::EditRole);
   }
 
+ public:
   // The grade and course-kind lines go to the protocol only for a row that
   // was really written.
   bool submit() override {
@@ -176,6 +202,13 @@ QIcon PunktePunktePunkte() {
 
 // A text editor with the button "..." that opens the chooser of the
 // column; a refused entry opens the editor again with the text left.
+//
+// The course chooser is a modal window. It is never opened from inside the
+// model's setData or the editor's key filter: opening it there takes the
+// focus from the editor, whose focus-out commit would run the check (and a
+// second chooser) again and delete the editor under the running filter.
+// The chooser runs queued; meanwhile a commit of the editor does nothing,
+// and the editor is held by a guarded pointer.
 class TKWDelegate : public QStyledItemDelegate {
  public:
   TKWDelegate(TKursWahlenModel* model, QTableView* view) : QStyledItemDelegate(view), m_model(model), m_view(view) {}
@@ -190,17 +223,37 @@ class TKWDelegate : public QStyledItemDelegate {
     QAction* knopf = e->addAction(PunktePunktePunkte(), QLineEdit::TrailingPosition);
     knopf->setToolTip(QStringLiteral("..."));
     knopf->setObjectName(QStringLiteral("auswahl"));
-    const int row = src.row();
-    QObject::connect(knopf, &QAction::triggered, e, [this, e, feld, row] {
-      QString text = e->text();
+    const QPersistentModelIndex ort(index);
+    QObject::connect(knopf, &QAction::triggered, e, [this, e, feld, ort] {
+      if (m_pruefungLaeuft) return;
+      // The editor may be closed while a chooser is open.
+      QPointer<QLineEdit> editor(e);
+      const QPersistentModelIndex index = ort;
       if (IstKursIDFeld(feld)) {
-        text = WaehleKurs(text, m_model->gespeichert(row, QStringLiteral("ASDJahrgang")).toString());
-      } else if (feld == u"Note") {
-        if (!WaehleNote(text)) return;
-      } else if (feld == u"KursArt") {
-        if (!WaehleKursartEG(text)) return;
+        TKWPruefung p;
+        p.auswahl = true;
+        p.editorText = e->text();
+        // "..." chooses among all courses of the year group, the text
+        // preselected.
+        const_cast<TKWDelegate*>(this)->auswahlEinreihen(editor, index, p, QAbstractItemDelegate::SubmitModelCache);
+        return;
       }
-      e->setText(text);
+      QString text = e->text();
+      const bool note = feld == u"Note";
+      {
+        const Laeuft laeuft(m_pruefungLaeuft);
+        if (note) {
+          if (!WaehleNote(text)) return;
+        } else {
+          if (!WaehleKursartEG(text)) return;
+        }
+      }
+      if (editor) {
+        editor->setText(text);
+        editor->setFocus();
+      } else if (index.isValid()) {
+        const_cast<QAbstractItemModel*>(index.model())->setData(index, text, Qt::EditRole);
+      }
     });
     return e;
   }
@@ -219,10 +272,20 @@ class TKWDelegate : public QStyledItemDelegate {
     if (e && event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       const bool ende = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+      // The chooser is on its way: the editor waits for it.
+      if (m_pruefungLaeuft && (ende || key == Qt::Key_Escape)) return true;
       const QPersistentModelIndex index = m_editoren.value(e);
       if (ende && index.isValid()) {
+        const QAbstractItemDelegate::EndEditHint hint = key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                                        : key == Qt::Key_Backtab
+                                                            ? QAbstractItemDelegate::EditPreviousItem
+                                                            : QAbstractItemDelegate::SubmitModelCache;
         m_model->abgelehnt = TKursWahlenModel::Abgelehnt();
         if (!const_cast<QAbstractItemModel*>(index.model())->setData(index, e->text(), Qt::EditRole)) {
+          if (m_model->auswahl.auswahl) {
+            auswahlEinreihen(QPointer<QLineEdit>(e), index, m_model->auswahl, hint);
+            return true;
+          }
           if (m_model->abgelehnt.row >= 0) {
             e->setText(m_model->abgelehnt.text);
             e->selectAll();
@@ -231,9 +294,7 @@ class TKWDelegate : public QStyledItemDelegate {
           }
         }
         m_editoren.remove(e);
-        emit closeEditor(e, key == Qt::Key_Tab       ? QAbstractItemDelegate::EditNextItem
-                            : key == Qt::Key_Backtab ? QAbstractItemDelegate::EditPreviousItem
-                                                     : QAbstractItemDelegate::SubmitModelCache);
+        emit closeEditor(e, hint);
         return true;
       }
     }
@@ -241,10 +302,13 @@ class TKWDelegate : public QStyledItemDelegate {
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    // Already taken when the cell was left by a key.
-    if (!m_editoren.contains(editor)) return;
+    // Already taken when the cell was left by a key; nothing while the
+    // chooser decides.
+    if (m_pruefungLaeuft || !m_editoren.contains(editor)) return;
     m_editoren.remove(editor);
-    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    m_model->abgelehnt = TKursWahlenModel::Abgelehnt();
+    if (!model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole) && m_model->auswahl.auswahl)
+      const_cast<TKWDelegate*>(this)->auswahlEinreihen(nullptr, index, m_model->auswahl, QAbstractItemDelegate::NoHint);
   }
 
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -252,7 +316,57 @@ class TKWDelegate : public QStyledItemDelegate {
     QStyledItemDelegate::destroyEditor(editor, index);
   }
 
+  bool pruefungLaeuft() const { return m_pruefungLaeuft; }
+
  private:
+  struct Laeuft {
+    explicit Laeuft(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Laeuft() { m_flag = false; }
+    bool& m_flag;
+  };
+
+  // Opens the course chooser once the current event is done. `editor` may
+  // be gone by then (or be none: the entry came from a focus-out commit).
+  void auswahlEinreihen(QPointer<QLineEdit> editor, const QPersistentModelIndex& index, const TKWPruefung& p,
+                        QAbstractItemDelegate::EndEditHint hint) {
+    if (m_pruefungLaeuft) return;
+    m_pruefungLaeuft = true;
+    QMetaObject::invokeMethod(
+        this, [this, editor, index, p, hint] { auswahlZeigen(editor, index, p, hint); }, Qt::QueuedConnection);
+  }
+
+  void auswahlZeigen(QPointer<QLineEdit> editor, const QPersistentModelIndex& index, const TKWPruefung& p,
+                     QAbstractItemDelegate::EndEditHint hint) {
+    QString gewaehlt;
+    if (index.isValid()) {
+      const Laeuft laeuft(m_pruefungLaeuft);
+      gewaehlt = WaehleKursOderKeinen(p.editorText, m_model->jahrgang(quelle(index).row()), p.auswahlPassende);
+    }
+    m_pruefungLaeuft = false;
+    // Cancelled: the cell keeps its value, an open editor its text.
+    if (gewaehlt.isEmpty() || !index.isValid()) {
+      if (editor) {
+        editor->setText(p.editorText);
+        editor->selectAll();
+        editor->setFocus();
+      }
+      return;
+    }
+    m_model->abgelehnt = TKursWahlenModel::Abgelehnt();
+    if (!m_model->setzeGewaehlt(quelle(index), gewaehlt)) {
+      if (editor && m_model->abgelehnt.row >= 0) {
+        editor->setText(m_model->abgelehnt.text);
+        editor->selectAll();
+        editor->setFocus();
+      }
+      return;
+    }
+    if (editor) {
+      m_editoren.remove(editor);
+      emit closeEditor(editor, hint);
+    }
+  }
+
   QModelIndex quelle(const QModelIndex& index) const {
     QModelIndex i = index;
     while (auto* p = qobject_cast<const QAbstractProxyModel*>(i.model())) i = p->mapToSource(i);
@@ -262,6 +376,7 @@ class TKWDelegate : public QStyledItemDelegate {
   TKursWahlenModel* m_model;
   QTableView* m_view;
   mutable QHash<QWidget*, QPersistentModelIndex> m_editoren;
+  mutable bool m_pruefungLaeuft = false;
 };
 
 }  // namespace
@@ -271,7 +386,8 @@ class TKWDelegate : public QStyledItemDelegate {
 TKursWahlenGrid::TKursWahlenGrid(TDMKib& dm, QWidget* parent) : QWidget(parent), m_dm(dm) {
   setObjectName(QStringLiteral("adgKursWahlenPanel"));
   m_sortierung = KWSortierungStart();
-  m_sortHeader = QStringLiteral("Kl.");
+  // The start order is by class, but no click made it: the first click on
+  // "Kl." sorts ascending.
   Aufbauen();
 
   auto action = [this](const QString& text, const QList<QKeySequence>& keys, void (TKursWahlenGrid::*slot)()) {
@@ -377,7 +493,8 @@ void TKursWahlenGrid::Aufbauen() {
   // grid's row once the row the user left is posted.
   connect(m_grid, &kib::KibGrid::currentCellChanged, this, [this](int row, const QString&) {
     kib::Dataset& q = m_dm.qryKursWahlen;
-    if (row >= 0 && row < q.recordCount() && q.state() == kib::Dataset::dsBrowse && q.currentRow() != row)
+    if (row >= 0 && row < q.recordCount() && q.state() == kib::Dataset::dsBrowse && q.currentRow() != row &&
+        !q.removingRow())
       q.setRecNo(row + 1);
   });
   connect(m_model, &kib::DatasetModel::currentRowChanged, this, [this](int) {
@@ -423,7 +540,13 @@ bool TKursWahlenGrid::OpenDBKursWahlen() {
   const QString where = KWBedingungSql(m_filter, params);
   const bool ok =
       m_dm.OpenQryKib(QStringLiteral("SELECT * FROM KursWahlen"), where, m_sortierung, m_dm.qryKursWahlen, params);
-  m_grid->autoSizeColumns(4);
+  // Measuring every cell is most of a reopen: the columns are fitted on the
+  // first fill with rows and when the user asks (the top-left cell), and
+  // keep their widths on every reopen after.
+  if (!m_spaltenAngepasst && m_dm.qryKursWahlen.recordCount() > 0) {
+    m_grid->autoSizeColumns(4);
+    m_spaltenAngepasst = true;
+  }
   adgKursWahlenZeigeSichtbareWunschSpalten();
   if (NachOeffnen) NachOeffnen();
   HideInfoPanel(m_info);
@@ -475,7 +598,6 @@ void TKursWahlenGrid::adgKursWahlenRefresh(bool goToLast) {
     }
   }
   if (id.isValid()) adgKursWahlenMovetoID(id.toLongLong());
-  m_grid->autoSizeColumns(4);
 }
 
 bool TKursWahlenGrid::adgKursWahlenMovetoID(qint64 id) {
@@ -648,19 +770,7 @@ bool TKursWahlenGrid::ZeigeSchuelerListe(int row, const QString& header) {
   const QString zelle = ZellText(row, header);
   const int kursID = m_model->gespeichert(row, feld).toInt();
   if (zelle.isEmpty() || kursID <= 0) return false;
-  if (!m_dm.GetDicKursBelegung(kursID, feld)) return false;
-  QStringList liste;
-  for (const tSchueler& s : std::as_const(KibDat.dicKursBelegung))
-    liste << s.Klasse + SpaltenTrenner + s.VorNachName + SpaltenTrenner + s.ASDJahrgang;
-  liste.sort(Qt::CaseInsensitive);
-  if (liste.isEmpty()) {
-    ShowTaskMessage(zelle + U(": Keine Schüler gefunden!"), mtInformation, mbOK);
-    return true;
-  }
-  QString ergebnis;
-  AuswahlDialog(liste, zelle + U(": Schülerliste"), QString(), ergebnis, true, 0, 0, {}, {}, {}, {}, -1, false,
-                QStringLiteral("Kl.;Name;Jg."));
-  return true;
+  return ShowCoursePupilList(m_dm, kursID, feld, zelle);
 }
 
 void TKursWahlenGrid::SpaltenWaehlen() {
@@ -682,6 +792,7 @@ void TKursWahlenGrid::SpaltenWaehlen() {
 }
 
 void TKursWahlenGrid::Suchen() {
+  if (SuchenAnderswo && SuchenAnderswo()) return;
   if (IsEditMode(true)) return;
   m_grid->showSearchFooter();
   if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()))

@@ -85,6 +85,9 @@ class TKursWahlenGrid : public QWidget {
   std::function<void()> NachOeffnen;
   // Runs when another row becomes current (the magnifier follows it).
   std::function<void()> NachZeilenwechsel;
+  // Asked first by Suchen: true when another grid had the focus and
+  // opened its own search.
+  std::function<bool()> SuchenAnderswo;
 
   // The pop-up menu of the course choices (the main window's record
   // actions); it opens on a right click outside the wish cells.
@@ -119,6 +122,7 @@ class TKursWahlenGrid : public QWidget {
   QString m_sortierung;
   QString m_sortHeader;
   bool m_sortAbsteigend = false;
+  bool m_spaltenAngepasst = false;  // the columns were fitted to a fill with rows
   QMenu* m_popup = nullptr;
   QAction* m_actFilter = nullptr;
   QAction* m_actFilterLoeschen = nullptr;

@@ -5,7 +5,6 @@
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/store/RecordMapping.h"
-#include "ui/PickDialogs.h"
 
 namespace {
 
@@ -253,6 +252,23 @@ TKWPruefung Gueltig(const QString& wert, const QString& alt) {
   return p;
 }
 
+TKWPruefung Auswahl(const QString& text, bool passende) {
+  TKWPruefung p = Ungueltig(text);
+  p.auswahl = true;
+  p.auswahlPassende = passende;
+  return p;
+}
+
+// A wish doubled by `kurs` in the column `feld`; the assignment may repeat
+// a wish.
+bool WunschDoppelt(const QString& feld, const QString& kurs, const TKWZeile& z) {
+  if (feld == u"ZW") return false;
+  const QString w1 = feld == u"W1" ? kurs : z.W1;
+  const QString w2 = feld == u"W2" ? kurs : z.W2;
+  const QString w3 = feld == u"W3" ? kurs : z.W3;
+  return !CheckWuenscheDoppelt(w1, w2, w3, true);
+}
+
 TKWPruefung PruefeKurs(const QString& feld, const QString& eingabe, const TKWZeile& z, const QString& alt) {
   QString text = eingabe.trimmed();
   if (text.isEmpty()) return Gueltig(QString(), alt);
@@ -265,20 +281,20 @@ TKWPruefung PruefeKurs(const QString& feld, const QString& eingabe, const TKWZei
       text = z.W3.trimmed();
     if (text.isEmpty()) return Gueltig(QString(), alt);
   }
-  text = WaehleKursZuMuster(text, z.ASDJahrgang).trimmed();
+  // A text that fits one course of the year group names it; one that fits
+  // several is for the chooser.
+  {
+    QStringList liste;
+    QString kopf;
+    TSpalten num;
+    GetKurseAuswahlliste(liste, kopf, num, text, z.ASDJahrgang);
+    if (liste.size() > 1) return Auswahl(text, true);
+    if (liste.size() == 1) text = AuswahlZelle(liste.first(), 1).trimmed();
+  }
   if (text.isEmpty()) return Gueltig(QString(), alt);
-  if (feld != u"ZW") {
-    const QString w1 = feld == u"W1" ? text : z.W1;
-    const QString w2 = feld == u"W2" ? text : z.W2;
-    const QString w3 = feld == u"W3" ? text : z.W3;
-    if (!CheckWuenscheDoppelt(w1, w2, w3, true)) return Ungueltig(QString());
-  }
-  QString sid = SichtbareKursSID(text);
-  if (sid.isEmpty()) {
-    const QString gewaehlt = WaehleKurs(text, z.ASDJahrgang);
-    sid = SichtbareKursSID(gewaehlt);
-    if (sid.isEmpty()) return Ungueltig(text);
-  }
+  if (WunschDoppelt(feld, text, z)) return Ungueltig(QString());
+  const QString sid = SichtbareKursSID(text);
+  if (sid.isEmpty()) return Auswahl(text, false);
   return Gueltig(sid, alt);
 }
 
@@ -303,4 +319,17 @@ TKWPruefung PruefeKursWahlEingabe(const QString& header, const QString& text, co
     return Gueltig(art, alt.trimmed());
   }
   return Gueltig(text, alt);
+}
+
+TKWPruefung PruefeGewaehltenKurs(const QString& header, const QString& kurzBez, const TKWZeile& zeile,
+                                 const QString& alt) {
+  const QString feld = KursWahlenFeldByHeader(header);
+  const int altID = alt.trimmed().toInt();
+  const QString altSID = altID > 0 ? QString::number(altID) : QString();
+  const QString text = kurzBez.trimmed();
+  if (text.isEmpty()) return Ungueltig(text);
+  if (WunschDoppelt(feld, text, zeile)) return Ungueltig(QString());
+  const QString sid = SichtbareKursSID(text);
+  if (sid.isEmpty()) return Ungueltig(text);
+  return Gueltig(sid, altSID);
 }

@@ -95,15 +95,28 @@ struct TKWPruefung {
   QString wert;
   // The text left in the editor when the entry is refused.
   QString editorText;
+  // Refused for now: the text names no course or several, and the course
+  // chooser must decide (over the courses the text fits, or over all of
+  // the year group). `editorText` holds the text.
+  bool auswahl = false;
+  bool auswahlPassende = false;
 };
 
 // Checks an entry of the column with header `header`; `alt` is the stored
 // value before editing (a course ID as text for the wish columns). Course
-// names are resolved among the courses of the pupil's year group, with the
-// course chooser where a name is not unique or unknown. A course wished
-// twice is refused with its message and leaves the editor empty.
+// names are resolved among the courses of the pupil's year group; where a
+// name is not unique or unknown the answer asks for the course chooser
+// (`auswahl`), which the caller opens outside of any model or event
+// handler and whose answer goes to PruefeGewaehltenKurs. A course wished
+// twice is refused with its message and leaves the editor empty. Opens no
+// window.
 TKWPruefung PruefeKursWahlEingabe(const QString& header, const QString& text, const TKWZeile& zeile,
                                   const QString& alt);
+// Checks the course (short name) the chooser answered for the column with
+// header `header` like a typed one: a course wished twice is refused with
+// its message, a name that is no visible course is refused.
+TKWPruefung PruefeGewaehltenKurs(const QString& header, const QString& kurzBez, const TKWZeile& zeile,
+                                 const QString& alt);
 
 // The grade as stored for a course of kind `kursArt`: "AGGT" and "EGS1"
 // courses turn 1, 2, 3 and N into E1, E2, E3 and NT.

@@ -322,6 +322,13 @@ TEST_P(KursZaehlerMitUndOhneFenster, BookedCountersEqualARecountAfterRandomPosts
             alleGueltig = alleGueltig && gueltig(v);
           }
         for (const QString& f : felder) alleGueltig = alleGueltig && gueltig(q.value(f));
+        // A course wished twice in one row is refused as well.
+        QList<int> gewuenscht;
+        for (const QString& f : {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")}) {
+          const int n = q.value(f).toString().trimmed().toInt();
+          if (n > 0 && gewuenscht.contains(n)) alleGueltig = false;
+          if (n > 0) gewuenscht << n;
+        }
         if (alleGueltig) {
           q.post();
           ++gebucht;
@@ -351,6 +358,8 @@ TEST_P(KursZaehlerMitUndOhneFenster, BookedCountersEqualARecountAfterRandomPosts
   EXPECT_GT(gebucht, 100);
   EXPECT_GT(abgelehnt, 10);
   EXPECT_GT(meisteGezaehlt, 12);
-  EXPECT_GT(doppelt, 100);  // most steps had a pupil naming a course twice in a slot
+  // Many steps had a pupil naming a course twice in a slot (fewer since a
+  // row wishing one course twice is refused).
+  EXPECT_GT(doppelt, 30);
   EXPECT_EQ(Zaehler(4), "0/0/0/0");
 }

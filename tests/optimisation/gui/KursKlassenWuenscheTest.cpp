@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QToolBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 
 #include "core/base/Messages.h"
 #include "core/planning/CourseFillState.h"
@@ -19,6 +22,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "ui/ChooserWindow.h"
 
 using namespace kurstest;
 
@@ -257,4 +261,122 @@ TEST_F(KlassenWuensche, CaptionFollowsTheHintUnderTheMouse) {
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(knopf, &leave);
   EXPECT_EQ(w.windowTitle(), U("5a: Eingabe der Kurswünsche"));
+}
+
+namespace {
+
+// Runs every chooser window for real, modally, closed by a timer: with the
+// row whose first cell is `wahl` chosen, or cancelled when `wahl` is empty.
+class ModalerChooser {
+ public:
+  explicit ModalerChooser(QString wahl) : m_wahl(std::move(wahl)) {
+    m_previous = SetAuswahlAusfuehrer([this](TFAusWahl& w) {
+      ++anzahl;
+      tiefe = std::max(tiefe, ++m_offen);
+      QTimer::singleShot(30, &w, [this, &w] {
+        for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
+          if (!m_wahl.isEmpty() && w.Tabelle().Zelle(r, 1).trimmed() == m_wahl) {
+            w.SetAktuelleZeile(r);
+            w.AuswahlUebernehmen();
+            return;
+          }
+        w.Abbrechen();
+      });
+      w.exec();
+      --m_offen;
+    });
+  }
+  ~ModalerChooser() { SetAuswahlAusfuehrer(std::move(m_previous)); }
+  int anzahl = 0;
+  int tiefe = 0;
+
+ private:
+  QString m_wahl;
+  int m_offen = 0;
+  TAuswahlAusfuehrer m_previous;
+};
+
+}  // namespace
+
+// Esc outside a cell editor is the window's "Abbrechen": after a change it
+// asks, and "Nein" keeps the window.
+TEST_F(KlassenWuensche, EscapeOnTheGridAsks) {
+  TFKursKlassenWuensche w("5a");
+  w.show();
+  w.ZelleEingeben(Zeile(w, 100), 3, "F-1");
+  QTableView* view = w.Grid()->view();
+  view->setFocus();
+  kibtest::DialogScript script({mrNo});
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, U("Dialog abbrechen - Kurswünsche NICHT speichern?"));
+  EXPECT_TRUE(w.isVisible());
+}
+
+// A course chosen by double click is checked like a typed one, and the
+// doubled-wish message names the course by its short name.
+TEST_F(KlassenWuensche, ChosenAndTypedDoubledWishesAreRefusedByName) {
+  TFKursKlassenWuensche w("5a");
+  // Müller: W1 Bio-1, W2 F-1; the chooser answers Bio-1.
+  const int r = Zeile(w, 100);
+  w.KursWaehler = [](const QString&, const QString&) { return QStringLiteral("1"); };
+  {
+    kibtest::DialogScript script({mrOk});
+    w.ZelleDoppelKlick(r, 1);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, U("Der Kurs 'Bio-1' wurde doppelt gewünscht!"));
+    EXPECT_EQ(w.Grid()->cellText(r, "W2"), "F-1");
+    EXPECT_FALSE(w.Modell().Geaendert);
+  }
+  {
+    kibtest::DialogScript script({mrOk, mrOk});
+    w.ZelleEingeben(r, 2, "F-1");
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown()[0].instruction, U("Der Kurs 'F-1' wurde doppelt gewünscht!"));
+  }
+}
+
+// "..." in an editor and a typed text that fits several courses open one
+// real chooser each, never one inside the other; cancelled, the cell keeps
+// its value, chosen, it takes the chosen course.
+TEST_F(KlassenWuensche, EditorChooserOpensOnce) {
+  struct Fall {
+    bool knopf;
+    const char* text;
+    const char* wahl;
+    const char* zelle;  // "Zuw." of Müller afterwards
+  };
+  for (const Fall& f : {Fall{true, "-1", "F-1", "F-1"}, Fall{true, "Bio-1", "", "Bio-1"},
+                        Fall{false, "-1", "F-1", "F-1"}, Fall{false, "-1", "", "Bio-1"}}) {
+    SCOPED_TRACE(std::string(f.knopf ? "button " : "typed ") + f.wahl);
+    TFKursKlassenWuensche w("5a");
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    const int r = Zeile(w, 100);
+    ModalerChooser chooser(U(f.wahl));
+    kibtest::DialogScript script;
+    w.Grid()->setCurrentCell(r, "ZW");
+    QTableView* view = w.Grid()->view();
+    view->setFocus();
+    view->edit(view->currentIndex());
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(U(f.text));
+    if (f.knopf) {
+      QAction* knopf = editor->findChild<QAction*>("KursWaehlenKnopf");
+      ASSERT_NE(knopf, nullptr);
+      knopf->trigger();
+    } else {
+      QTest::keyClick(editor, Qt::Key_Return);
+    }
+    for (int i = 0; i < 200 && chooser.anzahl == 0; ++i) QTest::qWait(10);
+    QTest::qWait(20);
+    view->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(chooser.anzahl, 1);
+    EXPECT_EQ(chooser.tiefe, 1);
+    EXPECT_EQ(w.Grid()->cellText(r, "ZW"), U(f.zelle));
+  }
 }

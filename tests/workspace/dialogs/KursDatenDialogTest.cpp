@@ -135,3 +135,22 @@ TEST_F(KWFenster, UnknownCarryForwardLetterIsStoredAsN) {
   EXPECT_EQ(Wert("SELECT Fortschreibungsart FROM Kurse WHERE ID = 6").toString(), "N");
   EXPECT_GT(Wert("SELECT \"Update\" FROM Kurse WHERE ID = 6").toString(), "2026-01-01 00:00:00");
 }
+
+// Numbers stored outside a field's range are shown and given back as they
+// are unless the user changes them; the dialog wears the user's screen font.
+TEST_F(KWFenster, CourseDataKeepsStoredNumbersAndUsesTheScreenFont) {
+  tKursDaten kurs = KibDat.dicKursDaten.value(6);
+  kurs.Max = 20000;
+  kurs.WochenstdKL = 2.25;
+  kurs.Sortierung = -5;
+  KibDat.Parameter.BildschirmFont = "DejaVu Serif";
+  TfKursDaten d(kurs);
+  EXPECT_EQ(d.font().family(), "DejaVu Serif");
+  EXPECT_EQ(d.SeMax()->value(), 20000);
+  const TKursDatenWerte w = d.Werte();
+  EXPECT_EQ(w.Max, 20000);
+  EXPECT_EQ(w.Sortierung, -5);
+  EXPECT_DOUBLE_EQ(w.WochenstdKL, 2.25);
+  d.SeMax()->setValue(30);
+  EXPECT_EQ(d.Werte().Max, 30);
+}

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QStatusTipEvent>
 #include <QTableView>
+#include <QTest>
 
 #include "core/base/Messages.h"
 #include "core/store/CourseCounters.h"
@@ -267,4 +268,89 @@ TEST_F(Matrix, CaptionShowsTheHintUnderTheMouse) {
   QCoreApplication::sendEvent(kopf->viewport(), &tip);
   EXPECT_TRUE(w.windowTitle().startsWith(U("Kurszuweisungen - Kursbez.: Bio-1 Kursart: ")));
   EXPECT_FALSE(w.windowTitle().contains(u'\r'));
+}
+
+// Esc outside a cell editor is the window's "Abbrechen": after a change it
+// asks, and "Nein" keeps the window.
+TEST_F(Matrix, EscapeAsksAfterAChange) {
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  w.show();
+  w.Taste(0, 0, Qt::Key_Delete);
+  QTableView* view = w.Grid()->view();
+  view->setFocus();
+  kibtest::DialogScript script({mrNo});
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, U("Dialog abbrechen - Kurszuweisungen NICHT speichern?"));
+  EXPECT_TRUE(w.isVisible());
+}
+
+// The fixed column "Klasse" is no course: a double click or X on a class
+// cell assigns nothing, and it wears no course colour.
+TEST_F(Matrix, ClassColumnIsNoCourse) {
+  KibDat.Parameter.KursWahlenFarbModus = 1;
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  w.show();
+  TSchuelerKurseModell& m = w.Modell();
+  const int r = m.ZeileVonSchueler(101);  // Schmidt: no assignment
+  QStringList vorher;
+  for (int c = 0; c < m.Spalten.size(); ++c) vorher << m.Text(r, c);
+  emit w.Grid()->cellDoubleClicked(r, "Klasse");
+  w.Grid()->setCurrentCell(r, "Klasse");
+  w.Grid()->view()->setFocus();
+  QTest::keyClick(w.Grid()->view(), Qt::Key_X);
+  QStringList nachher;
+  for (int c = 0; c < m.Spalten.size(); ++c) nachher << m.Text(r, c);
+  EXPECT_EQ(nachher, vorher);
+  EXPECT_FALSE(m.Geaendert);
+  EXPECT_FALSE(w.Grid()->cellStyle(r, "Klasse").background.isValid());
+  KibDat.Parameter.KursWahlenFarbModus = 0;
+}
+
+// A short name holding ";" is a course like any other in the column choice.
+TEST_F(Matrix, CourseNameWithSemicolonCanBeChosen) {
+  db().exec(
+      "INSERT INTO Kurse (ID, KurzBez, KursArt, Fach_ID, FachKrz, ASDJahrgang, Jahrgang_ID, Sichtbar, "
+      "Fortschreibungsart, AufZeugnis, Farbe) VALUES (9, 'A;B', 'WP', 10, 'BI', '05', 1, '+', 'N', 1, 255)");
+  KibDat.ClearContainers();
+  Laden();
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  ASSERT_GE(w.Modell().SpalteVonKurs(9), 0);
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+    for (int r = 0; r < a.Tabelle().ZeilenAnzahl(); ++r) a.SetMarkiert(r, a.Tabelle().Zelle(r, 1).trimmed() == "A;B");
+    a.AuswahlUebernehmen();
+  });
+  w.SichtbareKursspaltenWaehlen();
+  SetAuswahlAusfuehrer(bak);
+  QStringList sichtbar;
+  for (int c = 0; c < w.Modell().Spalten.size(); ++c)
+    if (!w.Grid()->isColumnHidden(TFSchuelerKurse::SpaltenKey(c))) sichtbar << w.Modell().Spalten[c].KurzBez;
+  EXPECT_EQ(sichtbar, QStringList({"A;B"}));
+}
+
+// Rows sort in German order, empty course limits show empty in the hint,
+// and F11 saves from any control of the window.
+TEST_F(Matrix, GermanOrderEmptyLimitsAndF11) {
+  db().exec(QString::fromUtf8(
+      "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, Jahrgang, Status) "
+      "VALUES (110, '5a', 'Krüger', 'Kai', '3', '01.01.2015', '05', 1, 2),"
+      " (111, '5a', 'Köhler', 'Kim', '4', '01.01.2015', '05', 1, 2)"));
+  KibDat.ClearContainers();
+  Laden();
+  TFSchuelerKurse w(dm.qryKursWahlen);
+  EXPECT_LT(w.Modell().ZeileVonSchueler(111), w.Modell().ZeileVonSchueler(110)) << "Koehler before Krueger";
+
+  const int spalte = w.Grid()->columnIndex(TFSchuelerKurse::SpaltenKey(w.Modell().SpalteVonKurs(1)));
+  const QString hinweis = w.Grid()->view()->model()->headerData(spalte, Qt::Horizontal, Qt::ToolTipRole).toString();
+  EXPECT_TRUE(hinweis.contains(U("min: \r"))) << hinweis.toStdString();
+  EXPECT_TRUE(hinweis.contains(U("max: \r"))) << hinweis.toStdString();
+
+  w.show();
+  w.activateWindow();
+  w.Einzelzuweisung()->setFocus();
+  QCoreApplication::processEvents();
+  kibtest::DialogScript script({mrNo});
+  QTest::keyClick(w.Einzelzuweisung(), Qt::Key_F11);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, U("Kurszuordnungen speichern?"));
 }

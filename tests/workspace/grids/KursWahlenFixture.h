@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "core/base/Messages.h"
@@ -183,6 +185,42 @@ class ChooserProtokoll {
   QList<int> zeilen;
 
  private:
+  TAuswahlAusfuehrer m_previous;
+};
+
+// Runs every chooser window for real, modally, and closes it by a timer:
+// with the row whose first cell is `wahl` chosen, or cancelled when `wahl`
+// is empty. Counts the windows and how deeply they nested.
+class ModalerChooser {
+ public:
+  explicit ModalerChooser(QString wahl) : m_wahl(std::move(wahl)) {
+    m_previous = SetAuswahlAusfuehrer([this](TFAusWahl& w) {
+      ++anzahl;
+      tiefe = std::max(tiefe, ++m_offen);
+      titel << w.windowTitle();
+      QTimer::singleShot(30, &w, [this, &w] {
+        int zeile = -1;
+        for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
+          if (!m_wahl.isEmpty() && w.Tabelle().Zelle(r, 1).trimmed() == m_wahl) zeile = r;
+        if (zeile < 0) {
+          w.Abbrechen();
+          return;
+        }
+        w.SetAktuelleZeile(zeile);
+        w.AuswahlUebernehmen();
+      });
+      w.exec();
+      --m_offen;
+    });
+  }
+  ~ModalerChooser() { SetAuswahlAusfuehrer(std::move(m_previous)); }
+  int anzahl = 0;
+  int tiefe = 0;
+  QStringList titel;
+
+ private:
+  QString m_wahl;
+  int m_offen = 0;
   TAuswahlAusfuehrer m_previous;
 };
 

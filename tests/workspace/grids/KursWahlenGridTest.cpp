@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "tests/workspace/grids/KursWahlenFixture.h"
+#include "workspace/actions/KursWahlAktionen.h"
 
 using namespace kwtest;
 
@@ -194,14 +195,15 @@ TEST_F(KWFenster, SortingByHeaderClicks) {
     for (int r = 0; r < kw()->rowCount(); ++r) out << kw()->cellText(r, "K") + "/" + kw()->cellText(r, "N");
     return out;
   };
-  // A click on the header of "Kl." (the start order is by class): reversed.
+  // The start order is by class, but no click made it: the first click on
+  // "Kl." sorts ascending, the second reverses.
   emit kw()->view()->horizontalHeader()->sectionClicked(kw()->columnIndex("K"));
   Verarbeite();
-  EXPECT_EQ(folge(), QStringList({"O'Neil/Stein", "7c/Berg", "6b/Klein", U("6b/Özdemir"), U("6b/Özdemir"),
-                                  U("5a/Müller"), U("5a/Müller"), "5a/Schmidt"}));
-  ASSERT_TRUE(wahlen->SortiereNach("Kl."));
   EXPECT_EQ(folge().first(), U("5a/Müller"));
   EXPECT_EQ(folge().last(), "O'Neil/Stein");
+  ASSERT_TRUE(wahlen->SortiereNach("Kl."));
+  EXPECT_EQ(folge(), QStringList({"O'Neil/Stein", "7c/Berg", "6b/Klein", U("6b/Özdemir"), U("6b/Özdemir"),
+                                  U("5a/Müller"), U("5a/Müller"), "5a/Schmidt"}));
   ASSERT_TRUE(wahlen->SortiereNach(U("letzte Änderung")));
   const QStringList ids = GezeigteIDs();
   EXPECT_EQ(ids.mid(5), QStringList({"1", "6", "7"}));
@@ -352,9 +354,16 @@ TEST_F(KWFenster, LiveCountersEqualARecount) {
     if (GetKibFeldFlag(q, "Fixiert")) continue;
     const int art = zufall(6);
     if (art <= 2) {
-      q.edit();
       const int id = zufall(9);  // 0 none, 8 the hidden course
-      q.setValue(wunsch[zufall(4)], id == 0 ? QVariant() : QVariant(id));
+      const QString spalte = wunsch[zufall(4)];
+      // A course wished twice is refused by the storage rules: no step of
+      // the counters.
+      bool doppelt = false;
+      for (const QString& w : {QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")})
+        if (id > 0 && spalte != u"ZW" && w != spalte && q.value(w).toInt() == id) doppelt = true;
+      if (doppelt) continue;
+      q.edit();
+      q.setValue(spalte, id == 0 ? QVariant() : QVariant(id));
       q.post();
     } else if (art == 3 && q.recordCount() > 3) {
       q.remove();
@@ -520,4 +529,146 @@ TEST_F(KWFenster, SetUpRestoresTheColumnOrder) {
     f.aufruf();
     for (int c = 0; c < f.grid->columnCount(); ++c) EXPECT_EQ(h->visualIndex(c), c);
   }
+}
+
+// Deleting the row the grid is on at the bottom removes exactly that row:
+// the grid shows what the table holds and the next edit works on a sound
+// row (the sanitizer build catches a freed row still shown).
+TEST_F(KWFenster, DeletingTheLastRowKeepsGridAndTableInStep) {
+  TKursWahlAktionen aktionen(dm, dm.qryKursWahlen);
+  const int letzte = kw()->rowCount() - 1;
+  const QString weg = kw()->cellText(letzte, "ID");
+  QTableView* v = kw()->view();
+  v->setCurrentIndex(v->model()->index(kw()->viewRowOf(letzte), kw()->columnIndex("N")));
+  v->setFocus();
+  Verarbeite();
+  ASSERT_EQ(dm.qryKursWahlen.currentRow(), letzte);
+
+  ASSERT_TRUE(aktionen.Loeschen(false));
+  Verarbeite();
+
+  QStringList tabelle;
+  for (const QVariantList& zeile : db().query("SELECT ID FROM KursWahlen").rows) tabelle << zeile[0].toString();
+  QStringList gezeigt = GezeigteIDs();
+  tabelle.sort();
+  gezeigt.sort();
+  EXPECT_EQ(gezeigt, tabelle);
+  EXPECT_FALSE(gezeigt.contains(weg));
+  ASSERT_EQ(dm.qryKursWahlen.recordCount(), kw()->rowCount());
+  EXPECT_EQ(dm.qryKursWahlen.value("ID").toString(), kw()->cellText(kw()->currentSourceRow(), "ID"));
+
+  // The next edit goes to the row the grid shows.
+  const int r = Zeile(7);
+  ASSERT_GE(r, 0);
+  ASSERT_TRUE(Tippe(r, "W3", "Bio-1"));
+  ASSERT_TRUE(wahlen->SaveEdit());
+  EXPECT_EQ(Feld(db(), 7, "W3"), "1");
+}
+
+// A course text that names no course, or several, opens the course chooser
+// once, outside the editor's key handling: cancelled, the cell keeps its
+// value; chosen, the chosen course is taken, and a course chosen twice is
+// refused like a typed one. The chooser is a real modal window here.
+TEST_F(KWFenster, UnknownCourseTextOpensOneChooser) {
+  struct Fall {
+    const char* eingabe;
+    const char* wahl;
+    const char* zelle;  // W2 of the row afterwards, as shown
+    bool doppelt;       // the doubled-wish message
+  };
+  const Fall faelle[] = {{"QQQ", "", "", false},
+                         {"QQQ", "Bio-1", "Bio-1", false},
+                         {"F", "F-1", "F-1", false},
+                         {"F", "", "", false},
+                         {"QQQ", "FR", "", true}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::string(f.eingabe) + " -> " + f.wahl);
+    const int r = Zeile(6);  // W1 FR, W2 empty
+    wahlen->activateWindow();
+    Verarbeite();
+    ModalerChooser chooser(U(f.wahl));
+    kibtest::DialogScript script;
+    if (f.doppelt) script.answer(mrOk);
+    ASSERT_TRUE(Tippe(r, "W2", f.eingabe));
+    Verarbeite();
+    EXPECT_EQ(chooser.anzahl, 1);
+    EXPECT_EQ(chooser.tiefe, 1);
+    EXPECT_EQ(chooser.titel.value(0), U("Kurs wählen"));
+    EXPECT_EQ(kw()->cellText(r, "W2"), U(f.zelle));
+    EXPECT_EQ(script.shown().size(), f.doppelt ? 1u : 0u);
+    wahlen->CancelEdit();
+    Verarbeite();
+  }
+}
+
+// "..." in a wish cell opens one chooser, whatever the editor holds, and the
+// chosen course goes into the cell (checked like a typed one).
+TEST_F(KWFenster, ChooserButtonOfTheEditorOpensOneChooser) {
+  struct Fall {
+    const char* text;
+    const char* wahl;
+    const char* zelle;
+  };
+  for (const Fall& f : {Fall{"F", "F-1", "F-1"}, Fall{"QQQ", "", ""}, Fall{"", "AG-T", "AG-T"}}) {
+    SCOPED_TRACE(f.text);
+    const int r = Zeile(6);
+    wahlen->activateWindow();
+    Verarbeite();
+    ModalerChooser chooser(U(f.wahl));
+    kibtest::DialogScript script;
+    ASSERT_TRUE(Tippe(r, "W2", f.text, 0));
+    QLineEdit* e = OffenerEditor();
+    ASSERT_NE(e, nullptr);
+    QAction* knopf = e->findChild<QAction*>("auswahl");
+    ASSERT_NE(knopf, nullptr);
+    knopf->trigger();
+    Verarbeite();
+    EXPECT_EQ(chooser.anzahl, 1);
+    EXPECT_EQ(chooser.tiefe, 1);
+    EXPECT_EQ(kw()->cellText(r, "W2"), U(f.zelle));
+    wahlen->CancelEdit();
+    Verarbeite();
+  }
+}
+
+// The storage rules refuse a doubled wish whichever way it came: here set
+// on the query directly.
+TEST_F(KWFenster, StorageRulesRefuseADoubledWish) {
+  kib::Dataset& q = dm.qryKursWahlen;
+  ASSERT_TRUE(q.locate("ID", 6));
+  kibtest::DialogScript script({mrOk});
+  q.edit();
+  q.setValue("W2", 6);  // FR, already the first wish
+  EXPECT_THROW(q.post(), kib::DatasetAbort);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, U("Der Kurs 'FR' wurde doppelt gewünscht!"));
+  q.cancel();
+  EXPECT_EQ(Feld(db(), 6, "W2"), "");
+}
+
+// Ctrl+F searches where the focus is: in the overview its own search.
+TEST_F(KWFenster, SearchKeyFollowsTheFocus) {
+  uebersicht->activateWindow();
+  Verarbeite();
+  ku()->view()->setFocus();
+  Verarbeite();
+  ASSERT_TRUE(ku()->isAncestorOf(QApplication::focusWidget()));
+  wahlen->actSuchen()->trigger();
+  Verarbeite();
+  EXPECT_TRUE(ku()->isSearchFooterVisible());
+  EXPECT_FALSE(kw()->isSearchFooterVisible());
+}
+
+// A zero count is hidden on the current row too: only the current cell
+// wears the marker colour.
+TEST_F(KWFenster, ZeroCountsStayHiddenOnTheCurrentRow) {
+  int fr = -1;
+  for (int r = 0; r < ku()->rowCount(); ++r)
+    if (ku()->cellText(r, "KB") == "FR") fr = r;
+  ASSERT_GE(fr, 0);
+  ku()->setSelectionColor(QColor(0, 0, 200));
+  ku()->setCurrentCell(fr, "KB");
+  const kib::GridCellStyle s = ku()->cellStyle(fr, "ZW");
+  ASSERT_EQ(ku()->cellText(fr, "ZW"), "0");
+  EXPECT_NE(s.foreground, QColor(0, 0, 200));
 }
