@@ -422,6 +422,8 @@ void TfKib::ZenrolZugriff(bool vomBenutzer) {
   if (!m_dienste.OpenDBZenrol(true, vomBenutzer)) return;
   if (DMKib && DMKib->conKib.isOpen()) {
     if (m_dienste.Stammdatenabgleichen()) InternerDatenabgleich();
+    else if (!KibDat.SchulDaten.PlanungsModus)
+      ShowTaskMessage(QStringLiteral("Fehler beim Datenabgleich!"), mtError, mbOK);
     InitListenUndAnsicht();
   }
   KibDat.ZenrolLDIDIsAutoInc = m_dienste.ZenrolLDIDIsAutoInc();
