@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,11 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/base/Messages.h"
 #include "core/planning/Rights.h"
@@ -398,9 +401,10 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   const QString jetzt = QString("Kibano_%1_%2.DB3").arg(ds::kSchuljahr).arg(ds::kAbschnitt);
   ASSERT_TRUE(QFile::remove(kibano + "DB/" + jetzt));
   QFile::remove(kibano + "Vorlagen/Kibano_DB.Vorlage");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KIB_VORLAGE_DATEI), kibano + "Vorlagen/Kibano_DB.Vorlage"));
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(KIB_VORLAGE_DATEI), kibano + "Vorlagen/Kibano_DB.Vorlage"));
   const auto jahr = [](int j) { return QString("%1/%2").arg(j).arg((j + 1) % 100, 2, 10, QChar('0')); };
   const QString periode = "Schuljahr: " + jahr(ds::kSchuljahr) + ", Abschnitt: " + QString::number(ds::kAbschnitt);
+  const QString panel = jahr(ds::kSchuljahr) + "-" + QString::number(ds::kAbschnitt);
 
   const auto starte = [&](QList<int> antworten, QStringList& anweisungen) {
     zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
@@ -427,7 +431,7 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   starte({mrOk, mrOk}, anweisungen);
   EXPECT_EQ(anweisungen, QStringList({"Kibano-Datenbank für Lernabschnitt angelegt:" + periode,
                                       "Stammdaten unvollständig!Abgleichvorgang wird gestartet ..."}));
-  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), periode);
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), panel);
   EXPECT_EQ(DMKib->conKib.scalar("SELECT Schuljahr || '/' || SchuljahrAbschnitt FROM EigeneSchule").toString(),
             QString("%1/%2").arg(ds::kSchuljahr).arg(ds::kAbschnitt));
   int folgeklassen = 0;
@@ -449,7 +453,7 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   // 2. Straight through.
   starte({}, anweisungen);
   EXPECT_TRUE(anweisungen.isEmpty()) << anweisungen.join(" | ").toStdString();
-  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), periode);
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), panel);
   const QVariantList versetzt = DMKib->conKib
                                     .query(
                                         "SELECT ID, LA_Folgeklasse FROM Schueler WHERE LA_VersetzungKrz IS NULL "
@@ -489,7 +493,7 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
                                    "\n\nwerden die Schülerdaten, Kurswahlen und Kursdaten in das nächste "
                                    "Schuljahr versetzt ..."))
       << anweisungen.join(" | ").toStdString();
-  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), naechste);
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), jahr(ds::kSchuljahr + 1) + "-1");
   const QString neu = kibano + QString("DB/Kibano_%1_1.DB3").arg(ds::kSchuljahr + 1);
   EXPECT_EQ(KibDat.KibDBDateiname, neu);
   EXPECT_FALSE(QFileInfo::exists(neu + ".wechsel"));

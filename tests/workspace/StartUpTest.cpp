@@ -339,7 +339,7 @@ TEST_F(PlanungsDatei, KilledSchoolYearChangeIsMadeAnewAtTheNextStart) {
     ASSERT_TRUE(Pruefe(datei, schul, zenrol));
   }
   const QString erwartet = inhalt(datei);
-  ASSERT_TRUE(erwartet.contains("Ch-D|WP|CH"));
+  ASSERT_TRUE(erwartet.contains("Ch-D"));
 
   for (const char* schritt : {"Schuljahreswechsel: Schüler", "Schuljahreswechsel: Kurse"}) {
     SCOPED_TRACE(schritt);

@@ -3,6 +3,8 @@
 // differentiation, upper-level pupils included.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/state/KibDat.h"
 #include "workspace/dialogs/SchuelerLupeDaten.h"
 
@@ -10,7 +12,7 @@ namespace {
 
 TEST(SchuelerLupeUebersicht, ForecastColumnForPupilsAboveYearEight) {
   const tZenroldaten savedZenrol = KibDat.ZenrolDaten;
-  const TDicJahrgaenge savedJahrgaenge = KibDat.dicJahrgaenge;
+  const auto savedJahrgaenge = KibDat.dicJahrgaenge;
   KibDat.dicJahrgaenge.clear();
   for (auto [id, asd, stufe] : {std::tuple{7, "07", "SI"}, {9, "09", "SI"}, {11, "EF", "SII"}}) {
     tJahrgang j;
