@@ -360,7 +360,6 @@ CREATE TABLE SchuelerLeistungsdaten (
 
 -- Report remarks of a section (rich text): the pupil magnifier.
 CREATE TABLE SchuelerLD_PSFachBem (
-  ID INTEGER PRIMARY KEY,
   SchulnrEigner INTEGER,
   Abschnitt_ID INTEGER,
   ASV TEXT,
@@ -371,7 +370,6 @@ CREATE TABLE SchuelerLD_PSFachBem (
 -- differentiation): the pupil magnifier, which reads them through the
 -- course-profile filter (KursartAllg, ASDJahrgang).
 CREATE TABLE SchuelerZuweisungen (
-  ID INTEGER PRIMARY KEY,
   SchulnrEigner INTEGER,
   Abschnitt_ID INTEGER,
   Fach_ID INTEGER,

@@ -1,5 +1,6 @@
 #include "workspace/StartDecisions.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/base/NumberDateUtils.h"
@@ -147,6 +148,13 @@ QString BadDateiname(const QString& file) {
   QString name = file + QStringLiteral(".bad");
   for (int n = 2; QFileInfo::exists(name); ++n) name = file + QStringLiteral(".bad") + QString::number(n);
   return name;
+}
+
+QString SchuljahrWechselKopie(const QString& file) { return file + QStringLiteral(".wechsel"); }
+
+void EntferneSchuljahrWechselKopie(const QString& file) {
+  const QString kopie = SchuljahrWechselKopie(file);
+  for (const char* endung : {"", "-journal", "-wal", "-shm"}) QFile::remove(kopie + QLatin1String(endung));
 }
 
 namespace {

@@ -58,6 +58,14 @@ inline constexpr const char* kErsteinrichtungHinweis =
 // first free "<file>.bad<n>" when that exists already.
 QString BadDateiname(const QString& file);
 
+// The working copy a school-year change converts before it takes the final
+// name `file`: "<file>.wechsel" beside it (the period still reads from the
+// name).
+QString SchuljahrWechselKopie(const QString& file);
+// Removes a working copy of `file` left by a change that was cut off, with
+// its journal files.
+void EntferneSchuljahrWechselKopie(const QString& file);
+
 // The course profile dialog's normalisations of typed values, one item.
 // A course kind becomes the general kind of the kind with that code (any
 // case), empty when none; a year group its stored ASD code (single digits

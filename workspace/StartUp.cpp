@@ -1,8 +1,10 @@
 #include "workspace/StartUp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/planning/UserYearPeriod.h"
@@ -69,39 +71,51 @@ bool CheckLernAbschnittsdaten(QString& dateiname, tZenroldaten& schulDaten, cons
 
   if (!IsLernabschnittGueltig(s)) {
     ShowTaskMessage(QStringLiteral("Bitte legen Sie den Lernabschnitt fest."), mtConfirmation, mbOK);
-    // The dialog names the file; schulDaten keeps the period decided above.
     if (!dienste.LernabschnittDialog(s)) return false;
+    // The confirmed answer decides the period, planning mode included: a
+    // new file for "next school year" must go through the change.
+    schulDaten.PlanungsModus = s.PlanungsModus;
+    schulDaten.Schuljahr = s.Schuljahr;
+    schulDaten.Abschnitt = s.Abschnitt;
   }
 
   const QString datei = LernabschnittDateiname(K.DBPath, s.Schuljahr, s.Abschnitt, K.KibanoDBExt);
   const bool warOffen = DMKib && DMKib->conKib.isOpen();
   if (DMKib) DMKib->CloseDBKib();
+  // A change that was cut off (crash, power loss) left only its working
+  // copy; the file under the final name never exists half converted.
+  EntferneSchuljahrWechselKopie(datei);
 
   const QString periodenText = GetLernabschnittInfoText(s);
   if (!QFileInfo::exists(datei)) {
     const TVorlagenWahl quelle = WaehleDBVorlage(s, zenrolDaten.Schuljahr);
     if (quelle.Vorlage) schulDaten.SchulNrEigner = -1;
-    if (!quelle.Datei.isEmpty() && CopyFileChecked(quelle.Datei, datei, false)) {
+    // In planning mode the copy is converted under a working name and
+    // takes the final name only once the change has succeeded.
+    const bool wechseln = schulDaten.PlanungsModus;
+    const QString ziel = wechseln ? SchuljahrWechselKopie(datei) : datei;
+    if (!quelle.Datei.isEmpty() && CopyFileChecked(quelle.Datei, ziel, false)) {
+      ApplyFileAccess(ziel, TFileAccess::Shared);
       ShowTaskDialog(kLernabschnitt, QStringLiteral("Kibano-Datenbank für Lernabschnitt angelegt:"), periodenText,
                      mtInformation, mbOK);
-      if (schulDaten.PlanungsModus) {
+      if (wechseln) {
         ShowTaskDialog(QStringLiteral("Kibano"), QStringLiteral("Planung nächstes Schuljahr"),
                        QStringLiteral("Für den Planungszeitraum \n\n") + periodenText +
                            QStringLiteral("\n\nwerden die Schülerdaten, Kurswahlen und Kursdaten in das nächste "
                                           "Schuljahr versetzt ..."),
                        mtInformation, mbOK);
-        if (!dienste.SchuljahrWechseln(datei)) {
-          // Half converted: never worked on, never deleted. The next start
-          // makes the file anew.
+        const bool gewechselt = dienste.SchuljahrWechseln(ziel);
+        if (!gewechselt || !QFile::rename(ziel, datei)) {
+          // Never worked on, never deleted: kept for a look at what failed.
           const QString bad = BadDateiname(datei);
-          const bool verschoben = QDir().rename(datei, bad);
+          const bool verschoben = QFile::rename(ziel, bad);
+          if (!verschoben) EntferneSchuljahrWechselKopie(datei);
           ShowTaskDialog(kLernabschnitt, QStringLiteral("Schuljahreswechsel fehlgeschlagen"),
                          verschoben ? QStringLiteral("Die neue Kibano-Datenbank wurde als ") + quoted(bad) +
                                           QStringLiteral(" beiseitegelegt.")
                                     : QStringLiteral("Die neue Kibano-Datenbank ") + quoted(datei) +
-                                          QStringLiteral(" konnte nicht beiseitegelegt werden."),
+                                          QStringLiteral(" konnte nicht angelegt werden."),
                          mtError, mbOK);
-          if (!verschoben) return false;
         }
       }
     }

@@ -71,12 +71,23 @@ void ReadZenrolEinstellungen(const QString& memo, tZenroldaten& d) {
 }
 
 bool ReadEigeneSchule(const kib::SqlRows& rows, tZenroldaten& d) {
-  const bool planungsModus = d.PlanungsModus;
+  const tZenroldaten vorher = d;
   d = tZenroldaten{};
-  d.PlanungsModus = planungsModus;
+  d.PlanungsModus = vorher.PlanungsModus;
   d.SchulNr = -1;
   d.SchulNrEigner = -1;
-  if (rows.isEmpty()) return true;
+  // A file without its period (no school row yet, as made from the
+  // template) is still the file of the period it was opened for.
+  const auto periodeBehalten = [&d, &vorher] {
+    if ((d.Schuljahr <= 0 || d.Abschnitt <= 0) && vorher.Schuljahr > 0 && vorher.Abschnitt > 0) {
+      d.Schuljahr = vorher.Schuljahr;
+      d.Abschnitt = vorher.Abschnitt;
+    }
+  };
+  if (rows.isEmpty()) {
+    periodeBehalten();
+    return true;
+  }
   try {
     const TZenrolRow r(rows, 0);
     d.Schulbezeichnung1 = r.asString(QStringLiteral("Bezeichnung1"));
@@ -94,6 +105,7 @@ bool ReadEigeneSchule(const kib::SqlRows& rows, tZenroldaten& d) {
     d.SchulNr = r.asIntFromText(QStringLiteral("SchulNr"), -1);
     d.SchulNrEigner = r.asIntFromText(QStringLiteral("SchulNrEigner"), -1);
     ReadZenrolEinstellungen(r.asString(QStringLiteral("Einstellungen")), d);
+    periodeBehalten();
     return true;
   } catch (const std::exception& e) {
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle EigeneSchule"), e);

@@ -8,7 +8,8 @@
 #include "platform/SqlDb.h"
 
 // The first row of an EigeneSchule result, with its settings memo.
-// PlanungsModus keeps its value.
+// PlanungsModus keeps its value; so do Schuljahr and Abschnitt when the
+// result gives no valid pair (no row, or NULL values).
 bool ReadEigeneSchule(const kib::SqlRows& rows, tZenroldaten& d);
 // Applies the settings memo (column Einstellungen) to d: defaults first, then
 // the keys of the sections [Farben], [Einstellungen] and [MaxZeichen]. Any

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
@@ -63,7 +64,7 @@ void SchliesseTransaktion(kib::SqlDb& db) {
   }
 }
 
-bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
+bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& entfernt) {
   prot.Schritt(QString::fromUtf8("1. Schritt: Schüler in Folgeklasse übertragen"));
   QHash<QString, tKlasse> klassen;
   for (const tKlasse& k : KibDat.dicKlassen) klassen.insert(k.Kuerzel, k);
@@ -94,6 +95,7 @@ bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
         loesche.reset();
         loesche.bind(1, r[0]);
         loesche.execute();
+        entfernt.insert(r[0].toInt());
       } else if (f.Wechsel) {
         wechsel.reset();
         wechsel.bindText(1, f.KlasseNach);
@@ -243,17 +245,22 @@ bool Schritt3(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
   return ok;
 }
 
-void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahmen) {
+void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahmen, const QSet<int>& entfernt) {
   prot.Schritt(QStringLiteral("4. Schritt: Neuaufnahmen importieren"));
   QMap<int, tZenrolSchueler> neu;
   if (neuaufnahmen) neuaufnahmen(neu);
   if (!neu.isEmpty()) {
     kib::SqlDb& db = dm.conKib;
     const QString tab = dm.GetKibTN(QStringLiteral("Schueler"));
-    bool gemeldet = false;
     auto flag = [](bool b) { return b ? QStringLiteral("+") : QStringLiteral("-"); };
+    const QString fehler = QString::fromUtf8("Neuaufnahme von Schülerdaten: Fehler beim Einfügen");
+    QStringList zeilen;
     try {
-      db.begin();
+      // Pupils the file holds, or that step 1 took out (leavers, pupils
+      // without a next class), are no new pupils.
+      QSet<int> bekannt = entfernt;
+      for (const QVariantList& r : db.query(QStringLiteral("SELECT ID FROM ") + tab).rows) bekannt.insert(r[0].toInt());
+      kib::SqlTransaction tx(db);
       kib::SqlStatement ins = db.prepare(
           QStringLiteral("INSERT INTO ") + tab +
           QStringLiteral(" (ID, Klasse, ASDJahrgang, Jahrgang, Nachname, Vorname, Geburtsdatum, Geschlecht, "
@@ -262,41 +269,36 @@ void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahm
       for (const tZenrolSchueler& s : neu) {
         const QString text = s.NachName + QStringLiteral(", ") + s.Vorname + QStringLiteral(" (") + s.Klasse +
                              QStringLiteral(", ") + s.Geburtsdatum + QStringLiteral(")");
-        // Each pupil on its own level: one that cannot be inserted (an ID
-        // that exists already) does not keep the others out.
-        db.begin();
-        try {
-          ins.reset();
-          ins.bindInt(1, s.ID);
-          ins.bindText(2, s.Klasse);
-          ins.bindText(3, s.ASDJahrgang);
-          ins.bindInt(4, s.Jahrgang);
-          ins.bindText(5, s.NachName);
-          ins.bindText(6, s.Vorname);
-          ins.bindText(7, s.Geburtsdatum);
-          ins.bindText(8, QString::number(s.Geschlecht));
-          ins.bindText(9, s.GSEmpfehlung);
-          ins.bindInt(10, s.Status);
-          ins.bindText(11, flag(s.Geloescht));
-          ins.bindText(12, flag(s.Gesperrt));
-          ins.bindText(13, flag(s.FotoVorhanden));
-          ins.execute();
-          db.commit();
-          prot.Zeile(QString::fromUtf8("Neuaufnahme Schülerdaten: ") + text);
-        } catch (const std::exception& e) {
-          try {
-            db.rollback();
-          } catch (...) {
-          }
-          prot.Zeile(QString::fromUtf8("Fehler: Neuaufnahme von Schülerdaten: Fehler beim Einfügen: ") + text);
-          if (!gemeldet) ShowDBError(QString::fromUtf8("Neuaufnahme von Schülerdaten: Fehler beim Einfügen"), e);
-          gemeldet = true;
+        if (bekannt.contains(s.ID)) {
+          zeilen << QString::fromUtf8("Neuaufnahme übersprungen, Schüler bereits übernommen: ") + text;
+          continue;
         }
+        ins.reset();
+        ins.bindInt(1, s.ID);
+        ins.bindText(2, s.Klasse);
+        ins.bindText(3, s.ASDJahrgang);
+        ins.bind(4, s.Jahrgang < 0 ? QVariant() : QVariant(s.Jahrgang));
+        ins.bindText(5, s.NachName);
+        ins.bindText(6, s.Vorname);
+        ins.bindText(7, s.Geburtsdatum);
+        // The sex as the master-data copy stores it: Zenrol's number,
+        // NULL when Zenrol has none.
+        ins.bind(8, s.Geschlecht < 0 ? QVariant() : QVariant(s.Geschlecht));
+        ins.bindText(9, s.GSEmpfehlung);
+        ins.bind(10, s.Status < 0 ? QVariant() : QVariant(s.Status));
+        ins.bindText(11, flag(s.Geloescht));
+        ins.bindText(12, flag(s.Gesperrt));
+        ins.bindText(13, flag(s.FotoVorhanden));
+        ins.execute();
+        bekannt.insert(s.ID);
+        zeilen << QString::fromUtf8("Neuaufnahme Schülerdaten: ") + text;
       }
-      db.commit();
+      tx.commit();
+      prot.Zeilen(zeilen);
     } catch (const std::exception& e) {
-      SchliesseTransaktion(db);
-      if (!gemeldet) ShowDBError(QString::fromUtf8("Neuaufnahme von Schülerdaten: Fehler beim Einfügen"), e);
+      // All or none: the protocol names no pupil that was not stored.
+      prot.Zeile(QStringLiteral("Fehler: ") + fehler + QStringLiteral(": nichts gespeichert"));
+      ShowDBError(fehler, e);
     }
   }
   prot.Zeile(QString());
@@ -458,6 +460,7 @@ bool DBKibSchuljahrWechseln(TDMKib& dm, const QString& file, const TNeuaufnahmen
   const QString protDatei = SchuljahrWechselProtokollDatei();
   TProtokoll prot;
   if (!prot.Oeffne(protDatei)) return false;
+  ApplyFileAccess(protDatei, TFileAccess::Shared);
   prot.Zeilen({QStringLiteral("Prognose Lernabschnitt einrichten"), QString(35, QLatin1Char('=')),
                QStringLiteral("Datum   : ") + GetDateStr(), QStringLiteral("Zeit    : ") + GetTimeStr(false),
                QStringLiteral("Benutzer: ") + GetBenutzerName(), QString()});
@@ -481,10 +484,11 @@ bool DBKibSchuljahrWechseln(TDMKib& dm, const QString& file, const TNeuaufnahmen
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Klassen."), e);
   }
 
-  bool ok = Schritt1(dm, prot, fenster);
+  QSet<int> entfernt;
+  bool ok = Schritt1(dm, prot, fenster, entfernt);
   Schritt2(dm, prot, fenster);
   ok = Schritt3(dm, prot, fenster) && ok;
-  Schritt4(dm, prot, neuaufnahmen);
+  Schritt4(dm, prot, neuaufnahmen, entfernt);
   ok = Schritt5(dm, prot, fenster, klassenleitung) && ok;
 
   dm.CloseDBKib();

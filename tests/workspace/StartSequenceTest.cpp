@@ -1,3 +1,5 @@
+#include <QRadioButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +30,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
+#include "core/store/SchoolYearChange.h"
 #include "optimisation/gui/KursKlassenWuensche.h"
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
@@ -36,6 +39,7 @@
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "ui/ChooserWindow.h"
+#include "ui/LearningPeriodDialog.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
@@ -431,6 +435,122 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
 // The demo started by the program's own services, with the sign-in, the
 // learning period and the profile answered by the test: the internal
 // administrator signs in first, then the users of `anmeldungen`.
+// The run command on a data folder without a planning file: the first
+// start makes it from the shipped template and copies the master data of
+// its period, the second goes straight through, and a start that asks for
+// the period and gets "next school year" converts the new file.
+TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
+  const QString kibano = work + "sv/Kibano/";
+  const QString jetzt = QString("Kibano_%1_%2.DB3").arg(ds::kSchuljahr).arg(ds::kAbschnitt);
+  ASSERT_TRUE(QFile::remove(kibano + "DB/" + jetzt));
+  QFile::remove(kibano + "Vorlagen/Kibano_DB.Vorlage");
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(KIB_VORLAGE_DATEI), kibano + "Vorlagen/Kibano_DB.Vorlage"));
+  const auto jahr = [](int j) { return QString("%1/%2").arg(j).arg((j + 1) % 100, 2, 10, QChar('0')); };
+  const QString periode = "Schuljahr: " + jahr(ds::kSchuljahr) + ", Abschnitt: " + QString::number(ds::kAbschnitt);
+  const QString panel = jahr(ds::kSchuljahr) + "-" + QString::number(ds::kAbschnitt);
+
+  const auto starte = [&](QList<int> antworten, QStringList& anweisungen) {
+    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
+    kibtest::DialogScript script(std::move(antworten));
+    fKib = new TfKib;
+    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+    fKib->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fKib->startupRan());
+    ASSERT_FALSE(ProgrammEndet);
+    anweisungen.clear();
+    for (const auto& d : script.shown()) anweisungen << d.instruction + d.content;
+  };
+  const auto beende = [&] {
+    EXPECT_TRUE(fKib->close());
+    delete fKib;
+    fKib = nullptr;
+    DMKib->CloseDBKib();
+    NachProgrammende();
+  };
+  QStringList anweisungen;
+
+  // 1. From the template.
+  starte({mrOk, mrOk}, anweisungen);
+  EXPECT_EQ(anweisungen, QStringList({"Kibano-Datenbank für Lernabschnitt angelegt:" + periode,
+                                      "Stammdaten unvollständig!Abgleichvorgang wird gestartet ..."}));
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), panel);
+  EXPECT_EQ(DMKib->conKib.scalar("SELECT Schuljahr || '/' || SchuljahrAbschnitt FROM EigeneSchule").toString(),
+            QString("%1/%2").arg(ds::kSchuljahr).arg(ds::kAbschnitt));
+  int folgeklassen = 0;
+  {
+    kib::SqlDb z;
+    z.open(zenrol);
+    folgeklassen = z.scalar(
+                        "SELECT count(DISTINCT Schueler_ID) FROM SchuelerLernabschnittsdaten WHERE Jahr = ?1 "
+                        "AND Abschnitt = ?2 AND FolgeKlasse <> '' AND Schueler_ID IN "
+                        "(SELECT ID FROM Schueler WHERE Status = 2 AND Geloescht = '-')",
+                        {ds::kSchuljahr, ds::kAbschnitt})
+                       .toInt();
+  }
+  EXPECT_GT(folgeklassen, 0);
+  EXPECT_EQ(DMKib->conKib.scalar("SELECT count(*) FROM Schueler WHERE LA_Folgeklasse IS NOT NULL").toInt(),
+            folgeklassen);
+  beende();
+
+  // 2. Straight through.
+  starte({}, anweisungen);
+  EXPECT_TRUE(anweisungen.isEmpty()) << anweisungen.join(" | ").toStdString();
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), panel);
+  const QVariantList versetzt = DMKib->conKib
+                                    .query(
+                                        "SELECT ID, LA_Folgeklasse FROM Schueler WHERE LA_VersetzungKrz IS NULL "
+                                        "AND LA_Folgeklasse IS NOT NULL ORDER BY ID LIMIT 1")
+                                    .rows.value(0);
+  ASSERT_EQ(versetzt.size(), 2);
+  beende();
+
+  // 3. The period undetermined in the user's settings: the start asks, and
+  // the answer is the next school year.
+  {
+    tKibDat& K = KibDat;
+    ClearBenutzerdaten(K.BenutzerDaten);
+    K.BenutzerDaten.B_LoginName = "kibano";
+    ReadBenutzerIniDefaults(K);
+    K.SchulDaten.Schuljahr = 0;
+    K.SchulDaten.Abschnitt = 0;
+    ASSERT_TRUE(WriteBenutzerIni(K));
+    ClearBenutzerdaten(K.BenutzerDaten);
+  }
+  zenroltest::FormDriver<TfLADef> lernabschnitt({[](TfLADef& f) {
+    if (!f.cbNSJ()->isChecked()) f.cbNSJ()->click();
+    f.LernabschnittButton(0)->click();
+    f.BWaehlen()->click();
+  }});
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
+      if (w.Tabelle().Zelle(r, 2) == jetzt) w.SetAktuelleZeile(r);
+    w.AuswahlUebernehmen();
+  });
+  QFile::remove(SchuljahrWechselProtokollDatei());
+  starte({mrOk, mrOk, mrOk, mrOk, mrNo}, anweisungen);
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(lernabschnitt.remaining(), 0);
+  const QString naechste = "Planung Schuljahr: " + jahr(ds::kSchuljahr + 1) + ", Abschnitt: 1";
+  EXPECT_TRUE(anweisungen.contains("Planung nächstes Schuljahr" + QString("Für den Planungszeitraum \n\n") + naechste +
+                                   "\n\nwerden die Schülerdaten, Kurswahlen und Kursdaten in das nächste "
+                                   "Schuljahr versetzt ..."))
+      << anweisungen.join(" | ").toStdString();
+  EXPECT_EQ(StatusBarPanel(fKib->statusBar(), 4)->text(), jahr(ds::kSchuljahr + 1) + "-1");
+  const QString neu = kibano + QString("DB/Kibano_%1_1.DB3").arg(ds::kSchuljahr + 1);
+  EXPECT_EQ(KibDat.KibDBDateiname, neu);
+  EXPECT_FALSE(QFileInfo::exists(neu + ".wechsel"));
+  EXPECT_TRUE(QFileInfo::exists(SchuljahrWechselProtokollDatei()));
+  EXPECT_EQ(DMKib->conKib.scalar("SELECT Klasse FROM Schueler WHERE ID = ?1", {versetzt[0]}).toString(),
+            versetzt[1].toString());
+  EXPECT_EQ(DMKib->conKib.scalar("SELECT Schuljahr || '/' || SchuljahrAbschnitt FROM EigeneSchule").toString(),
+            QString("%1/1").arg(ds::kSchuljahr + 1));
+  beende();
+}
+
+// The demo started up to the loaded main window, the window active so that
+// its keys reach their actions.
+
 class DemoAdminStart : public DemoStart {
  protected:
   void SetUp() override {

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <unistd.h>
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
+#include "core/store/SchoolYearChange.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
 #include "ui/ChooserWindow.h"
@@ -99,7 +107,11 @@ TEST_F(PlanungsDatei, NewPlanningYearIsMadeFromTheTemplateAndMovedOn) {
             QStringList({"Kibano-Datenbank für Lernabschnitt angelegt:", "Planung nächstes Schuljahr"}));
   EXPECT_EQ(script.shown()[0].content, "Planung Schuljahr: 2020/21, Abschnitt: 1");
   EXPECT_TRUE(script.shown()[1].content.contains("Für den Planungszeitraum \n\nPlanung Schuljahr: 2020/21"));
-  EXPECT_EQ(gewechselt, QStringList({erwartet}));
+  // The change works on a copy beside the file, which takes the final name
+  // only after the change succeeded.
+  EXPECT_EQ(gewechselt, QStringList({erwartet + ".wechsel"}));
+  EXPECT_TRUE(QFileInfo::exists(erwartet));
+  EXPECT_FALSE(QFileInfo::exists(erwartet + ".wechsel"));
   EXPECT_EQ(schul.SchulNrEigner, -1);  // made from the template: no owner yet
   EXPECT_TRUE(schul.PlanungsModus);
 
@@ -214,6 +226,151 @@ TEST_F(PlanungsDatei, TemplateWithoutChooserOrMissing) {
   const TVorlagenWahl wahl = WaehleDBVorlage(Periode(2020, 1), 2019);
   EXPECT_EQ(wahl.Datei, vorlage);
   EXPECT_TRUE(wahl.Vorlage);
+}
+
+// The learning-period dialog answers "next school year" for a period the
+// start could not decide: the new file goes through the change.
+TEST_F(PlanungsDatei, DialogAnswerNextYearRunsTheSchoolYearChange) {
+  Vorlage();
+  const QString savedProt = KibDat.ProtPath;
+  KibDat.ProtPath = tmp.path() + "/";
+  dienste.LernabschnittDialog = [](tZenroldaten& p) {
+    p.PlanungsModus = true;
+    p.Schuljahr = 2020;
+    p.Abschnitt = 1;
+    return true;
+  };
+  dienste.SchuljahrWechseln = [](const QString& f) { return DBKibSchuljahrWechseln(*DMKib, f, {}, nullptr); };
+  QFile::remove(SchuljahrWechselProtokollDatei());
+  kibtest::DialogScript script({mrOk, mrOk, mrOk, mrNo});
+  QString datei;
+  tZenroldaten schul = Periode(0, 0);
+  EXPECT_TRUE(Pruefe(datei, schul, Periode(2019, 2, 999101)));
+  KibDat.ProtPath = savedProt;
+  EXPECT_EQ(datei, KibDat.DBPath + "Kibano_2020_1.DB3");
+  EXPECT_TRUE(schul.PlanungsModus);
+  EXPECT_EQ(schul.Schuljahr, 2020);
+  EXPECT_EQ(schul.Abschnitt, 1);
+  EXPECT_TRUE(Anweisungen(script).contains("Planung nächstes Schuljahr"));
+  EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/Prognose_Lernabschnitt_Einrichten.Txt"));
+  EXPECT_TRUE(QFileInfo::exists(datei));
+}
+
+// Stops the process hard (kill -9) once the named step of the change has
+// committed its work.
+class AbbruchNachSchritt : public IKibProgress {
+ public:
+  explicit AbbruchNachSchritt(QString schritt) : m_schritt(std::move(schritt)) {}
+  void StartProgress__(int, const QString& hinweis) override { m_letzter = hinweis; }
+  void AdvanceProgress__(const QString&) override {}
+  void StoppProgress__() override {
+    if (!m_schritt.isEmpty() && m_letzter.startsWith(m_schritt)) ::kill(::getpid(), SIGKILL);
+  }
+
+ private:
+  QString m_schritt, m_letzter;
+};
+
+QString Inhalt(kib::SqlDb& db) {
+  QStringList out;
+  for (const QString& t : db.tableNames()) {
+    out << "#" + t;
+    for (const QVariantList& r : db.query("SELECT * FROM " + kib::SqlDb::quoteIdentifier(t) + " ORDER BY rowid").rows) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << (v.isNull() ? "<null>" : v.toString());
+      out << cells.join('|');
+    }
+  }
+  return out.join('\n');
+}
+
+// A change killed after step 1 or after step 3 leaves no file under the
+// final name; the next start makes it anew, and the result is that of a
+// change that was never interrupted.
+TEST_F(PlanungsDatei, KilledSchoolYearChangeIsMadeAnewAtTheNextStart) {
+  Vorlage();
+  {
+    kib::SqlDb db;
+    db.open(vorlage);
+    db.exec(
+        "INSERT INTO EigeneSchule (SchulNr, Schuljahr, SchuljahrAbschnitt) VALUES (123456, 2019, 2);"
+        "INSERT INTO Jahrgaenge (ID, InternKrz, ASDJahrgang, SekStufe, Sichtbar) VALUES "
+        " (1, '05', '05', 'SI', '+'), (2, '06', '06', 'SI', '+'), (3, '07', '07', 'SI', '+');"
+        "INSERT INTO Klassen (ID, Klasse, Jahrgang_ID, ASDJahrgang, KlassenlehrerKrz, VKlasse, Sichtbar) VALUES "
+        " (1, '5a', 1, '05', 'AAA', NULL, '+'), (2, '6a', 2, '06', 'BBB', '5a', '+'),"
+        " (3, '7a', 3, '07', 'CCC', '6a', '+');"
+        "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, ASDJahrgang, Jahrgang, Status, "
+        " LA_VersetzungKrz, LA_Folgeklasse) VALUES "
+        " (1, '5a', 'Abel', 'Anna', '4', '05', 1, 2, NULL, '6a'), (2, '6a', 'Berg', 'Ben', '3', '06', 2, 2, NULL, "
+        "'7a'),"
+        " (3, '6a', 'Dorn', 'Dana', '4', '06', 2, 2, 'N', NULL), (4, '7a', 'Eck', 'Emil', '3', '07', 3, 2, 'A', NULL);"
+        "INSERT INTO Kurse (ID, KurzBez, KursArt, FachKrz, Fortschreibungsart, Jahrgang_ID, ASDJahrgang, Sichtbar) "
+        " VALUES (10, 'Ch-D', 'WP', 'CH', 'D', 1, '05', '+'), (11, 'Ku-K', 'WP', 'KU', 'K', 2, '06', '+'),"
+        " (12, 'Inf', 'WP', 'IF', 'N', 2, '06', '+');"
+        "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, ASDJahrgang, W1, ZW, KursArt, KursFach) "
+        " VALUES (1, 1, '5a', 'Abel', 'Anna', '05', 10, 11, 'WP', 'KU'), (2, 2, '6a', 'Berg', 'Ben', '06', 12, 11, "
+        " 'WP', 'KU');");
+  }
+  const QString savedProt = KibDat.ProtPath;
+  KibDat.ProtPath = tmp.path() + "/";
+  SetNowForTests(QDateTime(QDate(2020, 6, 1), QTime(9, 0)));
+  const QString root = KibDat.DBPath;
+  auto wechsel = [this](const QString& schritt) {
+    dienste.SchuljahrWechseln = [schritt](const QString& f) {
+      AbbruchNachSchritt abbruch(schritt);
+      return DBKibSchuljahrWechseln(*DMKib, f, {}, &abbruch);
+    };
+  };
+  auto inhalt = [](const QString& datei) {
+    EXPECT_TRUE(DMKib->OpenDBKib(datei));
+    const QString text = Inhalt(DMKib->conKib);
+    DMKib->CloseDBKib();
+    return text;
+  };
+  const tZenroldaten zenrol = Periode(2019, 2, 999101);
+
+  KibDat.DBPath = root + "ohne/";
+  QDir().mkpath(KibDat.DBPath);
+  wechsel(QString());
+  QString datei;
+  tZenroldaten schul = Periode(2020, 1);
+  {
+    kibtest::DialogScript script({mrOk, mrOk, mrNo});
+    ASSERT_TRUE(Pruefe(datei, schul, zenrol));
+  }
+  const QString erwartet = inhalt(datei);
+  ASSERT_TRUE(erwartet.contains("Ch-D"));
+
+  for (const char* schritt : {"Schuljahreswechsel: Schüler", "Schuljahreswechsel: Kurse"}) {
+    SCOPED_TRACE(schritt);
+    KibDat.DBPath = root + QString::number(qHash(QString(schritt))) + "/";
+    QDir().mkpath(KibDat.DBPath);
+    const QString ziel = KibDat.DBPath + "Kibano_2020_1.DB3";
+    wechsel(QString::fromUtf8(schritt));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      kibtest::DialogScript script({mrOk, mrOk, mrNo});
+      QString d;
+      tZenroldaten s = Periode(2020, 1);
+      Pruefe(d, s, zenrol);
+      ::_exit(0);  // never reached when the kill came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(QFileInfo::exists(ziel));
+
+    wechsel(QString());
+    kibtest::DialogScript script({mrOk, mrOk, mrNo});
+    schul = Periode(2020, 1);
+    ASSERT_TRUE(Pruefe(datei, schul, zenrol));
+    EXPECT_EQ(datei, ziel);
+    EXPECT_FALSE(QFileInfo::exists(ziel + ".wechsel"));
+    EXPECT_EQ(inhalt(ziel), erwartet);
+  }
+  SetNowForTests(QDateTime());
+  KibDat.ProtPath = savedProt;
 }
 
 }  // namespace

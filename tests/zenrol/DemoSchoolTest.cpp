@@ -944,3 +944,19 @@ TEST(DemoSchool, TeachingAssignmentHasClashesAndOverbooking) {
       ++unknown;
   EXPECT_EQ(unknown, 1);
 }
+
+// The demo plan keeps the sex of a choice as the data model does: "m", "w"
+// or nothing, never Zenrol's numbers.
+TEST(DemoSchool, ChoiceRowsKeepTheSexAsMOrW) {
+  const School& s = Tiny();
+  const std::vector<Table> plan = PlanningTables(s);
+  const Table& wahlen = Planned(plan, u"KursWahlen");
+  ASSERT_FALSE(wahlen.rows.empty());
+  std::set<QString> gesehen;
+  for (size_t r = 0; r < wahlen.rows.size(); ++r) {
+    const QString g = Str(wahlen.at(r, u"Geschlecht"));
+    EXPECT_TRUE(g == u"m" || g == u"w" || g.isEmpty()) << g.toStdString();
+    gesehen.insert(g);
+  }
+  EXPECT_TRUE(gesehen.count(QStringLiteral("m")) && gesehen.count(QStringLiteral("w")));
+}

@@ -151,6 +151,31 @@ TEST_F(SchuelerLeistungsdatenTest, ReportGradesSubjectListsAndLevels) {
   EXPECT_TRUE(n[0].Zuweisung.isEmpty());
 }
 
+// Remarks and level assignments in tables with only the columns the
+// magnifier reads (no ID): every section is read, the remarks are found,
+// and nothing is reported.
+TEST_F(SchuelerLeistungsdatenTest, RemarksAndAssignmentsWithoutAnIdColumn) {
+  con().execute("DROP TABLE SchuelerLD_PSFachBem");
+  con().execute("DROP TABLE SchuelerZuweisungen");
+  con().execute("CREATE TABLE SchuelerLD_PSFachBem (Abschnitt_ID INTEGER, ASV TEXT, LELS TEXT)");
+  con().execute("CREATE TABLE SchuelerZuweisungen (Abschnitt_ID INTEGER, Fach_ID INTEGER, Kursart VARCHAR(5))");
+  const int la1 = Abschnitt(700001, 2025, 1);
+  const int la2 = Abschnitt(700002, 2025, 2);
+  const int la3 = Abschnitt(700003, 2026, 1);
+  Note(la2, 802, "3", "BBB");
+  con().execute("INSERT INTO SchuelerLD_PSFachBem (Abschnitt_ID, ASV, LELS) VALUES (?, ?, NULL)",
+                {la1, QStringLiteral("{\\rtf1\\ansi Arbeitet gut mit.\\par}")});
+  con().execute("INSERT INTO SchuelerZuweisungen (Abschnitt_ID, Fach_ID, Kursart) VALUES (?, 802, 'E')", {la2});
+  kibtest::DialogScript keine;
+  tSchuelerLeistungsdaten ld;
+  GetSchuelerLeistungsdaten(kSID, false, ld);
+  EXPECT_TRUE(keine.shown().isEmpty());
+  ASSERT_EQ(ld.AnzahlLA, 3);
+  EXPECT_EQ(ld.LD[0].AuSBem, S("Arbeitet gut mit."));
+  EXPECT_EQ(ld.LD[1].Noten[0].Zuweisung, "E");
+  EXPECT_EQ(ld.LD[2].LAID, la3);
+}
+
 TEST_F(SchuelerLeistungsdatenTest, SubjectListMatchesWholeItems) {
   struct Fall {
     const char* liste;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "core/store/RecordMapping.h"
+
 namespace kib::demoschool {
 
 namespace {
@@ -14,6 +16,13 @@ using Row = std::vector<Value>;
 
 qint64 Int(const Value& v) { return std::holds_alternative<qint64>(v) ? std::get<qint64>(v) : 0; }
 QString Str(const Value& v) { return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString(); }
+
+// Course choices keep the sex as "m" / "w" (Zenrol's 3 / 4 converted as
+// every other writer does); no sex stays empty.
+Value KurswahlGeschlecht(const Value& zenrol) {
+  if (IsNull(zenrol)) return Value();
+  return Value(Geschlecht2MW(QString::number(Int(zenrol))));
+}
 
 class Source {
  public:
@@ -474,9 +483,9 @@ std::vector<Table> PlanningTables(const School& school, int choiceRounds) {
           note = Value(++graded % 25 == 3 ? (g->second.startsWith(u'2') ? QStringLiteral("3") : QStringLiteral("2"))
                                           : g->second);
         t.rows.push_back({Value(id), Value(w.pupilId), s.at(r, u"Klasse"), s.at(r, u"Name"), s.at(r, u"Vorname"),
-                          Value(QString::number(Int(s.at(r, u"Geschlecht")))), s.at(r, u"Geburtsdatum"),
-                          s.at(r, u"ASDJahrgang"), idValue(wish[0]), idValue(wish[1]), idValue(wish[2]), idValue(zw),
-                          note, Value(k == kurse.end() ? QStringLiteral("#") : k->second.art),
+                          KurswahlGeschlecht(s.at(r, u"Geschlecht")), s.at(r, u"Geburtsdatum"), s.at(r, u"ASDJahrgang"),
+                          idValue(wish[0]), idValue(wish[1]), idValue(wish[2]), idValue(zw), note,
+                          Value(k == kurse.end() ? QStringLiteral("#") : k->second.art),
                           Value(k == kurse.end() ? QStringLiteral("#") : k->second.fach),
                           Value(id % 40 == 0 ? QStringLiteral("+") : QStringLiteral("-")),
                           Value(QStringLiteral("2025-01-20 08:00:00"))});

@@ -473,7 +473,7 @@ class Builder {
   QStringList egSubjects_;
   std::map<qint64, size_t> assignedElective_;  // pupil id -> course index
 
-  qint64 nextKurs_ = 1, nextLA_ = 1, nextLD_ = 1, nextBem_ = 1, nextZuw_ = 1, nextPupil_ = 1;
+  qint64 nextKurs_ = 1, nextLA_ = 1, nextLD_ = 1, nextPupil_ = 1;
 };
 
 Table& Builder::table(const QString& name) {
@@ -1142,9 +1142,9 @@ void Builder::sections() {
                                        u"AufZeugnis"_s,
                                        u"VorherAbgeschl"_s,
                                        u"Sortierung"_s});
-  define(u"SchuelerLD_PSFachBem"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"ASV"_s, u"LELS"_s});
-  define(u"SchuelerZuweisungen"_s, {u"ID"_s, u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"Fach_ID"_s, u"Kursart"_s,
-                                    u"KursartAllg"_s, u"ASDJahrgang"_s});
+  define(u"SchuelerLD_PSFachBem"_s, {u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"ASV"_s, u"LELS"_s});
+  define(u"SchuelerZuweisungen"_s,
+         {u"SchulnrEigner"_s, u"Abschnitt_ID"_s, u"Fach_ID"_s, u"Kursart"_s, u"KursartAllg"_s, u"ASDJahrgang"_s});
 
   Rng rng(rng_.next());
   // Planned sizes and wishes of the electives. Capacity (the sum of the
@@ -1278,7 +1278,7 @@ void Builder::sections() {
                                              grade >= 9 && yearEnd ? T(Grade(rng).left(1)) : N});
       if (rng.chance(40))
         add(u"SchuelerLD_PSFachBem"_s,
-            {I(nextBem_++), I(own_), I(la),
+            {I(own_), I(la),
              T(Rtf(rng.chance(50) ? u"Sie/Er arbeitet zuverlässig und hilfsbereit mit."_s
                                   : u"Das Arbeits- und Sozialverhalten entspricht den Erwartungen."_s)),
              rng.chance(50) ? T(Rtf(u"Die Lernentwicklung ist erfreulich; Übungen zur Rechtschreibung "
@@ -1348,8 +1348,7 @@ void Builder::sections() {
         for (const QString& subj : {u"M"_s, u"E"_s}) {
           const auto lv = levels.find(subj);
           const QString level = lv != levels.end() ? lv->second : (rng.chance(45) ? u"E"_s : u"G"_s);
-          add(u"SchuelerZuweisungen"_s,
-              {I(nextZuw_++), I(own_), I(la), I(subjectId(subj)), T(level), T(level), T(asd(grade))});
+          add(u"SchuelerZuweisungen"_s, {I(own_), I(la), I(subjectId(subj)), T(level), T(level), T(asd(grade))});
         }
       // The first section of the next school year, as Zenrol's change of
       // school year leaves it: promoted pupils in their next class, the
@@ -1703,8 +1702,8 @@ void Builder::secondSchool() {
                                         T(u"-"),
                                         I(10)});
     if (i == 0) {
-      add(u"SchuelerLD_PSFachBem"_s, {I(nextBem_++), I(o), I(la), T(Rtf(u"Zweite Schule."_s)), N});
-      add(u"SchuelerZuweisungen"_s, {I(nextZuw_++), I(o), I(la), I(fm), T(u"G"), T(u"G"), T(u"05")});
+      add(u"SchuelerLD_PSFachBem"_s, {I(o), I(la), T(Rtf(u"Zweite Schule."_s)), N});
+      add(u"SchuelerZuweisungen"_s, {I(o), I(la), I(fm), T(u"G"), T(u"G"), T(u"05")});
     }
   }
 }

@@ -285,9 +285,11 @@ TUebersicht UebersichtTabelle(const tSchuelerLeistungsdaten& ld, QChar stufe, co
   u.Perioden = int(spalten.size());
   u.Grid.rows = QList<QList<kib::GridCell>>(nZeilen, QList<kib::GridCell>(nSpalten));
   auto set = [&u](int c, int r, const QString& text) { u.Grid.rows[r][c].text = text; };
-  const int jahrgang = ld.ASDJahrgang.toInt();
+  // An upper-level year group ("EF", "Q1" ...) reads as no number, yet lies
+  // above year 8.
+  const bool ueber8 = IsJahrgangSII(ld.ASDJahrgang) || ld.ASDJahrgang.toInt() > 8;
   QString fehl = QStringLiteral("Fehl.");
-  if (!s2 && jahrgang > 8 && IsSchulformMitDifferenzierung()) fehl += QStringLiteral(" / Prog.");
+  if (!s2 && ueber8 && IsSchulformMitDifferenzierung()) fehl += QStringLiteral(" / Prog.");
   set(0, 0, QStringLiteral("Sj./Abschnitt"));
   set(0, 1, s2 ? QStringLiteral("Jg./KL.") : QStringLiteral("Klasse/KL."));
   set(0, 2, fehl);

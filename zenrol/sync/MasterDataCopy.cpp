@@ -4,8 +4,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <optional>
 
+#include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
+#include "core/planning/UserYearPeriod.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
 #include "core/store/DBErrorReport.h"
@@ -181,8 +184,9 @@ bool InListe(const QString& name, const QStringList& liste) {
   return false;
 }
 
-// Reads the Zenrol rows of one table into the planning table; the emptying
-// and the filling share one transaction.
+// Reads the Zenrol rows of one table into the planning table. The emptying
+// and the filling share one savepoint inside the copy's transaction: a
+// table that fails keeps its old rows.
 bool KopiereTabelle(TDMKib& dm, tKibDat& state, const TZiel& ziel, const kib::SqlRows& rows,
                     const QHash<int, QString>& jahrgangASD) {
   if (!InListe(ziel.tabelle, dm.slKibanoTabellen)) return false;
@@ -210,16 +214,17 @@ bool KopiereTabelle(TDMKib& dm, tKibDat& state, const TZiel& ziel, const kib::Sq
     for (auto it = state.dicZenrolLADaten.cbegin(); it != state.dicZenrolLADaten.cend(); ++it)
       if (!la.contains(it->Schueler_ID)) la.insert(it->Schueler_ID, &*it);
 
+  // The planning file keeps its own school year and section: the period
+  // it is open for, or what its school row held.
   QVariant schuljahr, abschnitt;
-  try {
-    db.begin();
-  } catch (const std::exception& e) {
-    ShowDBError(QString::fromUtf8("Stammdatenabgleich: Fehler beim Löschen / Öffnen der Tabelle: ") + ziel.tabelle, e);
-    return false;
+  if (IsLernabschnittGueltig(state.SchulDaten)) {
+    schuljahr = state.SchulDaten.Schuljahr;
+    abschnitt = state.SchulDaten.Abschnitt;
   }
+  std::optional<kib::SqlTransaction> tx;
   try {
-    if (schule) {
-      // The planning file keeps its own school year and section.
+    tx.emplace(db);
+    if (schule && schuljahr.isNull()) {
       const kib::SqlRows alt = db.query(QStringLiteral("SELECT Schuljahr, SchuljahrAbschnitt FROM ") + tab);
       if (!alt.isEmpty()) {
         schuljahr = alt.rows[0][0];
@@ -228,10 +233,7 @@ bool KopiereTabelle(TDMKib& dm, tKibDat& state, const TZiel& ziel, const kib::Sq
     }
     db.execute(QStringLiteral("DELETE FROM ") + tab);
   } catch (const std::exception& e) {
-    try {
-      db.rollback();
-    } catch (...) {
-    }
+    tx.reset();
     ShowDBError(QString::fromUtf8("Stammdatenabgleich: Fehler beim Löschen / Öffnen der Tabelle: ") + ziel.tabelle, e);
     return false;
   }
@@ -274,12 +276,9 @@ bool KopiereTabelle(TDMKib& dm, tKibDat& state, const TZiel& ziel, const kib::Sq
       }
       ins.execute();
     }
-    db.commit();
+    tx->commit();
   } catch (const std::exception& e) {
-    try {
-      db.rollback();
-    } catch (...) {
-    }
+    tx.reset();
     ShowDBError(QStringLiteral("Stammdatenabgleich: Tabelle ") + ziel.tabelle + QStringLiteral(": Fehler beim Abgleich"),
                 e);
     return false;
@@ -346,6 +345,13 @@ bool StammdatenUnvollstaendig(TDMKib& dm, const tKibDat& state) {
 }
 
 bool Stammdatenabgleichen(TDMKib& dm, tKibDat& state, IKibProgress* fenster) {
+  // A planning-mode file holds next year's pupils and classes; this year's
+  // master data would bring leavers back and pupils into their old classes.
+  if (state.SchulDaten.PlanungsModus) {
+    ShowTaskMessage(QString::fromUtf8("Im Planungsmodus ist der Stammdatenabgleich nicht verfügbar!"), mtInformation,
+                    mbOK);
+    return false;
+  }
   if (!IsZenrolDBConnected() || !dm.conKib.isOpen()) return false;
   TKibWarten warten;
   StartProgress(fenster, 10, QStringLiteral("Stammdatenabgleich - Bitte warten ..."));
@@ -361,30 +367,53 @@ bool Stammdatenabgleichen(TDMKib& dm, tKibDat& state, IKibProgress* fenster) {
       for (const QVariantList& r : q.rows().rows) jahrgangASD.insert(r[0].toInt(), r[1].toString());
   }
 
+  // One unit: a crash leaves all old or all new tables. The protocol
+  // names only tables that were stored.
+  kib::SqlDb& db = dm.conKib;
   bool alle = true;
-  for (const TZiel& ziel : Ziele()) {
-    if (ziel.tabelle == QLatin1String("Schueler")) GetDicZenrolLADaten(state);
-    TZenrolQuery q(TZenrolQuery::Target::Zenrol, zcKeyset, false);
-    const int n = OpenQryZenrolStammdaten(ziel.schluessel, QStringLiteral("*"), q);
-    if (ziel.tabelle != QLatin1String("EigeneSchule") || n > 0) AdvanceProgress(fenster, ziel.tabelle);
-    if (n <= 0) {
-      // An empty read never wipes a table.
-      alle = false;
-      continue;
+  bool gespeichert = false;
+  bool gemeldet = false;
+  QStringList protokoll;
+  try {
+    kib::SqlTransaction gesamt(db);
+    for (const TZiel& ziel : Ziele()) {
+      if (ziel.tabelle == QLatin1String("Schueler")) GetDicZenrolLADaten(state);
+      TZenrolQuery q(TZenrolQuery::Target::Zenrol, zcKeyset, false);
+      const int n = OpenQryZenrolStammdaten(ziel.schluessel, QStringLiteral("*"), q);
+      if (ziel.tabelle != QLatin1String("EigeneSchule") || n > 0) AdvanceProgress(fenster, ziel.tabelle);
+      if (n <= 0) {
+        // An empty read never wipes a table.
+        alle = false;
+        continue;
+      }
+      if (!KopiereTabelle(dm, state, ziel, q.rows(), jahrgangASD)) {
+        alle = false;
+        // The database ended the transaction itself (full disk, I/O):
+        // everything before is gone, nothing more is written.
+        if (!db.inTransaction()) break;
+        continue;
+      }
+      protokoll << ziel.protokoll;
     }
-    if (!KopiereTabelle(dm, state, ziel, q.rows(), jahrgangASD)) {
-      alle = false;
-      continue;
+    if (db.inTransaction()) {
+      gesamt.commit();
+      gespeichert = true;
     }
-    AddProtokollEintrag(ziel.protokoll);
+  } catch (const std::exception& e) {
+    ShowDBError(QStringLiteral("Stammdatenabgleich: Fehler beim Abgleich"), e);
+    gemeldet = true;
   }
   StoppProgress(fenster);
+  if (!gespeichert) {
+    if (!gemeldet) ShowTaskMessage(QStringLiteral("Stammdatenabgleich: nichts gespeichert"), mtError, mbOK);
+    return false;
+  }
+  for (const QString& zeile : protokoll) AddProtokollEintrag(zeile);
   if (alle) {
-    const tZenroldaten eigene = state.SchulDaten;
-    state.SchulDaten = state.ZenrolDaten;
-    state.SchulDaten.Schuljahr = eigene.Schuljahr;
-    state.SchulDaten.Abschnitt = eigene.Abschnitt;
-    state.SchulDaten.PlanungsModus = eigene.PlanungsModus;
+    // The planning side as the file now holds it (its own period and
+    // planning mode kept), and the pupils the checks that follow work on.
+    dm.GetDBKibEigeneSchule(state);
+    dm.GetDicSchueler();
   }
   return alle;
 }

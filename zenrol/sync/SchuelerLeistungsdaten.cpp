@@ -43,8 +43,9 @@ QString ZuweisungFuerFach(const QStringList& slZuweisungen, int fachID) {
 bool GetLernAbschnittZuweisungen(int laID, QStringList& slZuweisungen) {
   slZuweisungen.clear();
   auto q = CreateZenrolQuery(zcForwardOnly, true);
+  // The table has no ID of its own: read in the order Zenrol gives.
   if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("SchuelerZuweisungen"),
-                     QStringLiteral("WHERE Abschnitt_ID = ?"), QStringLiteral("ORDER BY ID"), *q, true, {laID}))
+                     QStringLiteral("WHERE Abschnitt_ID = ?"), QString(), *q, true, {laID}))
     return false;
   for (int i = 0; i < q->recordCount(); ++i) {
     const TZenrolRow r(q->rows(), i);
@@ -94,8 +95,9 @@ bool GetLernAbschnittASVAUEBem(int laID, QString& ASVBem, QString& AUEBem) {
   ASVBem.clear();
   AUEBem.clear();
   auto q = CreateZenrolQuery(zcForwardOnly);
+  // No ID column here either; the first row of the section counts.
   if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("SchuelerLD_PSFachBem"),
-                     QStringLiteral("WHERE Abschnitt_ID = ?"), QStringLiteral("ORDER BY ID"), *q, true, {laID}))
+                     QStringLiteral("WHERE Abschnitt_ID = ?"), QString(), *q, true, {laID}))
     return false;
   if (q->isEmpty()) return true;
   const TZenrolRow r(q->rows(), 0);

@@ -12,6 +12,7 @@
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolReaders.h"
+#include "zenrol/sync/ZenrolKurse.h"
 
 namespace {
 
@@ -150,6 +151,11 @@ bool InsertZenrolLeistungsdaten(tKibDat& state, const QMap<int, TZenrolKursWahl>
   if (dic.isEmpty()) return false;
   kib::ZenrolConnection* con = conZenrol();
   if (!con || !con->isOpen()) return false;
+  // The owner of the rows is the active access's, as the course writers
+  // take it; the planning file's school record may belong to no owner yet.
+  qint64 eigner = 0;
+  if (!ZenrolSchulnrEignerFuerSchreiben(eigner)) return false;
+  const QVariant eignerWert = eigner > 0 ? QVariant(eigner) : QVariant();
   const bool autoInc = state.ZenrolLDIDIsAutoInc;
   qint64 zaehler = -1;
   if (!autoInc) {
@@ -187,9 +193,9 @@ bool InsertZenrolLeistungsdaten(tKibDat& state, const QMap<int, TZenrolKursWahl>
       continue;
     }
     QString cols = spalten;
-    QVariantList params{w.Abschnitt_ID, kurs.Fach_ID,  kurs.LehrerKrz,          kurs.WochenStd,
-                        kurs.ID,        w.KursartAllg, w.KursartAllg,           Sortierung(kurs.Sortierung),
-                        0,              state.SchulDaten.SchulNrEigner, Flag(w.AufZeugnis)};
+    QVariantList params{w.Abschnitt_ID, kurs.Fach_ID,  kurs.LehrerKrz, kurs.WochenStd,
+                        kurs.ID,        w.KursartAllg, w.KursartAllg,  Sortierung(kurs.Sortierung),
+                        0,              eignerWert,    Flag(w.AufZeugnis)};
     if (!w.Note.isEmpty()) {
       cols += QStringLiteral(", NotenKrz");
       params << w.Note;

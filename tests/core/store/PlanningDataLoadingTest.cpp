@@ -173,15 +173,15 @@ TEST_F(DMKibLadenTest, DemoSchoolFillsEveryContainer) {
   EXPECT_TRUE(std::is_sorted(KibDat.lstKursWahlen.cbegin(), KibDat.lstKursWahlen.cend(),
                              [](const auto& a, const auto& b) { return KibDat.cmpKursWahl.Compare(a, b) < 0; }));
 
-  // Field by field: the pupil dictionary has "m"/"w", the choices keep the
-  // table's "3"/"4"; the class knows its year group's statistics code.
+  // Field by field: the pupil dictionary and the choices have "m"/"w"; the
+  // class knows its year group's statistics code.
   for (const tSchueler& s : KibDat.dicSchueler) {
     EXPECT_TRUE(s.Geschlecht == "m" || s.Geschlecht == "w") << s.Geschlecht.toStdString();
     EXPECT_EQ(s.VorNachName, s.Nachname + ", " + s.Vorname);
     EXPECT_EQ(s.Status, 2);
   }
   const TKursWahl& kw = KibDat.lstKursWahlen.first();
-  EXPECT_TRUE(kw.Schueler.Geschlecht == "3" || kw.Schueler.Geschlecht == "4");
+  EXPECT_TRUE(kw.Schueler.Geschlecht == "m" || kw.Schueler.Geschlecht == "w");
   EXPECT_TRUE(KibDat.dicSchueler.contains(kw.Schueler.ID));
   EXPECT_EQ(kw.Schueler.Klasse, KibDat.dicSchueler.value(kw.Schueler.ID).Klasse);
   EXPECT_GT(kw.Wuensche.W1, 0);

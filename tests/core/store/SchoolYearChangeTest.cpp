@@ -142,14 +142,19 @@ class Schuljahreswechsel : public ::testing::Test {
 TEST_F(Schuljahreswechsel, EveryRuleOfBothTablesIsAppliedAndProtocolled) {
   TNeuaufnahmenLeser leser = [](QMap<int, tZenrolSchueler>& dic) {
     dic.insert(1, Neu(1, "Abel", "Doppelt"));  // the ID exists
+    dic.insert(2, Neu(2, "Berg", "Ben"));      // deleted in step 1
     dic.insert(20, Neu(20, "Neu", "Nora"));
+    tZenrolSchueler ohne = Neu(21, "Ohne", "Angabe");
+    ohne.Geschlecht = -1;  // NULL in Zenrol
+    dic.insert(21, ohne);
     return true;
   };
-  kibtest::DialogScript dialoge({mrOk, mrNo});
+  // No error: pupils the file holds are no new pupils.
+  kibtest::DialogScript dialoge({mrNo});
   ASSERT_TRUE(DBKibSchuljahrWechseln(dm, file, leser, &progress));
   EXPECT_EQ(dialoge.remaining(), 0);
-  ASSERT_EQ(dialoge.shown().size(), 2);
-  EXPECT_EQ(dialoge.shown()[1].instruction, "Prognose Lernabschnitt einrichten");
+  ASSERT_EQ(dialoge.shown().size(), 1);
+  EXPECT_EQ(dialoge.shown()[0].instruction, "Prognose Lernabschnitt einrichten");
   EXPECT_FALSE(dm.conKib.isOpen());
 
   const QStringList p = Protokoll();
@@ -180,7 +185,9 @@ TEST_F(Schuljahreswechsel, EveryRuleOfBothTablesIsAppliedAndProtocolled) {
            "Fortschreibung    : Komplett: Ku-K (K, WP, KU, KUN)",
            "4. Schritt: Neuaufnahmen importieren",
            "Neuaufnahme Schülerdaten: Neu, Nora (5a, 03.03.2016)",
-           "Fehler: Neuaufnahme von Schülerdaten: Fehler beim Einfügen: Abel, Doppelt (5a, 03.03.2016)",
+           "Neuaufnahme übersprungen, Schüler bereits übernommen: Abel, Doppelt (5a, 03.03.2016)",
+           "Neuaufnahme übersprungen, Schüler bereits übernommen: Berg, Ben (5a, 03.03.2016)",
+           "Neuaufnahme Schülerdaten: Ohne, Angabe (5a, 03.03.2016)",
            "5. Schritt: Tabelle Klassen fortschreiben",
            "Klasse: 6a: Klassenleitung -> AAA, BBB",
            "Klasse: 7a: Klassenleitung -> CCC, DDD",
@@ -193,7 +200,11 @@ TEST_F(Schuljahreswechsel, EveryRuleOfBothTablesIsAppliedAndProtocolled) {
   EXPECT_TRUE(progress.starts.contains(U("8 Schuljahreswechsel: Schüler in Folgeklasse übertragen ...")));
   EXPECT_TRUE(progress.starts.contains(U("5 Schuljahreswechsel: Kurse fortschreiben ...")));
 
-  EXPECT_EQ(Frage("SELECT group_concat(ID) FROM (SELECT ID FROM Schueler ORDER BY ID)"), "1,3,4,5,20");
+  EXPECT_FALSE(p.join('\n').contains("Fehler"));
+  EXPECT_EQ(Frage("SELECT group_concat(ID) FROM (SELECT ID FROM Schueler ORDER BY ID)"), "1,3,4,5,20,21");
+  // The sex as the master-data copy stores it: the number, NULL for none.
+  EXPECT_EQ(Frage("SELECT Geschlecht FROM Schueler WHERE ID = 20"), "4");
+  EXPECT_EQ(Frage("SELECT typeof(Geschlecht) FROM Schueler WHERE ID = 21"), "null");
   EXPECT_EQ(Frage("SELECT Klasse || '|' || ASDJahrgang || '|' || Jahrgang || '|' || Geschlecht FROM Schueler "
                   "WHERE ID = 3"),
             "6a|06|2|4");
@@ -264,6 +275,35 @@ TEST(SchuljahreswechselRegeln, CourseKindsDecideMembersDeletionAndYearGroups) {
     EXPECT_EQ(k.Loeschen, f.loeschen);
     EXPECT_EQ(k.Hochschreiben, f.hoch);
   }
+}
+
+// The database ends the transaction of step 4 itself (here a trigger, as a
+// full disk would): the step stops, keeps none of its pupils and says so;
+// no pupil is written outside the transaction.
+TEST_F(Schuljahreswechsel, NewPupilsStopWhenTheDatabaseEndedTheTransaction) {
+  {
+    kib::SqlDb db;
+    db.open(file);
+    db.exec(
+        "CREATE TRIGGER voll BEFORE INSERT ON Schueler WHEN NEW.ID = 21 "
+        "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END;");
+  }
+  TNeuaufnahmenLeser leser = [](QMap<int, tZenrolSchueler>& dic) {
+    dic.insert(20, Neu(20, "Neu", "Nora"));
+    dic.insert(21, Neu(21, "Voll", "Vera"));
+    dic.insert(22, Neu(22, "Nach", "Nils"));
+    return true;
+  };
+  kibtest::DialogScript dialoge({mrOk, mrNo});
+  EXPECT_TRUE(DBKibSchuljahrWechseln(dm, file, leser, nullptr));
+  ASSERT_EQ(dialoge.shown().size(), 2);
+  EXPECT_EQ(dialoge.shown()[0].instruction, U("Neuaufnahme von Schülerdaten: Fehler beim Einfügen"));
+  const QString p = Protokoll().join('\n');
+  EXPECT_TRUE(p.contains(U("Fehler: Neuaufnahme von Schülerdaten: Fehler beim Einfügen: nichts gespeichert")));
+  EXPECT_FALSE(p.contains(U("Neuaufnahme Schülerdaten:")));
+  EXPECT_EQ(Frage("SELECT count(*) FROM Schueler WHERE ID >= 20"), "0");
+  // The step after still ran.
+  EXPECT_TRUE(p.contains(U("Klasse: 6a: Klassenleitung -> AAA, BBB")));
 }
 
 }  // namespace

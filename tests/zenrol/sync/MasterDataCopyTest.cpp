@@ -3,10 +3,16 @@
 // column rules, and a table that fails or has no rows.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
+
+#include <csignal>
 
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
@@ -188,6 +194,86 @@ TEST_F(Stammdatenkopie, AMissingPlanningTableIsReportedWhenCounting) {
   EXPECT_TRUE(StammdatenUnvollstaendig(dm, KibDat));
   ASSERT_EQ(fehler.shown().size(), 1);
   EXPECT_EQ(fehler.shown()[0].instruction, "Fehler beim Zugriff auf die Tabelle: Schueler");
+}
+
+// A planning file without its period in the school row (made from the
+// template) gets the period it is open for, and the pupils' next classes
+// of that period.
+TEST_F(Stammdatenkopie, ASchoolRowWithoutPeriodGetsTheOpenPeriod) {
+  dm.conKib.exec("DELETE FROM EigeneSchule");
+  KibDat.SchulDaten.Schuljahr = kSchuljahr;
+  KibDat.SchulDaten.Abschnitt = kAbschnitt;
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(Stammdatenabgleichen(dm, KibDat, nullptr));
+  EXPECT_EQ(dm.conKib.scalar("SELECT Schuljahr || '/' || SchuljahrAbschnitt FROM EigeneSchule").toString(),
+            QString::number(kSchuljahr) + "/" + QString::number(kAbschnitt));
+  EXPECT_EQ(KibDat.SchulDaten.Schuljahr, kSchuljahr);
+  EXPECT_EQ(KibDat.SchulDaten.Abschnitt, kAbschnitt);
+  EXPECT_GT(Anzahl("SELECT count(*) FROM Schueler WHERE LA_Folgeklasse IS NOT NULL"), 0);
+}
+
+// In planning mode the copy refuses and changes nothing; outside it, the
+// pupils in memory are those of the copy, for the check that follows.
+TEST_F(Stammdatenkopie, PlanningModeRefusesAndACopyReloadsThePupils) {
+  dm.conKib.exec("INSERT INTO Schueler (ID, Klasse, Nachname) VALUES (999999, '9z', 'Alt')");
+  ASSERT_TRUE(dm.GetDicSchueler());
+  ASSERT_EQ(KibDat.dicSchueler.size(), 1);
+  KibDat.SchulDaten.PlanungsModus = true;
+  {
+    kibtest::DialogScript hinweis({mrOk});
+    EXPECT_FALSE(Stammdatenabgleichen(dm, KibDat, nullptr));
+    ASSERT_EQ(hinweis.shown().size(), 1);
+    EXPECT_EQ(hinweis.shown()[0].instruction + hinweis.shown()[0].content,
+              S("Im Planungsmodus ist der Stammdatenabgleich nicht verfügbar!"));
+    EXPECT_EQ(Anzahl("SELECT count(*) FROM Schueler"), 1);
+  }
+  KibDat.SchulDaten.PlanungsModus = false;
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(Stammdatenabgleichen(dm, KibDat, nullptr));
+  EXPECT_EQ(KibDat.dicSchueler.size(), Anzahl("SELECT count(*) FROM Schueler"));
+  EXPECT_FALSE(KibDat.dicSchueler.contains(999999));
+}
+
+// Ends the process hard (kill -9) when the copy reaches the named table.
+class AbbruchBeiTabelle : public IKibProgress {
+ public:
+  explicit AbbruchBeiTabelle(QString tabelle) : m_tabelle(std::move(tabelle)) {}
+  void StartProgress__(int, const QString&) override {}
+  void AdvanceProgress__(const QString& detail) override {
+    if (detail == m_tabelle) ::kill(::getpid(), SIGKILL);
+  }
+  void StoppProgress__() override {}
+
+ private:
+  QString m_tabelle;
+};
+
+// The copy is one unit: killed halfway, every table keeps its old rows.
+TEST_F(Stammdatenkopie, AKilledCopyLeavesAllOldTables) {
+  dm.conKib.exec(
+      "INSERT INTO Lehrer (ID, Kuerzel) VALUES (1, 'ALT');"
+      "INSERT INTO Faecher (ID, FachKrz) VALUES (1, 'ALT');"
+      "INSERT INTO Schueler (ID, Klasse, Nachname) VALUES (999999, '9z', 'Alt');");
+  const QString datei = tmp.filePath("plan.DB3");
+  dm.CloseDBKib();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    kibtest::DialogScript keine;
+    dm.conKib.open(datei);
+    dm.slKibanoTabellen = dm.conKib.tableNames();
+    AbbruchBeiTabelle abbruch("Schueler");
+    Stammdatenabgleichen(dm, KibDat, &abbruch);
+    ::_exit(0);  // never reached when the kill came
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  dm.conKib.open(datei);
+  EXPECT_EQ(dm.conKib.scalar("SELECT group_concat(Kuerzel) FROM Lehrer").toString(), "ALT");
+  EXPECT_EQ(dm.conKib.scalar("SELECT group_concat(FachKrz) FROM Faecher").toString(), "ALT");
+  EXPECT_EQ(dm.conKib.scalar("SELECT group_concat(ID) FROM Schueler").toString(), "999999");
+  EXPECT_EQ(dm.conKib.scalar("SELECT SchulNr FROM EigeneSchule").toString(), "1");
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ class ZenrolMitgliedschaften : public ZenrolDemoTest {
     KibDat.SchulDaten = tZenroldaten{};
     KibDat.SchulDaten.Schuljahr = kSchuljahr;
     KibDat.SchulDaten.Abschnitt = kAbschnitt;
-    KibDat.SchulDaten.SchulNrEigner = int(kSchulnrEigner);
+    // The owner comes from the configured access; a planning file made
+    // from the template has none yet.
+    KibDat.SchulDaten.SchulNrEigner = -1;
+    ZenrolZugriffAktiv.SchulNrEigner = QString::number(kSchulnrEigner);
     KibDat.KursProfil = TKursProfil{};
     KibDat.KursProfil.KursArten = "alle";
     KibDat.KursProfil.ASDJahrgaenge = "alle";
