@@ -548,8 +548,6 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   beende();
 }
 
-// The demo started up to the loaded main window, the window active so that
-// its keys reach their actions.
 
 class DemoAdminStart : public DemoStart {
  protected:
