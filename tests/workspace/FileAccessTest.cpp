@@ -33,6 +33,7 @@
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "workspace/MainWindow.h"
+#include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/dialogs/SchuelerLupe.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
@@ -158,7 +159,7 @@ TEST_F(FileAccess, EveryFileAndFolderTheProgramWritesFollowsTheRule) {
 
   {
     AnswerNo antworten;
-    fKib->InternerDatenabgleich();
+    InternerDatenabgleich(StandardStartDienste(), *fKib);
   }
   ASSERT_TRUE(QFileInfo::exists(KibDat.ProtPath + "KursWahlenAbgleich.Txt"));
 
