@@ -50,14 +50,14 @@
 #include "workspace/StartDecisions.h"
 #include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
-#include "workspace/actions/KursWahlAktionen.h"
+#include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/actions/MagnifierActions.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
-#include "workspace/dialogs/SchuelerLupe.h"
-#include "workspace/grids/KursUebersicht.h"
-#include "workspace/grids/KursWahlenGrid.h"
+#include "workspace/dialogs/PupilMagnifier.h"
+#include "workspace/grids/CourseOverview.h"
+#include "workspace/grids/CourseChoiceGrid.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 TfKib* fKib = nullptr;

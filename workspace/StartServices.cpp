@@ -13,7 +13,7 @@
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/gui/LoginDialogs.h"
-#include "zenrol/gui/ZenrolZugriffDialog.h"
+#include "zenrol/gui/ZenrolAccessDialog.h"
 #include "zenrol/sync/MasterDataCopy.h"
 #include "zenrol/sync/ZenrolSchoolYearChange.h"
 

@@ -3,7 +3,7 @@
 // the offer to open the protocol afterwards. The run itself is plain logic
 // (KursOptimierungAusfuehren).
 
-#include "optimisation/KursOptimierung.h"
+#include "optimisation/CourseOptimisation.h"
 
 // Nothing while a bulk operation runs; asks "Optimierung der Kurswahlen?",
 // runs, and offers to open the protocol in the browser.

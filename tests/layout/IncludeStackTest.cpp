@@ -270,7 +270,7 @@ TEST(IncludeStack, UpwardIncludesAreFound) {
       {"ui/PickDialogs.cpp", "workspace/MainWindow.h", false},
       {"zenrol/ZenrolLogin.cpp", "zenrol/gui/LoginDialog.h", false},
       {"zenrol/gui/LoginDialog.cpp", "zenrol/ZenrolLogin.h", true},
-      {"zenrol/ZenrolLogin.cpp", "optimisation/KursOptimierung.h", false},
+      {"zenrol/ZenrolLogin.cpp", "optimisation/CourseOptimisation.h", false},
       {"platform/SqlDb.cpp", "core/state/KibDat.h", false},
       {"core/state/KibDat.h", "tests/support/TestEnv.h", false},
   };

@@ -25,7 +25,7 @@
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
 #include "core/store/SchoolYearChange.h"
-#include "optimisation/KursOptimierung.h"
+#include "optimisation/CourseOptimisation.h"
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
@@ -34,7 +34,7 @@
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "workspace/MainWindow.h"
 #include "workspace/actions/ZenrolAccessActions.h"
-#include "workspace/dialogs/SchuelerLupe.h"
+#include "workspace/dialogs/PupilMagnifier.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 

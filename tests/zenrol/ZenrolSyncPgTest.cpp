@@ -14,8 +14,8 @@
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
-#include "zenrol/sync/SchuelerLeistungsdaten.h"
-#include "zenrol/sync/ZenrolKurse.h"
+#include "zenrol/sync/PupilPerformanceData.h"
+#include "zenrol/sync/ZenrolCourses.h"
 
 using namespace zenroltest;
 using kib::demoschool::kSchulnrEigner;

@@ -5,7 +5,7 @@
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
-#include "workspace/dialogs/SchuelerLupe.h"
+#include "workspace/dialogs/PupilMagnifier.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,7 @@
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolReaders.h"
-#include "zenrol/sync/ZenrolKurse.h"
+#include "zenrol/sync/ZenrolCourses.h"
 
 namespace {
 

@@ -1,0 +1,184 @@
+// Group actions and the pupil-course matrix on the large demo school (about
+// 1,500 pupils, 60 courses), course profile with every kind and year group:
+//
+//   BM_GruppenProzessZW2W1  "Alle Zuweisungen als Erstwünsche speichern" as
+//                           the main window runs it (row walk under the busy
+//                           flag in one transaction, then the full recount
+//                           of the course overview). Before each pass the
+//                           first wishes are put back, so every pass changes
+//                           the rows whose assignment differs.
+//   BM_MatrixAufbauen       the matrix model from the course-choice query:
+//                           every profile pupil by every visible course
+//   BM_MatrixFenster        the same inside the window with its grid
+//   BM_SpeicherPlan         the save plan of the matrix after 500 changed
+//                           cells (the plan only, nothing written)
+//
+// The argument is the number of course-choice rows per pupil (1 as
+// generated, 3 about 4,500 rows).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "bench/BenchMain.h"
+#include "bench/BenchPlanning.h"
+#include "core/base/Messages.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/CourseCounters.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "platform/Dataset.h"
+#include "tools/demoschool/DemoPlanning.h"
+#include "tools/demoschool/DemoSchoolWriters.h"
+#include "workspace/actions/CourseChoiceActions.h"
+#include "workspace/dialogs/PupilCourseMatrix.h"
+
+namespace ds = kib::demoschool;
+
+namespace {
+
+struct Fixture {
+  explicit Fixture(int runden) {
+    const QString file = SchreibeGrossePlanung(dir, runden);
+    if (!dm.OpenDBKib(file)) Abbruch("open failed");
+    // Most choices get an assignment other than their first wish, and the
+    // first wishes are kept aside to be put back before each pass.
+    dm.conKib.execute(QStringLiteral("UPDATE KursWahlen SET ZW = W2 WHERE W2 > 0"));
+    dm.conKib.execute(QStringLiteral("CREATE TABLE BenchW1 AS SELECT ID, W1 FROM KursWahlen"));
+  }
+
+  void Aktivieren() {
+    DMKib = &dm;
+    ProfilAlle();
+    KibDat.ProtPath = dir.filePath("Prot") + '/';
+    KibDat.ProtDatei = QStringLiteral("Prot.html");
+    KibDat.Protokollieren = true;
+    KibDat.IgnoreFix = false;
+    KibDat.Parameter.GruppenProzesseBestaetigen = false;
+    if (!dm.GetDicListen()) Abbruch("load failed");
+    if (!dm.qryKursWahlen.isActive() &&
+        !dm.OpenQryKib(QStringLiteral("SELECT * FROM KursWahlen"), {}, QStringLiteral("ORDER BY ID"), dm.qryKursWahlen))
+      Abbruch("query failed");
+    if (!ZaehleKursSummen(false, QString())) Abbruch("recount failed");
+  }
+
+  QTemporaryDir dir;
+  TDMKib dm;
+};
+
+Fixture& Shared(int runden) {
+  static std::map<int, std::unique_ptr<Fixture>> fixtures;
+  auto& f = fixtures[runden];
+  if (!f) f = std::make_unique<Fixture>(runden);
+  f->Aktivieren();
+  return *f;
+}
+
+void BM_GruppenProzessZW2W1(benchmark::State& state) {
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  TKibMainOhneFenster main;
+  TKibMainRegistration reg(&main);
+  TKursWahlAktionen akt(f.dm, f.dm.qryKursWahlen);
+  int geaendert = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.dm.conKib.execute(
+        QStringLiteral("UPDATE KursWahlen SET W1 = (SELECT W1 FROM BenchW1 WHERE BenchW1.ID = KursWahlen.ID)"));
+    f.dm.qryKursWahlen.refresh();
+    geaendert = f.dm.conKib
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KursWahlen WHERE ZW > 0 AND IFNULL(W1, 0) <> ZW AND "
+                                           "IFNULL(Fixiert, '-') <> '+'"))
+                    .toInt();
+    state.ResumeTiming();
+    if (!akt.GruppenProzess(TGruppenProzessArt::AlleZuweisungenAlsErstwuensche)) state.SkipWithError("failed");
+  }
+  if (f.dm.conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM KursWahlen WHERE ZW > 0 AND IFNULL(W1, 0) <> ZW AND "
+                                        "IFNULL(Fixiert, '-') <> '+'"))
+          .toInt() != 0)
+    state.SkipWithError("rows left unchanged");
+  state.counters["Kurswahlen"] = f.dm.qryKursWahlen.recordCount();
+  state.counters["geaendert"] = geaendert;
+}
+BENCHMARK(BM_GruppenProzessZW2W1)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+QList<tKursDaten> Kursspalten() {
+  const QChar bak = KibDat.KursDatenCompareID;
+  KibDat.KursDatenCompareID = u'K';
+  FillLstKursDaten(true, true, true);
+  KibDat.KursDatenCompareID = bak;
+  return KibDat.lstKursDaten;
+}
+
+void BM_MatrixAufbauen(benchmark::State& state) {
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  const QList<tKursDaten> kurse = Kursspalten();
+  TSchuelerKurseModell m;
+  for (auto _ : state) {
+    m.Aufbauen(kurse, f.dm.qryKursWahlen);
+    benchmark::DoNotOptimize(m.Zeilen.size());
+  }
+  state.counters["Schueler"] = m.Zeilen.size();
+  state.counters["Kurse"] = m.Spalten.size();
+}
+BENCHMARK(BM_MatrixAufbauen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixFenster(benchmark::State& state) {
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  int zeilen = 0;
+  for (auto _ : state) {
+    TFSchuelerKurse w(f.dm.qryKursWahlen);
+    zeilen = w.Modell().Zeilen.size();
+  }
+  state.counters["Schueler"] = zeilen;
+}
+BENCHMARK(BM_MatrixFenster)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SpeicherPlan(benchmark::State& state) {
+  Fixture& f = Shared(1);
+  TSchuelerKurseModell m;
+  m.Aufbauen(Kursspalten(), f.dm.qryKursWahlen);
+  // 500 changed cells: every third row loses its first mark, and new marks
+  // go into free cells of non-DK columns until 500 cells have changed.
+  int geaendert = 0;
+  for (int r = 0; r < m.Zeilen.size() && geaendert < 500; r += 3) {
+    for (int c = 0; c < m.Spalten.size() && geaendert < 500; ++c) {
+      if (m.Zeilen[r].Zellen[c].IstMarkiert()) {
+        m.Entfernen(r, c);
+        ++geaendert;
+        break;
+      }
+    }
+    for (int c = 0; c < m.Spalten.size() && geaendert < 500; ++c)
+      if (!m.Spalten[c].DK && !m.Zeilen[r].Zellen[c].IstMarkiert() && m.Zeilen[r].Zellen[c].LadeID < 0) {
+        m.Zuweisen(r, c, QStringLiteral("X"), false);
+        ++geaendert;
+        break;
+      }
+  }
+  const QList<TSKZeile> zeilen = m.Zeilen;
+  int aufrufe = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.Zeilen = zeilen;
+    m.Zeilen.detach();
+    for (TSKZeile& z : m.Zeilen) z.Zellen.detach();
+    state.ResumeTiming();
+    aufrufe = 0;
+    for (const QList<TSKAufruf>& z : m.SpeicherPlan()) aufrufe += z.size();
+  }
+  state.counters["Zellen"] = geaendert;
+  state.counters["Aufrufe"] = aufrufe;
+}
+BENCHMARK(BM_SpeicherPlan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKibBenchmarks<QApplication>(argc, argv); }

@@ -1,0 +1,557 @@
+// The record and group actions of the course-choice grid, driven the way
+// the main window drives them: on its course-choice query over the small
+// planning file, with real counters (a full recount is the reference) and
+// scripted answers to every question.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QObject>
+
+#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
+#include "core/store/CourseCounters.h"
+#include "core/store/RecordMapping.h"
+#include "optimisation/gui/ClassWishWindow.h"
+#include "platform/Dataset.h"
+#include "tests/core/store/CoursePlanFixture.h"
+#include "tests/support/DialogScript.h"
+#include "ui/ChooserWindow.h"
+#include "workspace/actions/CourseChoiceActions.h"
+
+using namespace kurstest;
+
+namespace {
+
+// Every counter of every course as text, to compare booked with recounted.
+QString Zaehler() {
+  QStringList out;
+  for (auto it = KibDat.dicKursDaten.constBegin(); it != KibDat.dicKursDaten.constEnd(); ++it) {
+    const tKursSummen& s = it->Summen;
+    out << QStringLiteral("%1:%2/%3/%4/%5").arg(it.key()).arg(s.W1).arg(s.W2).arg(s.W3).arg(s.ZW);
+  }
+  return out.join(' ');
+}
+
+QString Neugezaehlt() {
+  ZaehleKursSummen(false, QString());
+  return Zaehler();
+}
+
+// Ticks the chooser rows whose ID column holds one of `ids`, then OK.
+class RowChoice {
+ public:
+  explicit RowChoice(QList<int> ids) {
+    m_previous = SetAuswahlAusfuehrer([ids](TFAusWahl& w) {
+      for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
+        if (ids.contains(w.Tabelle().Zelle(r, 11).trimmed().toInt())) w.SetMarkiert(r, true);
+      w.AuswahlUebernehmen();
+    });
+  }
+  ~RowChoice() { SetAuswahlAusfuehrer(std::move(m_previous)); }
+
+ private:
+  TAuswahlAusfuehrer m_previous;
+};
+
+class Aktionen : public KursPlan {
+ protected:
+  void SetUp() override {
+    KursPlan::SetUp();
+    KibDat.Parameter.GruppenProzesseBestaetigen = true;
+    Oeffne();
+  }
+  void TearDown() override {
+    KibDat.Parameter = tParameter();
+    KibDat.BenutzerDaten = tBenutzerdaten();
+    KursPlan::TearDown();
+  }
+  void Oeffne() {
+    ASSERT_TRUE(dm.OpenQryKib("SELECT * FROM KursWahlen", {}, "ORDER BY ID", q()));
+    ASSERT_TRUE(ZaehleKursSummen(false, QString()));
+  }
+  kib::Dataset& q() { return dm.qryKursWahlen; }
+  void Gehe(int id) { ASSERT_TRUE(q().locate("ID", id)); }
+
+  // Counters that follow bookings and recounts like the main window's.
+  TKibMainOhneFenster zaehler;
+  TKibMainRegistration zaehlerRegistration{&zaehler};
+  TKursWahlAktionen akt{dm, dm.qryKursWahlen};
+};
+
+}  // namespace
+
+TEST(KursWahlenAuswahl, MembershipIsByWholeID) {
+  const struct {
+    const char* auswahl;
+    int id;
+    bool drin;
+  } cases[] = {{"11;", 1, false}, {"11;", 11, true},   {"1;11;", 1, true}, {"21;3;", 1, false},
+               {"", 1, false},    {" 7 ;8;", 7, true}, {"7", 7, true},     {"x;7;", 7, true}};
+  for (const auto& c : cases) EXPECT_EQ(IstInKursWahlenAuswahl(c.auswahl, c.id), c.drin) << c.auswahl << " / " << c.id;
+}
+
+TEST_F(Aktionen, AssignmentsBecomeFirstWishesOnlyWhereTheyDiffer) {
+  db().exec("UPDATE KursWahlen SET ZW = 3 WHERE ID = 1");  // W1 1, ZW 3
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  const QString zeile4 = Wahl(4);  // W1 4, no assignment
+  kibtest::DialogScript script({mrYes});
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleZuweisungenAlsErstwuensche));
+
+  EXPECT_EQ(Wahl(1), "3|3||3|WP|F") << "the row is completed like the rules would";
+  EXPECT_EQ(Wahl(4), zeile4);
+  EXPECT_EQ(Wahl(2), "3||||WP|F");
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_EQ(Protokoll().last(), U("Alle Zuweisungen als Erstwünsche gespeichert."));
+  EXPECT_FALSE(GruppenProzessAktiv());
+  const QString gebucht = Zaehler();
+  EXPECT_EQ(gebucht, Neugezaehlt());
+}
+
+TEST_F(Aktionen, DeletingOneRowAsksWithAbbrechenAsDefault) {
+  for (int antwort : {mrCancel, mrOk}) {
+    Gehe(1);
+    kibtest::DialogScript script({antwort});
+    EXPECT_EQ(akt.Loeschen(true), antwort == mrOk);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, U("Datensatz löschen?"));
+    EXPECT_EQ(script.shown()[0].defaultResult, mrCancel);
+    EXPECT_EQ(IDs("KursWahlen"), antwort == mrOk ? "2,3,4,5" : "1,2,3,4,5");
+  }
+}
+
+TEST_F(Aktionen, DeletingChosenRowsLeavesTheFixedOneWithoutAskingPerRow) {
+  const int vorher = KibDat.dicKursDaten.value(1).Summen.W1;
+  RowChoice wahl({1, 2});  // row 2 is fixed
+  kibtest::DialogScript script({mrYes});
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleDatensaetzeLoeschen));
+
+  EXPECT_EQ(IDs("KursWahlen"), "2,3,4,5");
+  EXPECT_EQ(script.shown().size(), 1) << "only the confirmation";
+  EXPECT_EQ(script.shown()[0].defaultResult, mrNo) << "a hasty Enter deletes nothing";
+  EXPECT_EQ(KibDat.dicKursDaten.value(1).Summen.W1, vorher - 1);
+  EXPECT_EQ(akt.sKurswahlenAuswahl, "1;2;");
+  EXPECT_EQ(Protokoll().last(), U("Alle Datensätze gelöscht."));
+}
+
+TEST_F(Aktionen, DeclinedConfirmationChangesNothing) {
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrNo});
+  EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+}
+
+TEST_F(Aktionen, WishAssignmentSkipsRowsWithoutThatWish) {
+  // Rows 3 and 5 have no second wish, row 2 is fixed (one fixed message).
+  kibtest::DialogScript script({mrYes, mrOk});
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleZweitwuenscheZuweisen));
+  EXPECT_EQ(Wahl(1), "1|3||3|WP|F");
+  EXPECT_EQ(Wahl(4), "4|1||1|WP|BI");
+  EXPECT_EQ(Wahl(5), "|||5|WP|BI");
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, FirstWishAssignmentWithoutFirstWishDoesNothing) {
+  Gehe(5);  // no first wish
+  const QString vorher = Dump("KursWahlen");
+  EXPECT_FALSE(akt.WunschZuweisen(1));
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  EXPECT_TRUE(Protokoll().isEmpty());
+}
+
+TEST_F(Aktionen, SingleWishAssignmentWritesItsProtocolLine) {
+  Gehe(4);
+  EXPECT_TRUE(akt.WunschZuweisen(2));
+  EXPECT_EQ(Wahl(4), "4|1||1|WP|BI");
+  EXPECT_EQ(Protokoll().last(), U("Kurswunsch zuordnen (W2): 6b, Klein, Tom [E-LK, Bio-1, , Bio-1]"));
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, FixedRowRefusesSingleChangesWithTheMessage) {
+  Gehe(2);
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrOk, mrOk});
+  EXPECT_FALSE(akt.WunschZuweisen(1));
+  EXPECT_FALSE(akt.WuenscheLoeschen());
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  ASSERT_EQ(script.shown().size(), 2);
+  EXPECT_EQ(script.shown()[0].instruction, U("Kurswahl ist fixiert - Änderungen nicht möglich!"));
+}
+
+TEST_F(Aktionen, FixingTogglesAndProtocols) {
+  Gehe(2);
+  EXPECT_TRUE(akt.KursWahlFixieren());
+  EXPECT_EQ(Wert("SELECT Fixiert FROM KursWahlen WHERE ID = 2").toString(), "-");
+  EXPECT_TRUE(Protokoll().last().startsWith(U("Kurswahl fixieren/defixieren: 5a, Schmidt, Lea")));
+  EXPECT_TRUE(akt.KursWahlFixieren());
+  EXPECT_EQ(Wert("SELECT Fixiert FROM KursWahlen WHERE ID = 2").toString(), "+");
+}
+
+TEST_F(Aktionen, DuplicatedEntryHasNoAssignmentAndCountersMatchARecount) {
+  Gehe(1);
+  EXPECT_TRUE(akt.EintragVerdoppeln());
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID FROM KursWahlen WHERE ID = 6").toInt(), 100);
+  EXPECT_EQ(Wahl(6), "1|3|||WP|BI");
+  EXPECT_EQ(q().value("ID").toInt(), 6) << "the new record is current";
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, OverviewAssignmentKeepsExistingAssignmentsWhenNotOverwriting) {
+  // Course 3 as second wish of three pupils, one of them assigned to 4.
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 1;"
+      "UPDATE KursWahlen SET W2 = 3 WHERE ID = 4;"
+      "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, ASDJahrgang, W1, W2, ZW, KursArt, Fixiert) "
+      " VALUES (6, 104, '7c', 'Neu', 'Nina', '07', 1, 3, 4, 'LK', '-')");
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  kibtest::DialogScript script({mrYes, mrNo, mrOk});
+
+  akt.KurswuenscheZuweisen(U("2. W."), 3, 3);
+
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_TRUE(script.shown()[0].instruction.startsWith(U("Sollen alle 3 Schüler mit dem\r\rZweitwunsch F-1")));
+  EXPECT_EQ(script.shown()[1].instruction, U("Bestehende Zuweisungen überschreiben?"));
+  EXPECT_EQ(script.shown()[2].instruction, U("Es wurden <2> Zuweisungen durchgeführt"));
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 6").toInt(), 4);
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 1").toInt(), 3);
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 4").toInt(), 3);
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(Aktionen, OverviewAssignmentNeedsAWishColumnAndAWish) {
+  const struct {
+    const char* kopf;
+    int anzahl;
+    const char* meldung;
+  } cases[] = {
+      {"Kurs-Bez.", 1, "Zum Zuweisen müssen Sie die Spalte"},
+      {"3. W.", 0, "Es gibt keine Schüler mit dem\r\rDrittwunsch F-1"},
+  };
+  for (const auto& c : cases) {
+    kibtest::DialogScript script({mrOk});
+    const QString vorher = Dump("KursWahlen");
+    akt.KurswuenscheZuweisen(U(c.kopf), 3, c.anzahl);
+    ASSERT_EQ(script.shown().size(), 1) << c.kopf;
+    EXPECT_TRUE(script.shown()[0].instruction.startsWith(U(c.meldung))) << script.shown()[0].instruction.toStdString();
+    EXPECT_EQ(Dump("KursWahlen"), vorher);
+  }
+}
+
+TEST_F(Aktionen, DeletingAllGradesNeedsTheRightAlsoThroughTheShortcut) {
+  db().exec("UPDATE KursWahlen SET Note = '2' WHERE ID = 1");
+  q().refresh();
+  QObject owner;
+  const QList<QAction*> aktionen = akt.ErzeugeAktionen(&owner);
+  QAction* noten = nullptr;
+  for (QAction* a : aktionen)
+    if (a->objectName() == "Action_NotenAlleLoeschen") noten = a;
+  ASSERT_NE(noten, nullptr);
+  EXPECT_EQ(noten->shortcut(), QKeySequence("Ctrl+Alt+N"));
+  kibtest::DialogScript script({mrOk});
+
+  noten->trigger();
+
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, U("Unzureichende Rechte!"));
+  EXPECT_EQ(Wert("SELECT Note FROM KursWahlen WHERE ID = 1").toString(), "2");
+}
+
+TEST_F(Aktionen, AProcessEndedByAnErrorKeepsItsWorkAndReleasesTheBusyFlag) {
+  // A trigger refuses the update of row 4: rows before it stay changed.
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 3;"
+      "CREATE TRIGGER stopp BEFORE UPDATE ON KursWahlen WHEN OLD.ID = 4 BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});  // confirmation, fixed row 2, the error
+
+  EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  EXPECT_FALSE(GruppenProzessAktiv());
+  EXPECT_FALSE(KibDat.IgnoreFix);
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 3").toInt(), 2);
+  EXPECT_EQ(Wert("SELECT IFNULL(ZW, 0) FROM KursWahlen WHERE ID = 4").toInt(), 0);
+  EXPECT_EQ(q().state(), kib::Dataset::dsBrowse);
+  EXPECT_EQ(Zaehler(), Neugezaehlt()) << "the closing recount ran";
+  EXPECT_NE(Protokoll().value(Protokoll().size() - 1), U("Alle Erstwünsche zugewiesen."));
+}
+
+// The database ends the transaction by itself (as on a full disk): nothing
+// of the process is stored, the message says so, the grid shows the file
+// again and the protocol holds no line of a change that is gone.
+TEST_F(Aktionen, AProcessWhoseTransactionTheDatabaseEndedSavesNothing) {
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 3;"
+      "CREATE TRIGGER voll BEFORE UPDATE ON KursWahlen WHEN OLD.ID = 4 BEGIN SELECT RAISE(ROLLBACK, 'voll'); END");
+  q().refresh();
+  ZaehleKursSummen(false, QString());
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});  // confirmation, fixed row 2, the error
+
+  EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_TRUE(script.shown()[2].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[2].instruction.toStdString();
+  Gehe(3);
+  EXPECT_EQ(GetKibFeldInt(q(), "ZW", 0), 0) << "the grid shows what the file holds";
+  EXPECT_FALSE(GruppenProzessAktiv());
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+  for (const QString& zeile : Protokoll())
+    EXPECT_FALSE(zeile.startsWith(U("Kurswunsch zuordnen"))) << zeile.toStdString();
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_TRUE(Protokoll().last().contains(U("nichts gespeichert"))) << Protokoll().last().toStdString();
+}
+
+// A process changes and stamps only the rows it changes.
+TEST_F(Aktionen, WishAssignmentStampsOnlyTheRowsItChanges) {
+  db().exec(
+      "UPDATE KursWahlen SET ZW = NULL WHERE ID = 4;"
+      "UPDATE KursWahlen SET \"Update\" = '2020-01-01 00:00:00'");
+  q().refresh();
+  kibtest::DialogScript script({mrYes, mrOk});  // confirmation, fixed row 2
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  // Row 1 and 3 held their first wish as assignment already.
+  EXPECT_EQ(Wert("SELECT group_concat(ID) FROM KursWahlen WHERE \"Update\" <> '2020-01-01 00:00:00'").toString(), "4");
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 4").toInt(), 4);
+}
+
+// Another program changed the file after the grid was loaded: the process
+// walks the rows as they are now, not as the grid last showed them.
+TEST_F(Aktionen, AProcessWalksWhatAnotherProgramStoredMeanwhile) {
+  db().exec("UPDATE KursWahlen SET ZW = NULL");
+  q().refresh();
+  const QString file = db().fileName();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      kib::SqlDb other;
+      other.open(file);
+      other.execute("UPDATE KursWahlen SET W1 = 5 WHERE ID IN (1, 4)");
+    } catch (...) {
+      rc = 1;
+    }
+    ::_exit(rc);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  Gehe(1);
+  ASSERT_EQ(GetKibFeldInt(q(), "W1", 0), 1) << "the grid still shows the old wish";
+  kibtest::DialogScript script({mrYes, mrOk});  // confirmation, fixed row 2
+
+  EXPECT_TRUE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
+
+  EXPECT_EQ(Wert("SELECT group_concat(ID || ':' || W1 || ':' || IFNULL(ZW, 0)) FROM KursWahlen WHERE ID IN (1, 4)")
+                .toString(),
+            "1:5:5,4:5:5");
+  Gehe(4);
+  EXPECT_EQ(GetKibFeldInt(q(), "W1", 0), 5) << "the grid shows the other program's change";
+}
+
+// --- class wishes ------------------------------------------------------------------
+
+class KlassenAktionen : public Aktionen {
+ protected:
+  void SetUp() override {
+    Aktionen::SetUp();
+    KibDat.KursProfil.WunschModus = true;
+    bak = LookupLader();
+    TLookupLader l = bak;
+    l.KlassenBelegungLaden = [this](const QString& k) { return dm.GetlstKlassenBelegung(k); };
+    SetLookupLader(l);
+  }
+  void TearDown() override {
+    SetLookupLader(bak);
+    Aktionen::TearDown();
+  }
+  TLookupLader bak;
+};
+
+TEST_F(KlassenAktionen, CancelAtTheLastQuestionLeavesTableAndCounters) {
+  const QString tabelle = Dump("KursWahlen");
+  const QString zaehlerVorher = Zaehler();
+  kibtest::DialogScript script({mrCancel});
+  EXPECT_FALSE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                           [](const QString&) {
+                                             for (TKursWahl& kw : KibDat.dicKlassenWuensche) kw.Wuensche.W3 = 5;
+                                             return true;
+                                           }));
+  EXPECT_EQ(script.shown()[0].instruction, U("Auch Schüler ohne Wünsche speichern?"));
+  EXPECT_EQ(Dump("KursWahlen"), tabelle);
+  EXPECT_EQ(Zaehler(), zaehlerVorher);
+}
+
+TEST_F(KlassenAktionen, WriteBackReplacesTheHandedRowsWhateverTheGridFilter) {
+  // The grid shows only row 3 of class 6b; rows 4 and 5 are hidden.
+  q().setFilter([](const kib::DatasetRecord& r) { return r.value("ID").toInt() != 4 && r.value("ID").toInt() != 5; });
+  QString klasse;
+  kibtest::DialogScript script({mrNo});
+  EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                          [&](const QString& k) {
+                                            klasse = k;
+                                            EXPECT_EQ(KibDat.dicKlassenWuensche.size(), 3);
+                                            return true;  // saved unchanged
+                                          }));
+  EXPECT_EQ(klasse, "6b");
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Klasse = '6b'").toInt(), 3);
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Schueler_ID = 102 AND ZW = 5").toInt(), 1);
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Klasse <> '6b'").toInt(), 2);
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+TEST_F(KlassenAktionen, EmptyEntriesAreStoredOnlyWhenAsked) {
+  db().exec("DELETE FROM KursWahlen WHERE Klasse = '7c'");
+  q().refresh();
+  for (const auto& [antwort, zeilen] : {std::pair{mrNo, 0}, std::pair{mrYes, 3}}) {
+    kibtest::DialogScript script({antwort});
+    EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("7c"); }, [](const QString&) { return true; }));
+    EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Klasse = '7c'").toInt(), zeilen);
+  }
+}
+
+// The write-back deletes and inserts: an error on the way takes everything
+// back, and the message says nothing was saved.
+TEST_F(KlassenAktionen, AFailedWriteBackLeavesTheClassAsItWas) {
+  db().exec("CREATE TRIGGER gesperrt BEFORE INSERT ON KursWahlen BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+  const QString vorher = Dump("KursWahlen");
+  kibtest::DialogScript script({mrNo, mrOk});
+  EXPECT_FALSE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                           [](const QString&) {
+                                             // Row 4 goes, a new row comes.
+                                             QMap<int, TKursWahl> neu;
+                                             for (TKursWahl kw : KibDat.dicKlassenWuensche) {
+                                               if (kw.ID == 4) {
+                                                 kw.ID = 0;
+                                                 kw.Wuensche.W1 = 3;
+                                               }
+                                               if (kw.ID == 3) kw.Wuensche.W2 = 1;
+                                               neu.insert(neu.size() + 1, kw);
+                                             }
+                                             KibDat.dicKlassenWuensche = neu;
+                                             return true;
+                                           }));
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  ASSERT_EQ(script.shown().size(), 2);
+  EXPECT_TRUE(script.shown()[1].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[1].instruction.toStdString();
+  for (const QString& zeile : Protokoll()) EXPECT_FALSE(zeile.contains(U("Özdemir"))) << zeile.toStdString();
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+// Saving through the real window changes only what the user changed: rows
+// left alone keep their ID, remark and change time.
+TEST_F(KlassenAktionen, SavingThroughTheWindowKeepsWhatItDidNotChange) {
+  db().exec("UPDATE KursWahlen SET Hinweise = 'Bem. ' || ID, \"Update\" = '2020-01-01 00:00:00'");
+  q().refresh();
+  auto speichern = [&](std::function<void(TFKursKlassenWuensche&)> bearbeiten) {
+    SetKlassenWuenscheAusfuehrer([bearbeiten](TFKursKlassenWuensche& w) {
+      if (bearbeiten) bearbeiten(w);
+      kibtest::DialogScript ja({mrYes});
+      w.Speichern();
+    });
+    kibtest::DialogScript script({mrNo});  // "Auch Schüler ohne Wünsche speichern?"
+    EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                            [](const QString& k) { return ShowKlassenWuenscheDialog(k); }));
+    SetKlassenWuenscheAusfuehrer(nullptr);
+  };
+  const QString vorher = Dump("KursWahlen");
+  speichern(nullptr);
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+
+  speichern([](TFKursKlassenWuensche& w) {
+    for (int r = 0; r < w.Modell().Zeilen.size(); ++r)
+      if (w.Modell().Zeilen[r].SchuelerID == 103) w.ZelleEingeben(r, 2, "F-1");
+  });
+  const QStringList alt = vorher.split('\n'), neu = Dump("KursWahlen").split('\n');
+  ASSERT_EQ(neu.size(), alt.size());
+  QStringList geaendert;
+  for (int i = 0; i < alt.size(); ++i)
+    if (alt[i] != neu[i]) geaendert << neu[i];
+  ASSERT_EQ(geaendert.size(), 1) << geaendert.join('\n').toStdString();
+  EXPECT_EQ(Wert("SELECT W3 || '/' || Hinweise FROM KursWahlen WHERE ID = 4").toString(), "3/Bem. 4");
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+// --- the matrix through the action -----------------------------------------------------
+
+TEST_F(Aktionen, MatrixAsksToClearAnActiveFilterFirst) {
+  int matrix = 0;
+  bool geloescht = false;
+  {
+    kibtest::DialogScript script({mrNo});
+    EXPECT_FALSE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; },
+                                           [&] {
+                                             ++matrix;
+                                             return true;
+                                           }));
+    EXPECT_EQ(script.shown()[0].instruction,
+              U("Für diesen Gruppenprozess muss der Filter deaktiviert werden.\r\rFilter deaktivieren?"));
+  }
+  EXPECT_EQ(matrix, 0);
+  kibtest::DialogScript script({mrYes});
+  EXPECT_TRUE(akt.SchuelerKurseZuweisen([] { return true; }, [&] { geloescht = true; },
+                                        [&] {
+                                          ++matrix;
+                                          return true;
+                                        }));
+  EXPECT_TRUE(geloescht);
+  EXPECT_EQ(matrix, 1);
+}
+
+TEST_F(Aktionen, DeletingChoicesIsForAdministratorsAndHonoursTheProfileChoice) {
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(akt.KurswahlenLoeschen());
+    EXPECT_EQ(script.shown()[0].instruction, U("Unzureichende Rechte!"));
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5");
+  KibDat.BenutzerDaten.B_InternAdmin = true;
+  SetProfil("LK", "alle");  // only row 4 fits
+  const struct {
+    int antwort;
+    const char* bleiben;
+  } cases[] = {{mrCustom + 2, "1,2,3,4,5"}, {mrCustom + 1, "1,2,3,5"}, {mrCustom, ""}};
+  for (const auto& c : cases) {
+    kibtest::DialogScript script({c.antwort});
+    akt.KurswahlenLoeschen();
+    EXPECT_EQ(IDs("KursWahlen"), c.bleiben) << c.antwort;
+    EXPECT_EQ(script.shown()[0].content, U("Welche Kurswahlen sollen gelöscht werden?"));
+    EXPECT_EQ(script.shown()[0].defaultResult, mrCustom + 2) << "the default is \"Abbrechen\"";
+  }
+}
+
+TEST_F(Aktionen, NewEntryTakesThePupilChosenFromTheProfile) {
+  SetProfil("alle", "07");  // only the pupils of year group 07 are offered
+  QStringList angeboten;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    EXPECT_EQ(w.windowTitle(), U("Schüler wählen"));
+    for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) {
+      angeboten << w.Tabelle().Zelle(r, 2);
+      if (w.Tabelle().Zelle(r, 7).trimmed() == "106") w.SetAktuelleZeile(r);
+    }
+    w.AuswahlUebernehmen();
+  });
+  EXPECT_TRUE(akt.Neuaufnahme());
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(angeboten, QStringList({"Berg", "Neu", "Neu"}));
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || '|' || Klasse || '|' || Geschlecht || '|' || KursArt FROM KursWahlen "
+                 "WHERE ID = 6")
+                .toString(),
+            "106|7c|m|#");
+  EXPECT_EQ(q().value("ID").toInt(), 6);
+}
