@@ -566,8 +566,9 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   {
     QFile f(SchuljahrWechselProtokollDatei());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString prot = QString::fromUtf8(f.readAll());
-    EXPECT_FALSE(prot.contains("Fehler")) << prot.toStdString();
+    QStringList fehler = QString::fromUtf8(f.readAll()).split('\n').filter("Fehler");
+    fehler.removeAll(">>> keine Fehler gefunden");
+    EXPECT_TRUE(fehler.isEmpty()) << fehler.join('\n').toStdString();
   }
   EXPECT_EQ(DMKib->conKib.scalar("SELECT Klasse FROM Schueler WHERE ID = ?1", {versetzt[0]}).toString(),
             versetzt[1].toString());
