@@ -51,19 +51,6 @@ class TProtokoll {
   QFile m_file;
 };
 
-// Commits what was done before a failure; the step's earlier rows stay.
-void SchliesseTransaktion(kib::SqlDb& db) {
-  if (db.transactionDepth() == 0) return;
-  try {
-    db.commit();
-  } catch (...) {
-    try {
-      db.rollback();
-    } catch (...) {
-    }
-  }
-}
-
 bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& entfernt) {
   prot.Schritt(QString::fromUtf8("1. Schritt: Schüler in Folgeklasse übertragen"));
   QHash<QString, tKlasse> klassen;
@@ -81,7 +68,8 @@ bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& en
         tab + QStringLiteral(" ORDER BY ID"));
     StartProgress(fenster, rows.size(), QString::fromUtf8("Schuljahreswechsel: Schüler in Folgeklasse übertragen ..."));
     gestartet = true;
-    db.begin();
+    // Each step keeps what it did before a failure.
+    kib::SqlTransaction tx(db, kib::SqlTransaction::KeepDone);
     kib::SqlStatement loesche = db.prepare(QStringLiteral("DELETE FROM ") + tab + QStringLiteral(" WHERE ID = ?1"));
     kib::SqlStatement wechsel = db.prepare(QStringLiteral("UPDATE ") + tab +
                                            QStringLiteral(" SET Klasse = ?1, ASDJahrgang = ?2, Jahrgang = ?3 "
@@ -95,7 +83,10 @@ bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& en
         loesche.reset();
         loesche.bind(1, r[0]);
         loesche.execute();
-        entfernt.insert(r[0].toInt());
+        // A pupil without any section data of the period (neither code nor
+        // next class) is next year's intake entered early: the new pupils
+        // take it again. Only leavers stay out.
+        if (!Text(r[6]).isEmpty() || !Text(r[7]).isEmpty()) entfernt.insert(r[0].toInt());
       } else if (f.Wechsel) {
         wechsel.reset();
         wechsel.bindText(1, f.KlasseNach);
@@ -106,9 +97,8 @@ bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& en
       }
       prot.Zeile(SchuelerFortschreibungZeile(f, Text(r[1]), nachname, vorname, Text(r[4]), Text(r[5])));
     }
-    db.commit();
+    tx.commit();
   } catch (const std::exception& e) {
-    SchliesseTransaktion(db);
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Schueler."), e);
     ok = false;
   }
@@ -167,7 +157,7 @@ bool Schritt3(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
 
     StartProgress(fenster, kurse.size(), QStringLiteral("Schuljahreswechsel: Kurse fortschreiben ..."));
     gestartet = true;
-    db.begin();
+    kib::SqlTransaction tx(db, kib::SqlTransaction::KeepDone);
     kib::SqlStatement loesche = db.prepare(QStringLiteral("DELETE FROM ") + tKurse + QStringLiteral(" WHERE ID = ?1"));
     kib::SqlStatement hoch =
         db.prepare(QStringLiteral("UPDATE ") + tKurse +
@@ -234,9 +224,8 @@ bool Schritt3(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
         schreibe.execute();
       }
     }
-    db.commit();
+    tx.commit();
   } catch (const std::exception& e) {
-    SchliesseTransaktion(db);
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurse."), e);
     ok = false;
   }
@@ -256,8 +245,8 @@ void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahm
     const QString fehler = QString::fromUtf8("Neuaufnahme von Schülerdaten: Fehler beim Einfügen");
     QStringList zeilen;
     try {
-      // Pupils the file holds, or that step 1 took out (leavers, pupils
-      // without a next class), are no new pupils.
+      // Pupils the file holds, or that step 1 took out as leavers, are no
+      // new pupils.
       QSet<int> bekannt = entfernt;
       for (const QVariantList& r : db.query(QStringLiteral("SELECT ID FROM ") + tab).rows) bekannt.insert(r[0].toInt());
       kib::SqlTransaction tx(db);
@@ -319,7 +308,7 @@ bool Schritt5(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, const QHash<Q
         db.query(QStringLiteral("SELECT ID, Klasse, VKlasse, Sichtbar FROM ") + tab + QStringLiteral(" ORDER BY ID"));
     StartProgress(fenster, rows.size(), QStringLiteral("Schuljahreswechsel: Klassentabelle fortschreiben ..."));
     gestartet = true;
-    db.begin();
+    kib::SqlTransaction tx(db, kib::SqlTransaction::KeepDone);
     kib::SqlStatement upd = db.prepare(QStringLiteral("UPDATE ") + tab +
                                        QStringLiteral(" SET KlassenlehrerKrz = ?1, StvKlassenlehrerKrz = ?2 "
                                                       "WHERE ID = ?3"));
@@ -339,9 +328,8 @@ bool Schritt5(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, const QHash<Q
       prot.Zeile(QStringLiteral("Klasse: ") + Text(r[1]) + QStringLiteral(": Klassenleitung -> ") + it->kl +
                  QStringLiteral(", ") + it->stv);
     }
-    db.commit();
+    tx.commit();
   } catch (const std::exception& e) {
-    SchliesseTransaktion(db);
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Klassen."), e);
     ok = false;
   }

@@ -541,6 +541,35 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   EXPECT_EQ(KibDat.KibDBDateiname, neu);
   EXPECT_FALSE(QFileInfo::exists(neu + ".wechsel"));
   EXPECT_TRUE(QFileInfo::exists(SchuljahrWechselProtokollDatei()));
+  // The intake (active, placed only in next year's first section) is in
+  // the new file in its fifth class, and no step reported an error.
+  QVariantList aufnahme;
+  {
+    kib::SqlDb z;
+    z.open(zenrol);
+    for (const QVariantList& r :
+         z.query("SELECT ID FROM Schueler S WHERE Status = 2 AND Geloescht = '-' AND SchulnrEigner = ?1 AND "
+                 "EXISTS (SELECT 1 FROM SchuelerLernabschnittsdaten L WHERE L.Schueler_ID = S.ID AND L.Jahr = ?2 "
+                 "AND L.Abschnitt = 1) AND NOT EXISTS (SELECT 1 FROM SchuelerLernabschnittsdaten L WHERE "
+                 "L.Schueler_ID = S.ID AND L.Jahr = ?3 AND L.Abschnitt = ?4)",
+                 {ds::kSchulnrEigner, ds::kSchuljahr + 1, ds::kSchuljahr, ds::kAbschnitt})
+             .rows)
+      aufnahme << r[0];
+  }
+  EXPECT_GT(aufnahme.size(), 0);
+  for (const QVariant& id : aufnahme)
+    EXPECT_EQ(
+        DMKib->conKib.scalar("SELECT ASDJahrgang || '/' || substr(Klasse, 1, 1) FROM Schueler WHERE ID = ?1", {id})
+            .toString(),
+        "05/5")
+        << id.toLongLong();
+  {
+    QFile f(SchuljahrWechselProtokollDatei());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList fehler = QString::fromUtf8(f.readAll()).split('\n').filter("Fehler");
+    fehler.removeAll(">>> keine Fehler gefunden");
+    EXPECT_TRUE(fehler.isEmpty()) << fehler.join('\n').toStdString();
+  }
   EXPECT_EQ(DMKib->conKib.scalar("SELECT Klasse FROM Schueler WHERE ID = ?1", {versetzt[0]}).toString(),
             versetzt[1].toString());
   EXPECT_EQ(DMKib->conKib.scalar("SELECT Schuljahr || '/' || SchuljahrAbschnitt FROM EigeneSchule").toString(),

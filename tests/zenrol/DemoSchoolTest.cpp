@@ -244,7 +244,8 @@ TEST(DemoSchool, ParsesSizes) {
 TEST(DemoSchool, TinySchoolHasItsSize) {
   const School& s = Tiny();
   const auto pupils = ActivePupils(s);
-  EXPECT_EQ(pupils.size(), 46u);  // 40 in years 5 and 6, six in the upper level
+  // 40 in years 5 and 6, six in the upper level, 20 of next year's intake
+  EXPECT_EQ(pupils.size(), 66u);
   std::set<QString> classes, years;
   for (size_t r : pupils) {
     classes.insert(Str(Tab(s, u"Schueler").at(r, u"Klasse")));
@@ -265,7 +266,7 @@ TEST(DemoSchool, LargeSchoolHasItsSizeAndIsReproducible) {
   const School s = Make("large");
   const Table& pupils = Tab(s, u"Schueler");
   const auto active = ActivePupils(s);
-  EXPECT_EQ(active.size(), 1506u);
+  EXPECT_EQ(active.size(), 1506u + 250u);  // this year's pupils, next year's intake
   std::map<qint64, QString> yearOf;
   std::set<QString> years;
   for (size_t r : active) {
@@ -729,8 +730,9 @@ TEST(DemoSchool, NextSchoolYearAndIntake) {
     if (!Own(s, pupils, r)) continue;
     const qint64 pid = Int(pupils.at(r, u"ID"));
     const auto n = next.find(pid);
-    if (Int(pupils.at(r, u"Status")) == 0 && n != next.end()) {
+    if (now.find(pid) == now.end() && n != next.end()) {
       ++intake;
+      EXPECT_EQ(Int(pupils.at(r, u"Status")), 2);
       EXPECT_EQ(sections[pid], 1);
       EXPECT_EQ(Str(la.at(n->second, u"ASDJahrgang")), u"05");
       EXPECT_TRUE(Str(la.at(n->second, u"Klasse")).startsWith(u'5'));

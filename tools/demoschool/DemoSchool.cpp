@@ -1503,8 +1503,9 @@ void Builder::upperLevel() {
   }
 }
 
-// The year-5 intake of the next school year: admitted (status 0), already
-// placed in next year's fifth classes, with the record of that section.
+// The year-5 intake of the next school year: active (status 2, as the
+// school-year change reads new pupils), already placed in next year's fifth
+// classes, with the record of that section only.
 void Builder::intake() {
   Rng rng(rng_.next());
   const int years = size_.lastYear - size_.firstYear + 1;
@@ -1517,7 +1518,7 @@ void Builder::intake() {
     add(u"Schueler"_s,
         {I(pid), I(own_), T(Guid(rng)), T(Pick(rng, kSurnames)), T(female ? Pick(rng, kGirls) : Pick(rng, kBoys)),
          I(female ? 4 : 3), T(Iso(kSchuljahr - 9, rng.range(1, 12), rng.range(1, 28))), T(Pick(rng, kTowns)), T(klasse),
-         I(yearId(5)), T(asd(5)), I(0), T(u"-"), T(u"-"), T(u"-"), T(u"G")});
+         I(yearId(5)), T(asd(5)), I(2), T(u"-"), T(u"-"), T(u"-"), T(u"G")});
     addNextYearSection(pid, own_, klasse, 5, subjectTeacher(5, letter, u"D"_s));
   }
 }

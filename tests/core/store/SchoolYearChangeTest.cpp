@@ -68,7 +68,7 @@ class Schuljahreswechsel : public ::testing::Test {
         "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, Jahrgang, "
         " Status, LA_VersetzungKrz, LA_Folgeklasse) VALUES "
         " (1, '7a', 'Abel', 'Anna', '4', '01.02.2010', '07', 3, 2, 'N', '8a'),"
-        " (2, '7b', 'Berg', 'Ben', '3', '03.03.2010', '07', 3, 2, NULL, NULL),"
+        " (2, '7b', 'Berg', 'Ben', '3', '03.03.2010', '07', 3, 2, 'V', NULL),"
         " (3, '5a', 'Dorn', 'Dana', '4', '04.04.2015', '05', 1, 2, '', '6a'),"
         " (4, '6a', 'Eck', 'Emil', '3', '05.05.2014', '06', 2, 2, 'FR', '7a'),"
         " (5, '6a', 'Fink', 'Fia', '4', '06.06.2014', '06', 2, 2, 'NP', '7a'),"
@@ -224,6 +224,54 @@ TEST_F(Schuljahreswechsel, EveryRuleOfBothTablesIsAppliedAndProtocolled) {
   EXPECT_EQ(Frage("SELECT group_concat(IFNULL(KlassenlehrerKrz, '-') || IFNULL(StvKlassenlehrerKrz, '-'), ' ') FROM "
                   "(SELECT * FROM Klassen ORDER BY ID)"),
             "AAABBB AAABBB CCCDDD FFFGGG -- HHH-");
+}
+
+// Step 1 removes every pupil without a next class; the new pupils take
+// again only those that held no section data of the period (the intake
+// entered early), never a leaver nor a pupil the file still holds.
+TEST_F(Schuljahreswechsel, NewPupilsTakeTheEarlyIntakeButNoLeaverNorAPupilTheFileHolds) {
+  {
+    kib::SqlDb db;
+    db.open(file);
+    db.exec(
+        "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, Jahrgang, Status, "
+        " LA_VersetzungKrz, LA_Folgeklasse) VALUES "
+        " (9, '5a', 'Jung', 'Jan', '3', '03.03.2016', '05', 1, 2, 'V', NULL),"
+        " (10, '5a', 'Kern', 'Kim', '4', '03.03.2016', '05', 1, 2, NULL, NULL);");
+  }
+  TNeuaufnahmenLeser leser = [](QMap<int, tZenrolSchueler>& dic) {
+    for (const tZenrolSchueler& s :
+         {Neu(3, "Dorn", "Dana"), Neu(9, "Jung", "Jan"), Neu(10, "Kern", "Kim"), Neu(20, "Neu", "Nora")})
+      dic.insert(s.ID, s);
+    return true;
+  };
+  kibtest::DialogScript dialoge({mrNo});
+  ASSERT_TRUE(DBKibSchuljahrWechseln(dm, file, leser, nullptr));
+  EXPECT_EQ(dialoge.remaining(), 0);
+  const QStringList p = Protokoll();
+  EXPECT_FALSE(p.join('\n').contains("Fehler"));
+  struct Fall {
+    int id;
+    const char* klasse;  // class and year group afterwards, empty: not in the file
+    const char* zeile;
+  } faelle[] = {
+      // A leaver of year 5 (section data, no next class).
+      {9, "", "Neuaufnahme übersprungen, Schüler bereits übernommen: Jung, Jan (5a, 03.03.2016)"},
+      // Moved on in step 1 and still in the file.
+      {3, "6a|06", "Neuaufnahme übersprungen, Schüler bereits übernommen: Dorn, Dana (5a, 03.03.2016)"},
+      // The intake the master-data copy had entered: removed, taken again.
+      {10, "5a|05", "Neuaufnahme Schülerdaten: Kern, Kim (5a, 03.03.2016)"},
+      {20, "5a|05", "Neuaufnahme Schülerdaten: Neu, Nora (5a, 03.03.2016)"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.id);
+    EXPECT_EQ(
+        Frage(
+            QString("SELECT IFNULL((SELECT Klasse || '|' || ASDJahrgang FROM Schueler WHERE ID = %1), '')").arg(f.id)),
+        U(f.klasse));
+    EXPECT_TRUE(p.contains(U(f.zeile))) << f.zeile;
+  }
+  EXPECT_TRUE(p.contains(U("Löschen: 5a -> ??: Folgeklasse nicht angegeben: Kern, Kim (03.03.2016, 4)")));
 }
 
 TEST_F(Schuljahreswechsel, WithoutZenrolTheOtherStepsRun) {
