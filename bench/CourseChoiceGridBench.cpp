@@ -31,8 +31,8 @@
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "ui/ChooserWindow.h"
-#include "workspace/grids/CourseOverview.h"
 #include "workspace/grids/CourseChoiceGrid.h"
+#include "workspace/grids/CourseOverview.h"
 
 namespace ds = kib::demoschool;
 

@@ -100,8 +100,9 @@ void BM_GruppenProzessZW2W1(benchmark::State& state) {
     state.ResumeTiming();
     if (!akt.GruppenProzess(TGruppenProzessArt::AlleZuweisungenAlsErstwuensche)) state.SkipWithError("failed");
   }
-  if (f.dm.conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM KursWahlen WHERE ZW > 0 AND IFNULL(W1, 0) <> ZW AND "
-                                        "IFNULL(Fixiert, '-') <> '+'"))
+  if (f.dm.conKib
+          .scalar(QStringLiteral("SELECT COUNT(*) FROM KursWahlen WHERE ZW > 0 AND IFNULL(W1, 0) <> ZW AND "
+                                 "IFNULL(Fixiert, '-') <> '+'"))
           .toInt() != 0)
     state.SkipWithError("rows left unchanged");
   state.counters["Kurswahlen"] = f.dm.qryKursWahlen.recordCount();

@@ -128,7 +128,7 @@ class KibGrid : public QWidget {
   void setColorCallback(GridColorCallback callback);
   void setStyleCallback(GridStyleCallback callback);
   void setHintCallback(GridHintCallback callback);
-  void refreshColors();                            // repaint after what the callbacks read has changed
+  void refreshColors();  // repaint after what the callbacks read has changed
   // An own alternate row colour in place of the program-wide one (see
   // SetDefaultAlternateRowColorSource); invalid = no alternating rows.
   void setAlternateRowColor(const QColor& color);

@@ -78,7 +78,7 @@ struct GridLook {
   bool ownAlternateColor = false;                  // false: the program-wide colour
   QColor alternateColor;                           // an own invalid colour = no alternating rows
   const QItemSelectionModel* selection = nullptr;  // the view's, for the focused cell
-  QString highlightText;  // search matches drawn in highlightColor
+  QString highlightText;                           // search matches drawn in highlightColor
   bool highlightCaseSensitive = false;
   bool highlightFromStart = false;
   QColor highlightColor = QColor(255, 255, 128);

@@ -28,8 +28,9 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QStr
                     mtError, mbOK);
     return false;
   }
-  ShowTaskMessage(titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format"),
-                  mtInformation, mbOK);
+  ShowTaskMessage(
+      titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format"),
+      mtInformation, mbOK);
   return true;
 }
 

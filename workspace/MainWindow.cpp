@@ -56,8 +56,8 @@
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/dialogs/PupilMagnifier.h"
-#include "workspace/grids/CourseOverview.h"
 #include "workspace/grids/CourseChoiceGrid.h"
+#include "workspace/grids/CourseOverview.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 TfKib* fKib = nullptr;

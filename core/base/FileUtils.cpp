@@ -310,7 +310,8 @@ bool IsFileLocked(const QString& file, const QString& title, bool show) {
 }
 
 void ShowFileInUse(const QString& file, const QString& title) {
-  ShowTaskDialog(title.isEmpty() ? QStringLiteral("Konflikt") : title, QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
+  ShowTaskDialog(title.isEmpty() ? QStringLiteral("Konflikt") : title,
+                 QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
                  QStringLiteral("Die Datei '") + file + QStringLiteral("' wird bereits verwendet!"), mtWarning, mbOK);
 }
 

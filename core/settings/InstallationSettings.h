@@ -10,17 +10,17 @@
 #include "core/state/KibDat.h"
 
 struct tKibConf {
-  QString DBPassword;       // password of every planning database
-  QString IniKey;           // key of the settings files and course profiles
-  QString TextKey;          // key of enciphered texts (teachers' credential columns)
-  QString UpdateKey;        // key of the update package
-  QString AccessPassword;   // password of Zenrol Access files
-  QString StartPasswort;    // first password of the administrator and internal users
-  QString ZenrolDir;        // Zenrol program folder (the registry stand-in may also hold it)
-  QString UpdateURL;        // address of the update information; empty = no update
-  QString UpdatePublicKey;  // Ed25519 public key (PEM) that update packages must be signed with
+  QString DBPassword;           // password of every planning database
+  QString IniKey;               // key of the settings files and course profiles
+  QString TextKey;              // key of enciphered texts (teachers' credential columns)
+  QString UpdateKey;            // key of the update package
+  QString AccessPassword;       // password of Zenrol Access files
+  QString StartPasswort;        // first password of the administrator and internal users
+  QString ZenrolDir;            // Zenrol program folder (the registry stand-in may also hold it)
+  QString UpdateURL;            // address of the update information; empty = no update
+  QString UpdatePublicKey;      // Ed25519 public key (PEM) that update packages must be signed with
   QString SqlServerOdbcDriver;  // unixODBC driver name for the SQL Server providers of data-link files
-  QString SourceFile;       // the file the values were read from, empty when none
+  QString SourceFile;           // the file the values were read from, empty when none
   // --- main window ---
   QString DBViewer;  // external database viewer offered by "Zeigen"; empty = none
 };

@@ -193,7 +193,7 @@ void TDMKib::qryKurseBeforeDelete(kib::Dataset& dataSet) {
   if (!benutzt) throw kib::DatasetAbort();
   if (!*benutzt) return;
   if (ShowDestructiveMessage(QString::fromUtf8("Kurs in Kurswahlen vorhanden!\n\nAus allen Kurswahlen löschen?"),
-                      mtInformation, mbYes | mbNo | mbCancel) != mrYes)
+                             mtInformation, mbYes | mbNo | mbCancel) != mrYes)
     throw kib::DatasetAbort();
   // Left open until the row is deleted (after delete commits it) or the
   // deletion failed (the delete-error step rolls it back), so the choices

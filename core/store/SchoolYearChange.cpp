@@ -62,10 +62,10 @@ bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& en
   bool ok = true;
   bool gestartet = false;
   try {
-    const kib::SqlRows rows = db.query(
-        QStringLiteral("SELECT ID, Klasse, Nachname, Vorname, Geburtsdatum, Geschlecht, LA_VersetzungKrz, "
-                       "LA_Folgeklasse FROM ") +
-        tab + QStringLiteral(" ORDER BY ID"));
+    const kib::SqlRows rows =
+        db.query(QStringLiteral("SELECT ID, Klasse, Nachname, Vorname, Geburtsdatum, Geschlecht, LA_VersetzungKrz, "
+                                "LA_Folgeklasse FROM ") +
+                 tab + QStringLiteral(" ORDER BY ID"));
     StartProgress(fenster, rows.size(), QString::fromUtf8("Schuljahreswechsel: Schüler in Folgeklasse übertragen ..."));
     gestartet = true;
     // Each step keeps what it did before a failure.
@@ -127,8 +127,8 @@ void LeiteAb(const QVariantList& w, const QHash<int, QPair<QString, QString>>& k
       break;
     }
   }
-  const QPair<QString, QString> k = entscheidend > 0 ? kurse.value(entscheidend)
-                                                     : QPair<QString, QString>(QStringLiteral("#"), QStringLiteral("#"));
+  const QPair<QString, QString> k =
+      entscheidend > 0 ? kurse.value(entscheidend) : QPair<QString, QString>(QStringLiteral("#"), QStringLiteral("#"));
   if (k.first != QLatin1String("DK") || (kursArt != QLatin1String("E") && kursArt != QLatin1String("G")))
     kursArt = k.first;
   kursFach = k.second;
@@ -142,10 +142,10 @@ bool Schritt3(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
   bool ok = true;
   bool gestartet = false;
   try {
-    const kib::SqlRows kurse = db.query(
-        QStringLiteral("SELECT ID, KurzBez, KursArt, FachKrz, LehrerKrz, Fortschreibungsart, Jahrgang_ID, "
-                       "ASDJahrgang, Jahrgaenge FROM ") +
-        tKurse + QStringLiteral(" ORDER BY ID"));
+    const kib::SqlRows kurse =
+        db.query(QStringLiteral("SELECT ID, KurzBez, KursArt, FachKrz, LehrerKrz, Fortschreibungsart, Jahrgang_ID, "
+                                "ASDJahrgang, Jahrgaenge FROM ") +
+                 tKurse + QStringLiteral(" ORDER BY ID"));
     const kib::SqlRows wahlen =
         db.query(QStringLiteral("SELECT W1, W2, W3, ZW, KursArt, ID FROM ") + tKW + QStringLiteral(" ORDER BY ID"));
     QSet<int> benutzt;
@@ -250,11 +250,11 @@ void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahm
       QSet<int> bekannt = entfernt;
       for (const QVariantList& r : db.query(QStringLiteral("SELECT ID FROM ") + tab).rows) bekannt.insert(r[0].toInt());
       kib::SqlTransaction tx(db);
-      kib::SqlStatement ins = db.prepare(
-          QStringLiteral("INSERT INTO ") + tab +
-          QStringLiteral(" (ID, Klasse, ASDJahrgang, Jahrgang, Nachname, Vorname, Geburtsdatum, Geschlecht, "
-                         "GSEmpfehlung, Status, Geloescht, Gesperrt, FotoVorhanden) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"));
+      kib::SqlStatement ins =
+          db.prepare(QStringLiteral("INSERT INTO ") + tab +
+                     QStringLiteral(" (ID, Klasse, ASDJahrgang, Jahrgang, Nachname, Vorname, Geburtsdatum, Geschlecht, "
+                                    "GSEmpfehlung, Status, Geloescht, Gesperrt, FotoVorhanden) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"));
       for (const tZenrolSchueler& s : neu) {
         const QString text = s.NachName + QStringLiteral(", ") + s.Vorname + QStringLiteral(" (") + s.Klasse +
                              QStringLiteral(", ") + s.Geburtsdatum + QStringLiteral(")");
@@ -464,8 +464,9 @@ bool DBKibSchuljahrWechseln(TDMKib& dm, const QString& file, const TNeuaufnahmen
   QHash<QString, TKlassenleitung> klassenleitung;
   try {
     for (const QVariantList& r :
-         dm.conKib.query(QStringLiteral("SELECT Klasse, KlassenlehrerKrz, StvKlassenlehrerKrz FROM ") +
-                         dm.GetKibTN(QStringLiteral("Klassen")))
+         dm.conKib
+             .query(QStringLiteral("SELECT Klasse, KlassenlehrerKrz, StvKlassenlehrerKrz FROM ") +
+                    dm.GetKibTN(QStringLiteral("Klassen")))
              .rows)
       klassenleitung.insert(Text(r[0]), {Text(r[1]), Text(r[2])});
   } catch (const std::exception& e) {

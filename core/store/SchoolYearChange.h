@@ -21,13 +21,13 @@ class IKibProgress;
 
 // What becomes of one pupil.
 struct TSchuelerFortschreibung {
-  QString Aktion;           // "Nicht versetzt", "Löschen", "Wechsel", ...
-  QString Grund;            // empty for a move
-  QString KlasseNach;       // the class shown after the arrow
-  bool Loeschen = false;    // the pupil's row is deleted
-  bool Wechsel = false;     // the pupil moves into KlasseNach
-  int Jahrgang_ID = -1;     // year group of the next class (Wechsel)
-  QString ASDJahrgang;      // its statistics code (Wechsel)
+  QString Aktion;         // "Nicht versetzt", "Löschen", "Wechsel", ...
+  QString Grund;          // empty for a move
+  QString KlasseNach;     // the class shown after the arrow
+  bool Loeschen = false;  // the pupil's row is deleted
+  bool Wechsel = false;   // the pupil moves into KlasseNach
+  int Jahrgang_ID = -1;   // year group of the next class (Wechsel)
+  QString ASDJahrgang;    // its statistics code (Wechsel)
 };
 
 // By the promotion code and the next class: klassen maps class codes to
@@ -38,11 +38,11 @@ TSchuelerFortschreibung SchuelerFortschreibung(const QString& versetzungKrz, con
 
 // What becomes of one course, by its carry-forward kind.
 struct TKursFortschreibung {
-  QString Aktion;               // padded to the 18-character column; empty: no line
+  QString Aktion;  // padded to the 18-character column; empty: no line
   QString Grund;
-  bool AusKurswahlen = false;   // the course is taken out of every choice
-  bool Loeschen = false;        // the course row is deleted
-  bool Hochschreiben = false;   // year groups move on to the following ones
+  bool AusKurswahlen = false;  // the course is taken out of every choice
+  bool Loeschen = false;       // the course row is deleted
+  bool Hochschreiben = false;  // year groups move on to the following ones
 };
 TKursFortschreibung KursFortschreibung(const QString& fortschreibungsart);
 

@@ -115,8 +115,7 @@ TKlassenWuenscheAusfuehrer SetKlassenWuenscheAusfuehrer(TKlassenWuenscheAusfuehr
   return alt;
 }
 
-TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* parent)
-    : QDialog(parent), Klasse(klasse) {
+TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* parent) : QDialog(parent), Klasse(klasse) {
   setObjectName("FKursKlassenWuensche");
   setWindowTitle(klasse + U(": Eingabe der Kurswünsche"));
   m_hinweisTitel = new HintCaption(this, [this](const QString& hinweis) {
@@ -128,7 +127,8 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
   auto* layout = new QVBoxLayout(this);
   auto* leiste = new QToolBar(this);
   layout->addWidget(leiste);
-  auto aktion = [&](const char* name, const QString& text, const QList<QKeySequence>& tasten, void (TFKursKlassenWuensche::*slot)()) {
+  auto aktion = [&](const char* name, const QString& text, const QList<QKeySequence>& tasten,
+                    void (TFKursKlassenWuensche::*slot)()) {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
     a->setShortcuts(tasten);
@@ -152,9 +152,8 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
   auto* chooser = new QAction(this);
   chooser->setObjectName("Action_KursWaehlen");
   chooser->setShortcuts({QKeySequence("Alt+Down"), QKeySequence("Ctrl+F1")});
-  connect(chooser, &QAction::triggered, this, [this] {
-    ZelleDoppelKlick(m_grid->currentSourceRow(), KursSpalte(m_grid->currentKey()));
-  });
+  connect(chooser, &QAction::triggered, this,
+          [this] { ZelleDoppelKlick(m_grid->currentSourceRow(), KursSpalte(m_grid->currentKey())); });
   addAction(chooser);
 
   auto* kurse = new QGridLayout;
@@ -178,8 +177,8 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
   m_status = new QStatusBar(this);
   layout->addWidget(m_status);
 
-  const QStringList kopf = {"#", "Name", U("1. W."), U("2. W."), U("3. W."), U("Zuw."), U("Fix."), U("No."), "ID",
-                            U("Jg.")};
+  const QStringList kopf = {"#",       "Name",    U("1. W."), U("2. W."), U("3. W."),
+                            U("Zuw."), U("Fix."), U("No."),   "ID",       U("Jg.")};
   for (int c = 0; c < kKeys.size(); ++c) {
     kib::GridColumnOptions o;
     o.readOnly = KursSpalte(kKeys[c]) < 0;
@@ -373,7 +372,8 @@ void TFKursKlassenWuensche::ZelleGewechselt(int zeile, const QString& key) {
   if (zeile < 0 || zeile >= m_modell.Zeilen.size()) return;
   const int s = KursSpalte(key);
   const int kursID = s >= 0 ? m_modell.Zeilen[zeile].Kurs[s] : 0;
-  if (KibMain && !GruppenProzessAktiv()) KibMain->AktSchuelerLupe(m_modell.Zeilen[zeile].SchuelerID, GetKursFachKrzByID(kursID));
+  if (KibMain && !GruppenProzessAktiv())
+    KibMain->AktSchuelerLupe(m_modell.Zeilen[zeile].SchuelerID, GetKursFachKrzByID(kursID));
   const QString kurz = GetKursKurzBezByID(kursID);
   if (kurz.isEmpty()) return;
   for (int r = 0; r < m_summen->rowCount(); ++r)

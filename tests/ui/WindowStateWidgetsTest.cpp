@@ -11,9 +11,9 @@
 #include <QWidget>
 
 #include "core/base/Messages.h"
+#include "core/settings/WindowState.h"
 #include "core/state/MainWindowHooks.h"
 #include "core/store/DataModule.h"
-#include "core/settings/WindowState.h"
 #include "platform/KibGrid.h"
 #include "platform/KibIniFile.h"
 #include "platform/ListEditor.h"

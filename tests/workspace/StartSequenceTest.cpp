@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QRadioButton>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -46,8 +46,8 @@
 #include "workspace/StartUp.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
 #include "workspace/dialogs/PupilMagnifier.h"
-#include "workspace/grids/CourseOverview.h"
 #include "workspace/grids/CourseChoiceGrid.h"
+#include "workspace/grids/CourseOverview.h"
 #include "zenrol/OpenDBZenrol.h"
 #include "zenrol/SignIn.h"
 #include "zenrol/ZenrolDBUtils.h"
@@ -576,7 +576,6 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
             QString("%1/1").arg(ds::kSchuljahr + 1));
   beende();
 }
-
 
 class DemoAdminStart : public DemoStart {
  protected:

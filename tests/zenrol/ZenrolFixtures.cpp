@@ -71,11 +71,11 @@ bool PgTestServer::psql(const QString& target, const QStringList& args) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PGPASSWORD"), password);
   p.setProcessEnvironment(env);
-  p.start(QStringLiteral("psql"), QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                              QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), host,
-                                              QStringLiteral("-p"), port, QStringLiteral("-U"), user,
-                                              QStringLiteral("-d"), target} +
-                                      args);
+  p.start(QStringLiteral("psql"),
+          QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                      QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), host, QStringLiteral("-p"), port,
+                      QStringLiteral("-U"), user, QStringLiteral("-d"), target} +
+              args);
   const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   if (!ok) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
   return ok;
@@ -119,8 +119,8 @@ void PgTinySchoolTest::TearDown() {
   DoneZenrolDBUtils();
   ZenrolZugriffAktiv = tZenrolZugriff{};
   if (created) {
-    pg.psql(db, {QStringLiteral("-c"), QStringLiteral("DROP DATABASE IF EXISTS ") + database +
-                                           QStringLiteral(" WITH (FORCE)")});
+    pg.psql(db, {QStringLiteral("-c"),
+                 QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)")});
   }
 }
 

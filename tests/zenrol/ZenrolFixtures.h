@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
-#include <QStringList>
 
 #include "tools/demoschool/DemoSchool.h"
 

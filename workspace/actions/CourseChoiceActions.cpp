@@ -523,11 +523,11 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
   if (info.MitAuswahl && !GetKursWahlenAuswahl(info.Titel)) return false;
   if (KibDat.Parameter.GruppenProzesseBestaetigen) {
     // The deleting processes default to "Nein".
-    const bool loescht = art == TGruppenProzessArt::AlleDatensaetzeLoeschen ||
-                         art == TGruppenProzessArt::AlleZuweisungenLoeschen ||
-                         art == TGruppenProzessArt::AlleWuenscheLoeschen || art == TGruppenProzessArt::AlleNotenLoeschen;
-    const bool ja = loescht ? ShowDestructiveMessage(info.Frage, mtConfirmation, mbYes | mbNo | mbCancel) == mrYes
-                            : Ja(info.Frage);
+    const bool loescht =
+        art == TGruppenProzessArt::AlleDatensaetzeLoeschen || art == TGruppenProzessArt::AlleZuweisungenLoeschen ||
+        art == TGruppenProzessArt::AlleWuenscheLoeschen || art == TGruppenProzessArt::AlleNotenLoeschen;
+    const bool ja =
+        loescht ? ShowDestructiveMessage(info.Frage, mtConfirmation, mbYes | mbNo | mbCancel) == mrYes : Ja(info.Frage);
     if (!ja) return false;
   }
   if (IstImEditModus()) return false;

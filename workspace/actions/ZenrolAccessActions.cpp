@@ -18,7 +18,8 @@ void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vom
   if (!dienste.ZugriffDialog(vomBenutzer)) return;
   if (!dienste.OpenDBZenrol(true, vomBenutzer)) return;
   if (DMKib && DMKib->conKib.isOpen()) {
-    if (dienste.Stammdatenabgleichen()) InternerDatenabgleich(dienste, fenster);
+    if (dienste.Stammdatenabgleichen())
+      InternerDatenabgleich(dienste, fenster);
     else if (!KibDat.SchulDaten.PlanungsModus)
       ShowTaskMessage(u"Fehler beim Datenabgleich!"_s, mtError, mbOK);
     fenster.InitListenUndAnsicht();

@@ -358,8 +358,8 @@ void TFSchuelerKurse::SichtbareKursspaltenWaehlen() {
   QList<int> markiert;
   for (int i = 0; i < kurse.size(); ++i) {
     const tKursDaten& k = kurse[i];
-    liste << QStringList{k.KurzBez,          k.KursArt,    k.FachKrz,    k.LehrerKrz,
-                         k.ASDJahrgang,      k.Jahrgaenge, k.ZeugnisBez, k.Zusatzkraft}
+    liste << QStringList{k.KurzBez,     k.KursArt,    k.FachKrz,    k.LehrerKrz,
+                         k.ASDJahrgang, k.Jahrgaenge, k.ZeugnisBez, k.Zusatzkraft}
                  .join(SpaltenTrenner);
     if (SichtbareKursIDs.contains(k.ID)) markiert << i;
   }

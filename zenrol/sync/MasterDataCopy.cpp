@@ -29,20 +29,35 @@ struct TQuelle {
 const QList<TQuelle>& Quellen() {
   static const QList<TQuelle> q{
       {QStringLiteral("EigeneSchule"), QStringLiteral("EigeneSchule"), QString(), {}},
-      {QStringLiteral("Lehrer"), QStringLiteral("K_Lehrer"), QStringLiteral("WHERE Sichtbar = ?"), {QStringLiteral("+")}},
+      {QStringLiteral("Lehrer"),
+       QStringLiteral("K_Lehrer"),
+       QStringLiteral("WHERE Sichtbar = ?"),
+       {QStringLiteral("+")}},
       {QStringLiteral("LehrerFaecher"), QStringLiteral("LehrerLehramtLehrbef"), QString(), {}},
-      {QStringLiteral("Schueler"), QStringLiteral("Schueler"), QStringLiteral("WHERE Status = 2 AND Geloescht = ?"),
+      {QStringLiteral("Schueler"),
+       QStringLiteral("Schueler"),
+       QStringLiteral("WHERE Status = 2 AND Geloescht = ?"),
        {QStringLiteral("-")}},
       {QStringLiteral("Klassen"), QStringLiteral("Versetzung"), QString(), {}},
-      {QStringLiteral("Faecher"), QStringLiteral("EigeneSchule_Faecher"), QStringLiteral("WHERE Sichtbar = ? AND  ID > -1"),
+      {QStringLiteral("Faecher"),
+       QStringLiteral("EigeneSchule_Faecher"),
+       QStringLiteral("WHERE Sichtbar = ? AND  ID > -1"),
        {QStringLiteral("+")}},
-      {QStringLiteral("Jahrgaenge"), QStringLiteral("EigeneSchule_Jahrgaenge"), QStringLiteral("WHERE Sichtbar = ?"),
+      {QStringLiteral("Jahrgaenge"),
+       QStringLiteral("EigeneSchule_Jahrgaenge"),
+       QStringLiteral("WHERE Sichtbar = ?"),
        {QStringLiteral("+")}},
-      {QStringLiteral("Kursart"), QStringLiteral("EigeneSchule_Kursart"), QStringLiteral("WHERE Sichtbar = ?"),
+      {QStringLiteral("Kursart"),
+       QStringLiteral("EigeneSchule_Kursart"),
+       QStringLiteral("WHERE Sichtbar = ?"),
        {QStringLiteral("+")}},
-      {QStringLiteral("Stundentafel"), QStringLiteral("Stundentafel"), QStringLiteral("WHERE Sichtbar = ?"),
+      {QStringLiteral("Stundentafel"),
+       QStringLiteral("Stundentafel"),
+       QStringLiteral("WHERE Sichtbar = ?"),
        {QStringLiteral("+")}},
-      {QStringLiteral("ST_Faecher"), QStringLiteral("Stundentafel_Faecher"), QStringLiteral("WHERE Sichtbar = ?"),
+      {QStringLiteral("ST_Faecher"),
+       QStringLiteral("Stundentafel_Faecher"),
+       QStringLiteral("WHERE Sichtbar = ?"),
        {QStringLiteral("+")}},
   };
   return q;
@@ -89,8 +104,8 @@ const QList<TZiel>& Ziele() {
        QStringLiteral("Stammdatenabgleich: Lehrerdaten wurden aus Zenrol importiert."),
        id + Spalten(Typ::Text, {"Kuerzel", "LIDKrz", "Nachname", "Vorname", "Anrede", "Titel"}) +
            Spalten(Typ::Int, {"Sortierung"}) +
-           Spalten(Typ::Text, {"Geburtsdatum", "Geschlecht", "Rechtsverhaeltnis", "Beschaeftigungsart",
-                               "Einsatzstatus"}) +
+           Spalten(Typ::Text,
+                   {"Geburtsdatum", "Geschlecht", "Rechtsverhaeltnis", "Beschaeftigungsart", "Einsatzstatus"}) +
            Spalten(Typ::Float, {"PflichtstdSoll", "UnterrichtsStd"}) +
            Spalten(Typ::Text, {"Strasse", "PLZ", "Tel", "Handy", "Email", "Statistik", "SchulFunktion"}) +
            Spalten(Typ::Float, {"MehrleistungStd", "EntlastungStd", "AnrechnungStd", "RestStd"}) +
@@ -112,14 +127,16 @@ const QList<TZiel>& Ziele() {
            Spalten(Typ::Text, {"Status"}) + Spalten(Typ::Flag, {"Geloescht", "Gesperrt", "FotoVorhanden"})},
       {QStringLiteral("Klassen"), QStringLiteral("Klassen"),
        QStringLiteral("Stammdatenabgleich: Klassendaten wurden aus Zenrol importiert."),
-       id + Spalten(Typ::Text, {"Klasse", "ASDKlasse", "FKlasse", "VKlasse", "Bezeichnung", "KlassenlehrerKrz",
-                                "StvKlassenlehrerKrz", "Jahrgang_ID", "OrgFormKrz", "PruefOrdnung", "Sortierung",
-                                "Klassenart", "Restabschnitte"}) +
+       id +
+           Spalten(Typ::Text, {"Klasse", "ASDKlasse", "FKlasse", "VKlasse", "Bezeichnung", "KlassenlehrerKrz",
+                               "StvKlassenlehrerKrz", "Jahrgang_ID", "OrgFormKrz", "PruefOrdnung", "Sortierung",
+                               "Klassenart", "Restabschnitte"}) +
            Spalten(Typ::Flag, {"Sichtbar"})},
       {QStringLiteral("Jahrgaenge"), QStringLiteral("Jahrgaenge"),
        QStringLiteral("Stammdatenabgleich: Jahrgangsdaten wurden aus Zenrol importiert."),
-       id + Spalten(Typ::Text, {"InternKrz", "ASDJahrgang", "ASDBezeichnung", "Sortierung", "SekStufe", "SGL",
-                                "Restabschnitte", "Folgejahrgang_ID"}) +
+       id +
+           Spalten(Typ::Text, {"InternKrz", "ASDJahrgang", "ASDBezeichnung", "Sortierung", "SekStufe", "SGL",
+                               "Restabschnitte", "Folgejahrgang_ID"}) +
            Spalten(Typ::Flag, {"Sichtbar"})},
       {QStringLiteral("Kursart"), QStringLiteral("Kursart"),
        QStringLiteral("Stammdatenabgleich: Kursart-Daten wurden aus Zenrol importiert."),
@@ -241,16 +258,15 @@ bool KopiereTabelle(TDMKib& dm, tKibDat& state, const TZiel& ziel, const kib::Sq
     QList<int> index;
     for (const TSpalte& s : spalten) {
       const int i = rows.columnIndex(s.zenrol);
-      if (i < 0)
-        throw kib::SqlError(1, QStringLiteral("Spalte fehlt in der Zenrol-Tabelle: ") + s.zenrol);
+      if (i < 0) throw kib::SqlError(1, QStringLiteral("Spalte fehlt in der Zenrol-Tabelle: ") + s.zenrol);
       index << i;
     }
     const int internBez = rows.columnIndex(QStringLiteral("InternBez"));
     const int idSpalte = rows.columnIndex(QStringLiteral("ID"));
     const int jgSpalte = rows.columnIndex(QStringLiteral("Jahrgang_ID"));
-    kib::SqlStatement ins = db.prepare(QStringLiteral("INSERT INTO ") + tab + QStringLiteral(" (") +
-                                       namen.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                       marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    kib::SqlStatement ins =
+        db.prepare(QStringLiteral("INSERT INTO ") + tab + QStringLiteral(" (") + namen.join(QStringLiteral(", ")) +
+                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"));
     for (const QVariantList& r : rows.rows) {
       if (kursart && internBez >= 0 && UebersprungeneKursarten().contains(r[internBez].toString())) continue;
       ins.reset();
@@ -279,8 +295,8 @@ bool KopiereTabelle(TDMKib& dm, tKibDat& state, const TZiel& ziel, const kib::Sq
     tx->commit();
   } catch (const std::exception& e) {
     tx.reset();
-    ShowDBError(QStringLiteral("Stammdatenabgleich: Tabelle ") + ziel.tabelle + QStringLiteral(": Fehler beim Abgleich"),
-                e);
+    ShowDBError(
+        QStringLiteral("Stammdatenabgleich: Tabelle ") + ziel.tabelle + QStringLiteral(": Fehler beim Abgleich"), e);
     return false;
   }
   return true;
@@ -313,9 +329,9 @@ int OpenQryZenrolStammdaten(const QString& schluessel, const QString& fields, TZ
   for (const TQuelle& q : Quellen()) {
     if (q.schluessel != schluessel) continue;
     if (!IsZenrolDBConnected()) return -1;
-    if (!OpenQryZenrol(QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") +
-                           GetZenrolTableName(q.zenrolTabelle),
-                       q.filter, QString(), query, true, q.params))
+    if (!OpenQryZenrol(
+            QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + GetZenrolTableName(q.zenrolTabelle),
+            q.filter, QString(), query, true, q.params))
       return -1;
     return query.recordCount();
   }
@@ -329,15 +345,17 @@ bool StammdatenUnvollstaendig(TDMKib& dm, const tKibDat& state) {
     const char* schluessel;
     const char* spalte;
     const char* tabelle;
-  } paare[] = {{"Schueler", "ID", "Schueler"},         {"Lehrer", "ID", "Lehrer"},
+  } paare[] = {{"Schueler", "ID", "Schueler"},
+               {"Lehrer", "ID", "Lehrer"},
                {"LehrerFaecher", "Lehrer_ID", "LehrerLehramtLehrbef"},
-               {"Klassen", "ID", "Klassen"},           {"Faecher", "ID", "Faecher"},
-               {"Jahrgaenge", "ID", "Jahrgaenge"},     {"Stundentafel", "ID", "Stundentafel"},
+               {"Klassen", "ID", "Klassen"},
+               {"Faecher", "ID", "Faecher"},
+               {"Jahrgaenge", "ID", "Jahrgaenge"},
+               {"Stundentafel", "ID", "Stundentafel"},
                {"ST_Faecher", "ID", "Stundentafel_Faecher"}};
   for (const auto& p : paare) {
     TZenrolQuery q(TZenrolQuery::Target::Zenrol, zcForwardOnly, false);
-    const int zenrol =
-        OpenQryZenrolStammdaten(QString::fromLatin1(p.schluessel), QString::fromLatin1(p.spalte), q);
+    const int zenrol = OpenQryZenrolStammdaten(QString::fromLatin1(p.schluessel), QString::fromLatin1(p.spalte), q);
     const int planung = PlanungAnzahl(dm, QString::fromLatin1(p.tabelle));
     if (zenrol != planung) return true;
   }

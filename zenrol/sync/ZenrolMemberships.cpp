@@ -193,9 +193,17 @@ bool InsertZenrolLeistungsdaten(tKibDat& state, const QMap<int, TZenrolKursWahl>
       continue;
     }
     QString cols = spalten;
-    QVariantList params{w.Abschnitt_ID, kurs.Fach_ID,  kurs.LehrerKrz, kurs.WochenStd,
-                        kurs.ID,        w.KursartAllg, w.KursartAllg,  Sortierung(kurs.Sortierung),
-                        0,              eignerWert,    Flag(w.AufZeugnis)};
+    QVariantList params{w.Abschnitt_ID,
+                        kurs.Fach_ID,
+                        kurs.LehrerKrz,
+                        kurs.WochenStd,
+                        kurs.ID,
+                        w.KursartAllg,
+                        w.KursartAllg,
+                        Sortierung(kurs.Sortierung),
+                        0,
+                        eignerWert,
+                        Flag(w.AufZeugnis)};
     if (!w.Note.isEmpty()) {
       cols += QStringLiteral(", NotenKrz");
       params << w.Note;
@@ -214,9 +222,9 @@ bool InsertZenrolLeistungsdaten(tKibDat& state, const QMap<int, TZenrolKursWahl>
       if (autoInc) {
         // The newest row of this section in this course is the one just
         // written; the statement is the same on every engine.
-        const kib::SqlRows r = con->query(QStringLiteral("SELECT MAX(ID) FROM ") + LD() +
-                                              QStringLiteral(" WHERE Abschnitt_ID = ? AND Kurs_ID = ?"),
-                                          {w.Abschnitt_ID, kurs.ID});
+        const kib::SqlRows r = con->query(
+            QStringLiteral("SELECT MAX(ID) FROM ") + LD() + QStringLiteral(" WHERE Abschnitt_ID = ? AND Kurs_ID = ?"),
+            {w.Abschnitt_ID, kurs.ID});
         if (!r.isEmpty() && !r.rows[0][0].isNull()) letzte = r.rows[0][0].toLongLong();
       }
       AddProtokollEintrag(prefix + text);
@@ -258,9 +266,10 @@ bool EditZenrolLeistungsdaten(tKibDat& state, const tZenrolKurs& kurs, const TZe
       con->execute(QStringLiteral("DELETE FROM ") + LD() + QStringLiteral(" WHERE ID = ?"), {id});
     } else {
       QString sql = QStringLiteral("UPDATE ") + LD() +
-                    QStringLiteral(" SET Fach_ID = ?, FachLehrer = ?, Wochenstunden = ?, Sortierung = ?, Kursart = ?, "
-                                   "KursartAllg = ?, AufZeugnis = ?");
-      QVariantList params{kurs.Fach_ID,    kurs.LehrerKrz,    kurs.WochenStd,         Sortierung(kurs.Sortierung),
+                    QStringLiteral(
+                        " SET Fach_ID = ?, FachLehrer = ?, Wochenstunden = ?, Sortierung = ?, Kursart = ?, "
+                        "KursartAllg = ?, AufZeugnis = ?");
+      QVariantList params{kurs.Fach_ID,     kurs.LehrerKrz,   kurs.WochenStd,       Sortierung(kurs.Sortierung),
                           wahl.KursartAllg, wahl.KursartAllg, Flag(wahl.AufZeugnis)};
       if (!wahl.Note.isEmpty()) {
         sql += QStringLiteral(", NotenKrz = ?");

@@ -17,9 +17,7 @@ class InternerAbgleich : public KursPlan {
     EXPECT_TRUE(DatenInternAbgleichen(dm, KibDat, list, mitHeader, loeschen, &main));
     return list;
   }
-  int Zeilen(const QString& where) {
-    return Wert("SELECT count(*) FROM KursWahlen WHERE " + where).toInt();
-  }
+  int Zeilen(const QString& where) { return Wert("SELECT count(*) FROM KursWahlen WHERE " + where).toInt(); }
 };
 
 TEST_F(InternerAbgleich, ACleanPlanGivesExactlyOneNoErrorLineAfterTheHead) {
@@ -67,7 +65,8 @@ TEST_F(InternerAbgleich, UnfixedRowsFollowThePupilFixedRowsKeepTheirData) {
   db().execute("UPDATE Schueler SET Klasse = '6a', ASDJahrgang = '06' WHERE ID IN (100, 101)");
   ASSERT_TRUE(dm.GetDicSchueler());
   const QStringList list = Pruefe(false);
-  EXPECT_EQ(list, QStringList{U("Geändert: 100: 5a: Müller, Max (01.02.2015, 05, m) -> 6a: Müller, Max (01.02.2015, m)")});
+  EXPECT_EQ(list,
+            QStringList{U("Geändert: 100: 5a: Müller, Max (01.02.2015, 05, m) -> 6a: Müller, Max (01.02.2015, m)")});
   EXPECT_EQ(Wert("SELECT Klasse || ASDJahrgang FROM KursWahlen WHERE ID = 1").toString(), "6a06");
   EXPECT_FALSE(Wert("SELECT \"Update\" FROM KursWahlen WHERE ID = 1").isNull());
   // Row 2 is fixed.

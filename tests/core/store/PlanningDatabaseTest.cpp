@@ -383,7 +383,9 @@ TEST_F(DMKibDBTest, WriteProtectedFileOrFolderIsRefusedBeforeAnythingIsWritten) 
     const char* what;
     QString key;
     bool folder;  // the folder is protected, else the file
-  } cases[] = {{"plain file", {}, false}, {"keyed file", kKey, false}, {"plain file, folder", {}, true},
+  } cases[] = {{"plain file", {}, false},
+               {"keyed file", kKey, false},
+               {"plain file, folder", {}, true},
                {"keyed file, folder", kKey, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -443,8 +445,9 @@ TEST_F(DMKibDBTest, FileWithADamagedLatePageIsRefusedUnchanged) {
 
 TEST_F(DMKibDBTest, StaleCopiesOfKilledKeyChangesAreRemovedAtTheNextOpen) {
   const QString file = MakePlan("Kibano_2020_1.DB3", kKey);
-  for (const char* name : {"Kibano_2020_1.DB3.tmp-0a1b2c3d", "Kibano_2020_1.DB3.tmp-0a1b2c3d-journal",
-                           "Kibano_2020_1.DB3_tmp", "Kibano_2020_1.DB3.tmp-notmine", "Kibano_2020_2.DB3.tmp-0a1b2c3d"}) {
+  for (const char* name :
+       {"Kibano_2020_1.DB3.tmp-0a1b2c3d", "Kibano_2020_1.DB3.tmp-0a1b2c3d-journal", "Kibano_2020_1.DB3_tmp",
+        "Kibano_2020_1.DB3.tmp-notmine", "Kibano_2020_2.DB3.tmp-0a1b2c3d"}) {
     QFile f(KibDat.DBPath + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Planungsdaten");
@@ -599,8 +602,8 @@ TEST_F(DMKibDBTest, RebuildMapsColumnsByNameAndCreatesNewTables) {
       "WochenStd INTEGER); INSERT INTO KurseAlt SELECT Sichtbar, FachKrz, ID, KurzBez, KursArt, WochenStd FROM Kurse; "
       "DROP TABLE Kurse; ALTER TABLE KurseAlt RENAME TO Kurse; DROP TABLE UV;");
   // Written by an old version readable for every account.
-  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::WriteGroup | QFile::ReadOther));
+  ASSERT_TRUE(QFile::setPermissions(
+      file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther));
   KibDat.SchulDaten.Schulbezeichnung1 = "im Speicher";
   ASSERT_TRUE(dm.AlterDBKibFromVorlage(file, false));
   EXPECT_FALSE(dm.conKib.isOpen());
@@ -647,8 +650,9 @@ TEST_F(DMKibDBTest, FailedRebuildLeavesTheFileByteForByteAndSaysSo) {
 }
 
 TEST_F(DMKibDBTest, RebuildRefusesATableTheTemplateLacks) {
-  const QString file = MakePlan("Kibano_2020_1.DB3", kKey, kSchule,
-                                "CREATE TABLE Altlasten (ID INTEGER, Text TEXT); INSERT INTO Altlasten VALUES (1, 'x');");
+  const QString file =
+      MakePlan("Kibano_2020_1.DB3", kKey, kSchule,
+               "CREATE TABLE Altlasten (ID INTEGER, Text TEXT); INSERT INTO Altlasten VALUES (1, 'x');");
   const QByteArray before = ReadAll(file);
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(dm.AlterDBKibFromVorlage(file, true));

@@ -94,8 +94,8 @@ TEST_F(KlassenWuensche, TypedValuesAreResolved) {
     const char* zelle;
   } cases[] = {
       {2, "bio-2", "Bio-2"},  // unique course pattern, any case
-      {3, "2", "F-1"},       // "2" in "Zuw." takes the second wish
-      {3, "3", ""},          // empty third wish: empty assignment
+      {3, "2", "F-1"},        // "2" in "Zuw." takes the second wish
+      {3, "3", ""},           // empty third wish: empty assignment
       {2, "", ""},
   };
   for (const auto& c : cases) {

@@ -22,8 +22,8 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/ChooserWindow.h"
-#include "workspace/grids/CourseOverview.h"
 #include "workspace/grids/CourseChoiceGrid.h"
+#include "workspace/grids/CourseOverview.h"
 
 namespace kwtest {
 

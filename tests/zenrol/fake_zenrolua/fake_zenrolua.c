@@ -77,8 +77,12 @@ int32_t ZenrolUA_Schulnr(void) {
   return signed_in ? (int32_t)atol(env("FAKE_ZENROLUA_OWNER")) : 0;
 }
 
-int32_t ZenrolUA_ZenrolVerzeichnis(char* b, int32_t n) { return after_login("ZenrolVerzeichnis", "FAKE_ZENROLUA_DIR", b, n); }
-int32_t ZenrolUA_ConnectionString(char* b, int32_t n) { return after_login("ConnectionString", "FAKE_ZENROLUA_CS", b, n); }
+int32_t ZenrolUA_ZenrolVerzeichnis(char* b, int32_t n) {
+  return after_login("ZenrolVerzeichnis", "FAKE_ZENROLUA_DIR", b, n);
+}
+int32_t ZenrolUA_ConnectionString(char* b, int32_t n) {
+  return after_login("ConnectionString", "FAKE_ZENROLUA_CS", b, n);
+}
 int32_t ZenrolUA_ConnectionStringIntern(char* b, int32_t n) {
   return after_login("ConnectionStringIntern", "FAKE_ZENROLUA_CS_INTERN", b, n);
 }

@@ -79,34 +79,33 @@ TEST_F(Stammdatenkopie, AllTenTablesAreCopiedWithTheirRules) {
   ASSERT_TRUE(KibDat.dicJahrgaenge.isEmpty());
   kibtest::DialogScript keine;
   ASSERT_TRUE(Stammdatenabgleichen(dm, KibDat, nullptr));
-  EXPECT_EQ(Kopiezeilen(),
-            (QStringList{S("Stammdatenabgleich: Daten aus EigeneSchule wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Lehrerdaten wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: LehrerLehramtLehrbef wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Fächerdaten wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Schülerdaten wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Klassendaten wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Jahrgangsdaten wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Kursart-Daten wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Stundentafeln wurden aus Zenrol importiert."),
-                         S("Stammdatenabgleich: Stundentafel-Fächer wurden aus Zenrol importiert.")}));
+  EXPECT_EQ(Kopiezeilen(), (QStringList{S("Stammdatenabgleich: Daten aus EigeneSchule wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Lehrerdaten wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: LehrerLehramtLehrbef wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Fächerdaten wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Schülerdaten wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Klassendaten wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Jahrgangsdaten wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Kursart-Daten wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Stundentafeln wurden aus Zenrol importiert."),
+                                        S("Stammdatenabgleich: Stundentafel-Fächer wurden aus Zenrol importiert.")}));
 
   const int schueler = CountDemoRows("Schueler", [](const Table& t, size_t i) {
     return Int(t.at(i, u"Status")) == 2 && Text(t.at(i, u"Geloescht")) == "-";
   });
   EXPECT_EQ(Anzahl("SELECT count(*) FROM Schueler"), schueler);
   EXPECT_LT(schueler, int(DemoTable("Schueler").rows.size()));
-  EXPECT_EQ(Anzahl("SELECT count(*) FROM Lehrer"), CountDemoRows("K_Lehrer", [](const Table& t, size_t i) {
-              return Text(t.at(i, u"Sichtbar")) == "+";
-            }));
+  EXPECT_EQ(Anzahl("SELECT count(*) FROM Lehrer"),
+            CountDemoRows("K_Lehrer", [](const Table& t, size_t i) { return Text(t.at(i, u"Sichtbar")) == "+"; }));
   EXPECT_EQ(Anzahl("SELECT count(*) FROM Klassen"), int(DemoTable("Versetzung").rows.size()));
   // Course kinds: the skipped codes compare exactly.
   EXPECT_EQ(Anzahl("SELECT count(*) FROM Kursart WHERE InternBez = 'LK1'"), 0);
   EXPECT_EQ(Anzahl("SELECT count(*) FROM Kursart WHERE InternBez = 'lk1'"), 1);
   // Flags are "+" or "-", whatever Zenrol holds (NULL included).
-  for (const char* sql : {"SELECT count(*) FROM Klassen WHERE Sichtbar IS NULL OR Sichtbar NOT IN ('+', '-')",
-                          "SELECT count(*) FROM Schueler WHERE Gesperrt IS NULL OR Gesperrt NOT IN ('+', '-')",
-                          "SELECT count(*) FROM Schueler WHERE FotoVorhanden IS NULL OR FotoVorhanden NOT IN ('+', '-')"})
+  for (const char* sql :
+       {"SELECT count(*) FROM Klassen WHERE Sichtbar IS NULL OR Sichtbar NOT IN ('+', '-')",
+        "SELECT count(*) FROM Schueler WHERE Gesperrt IS NULL OR Gesperrt NOT IN ('+', '-')",
+        "SELECT count(*) FROM Schueler WHERE FotoVorhanden IS NULL OR FotoVorhanden NOT IN ('+', '-')"})
     EXPECT_EQ(Anzahl(sql), 0) << sql;
   EXPECT_EQ(Anzahl("SELECT count(*) FROM Klassen WHERE Sichtbar = '-'"),
             CountDemoRows("Versetzung", [](const Table& t, size_t i) { return Text(t.at(i, u"Sichtbar")) != "+"; }));

@@ -11,9 +11,8 @@ inline QString OhneEntities(QString s) {
   static const struct {
     const char* entity;
     const char* text;
-  } map[] = {{"&auml;", "ä"}, {"&ouml;", "ö"}, {"&uuml;", "ü"}, {"&Auml;", "Ä"}, {"&Ouml;", "Ö"},
-             {"&Uuml;", "Ü"}, {"&szlig;", "ß"}, {"&lt;", "<"},   {"&gt;", ">"},   {"&quot;", "\""},
-             {"&#39;", "'"},  {"&amp;", "&"}};
+  } map[] = {{"&auml;", "ä"},  {"&ouml;", "ö"}, {"&uuml;", "ü"}, {"&Auml;", "Ä"},  {"&Ouml;", "Ö"}, {"&Uuml;", "Ü"},
+             {"&szlig;", "ß"}, {"&lt;", "<"},   {"&gt;", ">"},   {"&quot;", "\""}, {"&#39;", "'"},  {"&amp;", "&"}};
   for (const auto& m : map) s.replace(QString::fromLatin1(m.entity), QString::fromUtf8(m.text));
   return s;
 }

@@ -136,8 +136,7 @@ TEST_F(ZenrolMitgliedschaften, SectionRecordsOfThePlanningSectionOnly) {
   EXPECT_EQ(KibDat.dicZenrolLADaten.size(), erwartet);
   central(kSchulnrEigner);
   ASSERT_TRUE(GetDicZenrolLADaten(KibDat));
-  EXPECT_EQ(KibDat.dicZenrolLADaten.size(),
-            CountDemoRows("SchuelerLernabschnittsdaten", [](const Table& t, size_t i) {
+  EXPECT_EQ(KibDat.dicZenrolLADaten.size(), CountDemoRows("SchuelerLernabschnittsdaten", [](const Table& t, size_t i) {
               return Int(t.at(i, u"Jahr")) == kSchuljahr && Int(t.at(i, u"Abschnitt")) == kAbschnitt &&
                      Int(t.at(i, u"SchulnrEigner")) == kSchulnrEigner;
             }));
@@ -162,13 +161,13 @@ TEST_F(ZenrolMitgliedschaften, APupilWithoutSectionRecordIsLeftOutAndTheOthersAr
                              .arg(kurs.Fach_ID)
                              .arg(kurs.LehrerKrz)
                              .arg(kSchulnrEigner));
-    EXPECT_EQ(conZenrol()->query("SELECT count(*) FROM SchuelerLeistungsdaten WHERE Kurs_ID = ?1", {kurs.ID})
+    EXPECT_EQ(conZenrol()
+                  ->query("SELECT count(*) FROM SchuelerLeistungsdaten WHERE Kurs_ID = ?1", {kurs.ID})
                   .rows[0][0]
                   .toInt(),
               1);
-    EXPECT_TRUE(Protokoll().contains(S("Zenrol-Schülerleistungsdaten - aufnehmen [") + QString::number(kurs.ID) +
-                                        ", " + kurs.KurzBez + "]: Lernabschnittsdaten nicht gefunden: " +
-                                        GetSchuelerText(ohne)));
+    EXPECT_TRUE(Protokoll().contains(S("Zenrol-Schülerleistungsdaten - aufnehmen [") + QString::number(kurs.ID) + ", " +
+                                     kurs.KurzBez + "]: Lernabschnittsdaten nicht gefunden: " + GetSchuelerText(ohne)));
   }
 }
 
