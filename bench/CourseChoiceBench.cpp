@@ -10,12 +10,6 @@
 //                       second argument 1 gives the pupil a second row that
 //                       names the same first wish (booked once per pupil).
 //   BM_KursSummenZaehlen the full recount of every course's counters
-//   BM_WuenscheZuweisen  the group action "Alle Erstwünsche zuweisen" (then
-//                       the second wishes, turn about, so every pass changes
-//                       the rows) over every choice in one transaction, with
-//                       the derivation of kind and subject, the booking of
-//                       each record, a protocol row per record and the
-//                       recount at its end
 //
 // The argument is the number of course-choice rows per pupil: 1 is the demo
 // school as generated, 3 gives about 4,500 rows.
@@ -164,46 +158,6 @@ void BM_KursSummenZaehlen(benchmark::State& state) {
   state.counters["Kurswahlen"] = f.dm.qryKursWahlen.recordCount();
 }
 BENCHMARK(BM_KursSummenZaehlen)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
-
-// The group process as the main window runs it: busy flag (the storage
-// rules stay silent), data controls off, every record from the first, the
-// single-record action "n. Wunsch zuweisen" with its protocol row, fixed
-// records left alone; then the recount of the course overview.
-void BM_WuenscheZuweisen(benchmark::State& state) {
-  Fixture& f = Shared(static_cast<int>(state.range(0)));
-  kib::Dataset& q = f.dm.qryKursWahlen;
-  int durchgang = 0;
-  int zugewiesen = 0;
-  for (auto _ : state) {
-    const QString feld = durchgang++ % 2 == 0 ? QStringLiteral("W1") : QStringLiteral("W2");
-    const QString text = QStringLiteral("Kurswunsch zuordnen (") + feld + QStringLiteral("): ");
-    zugewiesen = 0;
-    {
-      TGruppenProzess busy;
-      kib::DatasetControlsOff aus(q);
-      if (!f.dm.TA_Start()) Abbruch("transaction failed");
-      for (q.first(); !q.eof(); q.next()) {
-        const int kurs = GetKibFeldInt(q, feld, 0);
-        if (kurs <= 0 || IsKursWahlFixiert(q, false)) continue;
-        tKursWuensche alt, neu;
-        GetKursWuenscheFromQuery(alt, q);
-        q.edit();
-        q.setValue(QStringLiteral("ZW"), kurs);
-        SetKursWahlKursArtUndFach(q, true);
-        q.post();
-        GetKursWuenscheFromQuery(neu, q);
-        BucheKursWuenscheInDic(alt, neu);
-        AddProtokollEintrag(text + GetKursWahlTextFromQuery(q));
-        ++zugewiesen;
-      }
-      if (!f.dm.TA_Commit()) Abbruch("commit failed");
-    }
-    ZaehleKursSummen(false, QString());
-  }
-  state.counters["Kurswahlen"] = q.recordCount();
-  state.counters["zugewiesen"] = zugewiesen;
-}
-BENCHMARK(BM_WuenscheZuweisen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,15 @@
 //                           of the course overview). Before each pass the
 //                           first wishes are put back, so every pass changes
 //                           the rows whose assignment differs.
+//   BM_ErstwuenscheZuweisen "Alle Erstwünsche zuweisen" as the main window
+//                           runs it (the action of KursWahlAktionen: row
+//                           walk, storage rules, a protocol line per row,
+//                           the recount at its end)
+//   BM_ErstwuenscheEinStatement the same rows changed in one transaction by
+//                           one prepared statement on the same file (the
+//                           floor the action is measured against)
+//                           Before each pass of either, the wishes and
+//                           assignments of the fixture are put back.
 //   BM_MatrixAufbauen       the matrix model from the course-choice query:
 //                           every profile pupil by every visible course
 //   BM_MatrixFenster        the same inside the window with its grid
@@ -18,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -36,12 +46,14 @@
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
 #include "platform/Dataset.h"
+#include "platform/TaskDialog.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
 
 namespace ds = kib::demoschool;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -52,7 +64,25 @@ struct Fixture {
     // Most choices get an assignment other than their first wish, and the
     // first wishes are kept aside to be put back before each pass.
     dm.conKib.execute(QStringLiteral("UPDATE KursWahlen SET ZW = W2 WHERE W2 > 0"));
-    dm.conKib.execute(QStringLiteral("CREATE TABLE BenchW1 AS SELECT ID, W1 FROM KursWahlen"));
+    // Keyed by ID, so putting the rows back is one look-up per row.
+    dm.conKib.execute(QStringLiteral("CREATE TABLE BenchW1 (ID INTEGER PRIMARY KEY, W1 INTEGER, ZW INTEGER)"));
+    dm.conKib.execute(QStringLiteral("INSERT INTO BenchW1 (ID, W1, ZW) SELECT ID, W1, ZW FROM KursWahlen"));
+  }
+
+  // The wishes and assignments as the fixture made them, the grid re-read.
+  void Zuruecksetzen() {
+    dm.conKib.execute(
+        QStringLiteral("UPDATE KursWahlen SET W1 = (SELECT W1 FROM BenchW1 WHERE BenchW1.ID = KursWahlen.ID), "
+                       "ZW = (SELECT ZW FROM BenchW1 WHERE BenchW1.ID = KursWahlen.ID)"));
+    dm.qryKursWahlen.refresh();
+  }
+
+  // Unfixed rows whose assignment differs from the wish in `feld`.
+  int Abweichend(const QString& feld) {
+    return dm.conKib
+        .scalar(u"SELECT COUNT(*) FROM KursWahlen WHERE "_s + feld + u" > 0 AND IFNULL(ZW, 0) <> "_s + feld +
+                u" AND IFNULL(Fixiert, '-') <> '+'"_s)
+        .toInt();
   }
 
   void Aktivieren() {
@@ -90,9 +120,7 @@ void BM_GruppenProzessZW2W1(benchmark::State& state) {
   int geaendert = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    f.dm.conKib.execute(
-        QStringLiteral("UPDATE KursWahlen SET W1 = (SELECT W1 FROM BenchW1 WHERE BenchW1.ID = KursWahlen.ID)"));
-    f.dm.qryKursWahlen.refresh();
+    f.Zuruecksetzen();
     geaendert = f.dm.conKib
                     .scalar(QStringLiteral("SELECT COUNT(*) FROM KursWahlen WHERE ZW > 0 AND IFNULL(W1, 0) <> ZW AND "
                                            "IFNULL(Fixiert, '-') <> '+'"))
@@ -109,6 +137,61 @@ void BM_GruppenProzessZW2W1(benchmark::State& state) {
   state.counters["geaendert"] = geaendert;
 }
 BENCHMARK(BM_GruppenProzessZW2W1)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_ErstwuenscheZuweisen(benchmark::State& state) {
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  TKursWahlAktionen akt(f.dm, f.dm.qryKursWahlen);
+  // A fixed row is named in a message, as at the desk; here it is closed.
+  kib::SetTaskDialogAnswerer([](const kib::TaskDialogSpec&) { return int(mrOk); });
+  int geaendert = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.Zuruecksetzen();
+    geaendert = f.Abweichend(u"W1"_s);
+    state.ResumeTiming();
+    if (!akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen)) state.SkipWithError("failed");
+  }
+  kib::SetTaskDialogAnswerer({});
+  if (f.Abweichend(u"W1"_s) != 0) state.SkipWithError("rows left unchanged");
+  state.counters["Kurswahlen"] = f.dm.qryKursWahlen.recordCount();
+  state.counters["geaendert"] = geaendert;
+}
+BENCHMARK(BM_ErstwuenscheZuweisen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The floor: read the rows to change, then one transaction with one
+// prepared statement writing what the action writes (assignment, kind and
+// subject of the course, change time).
+void BM_ErstwuenscheEinStatement(benchmark::State& state) {
+  Fixture& f = Shared(static_cast<int>(state.range(0)));
+  int geaendert = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.Zuruecksetzen();
+    state.ResumeTiming();
+    const kib::SqlRows zeilen = f.dm.conKib.query(
+        u"SELECT ID, W1 FROM KursWahlen WHERE W1 > 0 AND IFNULL(ZW, 0) <> W1 AND IFNULL(Fixiert, '-') <> '+'"_s);
+    const QString jetzt = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    f.dm.conKib.begin();
+    kib::SqlStatement st = f.dm.conKib.prepare(
+        u"UPDATE KursWahlen SET ZW = ?1, KursArt = ?2, KursFach = ?3, \"Update\" = ?4 WHERE ID = ?5"_s);
+    for (const QVariantList& z : zeilen.rows) {
+      const int kurs = z[1].toInt();
+      const tKursDaten k = KibDat.dicKursDaten.value(kurs);
+      st.bindInt(1, kurs);
+      st.bindText(2, k.KursArt);
+      st.bindText(3, k.FachKrz);
+      st.bindText(4, jetzt);
+      st.bindInt64(5, z[0].toLongLong());
+      st.execute();
+      st.reset();
+    }
+    f.dm.conKib.commit();
+    geaendert = zeilen.size();
+  }
+  if (f.Abweichend(u"W1"_s) != 0) state.SkipWithError("rows left unchanged");
+  state.counters["geaendert"] = geaendert;
+}
+BENCHMARK(BM_ErstwuenscheEinStatement)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 QList<tKursDaten> Kursspalten() {
   const QChar bak = KibDat.KursDatenCompareID;

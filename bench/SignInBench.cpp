@@ -43,17 +43,19 @@ struct Basis {
   }
 };
 
-void SignIn(benchmark::State& state, const QString& login) {
+void SignIn(benchmark::State& state, const QString& login, bool angemeldet) {
   Basis b;
-  for (auto _ : state) benchmark::DoNotOptimize(CheckAnmeldung(*b.dat, login, kPasswort, false, false));
+  int ergebnis = -1;
+  for (auto _ : state) ergebnis = CheckAnmeldung(*b.dat, login, kPasswort, false, false);
+  if ((ergebnis == 0) != angemeldet) state.SkipWithError(angemeldet ? "not signed in" : "signed in");
 }
 
 // An internal user, right password: one bcrypt.
-void BM_SignInInternalUser(benchmark::State& state) { SignIn(state, QStringLiteral("planung")); }
+void BM_SignInInternalUser(benchmark::State& state) { SignIn(state, QStringLiteral("planung"), true); }
 BENCHMARK(BM_SignInInternalUser)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A name no slot has: the dummy hash, so it takes as long.
-void BM_SignInUnknownName(benchmark::State& state) { SignIn(state, QStringLiteral("niemand")); }
+void BM_SignInUnknownName(benchmark::State& state) { SignIn(state, QStringLiteral("niemand"), false); }
 BENCHMARK(BM_SignInUnknownName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The settings files of a start as that user: read the global file, sign in,
