@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
@@ -253,6 +254,27 @@ TEST(AuswahlFenster, ClickingARowShowsItsKeyAndTypingMarks) {
   EXPECT_EQ(w.EAuswahl()->text(), QStringLiteral("5ab"));
   w.MarkiereAuswahl(QStringLiteral("5b"));
   EXPECT_EQ(w.AktuelleZeile(), 1);
+}
+
+// Whatever scrolled the grid to the right before (a marked row's key cell
+// far right, an earlier showing), the window opens on its first column.
+TEST(AuswahlFenster, OpensOnItsFirstColumn) {
+  const QString lang(60, u'x');
+  QStringList zeilen;
+  for (const char* k : {"5a", "5b", "6a"})
+    zeilen << QStringList{QString::fromLatin1(k), lang, lang, lang, lang}.join(SpaltenTrenner);
+  TFAusWahl w(zeilen, QStringLiteral("Test"), QStringLiteral("K;A;B;C;D"), true, false, 1, {}, {}, {}, {});
+  w.resize(260, 240);
+  QScrollBar* quer = w.Grid()->view()->horizontalScrollBar();
+  for (int runde = 0; runde < 2; ++runde) {
+    w.SetMarkiert(2, true);
+    w.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(quer->maximum(), 0) << "the columns fit: nothing to scroll";
+    EXPECT_EQ(quer->value(), quer->minimum()) << "showing " << runde;
+    quer->setValue(quer->maximum());
+    w.hide();
+  }
 }
 
 // --- the entries ------------------------------------------------------------------

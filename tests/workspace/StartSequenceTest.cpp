@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -32,6 +33,7 @@
 #include "core/store/RecordMapping.h"
 #include "core/store/SchoolYearChange.h"
 #include "optimisation/gui/ClassWishWindow.h"
+#include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
@@ -983,6 +985,60 @@ TEST_F(DemoMainWindow, ClassWishesAndCourseMatrixOpenFromTheirKeys) {
   SetSchuelerKurseAusfuehrer(sBak);
   EXPECT_TRUE(klassenTitel.endsWith(": Eingabe der Kurswünsche")) << klassenTitel.toStdString();
   EXPECT_EQ(matrixTitel, "Kurszuweisungen");
+}
+
+// The marker colour is a user setting: it reaches the overview's current
+// cell only when the settings read at sign-in are applied.
+TEST_F(DemoMainWindow, OverviewCurrentCellTakesTheUsersMarkerColour) {
+  const int orange = 0x0080FF;  // stored as BGR
+  ASSERT_NE(ku()->selectionColor(), kib::ColorFromBgr(orange));
+  KibDat.Parameter.MarkierungsbalkenFarbe = orange;
+  ASSERT_TRUE(WriteBenutzerIni(KibDat));
+  KibDat.Parameter.MarkierungsbalkenFarbe = 0;
+
+  fKib->ApplyBenutzer();
+
+  EXPECT_EQ(KibDat.Parameter.MarkierungsbalkenFarbe, orange);
+  EXPECT_EQ(ku()->selectionColor(), kib::ColorFromBgr(orange));
+  EXPECT_EQ(kw()->selectionColor(), kib::ColorFromBgr(orange));
+}
+
+// The action is hidden for a user without the right; its key still answers.
+TEST_F(DemoMainWindow, DeleteAllGradesKeyRefusesAUserWithoutTheRight) {
+  const tBenutzerdaten angemeldet = KibDat.BenutzerDaten;
+  KibDat.BenutzerDaten.B_InternAdmin = false;
+  KibDat.BenutzerDaten.B_ZenrolAdmin = false;
+  KibDat.BenutzerDaten.B_UserPrivileges = "21;22;";  // sees and changes grades, not all
+  ASSERT_FALSE(HatLDAlleAendernRechtOderAdmin());
+  fKib->ApplyBenutzer();
+  ASSERT_FALSE(fKib->Aktion("Action_NotenAlleLoeschen")->isVisible());
+  Aktivieren();
+  kibtest::DialogScript script({mrOk});
+
+  QTest::keyClick(fKib, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+  QCoreApplication::processEvents();
+
+  KibDat.BenutzerDaten = angemeldet;
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, "Unzureichende Rechte!");
+}
+
+TEST_F(DemoMainWindow, RightClickOnARowOpensTheRecordMenuInItsOrder) {
+  QTableView* v = kw()->view();
+  const QRect zelle = v->visualRect(v->model()->index(kw()->viewRowOf(0), kw()->columnIndex("N")));
+  ASSERT_TRUE(zelle.isValid());
+  emit v->customContextMenuRequested(zelle.center());
+  QCoreApplication::processEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QStringList eintraege;
+  for (QAction* a : menu->actions()) eintraege << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(u'&'));
+  menu->close();
+  EXPECT_EQ(eintraege.join(" | "),
+            "Neuaufnahme | Löschen | - | Kurswahl fixieren | - | 1. Wunsch zuweisen | 2. Wunsch zuweisen | "
+            "3. Wunsch zuweisen | Zuweisung löschen | - | Schülerlupe | - | Kurswünsche einer Klasse eingeben | "
+            "Kurse zuweisen | - | Alle Kurswahlen fixieren | - | Alle Zuweisungen löschen | Alle Wünsche löschen | "
+            "Alle Noten löschen | Alle Datensätze löschen | - | Optimierung");
 }
 
 }  // namespace
