@@ -1,0 +1,345 @@
+#include "teaching/LessonFileImport.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <optional>
+
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/state/ProgramGlobals.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/RowReaders.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+int IntOr0(const QString& text) {
+  bool ok = false;
+  const int v = TrimText(text).toInt(&ok);
+  return ok ? v : 0;
+}
+
+QString HoursText(int h) { return h == -1 ? QString() : QString::number(h); }
+
+QString NumberOrEmpty(int v) { return v == 0 ? QString() : QString::number(v); }
+
+}  // namespace
+
+bool IsShown(const QString& code, const QString& shownList) {
+  if (shownList == u" " || shownList == u" ;") return true;
+  if (code.isEmpty()) return false;
+  return IsItemInList(code, shownList, false, u";"_s);
+}
+
+// --- Kurse.Dat -------------------------------------------------------------------
+
+QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt, int schuljahr, int abschnitt,
+                                     const QString& sichtbareFaecher, const QString& sichtbareKlassen) {
+  const QString sep = u"|"_s;
+  QList<ImportedLesson> out;
+  for (const QString& line : lines) {
+    if (line.isEmpty()) continue;
+    const QStringList f = line.split(sep);
+    auto field = [&f](int n) { return f.value(n - 1); };
+    if (field(11) != u"J") continue;
+    ImportedLesson l;
+    l.Schuljahr = IntOr0(field(3));
+    l.Abschnitt = IntOr0(field(4));
+    if (nurAbschnitt && (l.Schuljahr != schuljahr || l.Abschnitt != abschnitt)) continue;
+    tUnterricht& ud = l.UD;
+    ud.Art = u'K';
+    ud.Fach_ID = GetFachIDByKrz(field(6));
+    ud.Klasse = field(2);
+    ud.Kursart = field(7);
+    ud.KursartAllg = GetKursartAllgByKrz(ud.Kursart);
+    ud.VorherAbgeschl = field(12) == u"J";
+    ud.Fachlehrer = field(10);
+    ud.Wochenstunden = IntOr0(field(8));
+    ud.Zusatzkraft = field(15);
+    if (!ud.Zusatzkraft.isEmpty()) ud.WochenstdZusatzkraft = IntOr0(field(14));
+    // The file has no report flag; a lesson off the report would drop the
+    // subject from the report cards at the next synchronisation.
+    ud.AufZeugnis = true;
+    // A lesson of an unknown subject has no column to be shown in.
+    if (ud.Fach_ID == -1) continue;
+    if (!IsShown(GetFachKrzByID(ud.Fach_ID), sichtbareFaecher) || !IsShown(ud.Klasse, sichtbareKlassen)) continue;
+    out << l;
+  }
+  return out;
+}
+
+QString UVImportAuswahlTitel() { return u"Unterrichtsdaten wählen"_s; }
+
+QString KurseDatAuswahlKopf() { return u"Kl.;Fa.;Art;LK;Wst.;ZK;ZWS;E.;Sj.;LA"_s; }
+
+QString KurseDatAuswahlZeile(const ImportedLesson& l) {
+  const tUnterricht& ud = l.UD;
+  return QStringList{ud.Klasse,
+                     GetFachKrzByID(ud.Fach_ID),
+                     ud.Kursart,
+                     ud.Fachlehrer,
+                     HoursText(ud.Wochenstunden),
+                     ud.Zusatzkraft,
+                     HoursText(ud.WochenstdZusatzkraft),
+                     ud.VorherAbgeschl ? u"+"_s : u"-"_s,
+                     NumberOrEmpty(l.Schuljahr),
+                     NumberOrEmpty(l.Abschnitt)}
+      .join(SpaltenTrenner);
+}
+
+// --- GPU002.txt --------------------------------------------------------------------
+
+int GpuStunden(const QString& field) {
+  // FE_TONEAREST: 2.5 -> 2, 3.5 -> 4.
+  return int(std::nearbyint(StrToFloatNorm(field)));
+}
+
+namespace {
+
+struct GpuLine {
+  int nummer = 0;
+  QString klasse;
+  bool empty = true;
+};
+
+tUnterricht ParseGpuLine(const QString& line, const QString& sep) {
+  const QChar sc = sep.at(0);
+  const QChar quote = u'"';
+  tUnterricht ud;
+  ud.Art = u'K';
+  ud.Klasse = GetTokenNrQuoted(5, sc, quote, line);
+  ud.Fachlehrer = GetTokenNrQuoted(6, sc, quote, line);
+  ud.Fach_ID = GetFachIDByKrz(GetTokenNrQuoted(7, sc, quote, line));
+  ud.Kursart = u"PUK"_s;
+  ud.KursartAllg = u"PUK"_s;
+  ud.VorherAbgeschl = false;
+  ud.AufZeugnis = true;
+  ud.Gruppe = GetTokenNrQuoted(12, sc, quote, line);
+  ud.Memo = QString::number(IntOr0(GetTokenNr(1, sep, line)));
+  ud.Wochenstunden = IntOr0(GetTokenNr(4, sep, line)) != 0 ? GpuStunden(GetTokenNr(11, sep, line)) : -1;
+  return ud;
+}
+
+// Teachers of two lessons of one class and subject that may be one lesson:
+// the same teachers, or one side without an additional teacher and the same
+// teacher, or one side without a teacher and the same additional teacher.
+// Two different teachers are never joined, so nobody's hours vanish.
+bool TeachersCompatible(const tUnterricht& a, const tUnterricht& b) {
+  const bool sameT = a.Fachlehrer == b.Fachlehrer;
+  const bool sameZ = a.Zusatzkraft == b.Zusatzkraft;
+  if (sameT && sameZ) return true;
+  if ((a.Zusatzkraft.isEmpty() || b.Zusatzkraft.isEmpty()) && sameT) return true;
+  if ((a.Fachlehrer.isEmpty() || b.Fachlehrer.isEmpty()) && sameZ) return true;
+  return false;
+}
+
+void AddHours(int& to, int add) {
+  if (add <= 0) return;
+  if (to == -1) to = 0;
+  to += add;
+}
+
+QString JoinNumbers(const QString& a, const QString& b) {
+  QStringList out;
+  for (const QString& part : (a + u',' + b).split(u',')) {
+    const QString t = TrimText(part);
+    if (!t.isEmpty() && !out.contains(t)) out << t;
+  }
+  return out.join(u',');
+}
+
+}  // namespace
+
+QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtbareFaecher,
+                                const QString& sichtbareKlassen) {
+  if (lines.isEmpty()) return {};
+  const QString sep = DetectSeparator(lines.first());
+  const qsizetype n = lines.size();
+  // The lesson number and class of each line, read once.
+  QList<GpuLine> info(n);
+  for (qsizetype i = 0; i < n; ++i) {
+    if (lines.at(i).isEmpty()) continue;
+    info[i].empty = false;
+    info[i].nummer = IntOr0(GetTokenNr(1, sep, lines.at(i)));
+    info[i].klasse = GetTokenNrQuoted(5, sep.at(0), u'"', lines.at(i));
+  }
+  QList<std::optional<tUnterricht>> lessons(n);
+
+  // First pass: runs of one lesson number.
+  for (qsizetype a = 0; a < n; ++a) {
+    if (info.at(a).empty) continue;
+    qsizetype end = a;
+    while (end + 1 < n && !info.at(end + 1).empty && info.at(end + 1).nummer == info.at(a).nummer) ++end;
+    const qsizetype runLength = end - a + 1;
+    QStringList klassen;
+    for (qsizetype i = a; i <= end; ++i)
+      if (!info.at(i).klasse.isEmpty() && !klassen.contains(info.at(i).klasse)) klassen << info.at(i).klasse;
+    if (runLength > 1 && klassen.size() != 1) {
+      // Taught to several classes at once, or to none: not imported.
+      for (qsizetype i = a; i <= end; ++i) info[i].empty = true;
+      a = end;
+      continue;
+    }
+    tUnterricht ud = ParseGpuLine(lines.at(a), sep);
+    info[a].empty = true;
+    if (ud.Klasse.isEmpty() || ud.Fach_ID == -1 || !IsShown(GetFachKrzByID(ud.Fach_ID), sichtbareFaecher) ||
+        !IsShown(ud.Klasse, sichtbareKlassen))
+      continue;
+    if (runLength == 2) {
+      const tUnterricht second = ParseGpuLine(lines.at(a + 1), sep);
+      if (second.Fach_ID == ud.Fach_ID && second.Klasse == ud.Klasse) {
+        ud.Zusatzkraft = second.Fachlehrer;
+        ud.WochenstdZusatzkraft = second.Wochenstunden;
+      }
+      info[a + 1].empty = true;
+    }
+    lessons[a] = ud;
+  }
+
+  // Second pass: lessons of one class and subject, in file order; only
+  // lessons of the same group are ever compared.
+  QHash<QPair<int, QString>, QList<qsizetype>> groups;
+  QList<QPair<int, QString>> order;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (!lessons.at(i)) continue;
+    const auto key = qMakePair(lessons.at(i)->Fach_ID, lessons.at(i)->Klasse);
+    auto it = groups.find(key);
+    if (it == groups.end()) {
+      order << key;
+      it = groups.insert(key, {});
+    }
+    it->append(i);
+  }
+  for (const auto& key : order) {
+    const QList<qsizetype>& idx = groups.value(key);
+    for (qsizetype x = 0; x < idx.size(); ++x) {
+      std::optional<tUnterricht>& A = lessons[idx.at(x)];
+      if (!A) continue;
+      for (qsizetype y = x + 1; y < idx.size(); ++y) {
+        std::optional<tUnterricht>& B = lessons[idx.at(y)];
+        if (!B || !TeachersCompatible(*A, *B)) continue;
+        if (A->Fachlehrer.isEmpty()) A->Fachlehrer = B->Fachlehrer;
+        if (A->Zusatzkraft.isEmpty()) A->Zusatzkraft = B->Zusatzkraft;
+        AddHours(A->Wochenstunden, B->Wochenstunden);
+        AddHours(A->WochenstdZusatzkraft, B->WochenstdZusatzkraft);
+        A->Memo = JoinNumbers(A->Memo, B->Memo);
+        B.reset();
+      }
+    }
+  }
+
+  QList<tUnterricht> out;
+  const QString allg = GetKursartAllgByKrz(u"PUK"_s);
+  for (const auto& l : lessons) {
+    if (!l) continue;
+    tUnterricht ud = *l;
+    ud.KursartAllg = allg;
+    out << ud;
+  }
+  return out;
+}
+
+QString GPU002AuswahlKopf() { return u"Kl.;Fa.;Art;LK;Wst.;ZK;ZWS;UUNr"_s; }
+
+QString GPU002AuswahlZeile(const tUnterricht& ud) {
+  return QStringList{
+      ud.Klasse,      GetFachKrzByID(ud.Fach_ID),         ud.Kursart, ud.Fachlehrer, HoursText(ud.Wochenstunden),
+      ud.Zusatzkraft, HoursText(ud.WochenstdZusatzkraft), ud.Memo}
+      .join(SpaltenTrenner);
+}
+
+tUnterricht UVImportZumSpeichern(const tUnterricht& ud) {
+  tUnterricht out = ud;
+  if (out.Wochenstunden == -1) out.Wochenstunden = 0;
+  if (out.Zusatzkraft.isEmpty())
+    out.WochenstdZusatzkraft = -1;
+  else if (out.WochenstdZusatzkraft == -1)
+    out.WochenstdZusatzkraft = 0;
+  return out;
+}
+
+// --- Zenrol ---------------------------------------------------------------------------
+
+bool GetLstUVFromZenrol(const tKibDat& state, IKibProgress* progress, int SchulJahr, int Abschnitt,
+                        const QString& KlassenFilter, const QString& FaecherFilter, QList<tUnterricht>& liste,
+                        qint64 ersteID) {
+  liste.clear();
+  kib::ZenrolConnection* con = conZenrol();
+  if (!con || !con->isOpen()) return false;
+  TKibWarten wait;
+  TZenrolQuery q(TZenrolQuery::Target::Zenrol, zcForwardOnly, false);
+  if (!OpenQryZenrol(u"SELECT * FROM "_s + GetZenrolTableName(u"SchuelerLernabschnittsdaten"_s),
+                     u"WHERE Jahr = ? and Abschnitt = ?"_s, u"ORDER BY ID"_s, q, true, {SchulJahr, Abschnitt}))
+    return false;
+  const QString ld = GetZenrolTableName(u"SchuelerLeistungsdaten"_s);
+  const bool zentral = ZenrolZugriffAktiv.ZugriffTyp == ztZentral;
+  const qint64 eigner = TrimText(ZenrolZugriffAktiv.SchulNrEigner).toLongLong();
+  StartProgress(progress, q.recordCount(), QString());
+  QHash<QString, qsizetype> index;
+  QHash<int, bool> fachGezeigt;
+  try {
+    for (int i = 0; i < q.recordCount(); ++i) {
+      AdvanceProgress(progress);
+      const TZenrolRow la(q.rows(), i);
+      if (!state.dicSchueler.contains(la.asIntOrMinus1(u"Schueler_ID"_s))) continue;
+      const QString klasse = la.asString(u"Klasse"_s);
+      if (!IsShown(klasse, KlassenFilter) || IsJahrgangSII(la.asString(u"ASDJahrgang"_s))) continue;
+      QString sql = u"SELECT * FROM "_s + ld + u" WHERE Abschnitt_ID = ?"_s;
+      QVariantList params{la.asIntOrMinus1(u"ID"_s)};
+      if (zentral) {
+        sql += u" AND SchulnrEigner = ?"_s;
+        params << eigner;
+      }
+      sql += u" ORDER BY ID"_s;
+      const kib::SqlRows rows = con->query(sql, params);
+      for (int r = 0; r < rows.size(); ++r) {
+        const TZenrolRow row(rows, r);
+        if (row.asIntOrMinus1(u"Kurs_ID"_s) != -1) continue;  // a course lesson
+        tUnterricht ud;
+        ud.Art = u'K';
+        ud.Klasse = klasse;
+        ud.Fachlehrer = row.asString(u"FachLehrer"_s);
+        ud.Zusatzkraft = row.asString(u"Zusatzkraft"_s);
+        ud.Kursart = row.asString(u"Kursart"_s);
+        ud.KursartAllg = row.asString(u"KursartAllg"_s);
+        ud.AufZeugnis = row.isPlus(u"AufZeugnis"_s);
+        ud.VorherAbgeschl = row.isPlus(u"VorherAbgeschl"_s);
+        ud.Fach_ID = row.asIntOrMinus1(u"Fach_ID"_s);
+        ud.Wochenstunden = row.asIntOrMinus1(u"Wochenstunden"_s);
+        ud.WochenstdZusatzkraft = row.asIntOrMinus1(u"WochenstdZusatzkraft"_s);
+        if (!FaecherFilter.isEmpty()) {
+          auto g = fachGezeigt.find(ud.Fach_ID);
+          if (g == fachGezeigt.end())
+            g = fachGezeigt.insert(ud.Fach_ID, IsShown(GetFachKrzByID(ud.Fach_ID), FaecherFilter));
+          if (!*g) continue;
+        }
+        const QChar us(0x1f);
+        const QString key =
+            QString::number(ud.Fach_ID) + us + ud.Klasse + us + ud.Kursart + us + ud.Fachlehrer + us + ud.Zusatzkraft;
+        const auto it = index.constFind(key);
+        if (it != index.cend()) {
+          ++liste[*it].AnzahlSchueler;
+        } else {
+          ud.AnzahlSchueler = 1;
+          index.insert(key, liste.size());
+          liste << ud;
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    StoppProgress(progress);
+    liste.clear();
+    ShowDBError(u"Fehler beim Zugriff auf die Tabelle SchuelerLernabschnittsdaten"_s, e);
+    return false;
+  }
+  StoppProgress(progress);
+  for (qsizetype i = 0; i < liste.size(); ++i) liste[i].ID = ersteID + i;
+  return true;
+}

@@ -1,0 +1,570 @@
+#include "teaching/LessonZenrolSync.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <exception>
+#include <optional>
+
+#include "core/base/TextUtils.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/state/ProgramGlobals.h"
+#include "core/store/DBErrorReport.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
+#include "zenrol/sync/ZenrolCourses.h"
+#include "zenrol/sync/ZenrolMemberships.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString LA() { return GetZenrolTableName(u"SchuelerLernabschnittsdaten"_s); }
+QString LD() { return GetZenrolTableName(u"SchuelerLeistungsdaten"_s); }
+
+QString FehlerLA() { return u"Fehler beim Zugriff auf die Tabelle SchuelerLernabschnittsdaten"_s; }
+
+bool Zentral() { return ZenrolZugriffAktiv.ZugriffTyp == ztZentral; }
+
+QString Flag(bool b) { return b ? u"+"_s : u"-"_s; }
+
+QVariant IntOrNull(int v) { return v == -1 ? QVariant() : QVariant(v); }
+
+// The owner condition of a statement on Zenrol in the central access mode.
+void OwnerCondition(QString& sql, QVariantList& params) {
+  if (!Zentral()) return;
+  sql += u" AND SchulnrEigner = ?"_s;
+  params << TrimText(ZenrolZugriffAktiv.SchulNrEigner).toLongLong();
+}
+
+// IDs of a list whose entries are each followed by ";"; entries that are
+// no number are left out.
+QList<int> IdList(const QString& ids) {
+  QList<int> out;
+  for (const QString& t : ids.split(u';', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int v = TrimText(t).toInt(&ok);
+    if (ok) out << v;
+  }
+  return out;
+}
+
+// The performance rows of one section row (of one subject when fachID is
+// not -1). Throws kib::SqlError.
+kib::SqlRows ReadPerformanceRows(kib::ZenrolConnection& con, int laID, int fachID) {
+  QString sql = u"SELECT * FROM "_s + LD() + u" WHERE Abschnitt_ID = ?"_s;
+  QVariantList params{laID};
+  if (fachID != -1) {
+    sql += u" AND Fach_ID = ?"_s;
+    params << fachID;
+  }
+  OwnerCondition(sql, params);
+  sql += u" ORDER BY ID"_s;
+  return con.query(sql, params);
+}
+
+// One level of transaction on the Zenrol connection that is rolled back
+// when its owner leaves it without commit().
+class ZenrolTransactionLevel {
+ public:
+  explicit ZenrolTransactionLevel(kib::ZenrolConnection& con) : m_con(con) { m_con.begin(); }
+  ~ZenrolTransactionLevel() {
+    if (!m_open) return;
+    try {
+      m_con.rollback();
+    } catch (const std::exception&) {
+      // The connection already ended the transaction; nothing is kept.
+    }
+  }
+  ZenrolTransactionLevel(const ZenrolTransactionLevel&) = delete;
+  ZenrolTransactionLevel& operator=(const ZenrolTransactionLevel&) = delete;
+  void commit() {
+    m_open = false;
+    m_con.commit();
+  }
+
+ private:
+  kib::ZenrolConnection& m_con;
+  bool m_open = true;
+};
+
+// "5a, D, PUK: MEI (4) SCH (2) " (the class only with `mitKlasse`).
+QString LessonText(const tUnterricht& ud, bool mitKlasse) {
+  QString t;
+  if (mitKlasse) t = ud.Klasse + u", "_s;
+  t += GetFachKrzByID(ud.Fach_ID) + u", "_s + ud.Kursart + u": "_s + ud.Fachlehrer + u" ("_s +
+       QString::number(ud.Wochenstunden) + u") "_s;
+  if (!ud.Zusatzkraft.isEmpty()) t += ud.Zusatzkraft + u" ("_s + QString::number(ud.WochenstdZusatzkraft) + u") "_s;
+  return t;
+}
+
+// Writes the rows of the pupils of one lesson run: the next free ID, the
+// owner, the connection and the protocol texts.
+class RowWriter {
+ public:
+  RowWriter(kib::ZenrolConnection& con, bool autoInc, qint64 eigner)
+      : m_con(con), m_autoInc(autoInc), m_eigner(eigner) {}
+
+  bool prepare() {
+    if (m_autoInc) return true;
+    const qint64 next = GetNextSchuelerLeistungsID();
+    if (next < 1) return false;
+    m_nextID = next;
+    return true;
+  }
+
+  // Throws kib::SqlError.
+  void insert(const tUnterricht& ud, int laID) {
+    const PerformanceRowValues v = Unterricht2ZenrolQuery(ud, m_autoInc ? -1 : m_nextID, laID, m_eigner);
+    QStringList marks;
+    for (qsizetype i = 0; i < v.values.size(); ++i) marks << u"?"_s;
+    m_con.execute(
+        u"INSERT INTO "_s + LD() + u" ("_s + v.columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s,
+        v.values);
+    if (!m_autoInc) ++m_nextID;
+  }
+
+  // Throws kib::SqlError.
+  void update(const tUnterricht& ud, qint64 ldID, int laID) {
+    const PerformanceRowValues v = Unterricht2ZenrolQuery(ud, -1, laID, m_eigner);
+    QStringList sets;
+    for (const QString& c : v.columns) sets << c + u" = ?"_s;
+    QString sql = u"UPDATE "_s + LD() + u" SET "_s + sets.join(u", "_s) + u" WHERE ID = ?"_s;
+    QVariantList params = v.values;
+    params << ldID;
+    OwnerCondition(sql, params);
+    m_con.execute(sql, params);
+  }
+
+  // After a failed insert another program may have taken the ID.
+  void recover() {
+    if (m_autoInc) return;
+    const qint64 next = GetNextSchuelerLeistungsID();
+    if (next > m_nextID) m_nextID = next;
+  }
+
+ private:
+  kib::ZenrolConnection& m_con;
+  bool m_autoInc;
+  qint64 m_eigner;
+  qint64 m_nextID = -1;
+};
+
+enum class Outcome { None, Inserted, Replaced, Present };
+
+// The rule for one pupil and one class lesson over the pupil's rows of the
+// lesson's subject: none -> insert; a row with a course stays untouched and
+// uncounted; an equal row is present; a different one is replaced when
+// asked. Throws kib::SqlError. `protokoll` receives the lines to write.
+Outcome TransferToPupil(RowWriter& writer, const tUnterricht& ud, const SectionRow& sr, const kib::SqlRows& rows,
+                        const QList<int>& rowsOfSubject, bool replace, TransferCounts& counts, bool mitKlasse,
+                        QStringList& protokoll) {
+  const QString pupil = u": "_s + GetSchuelerText(sr.Schueler);
+  if (rowsOfSubject.isEmpty()) {
+    writer.insert(ud, sr.ID);
+    ++counts.Aufnahmen;
+    protokoll << u"Zenrol-Leistungsdaten - Datensatz hinzufügen: "_s + LessonText(ud, mitKlasse) + pupil;
+    return Outcome::Inserted;
+  }
+  Outcome result = Outcome::None;
+  for (int i : rowsOfSubject) {
+    const TZenrolRow row(rows, i);
+    if (row.asIntOrMinus1(u"Kurs_ID"_s) != -1) continue;
+    if (UnterrichtGleichZenrol(ud, row)) {
+      ++counts.Vorhanden;
+      if (result == Outcome::None) result = Outcome::Present;
+    } else if (replace) {
+      writer.update(ud, row.value(u"ID"_s).toLongLong(), sr.ID);
+      ++counts.Ersetzungen;
+      protokoll << u"Zenrol-Leistungsdaten - Datensatz ändern: "_s + LessonText(ud, mitKlasse) + pupil;
+      result = Outcome::Replaced;
+    }
+  }
+  return result;
+}
+
+bool IsClassLesson(const tUnterricht& ud) { return ud.Art == u'K'; }
+
+// A write error of one pupil: the first is shown, the others of the same
+// run only go to the protocol, so a locked table does not raise a dialog
+// per pupil.
+void ReportRowError(bool& shown, const QString& text, const QString& message) {
+  if (!shown) {
+    ShowDBError(text, message);
+    shown = true;
+  } else {
+    ProtokolliereDBFehler(text + u": "_s + message);
+  }
+}
+
+}  // namespace
+
+bool ReadClassSectionRows(const tKibDat& state, const QString& klasse, int schulJahr, int abschnitt,
+                          const QString& schuelerIDs, QList<SectionRow>& rows) {
+  rows.clear();
+  TZenrolQuery q(TZenrolQuery::Target::Zenrol, zcForwardOnly, false);
+  if (!OpenQryZenrol(u"SELECT * FROM "_s + LA(), u"WHERE Jahr = ? and Abschnitt = ? and Klasse = ?"_s, u"ORDER BY ID"_s,
+                     q, true, {schulJahr, abschnitt, klasse}))
+    return false;
+  std::optional<QSet<int>> nur;
+  if (!schuelerIDs.isEmpty()) {
+    const QList<int> ids = IdList(schuelerIDs);
+    nur = QSet<int>(ids.cbegin(), ids.cend());
+  }
+  for (int i = 0; i < q.recordCount(); ++i) {
+    const TZenrolRow r(q.rows(), i);
+    const int sid = r.asIntOrMinus1(u"Schueler_ID"_s);
+    const auto s = state.dicSchueler.constFind(sid);
+    if (s == state.dicSchueler.cend()) continue;
+    if (nur && !nur->contains(sid)) continue;
+    SectionRow sr;
+    sr.ID = r.asIntOrMinus1(u"ID"_s);
+    sr.Schueler = *s;
+    rows << sr;
+  }
+  return true;
+}
+
+PerformanceRowValues Unterricht2ZenrolQuery(const tUnterricht& UD, qint64 LDID, int LAID, qint64 schulnrEigner) {
+  PerformanceRowValues v;
+  auto add = [&v](const QString& c, const QVariant& w) {
+    v.columns << c;
+    v.values << w;
+  };
+  if (LDID != -1) add(u"ID"_s, LDID);
+  add(u"Abschnitt_ID"_s, LAID);
+  add(u"Fach_ID"_s, IntOrNull(UD.Fach_ID));
+  add(u"FachLehrer"_s, UD.Fachlehrer);
+  add(u"Zusatzkraft"_s, UD.Zusatzkraft);
+  add(u"Kursart"_s, UD.Kursart);
+  add(u"KursartAllg"_s, UD.KursartAllg);
+  // Zenrol has no "unset" hours: -1 would be read as a negative number of
+  // hours by every program of the family.
+  add(u"Wochenstunden"_s, IntOrNull(UD.Wochenstunden));
+  add(u"WochenstdZusatzkraft"_s, IntOrNull(UD.WochenstdZusatzkraft));
+  add(u"SchulnrEigner"_s, schulnrEigner > 0 ? QVariant(schulnrEigner) : QVariant());
+  add(u"AufZeugnis"_s, Flag(UD.AufZeugnis));
+  add(u"VorherAbgeschl"_s, Flag(UD.VorherAbgeschl));
+  return v;
+}
+
+bool UnterrichtGleichZenrol(const tUnterricht& UD, const TZenrolRow& row) {
+  return row.asIntOrMinus1(u"Fach_ID"_s) == UD.Fach_ID && row.asString(u"FachLehrer"_s) == UD.Fachlehrer &&
+         row.asString(u"Zusatzkraft"_s) == UD.Zusatzkraft && row.asString(u"Kursart"_s) == UD.Kursart &&
+         row.asString(u"KursartAllg"_s) == UD.KursartAllg &&
+         row.asIntOrMinus1(u"Wochenstunden"_s) == UD.Wochenstunden &&
+         row.asIntOrMinus1(u"WochenstdZusatzkraft"_s) == UD.WochenstdZusatzkraft &&
+         row.asString(u"AufZeugnis"_s) == Flag(UD.AufZeugnis) &&
+         row.asString(u"VorherAbgeschl"_s) == Flag(UD.VorherAbgeschl);
+}
+
+QString GetUnterschiedUnterrichtZenrol(const tUnterricht& UD, const TZenrolRow& row) {
+  QString result;
+  auto add = [&result](bool differs, const QString& label) {
+    if (!differs) return;
+    result = result.isEmpty() ? label : label + u", "_s + result;
+  };
+  add(row.asIntOrMinus1(u"Fach_ID"_s) != UD.Fach_ID, u"Fach"_s);
+  add(row.asString(u"FachLehrer"_s) != UD.Fachlehrer, u"Lehrkraft"_s);
+  add(row.asString(u"Zusatzkraft"_s) != UD.Zusatzkraft, u"zus. Lehrkraft"_s);
+  add(row.asString(u"Kursart"_s) != UD.Kursart, u"Kursart"_s);
+  add(row.asIntOrMinus1(u"Wochenstunden"_s) != UD.Wochenstunden, u"LK Stdn."_s);
+  add(row.asIntOrMinus1(u"WochenstdZusatzkraft"_s) != UD.WochenstdZusatzkraft, u"ZLK Stdn."_s);
+  add(row.asString(u"AufZeugnis"_s) != Flag(UD.AufZeugnis), u"Zeugnis"_s);
+  add(row.asString(u"VorherAbgeschl"_s) != Flag(UD.VorherAbgeschl), u"Epochal"_s);
+  return result;
+}
+
+namespace {
+
+// The common walk of both transfers: `lessons` are positions in
+// state.lstUV (class lessons only), written to the pupils of `klasse`.
+// `anzahl` receives per lesson the pupils that have it after the run.
+bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int abschnitt, const QList<int>& lessons,
+                     bool replace, const QString& schuelerIDs, bool mitKlasse, TransferCounts& counts,
+                     QHash<int, int>& anzahl) {
+  kib::ZenrolConnection* con = conZenrol();
+  if (!con || !con->isOpen()) return false;
+  qint64 eigner = 0;
+  if (!ZenrolSchulnrEignerFuerSchreiben(eigner)) return false;
+  QList<SectionRow> sections;
+  if (!ReadClassSectionRows(state, klasse, schulJahr, abschnitt, schuelerIDs, sections)) return false;
+  RowWriter writer(*con, state.ZenrolLDIDIsAutoInc, eigner);
+  if (!writer.prepare()) return false;
+
+  const int fachFilter = lessons.size() == 1 ? state.lstUV.at(lessons.first()).Fach_ID : -1;
+  bool errorShown = false;
+  TransferCounts done;
+  QHash<int, int> doneAnzahl;
+  // A failed read ends the walk; what was written before it is kept, as
+  // every pupil's rows are complete in themselves.
+  QString readError;
+  QString commitError;
+  {
+    TProtokollTransaktion protokollGesamt;
+    try {
+      ZenrolTransactionLevel gesamt(*con);
+      for (const SectionRow& sr : sections) {
+        kib::SqlRows rows;
+        try {
+          rows = ReadPerformanceRows(*con, sr.ID, fachFilter);
+        } catch (const std::exception& e) {
+          readError = DBErrorMessage(e);
+          break;
+        }
+        TransferCounts pupil;
+        QHash<int, int> pupilAnzahl;
+        QStringList protokoll;
+        QString fehler;
+        try {
+          ZenrolTransactionLevel level(*con);
+          for (int pos : lessons) {
+            const tUnterricht& ud = state.lstUV.at(pos);
+            QList<int> ofSubject;
+            for (int i = 0; i < rows.size(); ++i)
+              if (GetFieldIntOrMinus1(rows, i, u"Fach_ID"_s) == ud.Fach_ID) ofSubject << i;
+            if (TransferToPupil(writer, ud, sr, rows, ofSubject, replace, pupil, mitKlasse, protokoll) != Outcome::None)
+              ++pupilAnzahl[pos];
+          }
+          level.commit();
+        } catch (const std::exception& e) {
+          fehler = DBErrorMessage(e);
+        }
+        if (!fehler.isEmpty()) {
+          writer.recover();
+          ReportRowError(errorShown, FehlerLA() + u": "_s + GetSchuelerText(sr.Schueler), fehler);
+          continue;
+        }
+        done += pupil;
+        for (auto it = pupilAnzahl.cbegin(); it != pupilAnzahl.cend(); ++it) doneAnzahl[it.key()] += it.value();
+        for (const QString& p : protokoll) AddProtokollEintrag(p);
+      }
+      gesamt.commit();
+      protokollGesamt.Uebernehmen();
+    } catch (const std::exception& e) {
+      // Nothing of the run is stored; its protocol lines are dropped.
+      commitError = DBErrorMessage(e);
+    }
+  }
+  if (!commitError.isEmpty()) {
+    ShowDBError(FehlerLA(), commitError);
+    return false;
+  }
+  counts = done;
+  anzahl = doneAnzahl;
+  if (!readError.isEmpty()) {
+    ShowDBError(FehlerLA(), readError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Unterricht2ZenrolLA(tKibDat& state, int LstID, int SchulJahr, int Abschnitt, bool ReplaceIfExist,
+                         TransferCounts& counts, const QString& SchuelerIDs) {
+  counts = TransferCounts{};
+  if (LstID < 0 || LstID >= state.lstUV.size()) return false;
+  const tUnterricht ud = state.lstUV.at(LstID);
+  if (!IsClassLesson(ud)) return false;
+  TKibWarten wait;
+  QHash<int, int> anzahl;
+  if (!TransferLessons(state, ud.Klasse, SchulJahr, Abschnitt, {LstID}, ReplaceIfExist, SchuelerIDs, true, counts,
+                       anzahl))
+    return false;
+  state.lstUV[LstID].AnzahlSchueler = counts.Aufnahmen + counts.Vorhanden + counts.Ersetzungen;
+  return true;
+}
+
+bool UVIDs2ZenrolSchuelerLA(tKibDat& state, const QString& Klasse, int SchulJahr, int Abschnitt, bool ReplaceIfExist,
+                            TransferCounts& counts, const QString& UVIDs, const QString& SchuelerIDs) {
+  counts = TransferCounts{};
+  QList<int> lessons;
+  for (int pos : IdList(UVIDs))
+    if (pos >= 0 && pos < state.lstUV.size() && IsClassLesson(state.lstUV.at(pos)) && !lessons.contains(pos))
+      lessons << pos;
+  if (lessons.isEmpty()) return true;
+  TKibWarten wait;
+  QHash<int, int> anzahl;
+  if (!TransferLessons(state, Klasse, SchulJahr, Abschnitt, lessons, ReplaceIfExist, SchuelerIDs, false, counts,
+                       anzahl))
+    return false;
+  for (int pos : lessons) state.lstUV[pos].AnzahlSchueler = anzahl.value(pos);
+  return true;
+}
+
+bool GetUVFehlerFromZenrolSchuelerLA(const tKibDat& state, IKibProgress* progress, QStringList& slErgebnisse,
+                                     const QString& Klasse, int SchulJahr, int Abschnitt, const QString& UVIDs,
+                                     const QString& SchuelerIDs) {
+  slErgebnisse.clear();
+  kib::ZenrolConnection* con = conZenrol();
+  if (!con || !con->isOpen()) return false;
+  TKibWarten wait;
+  QList<SectionRow> sections;
+  if (!ReadClassSectionRows(state, Klasse, SchulJahr, Abschnitt, SchuelerIDs, sections)) return false;
+  QList<int> lessons;
+  for (int pos : IdList(UVIDs))
+    if (pos >= 0 && pos < state.lstUV.size() && IsClassLesson(state.lstUV.at(pos))) lessons << pos;
+  StartProgress(progress, int(sections.size()), QString());
+  struct Stop {
+    IKibProgress* p;
+    ~Stop() { StoppProgress(p); }
+  } stop{progress};
+  for (const SectionRow& sr : sections) {
+    AdvanceProgress(progress);
+    kib::SqlRows rows;
+    try {
+      rows = ReadPerformanceRows(*con, sr.ID, -1);
+    } catch (const std::exception& e) {
+      ShowDBError(FehlerLA(), e);
+      return false;
+    }
+    for (int pos : lessons) {
+      const tUnterricht& ud = state.lstUV.at(pos);
+      int found = -1;
+      for (int i = 0; i < rows.size() && found < 0; ++i)
+        if (GetFieldIntOrMinus1(rows, i, u"Fach_ID"_s) == ud.Fach_ID) found = i;
+      const QString kopf = QString::number(sr.Schueler.ID) + SpaltenTrenner + QString::number(pos) + SpaltenTrenner;
+      if (found < 0) {
+        slErgebnisse << u"1"_s + SpaltenTrenner + kopf + u"Fach ist dem Schüler nicht zugewiesen"_s;
+      } else {
+        const TZenrolRow row(rows, found);
+        if (!UnterrichtGleichZenrol(ud, row))
+          slErgebnisse << u"2"_s + SpaltenTrenner + kopf + GetUnterschiedUnterrichtZenrol(ud, row);
+      }
+    }
+  }
+  return true;
+}
+
+bool GetLstSchuelerUVFromZenrol(const tKibDat& state, int SchulJahr, int Abschnitt, int Fach_ID, const QString& Klasse,
+                                bool GanzeKlasse, QList<tSchuelerUV>& liste) {
+  liste.clear();
+  kib::ZenrolConnection* con = conZenrol();
+  if (!con || !con->isOpen()) return false;
+  TKibWarten wait;
+  QList<SectionRow> sections;
+  if (!ReadClassSectionRows(state, Klasse, SchulJahr, Abschnitt, QString(), sections)) return false;
+  for (const SectionRow& sr : sections) {
+    kib::SqlRows rows;
+    try {
+      rows = ReadPerformanceRows(*con, sr.ID, Fach_ID);
+    } catch (const std::exception& e) {
+      ShowDBError(FehlerLA(), e);
+      return false;
+    }
+    if (rows.isEmpty()) {
+      if (GanzeKlasse) {
+        tSchuelerUV e;
+        e.SD = sr.Schueler;
+        // "Every field zero or empty": not the unset values of a new lesson.
+        e.UD.ID = 0;
+        e.UD.Fach_ID = 0;
+        e.UD.Kurs_ID = 0;
+        e.UD.Wochenstunden = 0;
+        e.UD.WochenstdZusatzkraft = 0;
+        e.UD.AnzahlSchueler = 0;
+        liste << e;
+      }
+      continue;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+      const TZenrolRow r(rows, i);
+      tSchuelerUV e;
+      e.SD = sr.Schueler;
+      e.UD.Klasse = Klasse;
+      e.UD.Fachlehrer = r.asString(u"FachLehrer"_s);
+      e.UD.Zusatzkraft = r.asString(u"Zusatzkraft"_s);
+      e.UD.Kursart = r.asString(u"Kursart"_s);
+      e.UD.KursartAllg = r.asString(u"KursartAllg"_s);
+      e.UD.Fach_ID = r.asIntOrMinus1(u"Fach_ID"_s);
+      e.UD.Kurs_ID = r.asIntOrMinus1(u"Kurs_ID"_s);
+      e.UD.Wochenstunden = r.asIntOrMinus1(u"Wochenstunden"_s);
+      e.UD.WochenstdZusatzkraft = r.asIntOrMinus1(u"WochenstdZusatzkraft"_s);
+      e.UD.Kurs_Bez = e.UD.Kurs_ID == -1 ? QString() : GetZenrolKursKurzBezByID(e.UD.Kurs_ID);
+      e.UD.AufZeugnis = r.isPlus(u"AufZeugnis"_s);
+      e.UD.VorherAbgeschl = r.isPlus(u"VorherAbgeschl"_s);
+      e.UD.Art = e.UD.Kurs_ID == -1 ? u'K' : u'D';
+      liste << e;
+    }
+  }
+  return true;
+}
+
+QList<int> SingleLessonCells(const QList<tUnterricht>& lstUV, const QStringList& klassen, const QList<int>& faecher,
+                             bool mitKursen) {
+  // Cell (class, subject) -> its lessons; -2 marks a cell with several.
+  QHash<QPair<QString, int>, int> cell;
+  for (int i = 0; i < lstUV.size(); ++i) {
+    const tUnterricht& ud = lstUV.at(i);
+    if (!mitKursen && !IsClassLesson(ud)) continue;
+    const auto key = qMakePair(ud.Klasse, ud.Fach_ID);
+    const auto it = cell.find(key);
+    if (it == cell.end())
+      cell.insert(key, i);
+    else
+      *it = -2;
+  }
+  QList<int> out;
+  for (const QString& k : klassen)
+    for (int f : faecher) {
+      const int pos = cell.value(qMakePair(k, f), -1);
+      if (pos >= 0) out << pos;
+    }
+  return out;
+}
+
+int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool ReplaceIfExist, IKibProgress* progress,
+                       TransferCounts& totals) {
+  totals = TransferCounts{};
+  TKibWarten wait;
+  // One protocol write at the end instead of one per lesson.
+  TGruppenProzess gruppe;
+  StartProgress(progress, int(positionen.size()), QString());
+  int written = 0;
+  for (int pos : positionen) {
+    AdvanceProgress(progress);
+    TransferCounts c;
+    if (!Unterricht2ZenrolLA(state, pos, state.SchulDaten.Schuljahr, state.SchulDaten.Abschnitt, ReplaceIfExist, c))
+      continue;
+    totals += c;
+    ++written;
+  }
+  StoppProgress(progress);
+  return written;
+}
+
+QString TransferResultText(const TransferCounts& z) {
+  return u"Zuweisungen: "_s + QString::number(z.Aufnahmen) + u"\rBereits vorhanden: "_s + QString::number(z.Vorhanden) +
+         u"\rErsetzungen: "_s + QString::number(z.Ersetzungen);
+}
+
+QString DifferenceListTitle(const QString& klasse) { return klasse + u": UV-Unterschiede"_s; }
+
+QString DifferenceListHeader() { return u"Name;Unterschied;Fach;Erläuterungen"_s; }
+
+QStringList DifferenceListRows(const tKibDat& state, const QStringList& fehler) {
+  QStringList out;
+  for (const QString& line : fehler) {
+    const QStringList f = line.split(SpaltenTrenner);
+    const auto s = state.dicSchueler.constFind(f.value(1).toInt());
+    if (f.size() < 4 || s == state.dicSchueler.cend()) {
+      out << line;
+      continue;
+    }
+    const int pos = f.value(2).toInt();
+    const QString fach = pos >= 0 && pos < state.lstUV.size() ? GetFachKrzByID(state.lstUV.at(pos).Fach_ID) : QString();
+    QString art;
+    if (f.at(0) == u"1")
+      art = u"Fach nicht gefunden"_s + SpaltenTrenner + fach;
+    else if (f.at(0) == u"2")
+      art = u"Fachzuweisung unterschiedlich"_s + SpaltenTrenner + fach;
+    else
+      art = u"unbekannt"_s + SpaltenTrenner;
+    out << s->Vorname + u" "_s + s->Nachname + SpaltenTrenner + art + SpaltenTrenner + f.mid(3).join(SpaltenTrenner);
+  }
+  return out;
+}
