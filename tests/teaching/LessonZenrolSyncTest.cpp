@@ -1,0 +1,368 @@
+// Class lessons and the pupils' performance rows in the demo Zenrol file:
+// the counters of both transfers and what they write, the rows they leave
+// alone, the difference list, the pupil panel and the whole-plan run.
+#include <gtest/gtest.h>
+
+#include "core/output/ChangeProtocol.h"
+#include "core/state/MainWindowHooks.h"
+#include "teaching/LessonZenrolSync.h"
+#include "tests/teaching/LessonSyncFixture.h"
+#include "tests/zenrol/ZenrolQueriesFixture.h"
+#include "tests/zenrol/sync/ProtocolText.h"
+#include "zenrol/ZenrolQueries.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace lessontest;
+
+namespace {
+
+class LessonSync : public zenroltest::ZenrolDemoTest {
+ protected:
+  void SetUp() override {
+    ZenrolDemoTest::SetUp();
+    c = PrepareClass(20);
+    KibDat.ZenrolLDIDIsAutoInc = true;
+  }
+
+  // The lesson at position 0 of lstUV.
+  int Put(const tUnterricht& ud) {
+    KibDat.lstUV << ud;
+    return int(KibDat.lstUV.size()) - 1;
+  }
+
+  QString Protokoll() const { return zenroltest::OhneEntities(protocolText()); }
+
+  // All rows of the subject on the sections of the non-planning pupils.
+  QStringList OtherRows(int fach) {
+    QStringList out;
+    for (int la : c.others) out << Rows(la, fach);
+    return out;
+  }
+
+  SyncClass c;
+};
+
+struct ReplaceCase {
+  bool replace;
+  int aufnahmen, vorhanden, ersetzungen;
+  const char* differentAfter;
+};
+
+class LessonSyncReplace : public LessonSync, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(LessonSyncReplace, TwentyPupilsFiveEqualThreeDifferentTwelveWithout) {
+  const ReplaceCase& p = GetParam();
+  const tUnterricht ud = Lesson(c.fachD);
+  EqualDifferentNone(c, ud, 5, 3);
+  const QStringList others = OtherRows(c.fachD);
+  const int pos = Put(ud);
+
+  TransferCounts z;
+  kibtest::DialogScript noDialogs;
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, p.replace, z));
+
+  EXPECT_EQ(TransferResultText(z), u"Zuweisungen: %1\rBereits vorhanden: %2\rErsetzungen: %3"_s.arg(p.aufnahmen)
+                                       .arg(p.vorhanden)
+                                       .arg(p.ersetzungen));
+  EXPECT_EQ(KibDat.lstUV[pos].AnzahlSchueler, p.aufnahmen + p.vorhanden + p.ersetzungen);
+  for (int i = 0; i < 20; ++i) {
+    const QStringList rows = Rows(c.la[i], c.fachD);
+    ASSERT_EQ(rows.size(), 1) << i;
+    // New rows have no course and NULL for the unset hours of the
+    // additional teacher, never -1.
+    const QString expected = i >= 5 && i < 8 ? QString::fromLatin1(p.differentAfter) : u"MEI|4|NULL|+|NULL"_s;
+    EXPECT_EQ(rows[0], expected) << i;
+  }
+  // Pupils of the class outside the planning data keep their rows.
+  EXPECT_EQ(OtherRows(c.fachD), others);
+  const QString prot = Protokoll();
+  EXPECT_EQ(prot.count(u"Zenrol-Leistungsdaten - Datensatz hinzufügen: 5a, D, PUK: MEI (4) : 5a, "_s), p.aufnahmen);
+  EXPECT_EQ(prot.count(u"Zenrol-Leistungsdaten - Datensatz ändern: 5a, D, PUK: MEI (4) : 5a, "_s), p.ersetzungen);
+  EXPECT_TRUE(prot.contains(u"Datensatz hinzufügen: 5a, D, PUK: MEI (4) : "_s + GetSchuelerText(c.pupils[8])));
+}
+
+INSTANTIATE_TEST_SUITE_P(YesAndNo, LessonSyncReplace,
+                         ::testing::Values(ReplaceCase{true, 12, 5, 3, "MEI|4|NULL|+|NULL"},
+                                           ReplaceCase{false, 12, 5, 0, "SCH|4|NULL|-|NULL"}));
+
+TEST_F(LessonSync, TransferToMarkedPupilsOnly) {
+  const tUnterricht ud = Lesson(c.fachD);
+  EqualDifferentNone(c, ud, 0, 0);
+  const int pos = Put(ud);
+  const QString marked = QString::number(c.pupils[2].ID) + u";"_s + QString::number(c.pupils[7].ID) + u";"_s;
+  TransferCounts z;
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z, marked));
+  EXPECT_EQ(z.Aufnahmen, 2);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Rows(c.la[i], c.fachD).size(), i == 2 || i == 7 ? 1 : 0) << i;
+}
+
+TEST_F(LessonSync, RowWithACourseIsNeverTouched) {
+  const tUnterricht ud = Lesson(c.fachD);
+  EqualDifferentNone(c, ud, 0, 0);
+  tUnterricht kursZeile = ud;
+  kursZeile.Fachlehrer = u"KUR"_s;
+  kursZeile.Wochenstunden = 2;
+  InsertRow(c.la[0], kursZeile, 4711);
+  const QStringList vorher = Rows(c.la[0], c.fachD);
+  const int pos = Put(ud);
+
+  TransferCounts z;
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  EXPECT_EQ(z.Aufnahmen, 19);
+  EXPECT_EQ(z.Ersetzungen + z.Vorhanden, 0);
+  EXPECT_EQ(Rows(c.la[0], c.fachD), vorher);
+
+  // The class transfer judges the row by the same rule.
+  const int posE = Put(Lesson(c.fachE, u"ENG"_s, 3));
+  ASSERT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z,
+                                     QString::number(pos) + u";"_s + QString::number(posE) + u";"_s,
+                                     QString::number(c.pupils[0].ID) + u";"_s));
+  EXPECT_EQ(Rows(c.la[0], c.fachD), vorher);
+  EXPECT_EQ(Rows(c.la[0], c.fachE), QStringList{u"ENG|3|NULL|+|NULL"_s});
+  EXPECT_EQ(KibDat.lstUV[pos].AnzahlSchueler, 0);
+  EXPECT_EQ(KibDat.lstUV[posE].AnzahlSchueler, 1);
+}
+
+TEST_F(LessonSync, ClassTransferCountsThisRunsPupils) {
+  const tUnterricht d = Lesson(c.fachD);
+  const tUnterricht e = Lesson(c.fachE, u"ENG"_s, 3);
+  EqualDifferentNone(c, d, 5, 3);
+  EqualDifferentNone(c, e, 0, 0);
+  const int posD = Put(d);
+  const int posE = Put(e);
+  // A course lesson in the list is skipped.
+  tUnterricht kurs = Lesson(c.fachE);
+  kurs.Art = u'D';
+  const int posK = Put(kurs);
+  TransferCounts z;
+  ASSERT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, false, z,
+                                     u"%1;x;%2;%3;"_s.arg(posD).arg(posE).arg(posK)));
+  EXPECT_EQ(z.Aufnahmen, 12 + 20);
+  EXPECT_EQ(z.Vorhanden, 5);
+  EXPECT_EQ(z.Ersetzungen, 0);
+  EXPECT_EQ(KibDat.lstUV[posD].AnzahlSchueler, 17);
+  EXPECT_EQ(KibDat.lstUV[posE].AnzahlSchueler, 20);
+  EXPECT_EQ(KibDat.lstUV[posK].AnzahlSchueler, -1);
+  EXPECT_EQ(Rows(c.la[5], c.fachD), QStringList{u"SCH|4|NULL|-|NULL"_s});
+  // The protocol names no class in front of the lesson.
+  EXPECT_TRUE(Protokoll().contains(u"Zenrol-Leistungsdaten - Datensatz hinzufügen: E, PUK: ENG (3) : "_s +
+                                   GetSchuelerText(c.pupils[0])));
+}
+
+TEST_F(LessonSync, IdsFilledByTheDatabaseAreNotWrittenOtherwiseTheNextFree) {
+  const tUnterricht ud = Lesson(c.fachD);
+  EqualDifferentNone(c, ud, 0, 0);
+  const int pos = Put(ud);
+  // SQLite shows a row ID it numbers itself as -1 to a BEFORE trigger.
+  Con().execute(
+      u"CREATE TRIGGER kein_id BEFORE INSERT ON SchuelerLeistungsdaten WHEN NEW.ID >= 0 "
+      u"BEGIN SELECT RAISE(ABORT, 'ID geschrieben'); END"_s);
+  TransferCounts z;
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  EXPECT_EQ(z.Aufnahmen, 20);
+
+  Con().execute(u"DROP TRIGGER kein_id"_s);
+  EqualDifferentNone(c, ud, 0, 0);
+  KibDat.ZenrolLDIDIsAutoInc = false;
+  const qint64 max = Con().query(u"SELECT MAX(ID) FROM SchuelerLeistungsdaten"_s).rows[0][0].toLongLong();
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  const kib::SqlRows ids = Con().query(u"SELECT ID FROM SchuelerLeistungsdaten WHERE ID > ? ORDER BY ID"_s, {max});
+  ASSERT_EQ(ids.size(), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ids.rows[i][0].toLongLong(), max + 1 + i);
+}
+
+TEST_F(LessonSync, AFailedRowIsReportedAndTheOthersGoOn) {
+  const tUnterricht ud = Lesson(c.fachD);
+  EqualDifferentNone(c, ud, 0, 0);
+  const int pos = Put(ud);
+  Con().execute(
+      u"CREATE TRIGGER ein_fehler BEFORE INSERT ON SchuelerLeistungsdaten WHEN NEW.Abschnitt_ID = %1 "
+      u"BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s.arg(c.la[3]));
+  TransferCounts z;
+  kibtest::DialogScript dialogs({1});
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_EQ(dialogs.shown().size(), 1);
+  EXPECT_EQ(z.Aufnahmen, 19);
+  EXPECT_TRUE(Rows(c.la[3], c.fachD).isEmpty());
+  EXPECT_EQ(Rows(c.la[4], c.fachD).size(), 1);
+  const QString prot = Protokoll();
+  EXPECT_TRUE(prot.contains(u"Fehler beim Zugriff auf die Tabelle SchuelerLernabschnittsdaten"_s));
+  EXPECT_FALSE(prot.contains(u"Datensatz hinzufügen: 5a, D, PUK: MEI (4) : "_s + GetSchuelerText(c.pupils[3])));
+  EXPECT_EQ(prot.count(u"Zenrol-Leistungsdaten - Datensatz hinzufügen"_s), 19);
+}
+
+TEST_F(LessonSync, CourseLessonAndUnreadableTableGiveFalse) {
+  tUnterricht kurs = Lesson(c.fachD);
+  kurs.Art = u'D';
+  const int pos = Put(kurs);
+  TransferCounts z;
+  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  EXPECT_EQ(KibDat.lstUV[pos].AnzahlSchueler, -1);
+
+  const int posK = Put(Lesson(c.fachD));
+  Con().execute(u"ALTER TABLE SchuelerLeistungsdaten RENAME TO LD_weg"_s);
+  kibtest::DialogScript dialogs({1});
+  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, posK, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_FALSE(dialogs.shown().isEmpty());
+  EXPECT_EQ(KibDat.lstUV[posK].AnzahlSchueler, -1);
+}
+
+struct DiffCase {
+  const char* name;
+  std::function<void(QVariantList&)> change;  // on the row equal to the lesson
+  const char* expected;
+};
+
+// Columns of a performance row as the comparison reads them.
+const QStringList kCols{u"Fach_ID"_s,        u"FachLehrer"_s,    u"Zusatzkraft"_s,          u"Kursart"_s,
+                        u"KursartAllg"_s,    u"Wochenstunden"_s, u"WochenstdZusatzkraft"_s, u"AufZeugnis"_s,
+                        u"VorherAbgeschl"_s, u"Kurs_ID"_s};
+
+TEST(LessonRowComparison, DifferencesAreNamedLastComparedFirst) {
+  const tUnterricht ud = Lesson(7);
+  const QVariantList equal{7, u"MEI"_s, QVariant(), u"PUK"_s, u"PUK"_s, 4, QVariant(), u"+"_s, u"-"_s, QVariant()};
+  const DiffCase cases[] = {
+      {"equal, NULL hours and texts as unset", [](QVariantList&) {}, ""},
+      {"teacher and report", [](QVariantList& r) { r[1] = u"SCH"_s, r[7] = u"-"_s; }, "Zeugnis, Lehrkraft"},
+      {"teacher case", [](QVariantList& r) { r[1] = u"mei"_s; }, "Lehrkraft"},
+      {"subject, hours, epochal", [](QVariantList& r) { r[0] = 8, r[5] = 3, r[8] = u"+"_s; },
+       "Epochal, LK Stdn., Fach"},
+      {"additional teacher and hours", [](QVariantList& r) { r[2] = u"SCH"_s, r[6] = 2; }, "ZLK Stdn., zus. Lehrkraft"},
+      {"kind", [](QVariantList& r) { r[3] = u"WP"_s; }, "Kursart"},
+      // Not named, but the rows are not equal.
+      {"general kind only", [](QVariantList& r) { r[4] = u"WP"_s; }, ""},
+  };
+  for (const DiffCase& dc : cases) {
+    kib::SqlRows rows;
+    rows.columns = kCols;
+    QVariantList r = equal;
+    dc.change(r);
+    rows.rows << r;
+    const TZenrolRow row(rows, 0);
+    EXPECT_EQ(GetUnterschiedUnterrichtZenrol(ud, row), QString::fromUtf8(dc.expected)) << dc.name;
+    EXPECT_EQ(UnterrichtGleichZenrol(ud, row), std::string(dc.name).starts_with("equal")) << dc.name;
+  }
+}
+
+TEST(LessonRowComparison, UnsetHoursAndTheOwnerAreWrittenAsNull) {
+  tUnterricht ud = Lesson(7);
+  ud.Wochenstunden = -1;
+  const PerformanceRowValues v = Unterricht2ZenrolQuery(ud, -1, 55, 0);
+  EXPECT_FALSE(v.columns.contains(u"ID"_s));
+  EXPECT_FALSE(v.columns.contains(u"Kurs_ID"_s));
+  EXPECT_TRUE(v.values[v.columns.indexOf(u"Wochenstunden"_s)].isNull());
+  EXPECT_TRUE(v.values[v.columns.indexOf(u"WochenstdZusatzkraft"_s)].isNull());
+  EXPECT_TRUE(v.values[v.columns.indexOf(u"SchulnrEigner"_s)].isNull());
+  const PerformanceRowValues w = Unterricht2ZenrolQuery(ud, 900, 55, 999101);
+  EXPECT_EQ(w.values[w.columns.indexOf(u"ID"_s)].toLongLong(), 900);
+  EXPECT_EQ(w.values[w.columns.indexOf(u"SchulnrEigner"_s)].toLongLong(), 999101);
+}
+
+class Recorder : public IKibProgress {
+ public:
+  void StartProgress__(int maximum, const QString&) override { max = maximum; }
+  void AdvanceProgress__(const QString&) override { ++steps; }
+  void StoppProgress__() override { stopped = true; }
+  int max = -1, steps = 0;
+  bool stopped = false;
+};
+
+TEST_F(LessonSync, WholePlanOfTwoSingleLessons) {
+  const tUnterricht d = Lesson(c.fachD);
+  const tUnterricht e = Lesson(c.fachE, u"ENG"_s, 3);
+  EqualDifferentNone(c, d, 8, 0);   // 12 new rows
+  EqualDifferentNone(c, e, 12, 0);  // 8 new rows
+  Put(d);
+  Put(e);
+  // A cell of two lessons and a class that is not shown stay out.
+  tUnterricht zweite = d;
+  zweite.Klasse = u"5b"_s;
+  Put(zweite);
+  Put(zweite);
+  tUnterricht versteckt = d;
+  versteckt.Klasse = u"6a"_s;
+  Put(versteckt);
+  const QList<int> cells = SingleLessonCells(KibDat.lstUV, {u"5a"_s, u"5b"_s}, {c.fachD, c.fachE}, false);
+  EXPECT_EQ(cells, (QList<int>{0, 1}));
+
+  Recorder progress;
+  TransferCounts total;
+  EXPECT_EQ(SyncPlanWithZenrol(KibDat, cells, true, &progress, total), 2);
+  EXPECT_EQ(TransferResultText(total), u"Zuweisungen: 20\rBereits vorhanden: 20\rErsetzungen: 0"_s);
+  EXPECT_EQ(progress.max, 2);
+  EXPECT_EQ(progress.steps, 2);
+  EXPECT_TRUE(progress.stopped);
+  EXPECT_EQ(Protokoll().count(u"Zenrol-Leistungsdaten - Datensatz hinzufügen"_s), 20);
+}
+
+TEST_F(LessonSync, DifferenceListOfAClass) {
+  const tUnterricht d = Lesson(c.fachD);
+  EqualDifferentNone(c, d, 20, 0);
+  const int pos = Put(d);
+  QStringList fehler;
+  Recorder progress;
+  ASSERT_TRUE(GetUVFehlerFromZenrolSchuelerLA(KibDat, &progress, fehler, u"5a"_s, kSchuljahr, kAbschnitt,
+                                              QString::number(pos) + u";"_s));
+  EXPECT_TRUE(fehler.isEmpty());
+  EXPECT_EQ(progress.max, 20);
+
+  DeleteRows(c.la[1], c.fachD);
+  DeleteRows(c.la[2], c.fachD);
+  tUnterricht anders = d;
+  anders.Fachlehrer = u"SCH"_s;
+  anders.AufZeugnis = false;
+  InsertRow(c.la[2], anders);
+  ASSERT_TRUE(GetUVFehlerFromZenrolSchuelerLA(KibDat, nullptr, fehler, u"5a"_s, kSchuljahr, kAbschnitt,
+                                              QString::number(pos) + u";"_s));
+  const QString s = SpaltenTrenner;
+  EXPECT_EQ(fehler,
+            (QStringList{u"1"_s + s + QString::number(c.pupils[1].ID) + s + u"0"_s + s +
+                             u"Fach ist dem Schüler nicht zugewiesen"_s,
+                         u"2"_s + s + QString::number(c.pupils[2].ID) + s + u"0"_s + s + u"Zeugnis, Lehrkraft"_s}));
+  fehler << u"3"_s + s + QString::number(c.pupils[3].ID) + s + u"0"_s + s + u"?"_s;
+  fehler << u"1"_s + s + u"999999"_s + s + u"0"_s + s + u"x"_s;
+  const QStringList rows = DifferenceListRows(KibDat, fehler);
+  const auto name = [&](int i) { return c.pupils[i].Vorname + u" "_s + c.pupils[i].Nachname; };
+  EXPECT_EQ(
+      rows,
+      (QStringList{name(1) + s + u"Fach nicht gefunden"_s + s + u"D"_s + s + u"Fach ist dem Schüler nicht zugewiesen"_s,
+                   name(2) + s + u"Fachzuweisung unterschiedlich"_s + s + u"D"_s + s + u"Zeugnis, Lehrkraft"_s,
+                   name(3) + s + u"unbekannt"_s + s + s + u"?"_s, fehler.last()}));
+  EXPECT_EQ(DifferenceListTitle(u"5a"_s), u"5a: UV-Unterschiede"_s);
+  EXPECT_EQ(DifferenceListHeader(), u"Name;Unterschied;Fach;Erläuterungen"_s);
+}
+
+TEST_F(LessonSync, PupilPanelRowsOfOneSubject) {
+  const tUnterricht d = Lesson(c.fachD);
+  EqualDifferentNone(c, d, 1, 0);
+  tUnterricht kursZeile = d;
+  kursZeile.Fachlehrer = u"KUR"_s;
+  const int kursID =
+      Con().query(u"SELECT MIN(ID) FROM Kurse WHERE SchulnrEigner = ?"_s, {kSchulnrEigner}).rows[0][0].toInt();
+  tZenrolKurs zk;
+  zk.ID = kursID;
+  zk.KurzBez = u"D-E1"_s;
+  KibDat.dicZenrolKurse.insert(kursID, zk);
+  InsertRow(c.la[1], kursZeile, kursID);
+
+  QList<tSchuelerUV> liste;
+  ASSERT_TRUE(GetLstSchuelerUVFromZenrol(KibDat, kSchuljahr, kAbschnitt, c.fachD, u"5a"_s, false, liste));
+  ASSERT_EQ(liste.size(), 2);
+  EXPECT_EQ(liste[0].SD.ID, c.pupils[0].ID);
+  EXPECT_EQ(liste[0].UD.Art, u'K');
+  EXPECT_EQ(liste[0].UD.Fachlehrer, u"MEI"_s);
+  EXPECT_EQ(liste[0].UD.WochenstdZusatzkraft, -1);
+  EXPECT_TRUE(liste[0].UD.AufZeugnis);
+  EXPECT_EQ(liste[1].UD.Art, u'D');
+  EXPECT_EQ(liste[1].UD.Kurs_Bez, u"D-E1"_s);
+  EXPECT_EQ(liste[1].UD.Klasse, u"5a"_s);
+
+  ASSERT_TRUE(GetLstSchuelerUVFromZenrol(KibDat, kSchuljahr, kAbschnitt, c.fachD, u"5a"_s, true, liste));
+  ASSERT_EQ(liste.size(), 20);
+  EXPECT_EQ(liste[2].SD.ID, c.pupils[2].ID);
+  EXPECT_EQ(liste[2].UD.Fach_ID, 0);
+  EXPECT_EQ(liste[2].UD.Wochenstunden, 0);
+  EXPECT_TRUE(liste[2].UD.Fachlehrer.isEmpty());
+}
+
+}  // namespace
