@@ -5,6 +5,7 @@
 
 #include "core/output/ChangeProtocol.h"
 #include "core/state/MainWindowHooks.h"
+#include "teaching/LessonFileImport.h"
 #include "teaching/LessonZenrolSync.h"
 #include "tests/teaching/LessonSyncFixture.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
@@ -363,6 +364,79 @@ TEST_F(LessonSync, PupilPanelRowsOfOneSubject) {
   EXPECT_EQ(liste[2].UD.Fach_ID, 0);
   EXPECT_EQ(liste[2].UD.Wochenstunden, 0);
   EXPECT_TRUE(liste[2].UD.Fachlehrer.isEmpty());
+}
+
+class LessonZenrolImport : public zenroltest::ZenrolDemoTest {
+ protected:
+  void SetUp() override {
+    ZenrolDemoTest::SetUp();
+    c = PrepareClass(25);
+    tJahrgang ef;
+    ef.ID = 11;
+    ef.ASDJahrgang = u"EF"_s;
+    ef.SekStufe = u"SII"_s;
+    KibDat.dicJahrgaenge.insert(ef.ID, ef);
+  }
+  SyncClass c;
+};
+
+TEST_F(LessonZenrolImport, TwentyFivePupilsWithTheSameRowAreOneLesson) {
+  tUnterricht d = Lesson(c.fachD);
+  d.Zusatzkraft = u"SCH"_s;
+  d.WochenstdZusatzkraft = 1;
+  d.VorherAbgeschl = true;
+  EqualDifferentNone(c, d, 25, 0);
+  // An upper-level pupil of the class with the same row does not count.
+  const kib::SqlRows ef = Con().query(
+      u"SELECT ID, Schueler_ID FROM SchuelerLernabschnittsdaten WHERE Jahr = ? AND Abschnitt = ? AND ASDJahrgang = 'EF'"_s,
+      {kSchuljahr, kAbschnitt});
+  ASSERT_FALSE(ef.isEmpty());
+  Con().execute(u"UPDATE SchuelerLernabschnittsdaten SET Klasse = '5a' WHERE ID = ?"_s, {ef.rows[0][0]});
+  tSchueler s;
+  s.ID = ef.rows[0][1].toInt();
+  KibDat.dicSchueler.insert(s.ID, s);
+  DeleteRows(ef.rows[0][0].toInt(), c.fachD);
+  InsertRow(ef.rows[0][0].toInt(), d);
+
+  QList<tUnterricht> l;
+  ASSERT_TRUE(GetLstUVFromZenrol(KibDat, nullptr, kSchuljahr, kAbschnitt, u"5a;"_s, u"D;"_s, l, 7));
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l[0].AnzahlSchueler, 25);
+  EXPECT_EQ(l[0].ID, 7);
+  EXPECT_EQ(l[0].Art, u'K');
+  EXPECT_EQ(l[0].Fachlehrer, u"MEI"_s);
+  EXPECT_EQ(l[0].Zusatzkraft, u"SCH"_s);
+  EXPECT_EQ(l[0].WochenstdZusatzkraft, 1);
+  EXPECT_TRUE(l[0].VorherAbgeschl);
+  EXPECT_TRUE(l[0].AufZeugnis);
+
+  // Without a subject filter every class lesson of the class, numbered
+  // from 1, and no row with a course.
+  Recorder progress;
+  ASSERT_TRUE(GetLstUVFromZenrol(KibDat, &progress, kSchuljahr, kAbschnitt, u"5a;"_s, QString(), l));
+  EXPECT_GT(l.size(), 1);
+  int schueler = 0;
+  for (qsizetype i = 0; i < l.size(); ++i) {
+    EXPECT_EQ(l[i].ID, i + 1);
+    EXPECT_EQ(l[i].Kurs_ID, -1);
+    if (l[i].Fach_ID == c.fachD) schueler += l[i].AnzahlSchueler;
+  }
+  EXPECT_EQ(schueler, 25);
+  EXPECT_TRUE(progress.stopped);
+  EXPECT_GT(progress.steps, 25);
+
+  ASSERT_TRUE(GetLstUVFromZenrol(KibDat, nullptr, kSchuljahr, kAbschnitt, u"5b;"_s, QString(), l));
+  EXPECT_TRUE(l.isEmpty());
+}
+
+TEST_F(LessonZenrolImport, AnUnreadableTableGivesFalseAndNoLessons) {
+  Con().execute(u"ALTER TABLE SchuelerLeistungsdaten RENAME TO LD_weg"_s);
+  QList<tUnterricht> l{Lesson(c.fachD)};
+  kibtest::DialogScript dialogs({1});
+  EXPECT_FALSE(GetLstUVFromZenrol(KibDat, nullptr, kSchuljahr, kAbschnitt, u" "_s, QString(), l));
+  EXPECT_TRUE(l.isEmpty());
+  ASSERT_EQ(dialogs.shown().size(), 1);
+  EXPECT_EQ(dialogs.shown()[0].instruction, u"Fehler beim Zugriff auf die Tabelle SchuelerLernabschnittsdaten"_s);
 }
 
 }  // namespace
