@@ -30,6 +30,10 @@ QString HoursText(int h) { return h == -1 ? QString() : QString::number(h); }
 
 QString NumberOrEmpty(int v) { return v == 0 ? QString() : QString::number(v); }
 
+QString LineError(qsizetype index, const QString& why) {
+  return u"Zeile "_s + QString::number(index + 1) + u": "_s + why;
+}
+
 }  // namespace
 
 bool IsShown(const QString& code, const QString& shownList) {
@@ -41,14 +45,31 @@ bool IsShown(const QString& code, const QString& shownList) {
 // --- Kurse.Dat -------------------------------------------------------------------
 
 QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt, int schuljahr, int abschnitt,
-                                     const QString& sichtbareFaecher, const QString& sichtbareKlassen) {
+                                     const QString& sichtbareFaecher, const QString& sichtbareKlassen,
+                                     QStringList* fehler) {
   const QString sep = u"|"_s;
   QList<ImportedLesson> out;
-  for (const QString& line : lines) {
+  for (qsizetype nr = 0; nr < lines.size(); ++nr) {
+    const QString& line = lines.at(nr);
     if (line.isEmpty()) continue;
     const QStringList f = line.split(sep);
     auto field = [&f](int n) { return f.value(n - 1); };
     if (field(11) != u"J") continue;
+    auto bad = [&](const QString& why) {
+      if (fehler) *fehler << LineError(nr, why);
+    };
+    if (f.size() < 12) {
+      bad(u"zu wenige Felder"_s);
+      continue;
+    }
+    if (field(2).isEmpty()) {
+      bad(u"keine Klasse"_s);
+      continue;
+    }
+    if (GetFachIDByKrz(field(6)) == -1) {
+      bad(u"Fach '"_s + field(6) + u"' unbekannt"_s);
+      continue;
+    }
     ImportedLesson l;
     l.Schuljahr = IntOr0(field(3));
     l.Abschnitt = IntOr0(field(4));
@@ -67,8 +88,6 @@ QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt
     // The file has no report flag; a lesson off the report would drop the
     // subject from the report cards at the next synchronisation.
     ud.AufZeugnis = true;
-    // A lesson of an unknown subject has no column to be shown in.
-    if (ud.Fach_ID == -1) continue;
     if (!IsShown(GetFachKrzByID(ud.Fach_ID), sichtbareFaecher) || !IsShown(ud.Klasse, sichtbareKlassen)) continue;
     out << l;
   }
@@ -158,7 +177,7 @@ QString JoinNumbers(const QString& a, const QString& b) {
 }  // namespace
 
 QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtbareFaecher,
-                                const QString& sichtbareKlassen) {
+                                const QString& sichtbareKlassen, QStringList* fehler) {
   if (lines.isEmpty()) return {};
   const QString sep = DetectSeparator(lines.first());
   const qsizetype n = lines.size();
@@ -166,6 +185,13 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
   QList<GpuLine> info(n);
   for (qsizetype i = 0; i < n; ++i) {
     if (lines.at(i).isEmpty()) continue;
+    if (fehler) {
+      const QString fach = GetTokenNrQuoted(7, sep.at(0), u'"', lines.at(i));
+      if (CountTokens(sep, lines.at(i)) < 7)
+        *fehler << LineError(i, u"zu wenige Felder"_s);
+      else if (!fach.isEmpty() && GetFachIDByKrz(fach) == -1)
+        *fehler << LineError(i, u"Fach '"_s + fach + u"' unbekannt"_s);
+    }
     info[i].empty = false;
     info[i].nummer = IntOr0(GetTokenNr(1, sep, lines.at(i)));
     info[i].klasse = GetTokenNrQuoted(5, sep.at(0), u'"', lines.at(i));

@@ -35,8 +35,12 @@ bool IsShown(const QString& code, const QString& shownList);
 // and class are shown; with `nurAbschnitt` only those of that year and
 // section. The header and course lines are never taken. Lessons are class
 // lessons on the report, course kind and general kind from the line.
+// `fehler` receives "Zeile <n>: <reason>" for every class-lesson line that
+// cannot be taken for what it holds (too few fields, no class, an unknown
+// subject), whether shown or not.
 QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt, int schuljahr, int abschnitt,
-                                     const QString& sichtbareFaecher, const QString& sichtbareKlassen);
+                                     const QString& sichtbareFaecher, const QString& sichtbareKlassen,
+                                     QStringList* fehler = nullptr);
 // Chooser title, columns and row ("Kl.;Fa.;Art;LK;Wst.;ZK;ZWS;E.;Sj.;LA").
 QString UVImportAuswahlTitel();
 QString KurseDatAuswahlKopf();
@@ -53,9 +57,10 @@ int GpuStunden(const QString& field);
 // subject with compatible teachers are merged (hours added, lesson numbers
 // joined by ","). Only known subjects and shown classes and subjects.
 // Hours -1 when field 4 is 0 or no number. Kursart "PUK" with the general
-// kind of the planning course kinds, on the report.
+// kind of the planning course kinds, on the report. `fehler` receives
+// "Zeile <n>: <reason>" for lines with too few fields or an unknown subject.
 QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtbareFaecher,
-                                const QString& sichtbareKlassen);
+                                const QString& sichtbareKlassen, QStringList* fehler = nullptr);
 QString GPU002AuswahlKopf();  // "Kl.;Fa.;Art;LK;Wst.;ZK;ZWS;UUNr"
 QString GPU002AuswahlZeile(const tUnterricht& ud);
 

@@ -520,20 +520,44 @@ QList<int> SingleLessonCells(const QList<tUnterricht>& lstUV, const QStringList&
 int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool ReplaceIfExist, IKibProgress* progress,
                        TransferCounts& totals) {
   totals = TransferCounts{};
+  kib::ZenrolConnection* con = conZenrol();
+  if (!con || !con->isOpen()) return 0;
   TKibWarten wait;
   // One protocol write at the end instead of one per lesson.
   TGruppenProzess gruppe;
-  StartProgress(progress, int(positionen.size()), QString());
+  // The lessons are levels of one transaction: a file database writes once
+  // for the whole plan instead of once per lesson.
+  const QList<tUnterricht> vorher = state.lstUV;
+  TransferCounts summe;
   int written = 0;
-  for (int pos : positionen) {
-    AdvanceProgress(progress);
-    TransferCounts c;
-    if (!Unterricht2ZenrolLA(state, pos, state.SchulDaten.Schuljahr, state.SchulDaten.Abschnitt, ReplaceIfExist, c))
-      continue;
-    totals += c;
-    ++written;
+  QString commitError;
+  {
+    TProtokollTransaktion protokoll;
+    StartProgress(progress, int(positionen.size()), QString());
+    try {
+      ZenrolTransactionLevel alle(*con);
+      for (int pos : positionen) {
+        AdvanceProgress(progress);
+        TransferCounts c;
+        if (!Unterricht2ZenrolLA(state, pos, state.SchulDaten.Schuljahr, state.SchulDaten.Abschnitt, ReplaceIfExist, c))
+          continue;
+        summe += c;
+        ++written;
+      }
+      alle.commit();
+      protokoll.Uebernehmen();
+    } catch (const std::exception& e) {
+      commitError = DBErrorMessage(e);
+    }
+    StoppProgress(progress);
   }
-  StoppProgress(progress);
+  if (!commitError.isEmpty()) {
+    // Nothing was stored: the counts in memory go back as well.
+    state.lstUV = vorher;
+    ShowDBError(FehlerLA(), commitError);
+    return 0;
+  }
+  totals = summe;
   return written;
 }
 

@@ -155,7 +155,13 @@ TEST_F(LessonFiles, KurseDatLinesOfAnotherSectionOrUnknownSubject) {
       QString(),
   };
   EXPECT_EQ(ReadKurseDatUV(lines, true, 2019, 2, u" "_s, u" "_s).size(), 1);
-  const QList<ImportedLesson> alle = ReadKurseDatUV(lines, false, 2019, 2, u" "_s, u" "_s);
+  QStringList fehler;
+  const QList<ImportedLesson> alle =
+      ReadKurseDatUV(lines + QStringList{u"||2019|2|05|D|PUK|4|4|MEI|J|N||"_s, u"|5a|2019|2|05|D|PUK|4|4|MEI|J"_s},
+                     false, 2019, 2, u" "_s, u" "_s, &fehler);
+  // An unknown subject is a bad line whether its class is shown or not.
+  EXPECT_EQ(fehler, (QStringList{u"Zeile 5: Fach 'XX' unbekannt"_s, u"Zeile 8: keine Klasse"_s,
+                                 u"Zeile 9: zu wenige Felder"_s}));
   ASSERT_EQ(alle.size(), 3);
   EXPECT_EQ(alle[1].Schuljahr, 2018);
   // The subject code is found in any case; the general kind from the kinds.
@@ -201,6 +207,10 @@ TEST_F(LessonFiles, TimetableExampleFile) {
   EXPECT_EQ(Rows(ReadGPU002UV(GpuDatei(), u"E;"_s, u" "_s)).size(), 2);
   EXPECT_TRUE(ReadGPU002UV(GpuDatei(), u" "_s, u"5b;"_s).isEmpty());
   EXPECT_TRUE(ReadGPU002UV({}, u" "_s, u" "_s).isEmpty());
+  QStringList fehler;
+  ReadGPU002UV(GpuDatei() + QStringList{u"60;;;1;5a;MEI;XX;;;;4;"_s, QString(), u"61;;;1;5a"_s}, u" "_s, u"5b;"_s,
+               &fehler);
+  EXPECT_EQ(fehler, (QStringList{u"Zeile 7: Fach 'XX' unbekannt"_s, u"Zeile 9: zu wenige Felder"_s}));
 }
 
 TEST_F(LessonFiles, TimetableHours) {

@@ -1,0 +1,210 @@
+// The exchange of the teaching assignment on the large demo school (about
+// 1,500 pupils): reading and merging a generated timetable file of 3,000
+// lines, writing a generated plan of one lesson per class and class subject
+// into the demo Zenrol file ("Unterrichtsverteilung mit Zenrol
+// abgleichen", a fresh copy of the file per run), and the Zenrol import of
+// the lessons of all classes.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/BenchMain.h"
+#include "core/base/FileUtils.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "teaching/LessonFileImport.h"
+#include "teaching/LessonZenrolSync.h"
+#include "tools/demoschool/DemoPlanning.h"
+#include "tools/demoschool/DemoSchoolWriters.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
+
+namespace ds = kib::demoschool;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const char* const kFaecher[] = {"D", "E", "M", "GL", "NW", "KU", "MU", "SP"};
+
+struct Fixture {
+  Fixture() {
+    const ds::School school = ds::Generate(*ds::ParseSize(u"large"_s));
+    LoadKibConf(dir.filePath(u"keine.conf"_s));
+    InitZenrolDBUtils();
+    KibDat.DBPath = dir.filePath(u"DB"_s) + u'/';
+    QDir().mkpath(KibDat.DBPath);
+    KibDat.ProtPath.clear();
+    KibDat.ZenrolDaten.SchulNrEigner = static_cast<int>(ds::kSchulnrEigner);
+    KibDat.ZenrolDaten.SchulformKrz = u"GE"_s;
+    KibDat.SchulDaten.SchulNrEigner = -1;
+    KibDat.KursProfil.KursArten = u"alle"_s;
+    KibDat.KursProfil.ASDJahrgaenge = u"alle"_s;
+    QString error;
+    master = dir.filePath(u"zenrol-master.mdb"_s);
+    zenrol = dir.filePath(u"zenrol.mdb"_s);
+    const QString planFile = KibDat.DBPath + u"Kibano_%1_%2.DB3"_s.arg(ds::kSchuljahr).arg(ds::kAbschnitt);
+    if (!ds::WriteSqliteFile(master, ds::ZenrolSchemaSql(), school.zenrol, &error) ||
+        !ds::WriteSqliteFile(planFile, KibDBSchemaSql(), ds::PlanningTables(school), &error)) {
+      std::fprintf(stderr, "%s\n", qPrintable(error));
+      std::abort();
+    }
+    freshZenrol();
+    if (!dm.OpenDBKib(planFile) || !dm.GetDicListen()) {
+      std::fprintf(stderr, "demo school could not be opened\n");
+      std::abort();
+    }
+    KibDat.SchulDaten.Schuljahr = ds::kSchuljahr;
+    KibDat.SchulDaten.Abschnitt = ds::kAbschnitt;
+    KibDat.ZenrolDaten.SchulNrEigner = static_cast<int>(ds::kSchulnrEigner);
+    ZenrolZugriffAktiv.SchulNrEigner = QString::number(ds::kSchulnrEigner);
+    KibDat.ZenrolLDIDIsAutoInc = IsZenrolAutoIncField(u"SchuelerLeistungsdaten"_s, u"ID"_s);
+    DMKib = &dm;
+
+    // The plan: every class of the lower level, one lesson per class
+    // subject, teachers taken in turn.
+    QStringList lehrer;
+    for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
+    int n = 0;
+    for (const tKlasse& k : KibDat.dicKlassen) {
+      if (IsJahrgangSII(k.ASDJahrgang)) continue;
+      klassen << k.Kuerzel;
+      for (const char* f : kFaecher) {
+        tUnterricht ud;
+        ud.Art = u'K';
+        ud.Klasse = k.Kuerzel;
+        ud.Fach_ID = GetFachIDByKrz(QString::fromLatin1(f));
+        ud.Kursart = u"PUK"_s;
+        ud.KursartAllg = u"PUK"_s;
+        ud.Fachlehrer = lehrer.value(n++ % std::max<qsizetype>(1, lehrer.size()));
+        ud.Wochenstunden = 3;
+        ud.AufZeugnis = true;
+        plan << ud;
+      }
+    }
+    for (const char* f : kFaecher) faecher << GetFachIDByKrz(QString::fromLatin1(f));
+
+    // The timetable file: lessons of one line, of two lines (additional
+    // teacher), of two classes at once, and lessons split over several
+    // numbers that the second pass joins again.
+    QStringList zeilen;
+    int nummer = 1;
+    while (zeilen.size() < 3000) {
+      for (const QString& k : klassen) {
+        for (const char* f : kFaecher) {
+          const QString t1 = lehrer.value(nummer % lehrer.size());
+          const QString t2 = lehrer.value((nummer + 7) % lehrer.size());
+          auto line = [&](int nr, const QString& kl, const QString& t, const char* h) {
+            zeilen << u"%1;\"x\";\"y\";1;\"%2\";\"%3\";\"%4\";\"R1\";;;%5;\"G\""_s.arg(nr).arg(
+                kl, t, QString::fromLatin1(f), QString::fromLatin1(h));
+          };
+          switch (nummer % 4) {
+            case 0:
+              line(nummer, k, t1, "3.0");
+              break;
+            case 1:
+              line(nummer, k, t1, "2.5");
+              line(nummer, k, t2, "1.0");
+              break;
+            case 2:
+              line(nummer, k, t1, "2,0");
+              line(nummer, klassen.value((klassen.indexOf(k) + 1) % klassen.size()), t1, "2,0");
+              break;
+            default:
+              line(nummer, k, t1, "1.5");
+              line(nummer + 100000, k, t1, "1.5");
+              break;
+          }
+          ++nummer;
+          if (zeilen.size() >= 3000) break;
+        }
+        if (zeilen.size() >= 3000) break;
+      }
+    }
+    gpu = dir.filePath(u"GPU002.txt"_s);
+    QFile out(gpu);
+    if (!out.open(QIODevice::WriteOnly)) std::abort();
+    out.write(EncodeAnsi(zeilen.join(u"\r\n"_s)));
+  }
+
+  // A fresh copy of the demo Zenrol file, opened as the program opens it.
+  void freshZenrol() {
+    CloseZenrolDB();
+    QFile::remove(zenrol);
+    if (!QFile::copy(master, zenrol)) std::abort();
+    tZenrolZugriff a;
+    a.ZugriffTyp = ztMDB;
+    a.DBDateiname = zenrol;
+    if (!OpenZenrolDB(a, true)) std::abort();
+    ZenrolZugriffAktiv.SchulNrEigner = QString::number(ds::kSchulnrEigner);
+  }
+
+  QTemporaryDir dir;
+  QString master, zenrol, gpu;
+  TDMKib dm;
+  QList<tUnterricht> plan;
+  QStringList klassen;
+  QList<int> faecher;
+};
+
+Fixture& Shared() {
+  static Fixture f;
+  return f;
+}
+
+void BM_GPU002LesenUndZusammenfassen(benchmark::State& state) {
+  Fixture& f = Shared();
+  qsizetype n = 0;
+  for (auto _ : state) {
+    QStringList lines;
+    LoadStrListFromFile(f.gpu, lines, 3);
+    const QList<tUnterricht> l = ReadGPU002UV(lines, u" "_s, u" "_s);
+    n = l.size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["Unterrichte"] = static_cast<double>(n);
+}
+BENCHMARK(BM_GPU002LesenUndZusammenfassen)->Unit(benchmark::kMillisecond);
+
+void BM_UVMitZenrolAbgleichen(benchmark::State& state) {
+  Fixture& f = Shared();
+  TransferCounts total;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.freshZenrol();
+    KibDat.lstUV = f.plan;
+    const QList<int> cells = SingleLessonCells(KibDat.lstUV, f.klassen, f.faecher, false);
+    state.ResumeTiming();
+    SyncPlanWithZenrol(KibDat, cells, true, nullptr, total);
+  }
+  state.counters["Unterrichte"] = static_cast<double>(f.plan.size());
+  state.counters["Zuweisungen"] = total.Aufnahmen;
+  state.counters["Ersetzungen"] = total.Ersetzungen;
+  state.counters["Vorhanden"] = total.Vorhanden;
+}
+BENCHMARK(BM_UVMitZenrolAbgleichen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportAusZenrol(benchmark::State& state) {
+  Fixture& f = Shared();
+  f.freshZenrol();
+  QList<tUnterricht> l;
+  for (auto _ : state) {
+    GetLstUVFromZenrol(KibDat, nullptr, ds::kSchuljahr, ds::kAbschnitt, u" "_s, QString(), l);
+    benchmark::DoNotOptimize(l.size());
+  }
+  state.counters["Unterrichte"] = static_cast<double>(l.size());
+}
+BENCHMARK(BM_ImportAusZenrol)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }
