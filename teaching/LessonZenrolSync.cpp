@@ -494,6 +494,13 @@ bool GetLstSchuelerUVFromZenrol(const tKibDat& state, int SchulJahr, int Abschni
   return true;
 }
 
+bool PupilRowEqualsLesson(const tUnterricht& zenrol, const tUnterricht& ud) {
+  return zenrol.Fach_ID == ud.Fach_ID && zenrol.Fachlehrer == ud.Fachlehrer && zenrol.Zusatzkraft == ud.Zusatzkraft &&
+         zenrol.Kursart == ud.Kursart && zenrol.KursartAllg == ud.KursartAllg &&
+         zenrol.Wochenstunden == ud.Wochenstunden && zenrol.WochenstdZusatzkraft == ud.WochenstdZusatzkraft &&
+         zenrol.AufZeugnis == ud.AufZeugnis && zenrol.VorherAbgeschl == ud.VorherAbgeschl;
+}
+
 QList<int> SingleLessonCells(const QList<tUnterricht>& lstUV, const QStringList& klassen, const QList<int>& faecher,
                              bool mitKursen) {
   // Cell (class, subject) -> its lessons; -2 marks a cell with several.

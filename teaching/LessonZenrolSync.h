@@ -100,6 +100,9 @@ bool GetUVFehlerFromZenrolSchuelerLA(const tKibDat& state, IKibProgress* progres
 // lesson.
 bool GetLstSchuelerUVFromZenrol(const tKibDat& state, int SchulJahr, int Abschnitt, int Fach_ID, const QString& Klasse,
                                 bool GanzeKlasse, QList<tSchuelerUV>& liste);
+// An entry of that list holds the lesson as it stands (the panel's "#"
+// mark): the same fields as UnterrichtGleichZenrol compares.
+bool PupilRowEqualsLesson(const tUnterricht& zenrol, const tUnterricht& ud);
 
 // --- the whole plan -----------------------------------------------------------
 // The positions in `lstUV` of the cells of the shown classes and subjects

@@ -354,6 +354,8 @@ TEST_F(LessonSync, PupilPanelRowsOfOneSubject) {
   EXPECT_EQ(liste[0].UD.Fachlehrer, u"MEI"_s);
   EXPECT_EQ(liste[0].UD.WochenstdZusatzkraft, -1);
   EXPECT_TRUE(liste[0].UD.AufZeugnis);
+  EXPECT_TRUE(PupilRowEqualsLesson(liste[0].UD, d));
+  EXPECT_FALSE(PupilRowEqualsLesson(liste[1].UD, d));
   EXPECT_EQ(liste[1].UD.Art, u'D');
   EXPECT_EQ(liste[1].UD.Kurs_Bez, u"D-E1"_s);
   EXPECT_EQ(liste[1].UD.Klasse, u"5a"_s);
