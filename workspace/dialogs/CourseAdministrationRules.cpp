@@ -60,8 +60,8 @@ class TZenrolFuerAktion {
 
 // Yes: only the current section, No: all, Cancel: stop (false).
 bool FrageAktuellerAbschnitt(bool& nurAktuell) {
-  const int a = ShowTaskMessage(u"Nur Kurse des aktuellen Abschnitts einlesen?"_s, mtConfirmation,
-                                mbYes | mbNo | mbCancel);
+  const int a =
+      ShowTaskMessage(u"Nur Kurse des aktuellen Abschnitts einlesen?"_s, mtConfirmation, mbYes | mbNo | mbCancel);
   if (a != mrYes && a != mrNo) return false;
   nurAktuell = a == mrYes;
   return true;
@@ -155,8 +155,9 @@ TKursStammdatenAbgleich PruefeKursStammdaten(const tKursDaten& k) {
 bool SyncKurse(TDMKib& dm, kib::Dataset& kurse, IKibProgress* fortschritt) {
   if (ShowTaskMessage(u"Kursdaten mit Stammdaten abgleichen?"_s, mtConfirmation, mbYes | mbNo) != mrYes) return false;
   const QString datei = KibDat.ProtPath + u"Kursabgleich.Txt"_s;
-  QStringList log{u"Interner Kursdatenabgleich"_s, u"=========================="_s, u"Datum   : "_s + GetDateStr(),
-                  u"Zeit    : "_s + GetTimeStr(false), u"Benutzer: "_s + GetBenutzerName(), QString()};
+  QStringList log{u"Interner Kursdatenabgleich"_s,     u"=========================="_s,
+                  u"Datum   : "_s + GetDateStr(),      u"Zeit    : "_s + GetTimeStr(false),
+                  u"Benutzer: "_s + GetBenutzerName(), QString()};
   auto schreibe = [&datei, &log] {
     QString fehler;
     return WriteTextFileWhole(datei, (log.join(u"\r\n"_s) + u"\r\n"_s).toUtf8(), fehler);
@@ -217,8 +218,9 @@ bool SyncKurse(TDMKib& dm, kib::Dataset& kurse, IKibProgress* fortschritt) {
     ShowTaskMessage(u"Protokolldatei <"_s + datei + u"> kann nicht geöffnet werden!"_s, mtError, mbOK);
     return false;
   }
-  if (ShowTaskMessage(u"Abgleichvorgang wurde in der Datei\r\r"_s + datei + u"\r\rprotokolliert!\r\rProtokolldatei einsehen?"_s,
-                      mtConfirmation, mbYes | mbNo | mbCancel) == mrYes &&
+  if (ShowTaskMessage(
+          u"Abgleichvorgang wurde in der Datei\r\r"_s + datei + u"\r\rprotokolliert!\r\rProtokolldatei einsehen?"_s,
+          mtConfirmation, mbYes | mbNo | mbCancel) == mrYes &&
       KibTextFenster)
     KibTextFenster(datei);
   AddProtokollEintrag(u"Datenabgleich intern - siehe "_s + datei);
@@ -252,11 +254,10 @@ QString PickListenWert(const QString& zeile) { return zeile.section(u',', 0, 0);
 
 QString KursSortierung(const QString& feld, bool absteigend) {
   static const QStringList felder = {
-      u"ID"_s,         u"KurzBez"_s,     u"LehrerKrz"_s, u"Min"_s,        u"Max"_s,
-      u"FachKrz"_s,    u"Zeugnisbez"_s,  u"Zusatzkraft"_s, u"WochenStd"_s, u"WochenstdKL"_s,
-      u"WochenstdZK"_s, u"Tag"_s,        u"Zeit"_s,      u"Ort"_s,        u"Fortschreibungsart"_s,
-      u"KursArt"_s,    u"ASDJahrgang"_s, u"Jahrgaenge"_s, u"Update"_s,    u"Farbe"_s,
-      u"Sichtbar"_s,   u"Sortierung"_s,  u"AufZeugnis"_s};
+      u"ID"_s,         u"KurzBez"_s,     u"LehrerKrz"_s,          u"Min"_s,         u"Max"_s,         u"FachKrz"_s,
+      u"Zeugnisbez"_s, u"Zusatzkraft"_s, u"WochenStd"_s,          u"WochenstdKL"_s, u"WochenstdZK"_s, u"Tag"_s,
+      u"Zeit"_s,       u"Ort"_s,         u"Fortschreibungsart"_s, u"KursArt"_s,     u"ASDJahrgang"_s, u"Jahrgaenge"_s,
+      u"Update"_s,     u"Farbe"_s,       u"Sichtbar"_s,           u"Sortierung"_s,  u"AufZeugnis"_s};
   if (!felder.contains(feld)) return QString();
   return kib::SqlDb::quoteIdentifier(feld) + (absteigend ? u" DESC"_s : QString());
 }
@@ -264,7 +265,7 @@ QString KursSortierung(const QString& feld, bool absteigend) {
 // ------------------------------------------------------------ Zenrol export
 
 void ZenrolExportZaehlen(TZenrolExportListen& listen, int ergebnis, const QString& kurzBez) {
-  QStringList* l = ergebnis == 0 ? &listen.OhneAenderungen
+  QStringList* l = ergebnis == 0   ? &listen.OhneAenderungen
                    : ergebnis == 1 ? &listen.Exporte
                    : ergebnis == 2 ? &listen.Aenderungen
                                    : nullptr;
@@ -344,8 +345,8 @@ bool ImportZenrolKurse(TDMKib& dm, bool verknuepfen) {
   }
   QString text;
   QStringList werte;
-  if (!AuswahlDialogListe(ZenrolKurseWahlZeilen(), u"Zenrol - Kurs(e) wählen"_s, text, u";"_s, werte, 11, false, 0,
-                          0, {}, {}, {}, {}, 1, true,
+  if (!AuswahlDialogListe(ZenrolKurseWahlZeilen(), u"Zenrol - Kurs(e) wählen"_s, text, u";"_s, werte, 11, false, 0, 0,
+                          {}, {}, {}, {}, 1, true,
                           u"JG.;Kurzbez.;Leit.;WS;Fach;Art;Zeugnisbez.;Jahrgänge;Jahr;Abschnitt;#"_s))
     return false;
   TZenrolImportZaehler z;
@@ -392,7 +393,7 @@ bool KurseAusZenrolImportieren(TDMKib& dm) {
 
 // ---------------------------------------------------------------- Kurse.Dat
 
-bool KurseDatExportieren(kib::Dataset& kurse) {
+bool KurseDatExportieren(kib::Dataset& kurse, const std::function<void()>& nachSchreiben) {
   QList<tKursDaten> liste;
   if (kurse.isActive()) {
     const int zeile = kurse.recNo();
@@ -406,8 +407,10 @@ bool KurseDatExportieren(kib::Dataset& kurse) {
   }
   const QString datei = KibDat.TempPath + u"Kurse.Dat"_s;
   QString fehler;
-  if (!SchreibeKurseDat(datei, liste, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, fehler,
-                        UtilsLocale())) {
+  const bool ok =
+      SchreibeKurseDat(datei, liste, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, fehler, UtilsLocale());
+  if (nachSchreiben) nachSchreiben();
+  if (!ok) {
     ShowTaskMessage(u"Die Datei '"_s + datei + u"' konnte nicht geschrieben werden!"_s +
                         (fehler.isEmpty() ? QString() : u"\r\r"_s + fehler),
                     mtError, mbOK);

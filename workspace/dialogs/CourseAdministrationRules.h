@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/state/KibRecords.h"
 
@@ -109,8 +110,9 @@ bool KurseAusZenrolImportieren(TDMKib& dm);
 // --- Kurse.Dat ---------------------------------------------------------------------------------
 // "Export: Schnittstelle Zenrol": every row of `kurse` in its order into
 // Temp/Kurse.Dat; the success message, or the error when it could not be
-// written. True when written.
-bool KurseDatExportieren(kib::Dataset& kurse);
+// written. `nachSchreiben` runs after writing, before the message. True
+// when written.
+bool KurseDatExportieren(kib::Dataset& kurse, const std::function<void()>& nachSchreiben = {});
 // "Import: Schnittstelle Zenrol" of the chosen file: the question for the
 // current section, the file, then ImportZenrolKurse without links.
 bool KurseDatImportieren(TDMKib& dm, const QString& datei);

@@ -77,8 +77,8 @@ QByteArray KurseDatInhalt(const QList<tKursDaten>& kurse, int jahr, int abschnit
   return EncodeAnsi(text);
 }
 
-bool SchreibeKurseDat(const QString& datei, const QList<tKursDaten>& kurse, int jahr, int abschnitt,
-                      QString& fehler, const QLocale& locale) {
+bool SchreibeKurseDat(const QString& datei, const QList<tKursDaten>& kurse, int jahr, int abschnitt, QString& fehler,
+                      const QLocale& locale) {
   return WriteTextFileWhole(datei, KurseDatInhalt(kurse, jahr, abschnitt, locale), fehler);
 }
 

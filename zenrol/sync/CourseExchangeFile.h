@@ -23,13 +23,12 @@ QString KurseDatKopf();
 QString KurseDatZeile(const tKursDaten& kurs, int jahr, int abschnitt, const QLocale& locale = QLocale());
 
 // Header and course lines as the file's bytes.
-QByteArray KurseDatInhalt(const QList<tKursDaten>& kurse, int jahr, int abschnitt,
-                          const QLocale& locale = QLocale());
+QByteArray KurseDatInhalt(const QList<tKursDaten>& kurse, int jahr, int abschnitt, const QLocale& locale = QLocale());
 
 // Writes the file whole (or not at all) with the rights of a file at its
 // place. False with the reason in `fehler` when it could not be written.
-bool SchreibeKurseDat(const QString& datei, const QList<tKursDaten>& kurse, int jahr, int abschnitt,
-                      QString& fehler, const QLocale& locale = QLocale());
+bool SchreibeKurseDat(const QString& datei, const QList<tKursDaten>& kurse, int jahr, int abschnitt, QString& fehler,
+                      const QLocale& locale = QLocale());
 
 // What the reader keeps of the lines.
 struct TKurseDatFilter {
