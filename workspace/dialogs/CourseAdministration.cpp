@@ -437,7 +437,17 @@ void TFKurse::ErzeugeKursGrid() {
   });
   connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { PanelLaden(); });
   connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { PanelLaden(); });
-  connect(m_model.get(), &kib::DatasetModel::currentRowChanged, this, [this] { PanelLaden(); });
+  // The query follows the grid's row once the row the user left is posted,
+  // and the grid follows the query (a copy, a new row).
+  connect(m_grid, &kib::KibGrid::currentCellChanged, this, [this](int row, const QString&) {
+    if (row >= 0 && row < m_q.recordCount() && m_q.state() == kib::Dataset::dsBrowse && m_q.currentRow() != row &&
+        !m_q.removingRow())
+      m_q.setRecNo(row + 1);
+  });
+  connect(m_model.get(), &kib::DatasetModel::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && m_grid->currentSourceRow() != row) m_grid->setCurrentCell(row, m_grid->currentKey());
+    PanelLaden();
+  });
 }
 
 void TFKurse::ErzeugeKursDatenPanel() {
@@ -465,7 +475,11 @@ void TFKurse::ErzeugeKursDatenPanel() {
     return e;
   };
   auto dropDown = [&](const QString& titel, const QString& feld) {
-    QComboBox* box = TabellenDropDown(m_datenBox, KursGridPickListe(feld));
+    // The codes of the dictionary, without the grid's "nicht gewählt".
+    QStringList liste;
+    for (const QString& z : KursGridPickListe(feld == u"Zusatzkraft" ? u"LehrerKrz"_s : feld))
+      if (!PickListenWert(z).isEmpty()) liste << z;
+    QComboBox* box = TabellenDropDown(m_datenBox, liste);
     platz(titel, box, feld);
     m_dropDowns.insert(feld, box);
     connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, feld](const QString& t) { PanelSchreiben(feld, t); });
@@ -821,16 +835,17 @@ void TFKurse::KursKopieren() {
   if (m_q.state() != kib::Dataset::dsBrowse && !SaveEdit()) return;
   const QString name = KursKopieName(m_q.value(u"KurzBez"_s).toString());
   if (name.isEmpty()) return;
-  tKursDaten k;
-  GetKursDatenFromQuery(k, m_q);
-  k.KurzBez = name;
-  // A copy is a course of its own: it takes no Zenrol course's link.
-  k.RK_ID = -1;
-  const QVariant hinweise = m_q.value(u"Hinweise"_s);
+  // Every stored field as it is, NULL included; a copy is a course of its
+  // own, so it takes no Zenrol course's link, and the rules give it its ID
+  // and change time.
+  static const QStringList eigene = {u"ID"_s, u"KurzBez"_s, u"RK_ID"_s, u"Update"_s};
+  QList<QPair<QString, QVariant>> werte;
+  for (const QString& feld : m_q.fieldNames())
+    if (!eigene.contains(feld, Qt::CaseInsensitive)) werte.append({feld, m_q.value(feld)});
   try {
     m_q.append();
-    KursDaten2Query(k, m_q);
-    m_q.setValue(u"Hinweise"_s, hinweise);
+    for (const auto& [feld, wert] : std::as_const(werte)) m_q.setValue(feld, wert);
+    m_q.setValue(u"KurzBez"_s, name);
     m_q.post();
   } catch (const kib::DatasetAbort&) {
     // Refused by the storage rules with their message: no half copy stays.
@@ -982,7 +997,7 @@ void TFKurse::closeEvent(QCloseEvent* event) {
   }
   FensterSpeichern();
   event->accept();
-  QDialog::closeEvent(event);
+  QDialog::done(QDialog::Accepted);
 }
 
 void TFKurse::reject() { close(); }
