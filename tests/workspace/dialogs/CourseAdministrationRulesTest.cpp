@@ -33,6 +33,15 @@ TEST(KursKopie, NameOfTheCopy) {
     EXPECT_EQ(KursKopieName(QString::fromUtf8(f.name)), QString::fromUtf8(f.kopie)) << f.name;
 }
 
+// A header click sorts by the column's field, quoted: "geändert" is the
+// field Update, a key word of SQL.
+TEST(KursSortierung, QuotedFieldOrNothing) {
+  EXPECT_EQ(KursSortierung(u"Update"_s, false), u"\"Update\""_s);
+  EXPECT_EQ(KursSortierung(u"KurzBez"_s, true), u"\"KurzBez\" DESC"_s);
+  EXPECT_EQ(KursSortierung(u"Hinweise"_s, false), QString()) << "no column of the grid";
+  EXPECT_EQ(KursSortierung(u"ID; DROP TABLE Kurse"_s, false), QString());
+}
+
 TEST(ZenrolKursBerichte, ExportListsEachNameOnceUnderItsHeading) {
   TZenrolExportListen leer;
   ZenrolExportZaehlen(leer, -1, u"Fehler"_s);

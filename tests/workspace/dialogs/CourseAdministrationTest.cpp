@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "core/base/Messages.h"
@@ -32,9 +33,11 @@
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
+#include "ui/ChooserWindow.h"
 #include "workspace/MainWindow.h"
 #include "workspace/actions/CourseAdministrationActions.h"
 #include "workspace/dialogs/CourseAdministration.h"
+#include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 
@@ -214,7 +217,58 @@ TEST_F(KursVerwaltungDemo, RowChangeShowsTheAssignedPupils) {
     GeheZu(f, ohne);
     EXPECT_EQ(Schueler(f), QStringList({u":::"_s}));
     EXPECT_EQ(f.KursWahlenPanel()->title(), u"Kurswahlen: Zuweisungen: 0"_s);
+
+    // Header clicks: "geändert" twice, then the short name ascending.
+    kibtest::DialogScript keine;
+    const int zeilen = f.asgKurse()->rowCount();
+    f.SortiereNach(u"Update"_s);
+    f.SortiereNach(u"Update"_s);
+    EXPECT_EQ(f.asgKurse()->rowCount(), zeilen);
+    f.SortiereNach(u"KurzBez"_s);
+    ASSERT_EQ(f.asgKurse()->rowCount(), zeilen);
+    EXPECT_LE(f.asgKurse()->cellText(0, u"KurzBez"_s), f.asgKurse()->cellText(zeilen - 1, u"KurzBez"_s));
+    EXPECT_EQ(keine.shown().size(), 0);
   });
+}
+
+// Chosen courses into the demo school's Zenrol database: a course new to
+// Zenrol is listed under "Exporte", once written it is unchanged.
+TEST_F(KursVerwaltungDemo, ExportIntoZenrolReportsByResult) {
+  KibDat.BenutzerDaten.B_ZenrolAdmin = true;
+  const int id = Wert(u"SELECT MIN(ID) FROM Kurse WHERE KursArt = 'WP'"_s).toInt();
+  const QString name = Wert(u"SELECT KurzBez FROM Kurse WHERE ID = ?1"_s, {id}).toString();
+  const QString kopie = KursKopieName(name);
+  QStringList berichte;
+  Verwalte([&](TFKurse& f) {
+    GeheZu(f, name);
+    f.Aktion(u"Action_KursCopy"_s)->trigger();
+    const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+      for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) w.SetMarkiert(r, w.Tabelle().Zelle(r, 1) == kopie);
+      w.AuswahlUebernehmen();
+    });
+    for (int lauf = 0; lauf < 2; ++lauf) {
+      kibtest::DialogScript script({mrOk});
+      f.Aktion(u"Action_ZenrolExport"_s)->trigger();
+      ASSERT_EQ(script.shown().size(), 1);
+      berichte << Text(script.shown()[0]);
+    }
+    SetAuswahlAusfuehrer(bak);
+  });
+  EXPECT_EQ(berichte, QStringList({u"Datenexport nach Zenrol:\r\rExporte:\r"_s + kopie,
+                                   u"Datenexport nach Zenrol:\r\rOhne Änderungen:\r"_s + kopie}));
+  EXPECT_TRUE(IsZenrolDBConnected());
+}
+
+// "Kurse verwalten" runs from its key.
+TEST_F(KursVerwaltungDemo, OpensFromItsKey) {
+  bool offen = false;
+  SetKursVerwaltungAusfuehrer([&](TFKurse&) { offen = true; });
+  QApplication::setActiveWindow(fKib);
+  fKib->activateWindow();
+  QCoreApplication::processEvents();
+  QTest::keyClick(fKib, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(offen);
 }
 
 // Leaving an empty "Zusatzkraft" of a row in edit keeps it empty; it does
