@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/CodeCompletion.h"
+#include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -665,7 +666,7 @@ void TFKurse::Navigator(const QString& was) {
     else if (was == u"delete") {
       if (m_q.isEmpty()) return;
       if (KibDat.Parameter.LoeschenBestaetigen &&
-          ShowTaskMessage(u"Datensatz löschen?"_s, mtConfirmation, mbYes | mbNo) != mrYes)
+          ShowDestructiveMessage(u"Datensatz löschen?"_s, mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
       DMKib->KursLoeschen();
     } else if (was == u"edit") {
@@ -860,8 +861,8 @@ void TFKurse::KursKopieren() {
 
 void TFKurse::AlleKurseLoeschen() {
   if (!IsKibOderZenrolAdmin(true)) return;
-  if (ShowTaskMessage(u"Sollen alle Kurse und alle Kurswahlen dieses Profils gelöscht werden?"_s, mtConfirmation,
-                      mbYes | mbNo | mbCancel) != mrYes)
+  if (ShowDestructiveMessage(u"Sollen alle Kurse und alle Kurswahlen dieses Profils gelöscht werden?"_s, mtConfirmation,
+                             mbYes | mbNo | mbCancel) != mrYes)
     return;
   if (m_q.state() != kib::Dataset::dsBrowse) CancelEdit();
   m_q.close();

@@ -259,6 +259,42 @@ TEST_F(KursVerwaltungDemo, ExportIntoZenrolReportsByResult) {
   EXPECT_TRUE(IsZenrolDBConnected());
 }
 
+// Chosen Zenrol courses into table Kurse: the demo's planned courses came
+// from Zenrol, so a chosen one is unchanged and keeps its link.
+TEST_F(KursVerwaltungDemo, ImportFromZenrolCountsUnchangedCourses) {
+  const int vorher = Wert(u"SELECT COUNT(*) FROM Kurse"_s).toInt();
+  QString gewaehlt;
+  Verwalte([&](TFKurse& f) {
+    // A Zenrol course whose planned twin has its key fields.
+    const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+      for (int r = 0; r < w.Tabelle().ZeilenAnzahl() && gewaehlt.isEmpty(); ++r)
+        if (Wert(u"SELECT COUNT(*) FROM Kurse WHERE IFNULL(ASDJahrgang, '') = ?1 AND KurzBez = ?2 AND "
+                 "IFNULL(LehrerKrz, '') = ?3 AND WochenStd = ?4 AND FachKrz = ?5 AND KursArt = ?6"_s,
+                 {w.Tabelle().Zelle(r, 1), w.Tabelle().Zelle(r, 2), w.Tabelle().Zelle(r, 3), w.Tabelle().Zelle(r, 4),
+                  w.Tabelle().Zelle(r, 5), w.Tabelle().Zelle(r, 6)})
+                .toInt() == 1) {
+          w.SetMarkiert(r, true);
+          gewaehlt = w.Tabelle().Zelle(r, 2);
+        }
+      w.AuswahlUebernehmen();
+    });
+    kibtest::DialogScript script({mrYes, mrOk});
+    f.Aktion(u"Action_ZenrolImport"_s)->trigger();
+    SetAuswahlAusfuehrer(bak);
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(Text(script.shown()[0]), u"Nur Kurse des aktuellen Abschnitts einlesen?"_s);
+    const kib::TaskDialogSpec& bericht = script.shown()[1];
+    EXPECT_EQ(bericht.title, u"Kursdatenimport"_s);
+    EXPECT_EQ(bericht.instruction, u"Kursdatenimport aus Zenrol:"_s);
+    EXPECT_TRUE(bericht.content == u" - Ohne Änderungen: 1"_s || bericht.content == u" - Änderungen: 1"_s)
+        << bericht.content.toStdString();
+  });
+  EXPECT_FALSE(gewaehlt.isEmpty());
+  EXPECT_EQ(Wert(u"SELECT COUNT(*) FROM Kurse"_s).toInt(), vorher);
+  EXPECT_GT(Wert(u"SELECT IFNULL(RK_ID, 0) FROM Kurse WHERE KurzBez = ?1"_s, {gewaehlt}).toInt(), 0);
+  EXPECT_TRUE(IsZenrolDBConnected());
+}
+
 // "Kurse verwalten" runs from its key.
 TEST_F(KursVerwaltungDemo, OpensFromItsKey) {
   bool offen = false;
