@@ -13,6 +13,13 @@
 #include "ui/GridExport.h"
 
 bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QString& titel) {
+  return GridExcelExport(grid, file, [&titel](const QString& ziel) {
+    return titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format");
+  });
+}
+
+bool GridExcelExport(const kib::GridTable& grid, const QString& file,
+                     const std::function<QString(const QString& datei)>& meldung) {
   const QString ziel = ExportTargetFileName(QLatin1Char('E'), file);
   if (QFileInfo::exists(ziel) &&
       ShowTaskMessage(QString::fromUtf8("Datei <%1> existiert bereits - Überschreiben ?").arg(ziel), mtConfirmation,
@@ -28,9 +35,7 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QStr
                     mtError, mbOK);
     return false;
   }
-  ShowTaskMessage(
-      titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format"),
-      mtInformation, mbOK);
+  ShowTaskMessage(meldung(ziel), mtInformation, mbOK);
   return true;
 }
 

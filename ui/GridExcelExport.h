@@ -4,6 +4,7 @@
 // closing message (or the reason it failed). Excel is not opened.
 
 #include <QString>
+#include <functional>
 
 #include "platform/GridTable.h"
 
@@ -11,6 +12,9 @@
 // after writing is `titel` + "\rDaten wurden nach\r" + file + "\rexportiert!\rMS-Excel - Format".
 // True when written.
 bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QString& titel);
+// The same with a window's own closing message, made from the file's name.
+bool GridExcelExport(const kib::GridTable& grid, const QString& file,
+                     const std::function<QString(const QString& datei)>& meldung);
 
 class QWidget;
 

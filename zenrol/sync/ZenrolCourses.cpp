@@ -312,7 +312,7 @@ qint64 GetNextZenrolKurseID() {
 
 // --- import into the planning table ---------------------------------------------
 
-int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString& text) {
+int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString& text, bool verknuepfen) {
   const QString prefix = QStringLiteral("Kursimport aus Zenrol-Kurs: ") + QString::number(zk.ID) +
                          QStringLiteral(", ") + zk.KurzBez + QStringLiteral(": ");
   int result = -1;
@@ -333,7 +333,7 @@ int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString
     } else if (found) {
       q->edit();
       bool changed = false;
-      dm.UpdateIntFeld(QStringLiteral("RK_ID"), zk.ID, changed, *q);
+      if (verknuepfen) dm.UpdateIntFeld(QStringLiteral("RK_ID"), zk.ID, changed, *q);
       dm.UpdateTextFeld(QStringLiteral("KursArt"), zk.KursartAllg, changed, *q);
       dm.UpdateTextFeld(QStringLiteral("KurzBez"), zk.KurzBez, changed, *q);
       dm.UpdateTextFeld(QStringLiteral("FachKrz"), fachKrz, changed, *q);
@@ -370,7 +370,7 @@ int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString
       q->setValue(QStringLiteral("Max"), 30);
       q->setValue(QStringLiteral("Sichtbar"), QStringLiteral("+"));
       q->setValue(QStringLiteral("Farbe"), 0xFFFFFF);
-      q->setValue(QStringLiteral("RK_ID"), zk.ID);
+      if (verknuepfen) q->setValue(QStringLiteral("RK_ID"), zk.ID);
       q->setValue(QStringLiteral("KursArt"), TextOderNull(zk.KursartAllg));
       q->setValue(QStringLiteral("KurzBez"), TextOderNull(zk.KurzBez));
       q->setValue(QStringLiteral("FachKrz"), TextOderNull(fachKrz));

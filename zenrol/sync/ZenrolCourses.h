@@ -63,8 +63,10 @@ bool ExistZenrolKurs(const tKursDaten& kurs, int& id);
 // --- writers -------------------------------------------------------------------
 // Takes a Zenrol course into the planning table: -1 the table could not be
 // read, 0 unchanged, 1 new course (KI := its ID), 2 updated, 3 a hidden
-// planned twin (nothing written). text := the result text.
-int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString& text);
+// planned twin (nothing written). text := the result text. Without
+// `verknuepfen` the planned course's link (RK_ID) stays as it is and a new
+// course gets none: a course read from a file has no Zenrol ID.
+int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString& text, bool verknuepfen = true);
 // Writes a planned course into Zenrol: -1 error, 0 unchanged, 1 new Zenrol
 // course, 2 updated. zenrolID := the Zenrol course's ID. The planned course
 // then stores that ID as its link (RK_ID), and the additional teacher is

@@ -1,0 +1,3 @@
+#include "zenrol/gui/ZenrolReconciliation.h"
+
+void ShowZenrolAbgleich(QWidget*) {}
