@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "core/base/NumberDateUtils.h"
 #include "core/state/ProgramGlobals.h"
 
@@ -30,7 +32,7 @@ bool ParseSicherungsName(const QString& name, TSicherungsInfo& info) {
   const QString n = QFileInfo(name).fileName();
   if (!n.startsWith(kPraefix + QLatin1Char('_'), Qt::CaseInsensitive) || !n.endsWith(kEndung, Qt::CaseInsensitive))
     return false;
-  const qsizetype d = n.indexOf(u"_D_"_s, kPraefix.size());
+  const qsizetype d = n.indexOf(u"_D_"_s, kPraefix.size(), Qt::CaseInsensitive);
   if (d < 0) return false;
   const qsizetype strich = n.indexOf(QLatin1Char('-'), d + 3);
   if (strich < 0) return false;
@@ -55,6 +57,10 @@ QStringList SicherungsDateien(const QString& archivPath, const QString& periode)
     TSicherungsInfo info;
     if (n.startsWith(anfang, Qt::CaseInsensitive) && ParseSicherungsName(n, info)) namen << n;
   }
+  // The moment in the name orders them ("yyyy_mm_dd-hh_mm_ss" sorts as text).
+  std::sort(namen.begin(), namen.end(), [&anfang](const QString& a, const QString& b) {
+    return a.mid(anfang.size()).compare(b.mid(anfang.size()), Qt::CaseInsensitive) < 0;
+  });
   return namen;
 }
 
