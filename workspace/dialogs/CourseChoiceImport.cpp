@@ -194,20 +194,18 @@ void TfKWImport::GridEinrichten() {
   if (!m_colStates.isEmpty()) m_grid->applyColumnStates(m_colStates);
   m_grid->setColumnHidden(kID, true);
   m_grid->autoSizeColumns(10);
+  disconnect(m_modell);
   if (QAbstractItemModel* m = m_grid->sourceModel())
-    connect(
-        m, &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& a, const QModelIndex& b) {
-          if (m_fuellt) return;
-          for (int c = a.column(); c <= b.column(); ++c) {
-            const QString key = m_grid->columnKey(c);
-            if (key == kCB || key == kH || key == kID) continue;
-            const TKWImportPruefung pruefung;
-            for (int r = a.row(); r <= b.row(); ++r) PruefeZeile(r, pruefung);
-            return;
-          }
-        },
-        Qt::UniqueConnection);
+    m_modell = connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+      if (m_fuellt) return;
+      for (int c = a.column(); c <= b.column(); ++c) {
+        const QString key = m_grid->columnKey(c);
+        if (key == kCB || key == kH || key == kID) continue;
+        const TKWImportPruefung pruefung;
+        for (int r = a.row(); r <= b.row(); ++r) PruefeZeile(r, pruefung);
+        return;
+      }
+    });
   m_fuellt = false;
 }
 

@@ -95,6 +95,8 @@ class TfKWImport : public QDialog {
   bool m_fuellt = false;  // the window itself writes cells
   // The course IDs the last check of a row found (by source row).
   QHash<int, std::array<int, 4>> m_ids;
+  // Edits of the grid's cells check their row again.
+  QMetaObject::Connection m_modell;
 };
 
 // Shows the window; `para` and `fenster` come back with the file and the
