@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "core/base/Messages.h"
+#include "core/planning/CourseProfiles.h"
 #include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
@@ -1099,13 +1100,25 @@ TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
     d.ActionSchliessen()->trigger();
   });
   fKib->Aktion("Action_KWFilterDialogAufrufen")->trigger();
+  EXPECT_EQ(KibDat.KWFilter.KursArten, "WP,");
+  const int alle = kw()->rowCount();
+  // "Filtern" with every editor emptied shows every row again, and the
+  // filter of the state is empty with it.
+  SetKWFilterAusfuehrer([&](TfKWFilter& d) {
+    d.aleASDJahrgaenge()->clearValues();
+    d.aleKursArten()->clearValues();
+    d.ActionFiltern()->trigger();
+    EXPECT_FALSE(fKib->Wahlen()->LFilter()->isVisible());
+    EXPECT_GT(kw()->rowCount(), alle);
+    EXPECT_TRUE(IsKWFilterLeer(KibDat.KWFilter));
+  });
+  fKib->Aktion("Action_KWFilterDialogAufrufen")->trigger();
   SetKWFilterAusfuehrer(vorher);
   SetKWFilterDateiFrager(vorherFrager);
   for (const QString& k : kinds) EXPECT_EQ(k, "E");
   EXPECT_EQ(zeilenWP,
             Wert("SELECT COUNT(*) FROM KursWahlen WHERE ASDJahrgang IN ('05','06') AND KursArt = 'WP'", {}).toInt());
   EXPECT_GT(zeilenWP, 0);
-  EXPECT_EQ(KibDat.KWFilter.KursArten, "WP,");
   QFile f(datei);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList zeilen;

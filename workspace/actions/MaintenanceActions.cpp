@@ -139,7 +139,7 @@ void AlleDatenLoeschen(const TStartDienste& dienste, ActionWindow& fenster) {
 }
 
 void DBVerschluesseln(ActionWindow& fenster, int modus) {
-  if (!IsKibOderZenrolAdmin(true)) return;
+  if (!IsKibOderZenrolAdmin(true) || fenster.IsEditMode(true)) return;
   const QString verb = modus == 1 ? u"Verschlüsseln"_s : u"Entschlüsseln"_s;
   const QString temp = KibDat.TempPath;
   QStringList zeilen;

@@ -13,6 +13,7 @@
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Rights.h"
+#include "core/settings/InstallationSettings.h"
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/PlanningBackup.h"
@@ -469,4 +470,35 @@ TEST_F(Wartung, InternalCheckRemovesTheOldProtocolFirst) {
   kibtest::DialogScript script({mrNo});
   InternerDatenabgleich(d, fenster);
   EXPECT_FALSE(QFileInfo::exists(alt));
+}
+
+// "Zeigen" hands the configured viewer a decrypted copy that only its owner
+// may read; the copy goes when Kibano closes or starts.
+TEST_F(Wartung, ShowHandsThePrivateDecryptedCopyToTheViewer) {
+  {
+    kibtest::DialogScript script;
+    DBZeigen(fenster);  // no viewer configured: nothing happens
+  }
+  EXPECT_FALSE(QFileInfo::exists(DBAnsichtDatei()));
+  const QString vorherConf = KibConf().SourceFile;
+  const QString conf = base + u"kibano.conf"_s;
+  {
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Kibano]\nDBViewer=/bin/true\n");
+  }
+  LoadKibConf(conf);
+  {
+    kibtest::DialogScript script;
+    DBZeigen(fenster);
+  }
+  LoadKibConf(vorherConf);
+  const QString kopie = DBAnsichtDatei();
+  ASSERT_TRUE(QFileInfo(kopie).isFile());
+  EXPECT_TRUE(kopie.startsWith(KibDat.TempPath));
+  EXPECT_EQ(Lies(kopie).left(15), QByteArray("SQLite format 3"));
+  EXPECT_EQ(QFileInfo(kopie).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
+  EXPECT_TRUE(DMKib->conKib.isOpen());
+  EntferneDBAnsicht();
+  EXPECT_FALSE(QFileInfo::exists(kopie));
 }
