@@ -502,3 +502,32 @@ TEST_F(Wartung, ShowHandsThePrivateDecryptedCopyToTheViewer) {
   EntferneDBAnsicht();
   EXPECT_FALSE(QFileInfo::exists(kopie));
 }
+
+// An old Access-format planning file is named and refused with the Linux
+// message; the planning data stay and the file opens again.
+TEST_F(Wartung, AccessImportRefusesAccessFilesAndKeepsTheData) {
+  Aendere();
+  {
+    QFile f(KibDat.DBPath + u"Kibano_alt.mdb"_s);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+  }
+  {
+    kibtest::DialogScript script({mrCustom, mrOk});
+    AccessImport(fenster);
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(Text(script.shown()[1]), u"Keine alte Kibano-Datenbank (MS-Access-Format) gefunden!"_s);
+  }
+  Wahl wahl(u"Kibano_alt.mdb"_s);
+  kibtest::DialogScript script({mrCustom + 1, mrYes, mrOk, mrOk, mrOk});
+  AccessImport(fenster);
+  EXPECT_EQ(wahl.caption, u"Kibano-Datenbank wählen (MS-Access-Format)"_s);
+  QStringList texte;
+  for (const auto& d : script.shown()) texte << Text(d);
+  ASSERT_GE(texte.size(), 3) << texte.join(u"\n"_s).toStdString();
+  EXPECT_EQ(script.shown()[1].defaultResult, mrNo);
+  EXPECT_TRUE(texte.filter(u"unter Linux"_s).size() == 1) << texte.join(u"\n"_s).toStdString();
+  EXPECT_EQ(texte.constLast(), u"Fehler beim Import aus '"_s + KibDat.DBPath + u"Kibano_alt.mdb'!"_s);
+  ASSERT_TRUE(DMKib->conKib.isOpen());
+  EXPECT_EQ(Geaendert(), 1);
+}
