@@ -52,7 +52,9 @@
 #include "workspace/StatusBarInfo.h"
 #include "workspace/actions/CourseAdministrationActions.h"
 #include "workspace/actions/CourseChoiceActions.h"
+#include "workspace/actions/FilterActions.h"
 #include "workspace/actions/MagnifierActions.h"
+#include "workspace/actions/MaintenanceActions.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
@@ -157,6 +159,23 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
   bind("Action_KursVerwaltung", [this] { KursVerwaltung(*this, [this] { m_wahlen->adgKursWahlenRefresh(true); }); });
+  // Filter, maintenance, backup and import of the planning database.
+  bind("Action_KWFilterDialogAufrufen", [this] { KWFilterDialogAufrufen(*this, KWFilterZielFuer(*m_wahlen)); });
+  bind("Action_AlleDatenloeschen", [this] { AlleDatenLoeschen(m_dienste, *this); });
+  bind("Action_DB_Crypt", [this] { DBVerschluesseln(*this, 1); });
+  bind("Action_DB_Decrypt", [this] { DBVerschluesseln(*this, 2); });
+  bind("Action_DB_Alter", [this] { DBAnpassen(*this); });
+  bind("Action_DB_Sweep", [this] { DBOptimieren(*this); });
+  bind("Action_DB_Show", [this] { DBZeigen(*this); });
+  bind("Action_AccessImport", [this] { AccessImport(*this); });
+  bind("Action_LernabschnittFestlegen", [this] { LernabschnittFestlegen(m_dienste, *this); });
+  bind("Action_StammdatenAbgleichZenrol", [this] { StammdatenAbgleichZenrol(m_dienste, *this); });
+  bind("Action_StammdatenAbgleichIntern", [this] { InternerDatenabgleich(m_dienste, *this); });
+  bind("Action_ProtokollAnzeigen", [] { ProtokollAnzeigen(); });
+  bind("Action_ProtokollLoeschen", [] { ProtokollLoeschen(); });
+  bind("Action_SicherungErstellen", [this] { SicherungErstellen(*this); });
+  bind("Action_SicherungEinlesen", [this] { SicherungEinlesen(*this); });
+  bind("Action_KurswahlenImport", [this] { KurswahlenImport(*this); });
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).
@@ -420,6 +439,7 @@ void TfKib::closeEvent(QCloseEvent* e) {
     m_schliesst = false;
     GetFormularParameter(KibDat.Formularfenster);
     WriteBenutzerIni(KibDat);
+    EntferneDBAnsicht();
   }
   QMainWindow::closeEvent(e);
 }
@@ -486,6 +506,8 @@ void TfKib::StartAbschliessen() {
     m_ribbon->setCurrentIndex(K.Formularfenster.MenueSeite);
   QCoreApplication::processEvents();
   m_gestartet = true;
+  // A decrypted copy for the viewer that the last run left behind.
+  EntferneDBAnsicht();
   SetzeAktionenAktiv(true);
   // The magnifier that was open at the last end opens again.
   if (K.SchuelerLupeParameter.FensterSichtbar) OeffneSchuelerLupe(LupenAktion(), [this] { return m_schliesst; });

@@ -235,7 +235,8 @@ bool ReadKWFilterDatei(const QString& fileName, TKWFilter& filter) {
   ini.FromText(zeilen.join(QLatin1Char('\n')));
   const QString& s = kFilterSektion;
   TKWFilter f;
-  f.Modus = ini.ReadInteger(s, QStringLiteral("Modus"), 0);
+  // Any other number in a file written by hand means "oder" when above 0.
+  f.Modus = ini.ReadInteger(s, QStringLiteral("Modus"), 0) > 0 ? 1 : 0;
   f.ASDJahrgaenge = ini.ReadString(s, QStringLiteral("ASDJahrgaenge"), QString());
   f.KursArten = ini.ReadString(s, QStringLiteral("Kursarten"), QString());
   f.Klassen = ini.ReadString(s, QStringLiteral("Klassen"), QString());

@@ -68,7 +68,7 @@ void SetzeProfilVorgabenNeuerKurs(QString& kursArt, QString& asdJahrgang, QStrin
 
 // --- course-choice filters -------------------------------------------------
 // False (filter unchanged) when the file does not exist or cannot be read;
-// missing keys read as 0 or empty.
+// missing keys read as 0 or empty; Modus reads as 1 when above 0, else 0.
 bool ReadKWFilterDatei(const QString& fileName, TKWFilter& filter);
 // Writes the nine keys in their fixed order. False without a message when
 // another program holds the file or it cannot be written.

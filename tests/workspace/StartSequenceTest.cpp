@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include "core/base/Messages.h"
+#include "core/planning/CourseProfiles.h"
 #include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
@@ -35,6 +37,7 @@
 #include "optimisation/gui/ClassWishWindow.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ListEditor.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/gui/FormDriver.h"
@@ -46,6 +49,7 @@
 #include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
 #include "workspace/StartUp.h"
+#include "workspace/dialogs/CourseChoiceFilterDialog.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/grids/CourseChoiceGrid.h"
@@ -1042,3 +1046,84 @@ TEST_F(DemoMainWindow, RightClickOnARowOpensTheRecordMenuInItsOrder) {
 }
 
 }  // namespace
+
+// ---- filter dialog, maintenance, backup and import on the main window ----
+
+// Each action of the planning database has its body once the start is done
+// ("Zeigen" is offered only with a database viewer).
+TEST_F(DemoMainWindow, DatabaseActionsAreBound) {
+  for (const char* name :
+       {"Action_KWFilterDialogAufrufen", "Action_AlleDatenloeschen", "Action_DB_Crypt", "Action_DB_Decrypt",
+        "Action_DB_Alter", "Action_DB_Sweep", "Action_AccessImport", "Action_LernabschnittFestlegen",
+        "Action_StammdatenAbgleichZenrol", "Action_StammdatenAbgleichIntern", "Action_ProtokollAnzeigen",
+        "Action_ProtokollLoeschen", "Action_SicherungErstellen", "Action_SicherungEinlesen", "Action_KurswahlenImport"})
+    EXPECT_TRUE(fKib->Aktion(QString::fromLatin1(name))->isEnabled()) << name;
+  // The learning-period button has no key of its own: Ctrl+Alt+L deletes all records.
+  EXPECT_TRUE(fKib->Aktion("Action_LernabschnittFestlegen")->shortcuts().isEmpty());
+  EXPECT_EQ(fKib->Aktion("Action_KursWahlAlleLoeschen")->shortcut(), QKeySequence("Ctrl+Alt+L"));
+}
+
+// The filter dialog: typed values normalised, "Filtern" narrows the grid and
+// shows the text, "Speichern" writes the file in its key order, "Löschen"
+// clears grid and filter together, "Einlesen" applies the file at once.
+TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
+  const QString datei = work + "f.kwf";
+  const TKWFilterDateiFrager vorherFrager = SetKWFilterDateiFrager([&](QWidget*, bool) { return datei; });
+  const QString text = "Filter: ASD-Jahrgang enthält ('05','06') und Kursart = 'E'";
+  QStringList kinds;
+  int zeilenWP = -1;
+  const TKWFilterAusfuehrer vorher = SetKWFilterAusfuehrer([&](TfKWFilter& d) {
+    EXPECT_EQ(d.windowTitle(), "Filter für Kurswahlen festlegen");
+    EXPECT_EQ(d.mFilter()->toPlainText(), " - kein Filter - ");
+    d.aleASDJahrgaenge()->addFromInput("5");
+    d.aleASDJahrgaenge()->addFromInput("06");
+    d.aleASDJahrgaenge()->addFromInput("77");  // no year group: dropped
+    d.aleKursArten()->addFromInput("E");
+    d.rbUnd()->setChecked(true);
+    EXPECT_EQ(d.mFilter()->toPlainText(), text);
+    d.ActionFiltern()->trigger();
+    EXPECT_EQ(fKib->Wahlen()->LFilter()->text(), text);
+    EXPECT_TRUE(fKib->Wahlen()->LFilter()->isVisible());
+    for (int r = 0; r < kw()->rowCount(); ++r) kinds << kw()->cellText(r, "KA");
+    d.ActionSpeichern()->trigger();
+    d.ActionLoeschen()->trigger();
+    EXPECT_FALSE(fKib->Wahlen()->LFilter()->isVisible());
+    EXPECT_EQ(KibDat.KWFilter.ASDJahrgaenge, "");
+    d.ActionEinlesen()->trigger();
+    EXPECT_EQ(fKib->Wahlen()->LFilter()->text(), text);
+    // The demo's profile holds the kind WP: the same year groups with it.
+    d.aleKursArten()->clearValues();
+    d.aleKursArten()->addFromInput("WP");
+    d.ActionFiltern()->trigger();
+    zeilenWP = kw()->rowCount();
+    for (int r = 0; r < kw()->rowCount(); ++r) EXPECT_EQ(kw()->cellText(r, "KA"), "WP");
+    d.ActionSchliessen()->trigger();
+  });
+  fKib->Aktion("Action_KWFilterDialogAufrufen")->trigger();
+  EXPECT_EQ(KibDat.KWFilter.KursArten, "WP,");
+  const int alle = kw()->rowCount();
+  // "Filtern" with every editor emptied shows every row again, and the
+  // filter of the state is empty with it.
+  SetKWFilterAusfuehrer([&](TfKWFilter& d) {
+    d.aleASDJahrgaenge()->clearValues();
+    d.aleKursArten()->clearValues();
+    d.ActionFiltern()->trigger();
+    EXPECT_FALSE(fKib->Wahlen()->LFilter()->isVisible());
+    EXPECT_GT(kw()->rowCount(), alle);
+    EXPECT_TRUE(IsKWFilterLeer(KibDat.KWFilter));
+  });
+  fKib->Aktion("Action_KWFilterDialogAufrufen")->trigger();
+  SetKWFilterAusfuehrer(vorher);
+  SetKWFilterDateiFrager(vorherFrager);
+  for (const QString& k : kinds) EXPECT_EQ(k, "E");
+  EXPECT_EQ(zeilenWP,
+            Wert("SELECT COUNT(*) FROM KursWahlen WHERE ASDJahrgang IN ('05','06') AND KursArt = 'WP'", {}).toInt());
+  EXPECT_GT(zeilenWP, 0);
+  QFile f(datei);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList zeilen;
+  for (const QByteArray& z : f.readAll().split('\n'))
+    if (!z.trimmed().isEmpty() && !z.startsWith(';')) zeilen << QString::fromUtf8(z).trimmed();
+  EXPECT_EQ(zeilen, QStringList({"[KWFilter]", "Modus=0", "ASDJahrgaenge=05,06,", "Kursarten=E,",
+                                 "Klassen=", "Faecher=", "Zuweisungen=", "Wuensche1=", "Wuensche2=", "Wuensche3="}));
+}

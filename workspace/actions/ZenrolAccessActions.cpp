@@ -1,5 +1,8 @@
 #include "workspace/actions/ZenrolAccessActions.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
@@ -28,6 +31,7 @@ void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vom
 }
 
 void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster) {
+  if (fenster.IsEditMode(true)) return;
   const QString titel = u"Datenabgleich"_s;
   if (KibDat.dicSchueler.isEmpty()) {
     ShowTaskDialog(u"Stammdatenabgleich"_s, u"Keine Schülerdaten gefunden!"_s,
@@ -39,11 +43,18 @@ void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster) 
                                      mtConfirmation, mbYes | mbNo | mbCancel);
   if (antwort != mrYes && antwort != mrNo) return;
   QStringList protokoll;
+  const QString datei = KibDat.ProtPath + u"KursWahlenAbgleich.Txt"_s;
+  // The protocol of an earlier run is never shown as this run's: it goes
+  // before the check starts.
+  if (QFileInfo(datei).isFile() && !QFile::remove(datei)) {
+    ShowTaskDialog(titel, u"Das Protokoll des internen Datenabgleichs konnte nicht geschrieben werden!"_s,
+                   u"Die Datei '"_s + datei + u"' kann nicht gelöscht werden."_s, mtError, mbOK);
+    return;
+  }
   // The check reports its own database errors; a failed check or protocol
   // is never announced as done, and the file shown is only the one just
   // written.
   bool ok = dienste.DatenInternAbgleichen(antwort == mrYes, protokoll);
-  const QString datei = KibDat.ProtPath + u"KursWahlenAbgleich.Txt"_s;
   if (ok) {
     QString fehler;
     ok = WriteTextFileWhole(datei, (protokoll.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), fehler);

@@ -6,6 +6,8 @@
 #include "core/planning/Lookups.h"
 #include "core/store/RecordMapping.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -81,15 +83,35 @@ bool IstKUWunschSpalte(const QString& header) { return IstKUZaehlSpalte(header) 
 
 // ---------------------------------------------------------------- filter
 
+namespace {
+bool BekanntesFeld(const QString& f) {
+  // Only names of the column table (and the pupil's year group, which the
+  // overview and the filter dialog filter by) reach the statement.
+  bool bekannt = f == u"ASDJahrgang";
+  for (const TKWSpalte& s : KursWahlenSpalten()) bekannt = bekannt || s.Feld == f;
+  return bekannt;
+}
+}  // namespace
+
 QString KWBedingungSql(const TKWBedingung& b, QVariantList& params) {
   if (b.leer()) return {};
   QStringList teile;
+  if (b.art == TKWBedingung::Liste) {
+    for (const TKWKriterium& k : b.kriterien) {
+      if (!BekanntesFeld(k.feld) || k.werte.isEmpty()) return {};
+      QStringList platz;
+      for (const QVariant& w : k.werte) {
+        params << w;
+        platz << QStringLiteral("?%1").arg(params.size());
+      }
+      teile << (platz.size() == 1
+                    ? Quote(k.feld) + QStringLiteral(" = ") + platz.constFirst()
+                    : Quote(k.feld) + QStringLiteral(" IN (") + platz.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    return QStringLiteral(" WHERE ") + teile.join(b.oder ? QStringLiteral(" OR ") : QStringLiteral(" AND "));
+  }
   for (const QString& f : b.felder) {
-    // Only names of the column table (and the pupil's year group, which the
-    // overview filters by) reach the statement.
-    bool bekannt = f == u"ASDJahrgang";
-    for (const TKWSpalte& s : KursWahlenSpalten()) bekannt = bekannt || s.Feld == f;
-    if (!bekannt) return {};
+    if (!BekanntesFeld(f)) return {};
     switch (b.art) {
       case TKWBedingung::IstNull:
         teile << Quote(f) + QStringLiteral(" IS NULL");
@@ -105,6 +127,81 @@ QString KWBedingungSql(const TKWBedingung& b, QVariantList& params) {
     }
   }
   return QStringLiteral(" WHERE ") + teile.join(QStringLiteral(" OR "));
+}
+
+QStringList KWFilterItems(const QString& werte) {
+  QStringList items;
+  for (const QString& item : werte.split(QLatin1Char(','))) {
+    const QString t = item.trimmed();
+    if (t.isEmpty()) continue;
+    if (t.compare(u"alle", Qt::CaseInsensitive) == 0) return {};
+    items << t;
+  }
+  return items;
+}
+
+namespace {
+QString FilterItem(const QString& item, bool quote, bool kursNamen) {
+  if (kursNamen) return GetKursSIDByKurzBez(item);
+  if (!quote) return item;
+  QString t = item;
+  t.replace(QLatin1Char('\''), u"''"_s);
+  return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+}  // namespace
+
+QString BuildKWFilterKlausel(const QString& feld, const QString& werte, bool quote, bool anzeige, bool kursNamen) {
+  const QStringList items = KWFilterItems(werte);
+  if (items.isEmpty()) return {};
+  if (items.size() == 1) return feld + u" = "_s + FilterItem(items.constFirst(), quote, kursNamen);
+  QStringList teile;
+  for (const QString& item : items) teile << FilterItem(item, quote, kursNamen);
+  return feld + (anzeige ? u" enthält ("_s : u" IN ("_s) + teile.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+TKWFilterSQL BuildKWFilterSQL(const TKWFilter& f) {
+  struct Teil {
+    const char* feld;
+    const char* label;
+    const QString* werte;
+    bool kurs;
+  };
+  const Teil teile[] = {{"ASDJahrgang", "ASD-Jahrgang", &f.ASDJahrgaenge, false},
+                        {"KursArt", "Kursart", &f.KursArten, false},
+                        {"KursFach", "Fach", &f.KursFaecher, false},
+                        {"Klasse", "Klasse", &f.Klassen, false},
+                        {"ZW", "Zuweisung", &f.Zuweisungen, true},
+                        {"W1", "Erstwunsch", &f.Wuensche1, true},
+                        {"W2", "Zweitwunsch", &f.Wuensche2, true},
+                        {"W3", "Drittwunsch", &f.Wuensche3, true}};
+  const bool oder = f.Modus > 0;
+  TKWFilterSQL r;
+  QStringList bedingungen, texte;
+  TKWBedingung b;
+  b.art = TKWBedingung::Liste;
+  b.oder = oder;
+  for (const Teil& t : teile) {
+    const QStringList items = KWFilterItems(*t.werte);
+    if (items.isEmpty()) continue;
+    const QString feld = QString::fromLatin1(t.feld);
+    bedingungen << BuildKWFilterKlausel(feld, *t.werte, !t.kurs, false, t.kurs);
+    texte << BuildKWFilterKlausel(QString::fromUtf8(t.label), *t.werte, true, true, false);
+    TKWKriterium k{feld, {}};
+    for (const QString& item : items) {
+      if (t.kurs)
+        k.werte << GetKursIDByKurzBez(item);
+      else
+        k.werte << item;
+    }
+    b.kriterien << k;
+  }
+  if (bedingungen.isEmpty()) return r;
+  r.where = u" WHERE "_s + bedingungen.join(oder ? u" OR "_s : u" AND "_s);
+  r.text = u"Filter: "_s + texte.join(oder ? u" oder "_s : u" und "_s);
+  b.label = r.text;
+  b.klausel = r.where;
+  r.bedingung = b;
+  return r;
 }
 
 TKWBedingung KWFilterNachZelle(const QString& header, const QString& anzeige, const QVariant& wert) {

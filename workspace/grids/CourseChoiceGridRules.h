@@ -42,19 +42,52 @@ bool IstKUWunschSpalte(const QString& header);
 QString KUZaehlFeld(const QString& header);  // ZW, W1, W2, W3; empty otherwise
 
 // ---- filter of the course choices ------------------------------------------
-// One condition on table KursWahlen: the fields are joined by OR, each
-// compared with the one value. The label is what the filter label shows.
+// One criterion of the list form: the field equals one of the values.
+struct TKWKriterium {
+  QString feld;
+  QVariantList werte;
+};
+// One condition on table KursWahlen. Gleich, IstNull and AbZeitpunkt: the
+// fields are joined by OR, each compared with the one value. Liste: the
+// criteria (field, values) joined by AND, or by OR with `oder`. The label
+// is what the filter label shows; `klausel` the condition as text (with
+// the values written in), kept for display and tests only.
 struct TKWBedingung {
-  enum Art { Keine, Gleich, IstNull, AbZeitpunkt };
+  enum Art { Keine, Gleich, IstNull, AbZeitpunkt, Liste };
   Art art = Keine;
   QStringList felder;
   QVariant wert;
+  QList<TKWKriterium> kriterien;
+  bool oder = false;
   QString label;
-  bool leer() const { return art == Keine || felder.isEmpty(); }
+  QString klausel;
+  bool leer() const { return art == Keine || (art == Liste ? kriterien.isEmpty() : felder.isEmpty()); }
 };
 // " WHERE ..." with a "?" for the value (appended to params); empty for no
 // condition. Field names come from the column table only and are quoted.
 QString KWBedingungSql(const TKWBedingung& b, QVariantList& params);
+
+// ---- the course-choice filter of the filter dialog ----------------------------
+// The items of a value list of the filter (comma list): trimmed, empty
+// items left out. A list holding "alle" (any case) restricts nothing and
+// gives no items.
+QStringList KWFilterItems(const QString& werte);
+// One criterion as text: "<feld> = <item>" for one item, "<feld> IN
+// (<item>,...)" for several ("enthält" in place of "IN" with `anzeige`);
+// items in single quotes (quotes inside doubled) with `quote`, course short
+// names replaced by their course ID in the active profile ("-1" for none)
+// with `kursNamen`. Empty when the list has no item.
+QString BuildKWFilterKlausel(const QString& feld, const QString& werte, bool quote, bool anzeige, bool kursNamen);
+// The filter as the condition of the course-choice query: where " WHERE ..."
+// (values written in, for display and tests), the text "Filter: ..." and
+// the list form with bound values that the grid runs. All three empty for
+// a filter without any criterion.
+struct TKWFilterSQL {
+  QString where;
+  QString text;
+  TKWBedingung bedingung;
+};
+TKWFilterSQL BuildKWFilterSQL(const TKWFilter& filter);
 
 // Filter by a cell of the course-choice grid. `anzeige` is the cell as
 // shown, `wert` the stored value (the course ID of a wish column). Nothing

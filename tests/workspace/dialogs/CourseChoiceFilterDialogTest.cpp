@@ -1,0 +1,82 @@
+// The filter dialog's file handling without the main window.
+#include "workspace/dialogs/CourseChoiceFilterDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "core/base/Messages.h"
+#include "platform/ListEditor.h"
+#include "tests/support/DialogScript.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Ziel {
+  QList<TKWBedingung> angewandt;
+  int geloescht = 0;
+  TKWFilterZiel ziel() {
+    return {[this](const TKWBedingung& b) { angewandt << b; }, [this] { ++geloescht; }};
+  }
+};
+
+class FilterDatei : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    vorher = SetKWFilterDateiFrager([this](QWidget*, bool) { return datei; });
+  }
+  void TearDown() override { SetKWFilterDateiFrager(vorher); }
+  void Schreibe(const QByteArray& text) {
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QTemporaryDir tmp;
+  QString datei;
+  TKWFilterDateiFrager vorher;
+};
+
+}  // namespace
+
+// A file written by hand: Modus above 0 means "oder", a value without its
+// final comma keeps its last item, and the filter applies at once.
+TEST_F(FilterDatei, ReadingAppliesAndClampsTheMode) {
+  datei = tmp.path() + u"/h.kwf"_s;
+  Schreibe("[KWFilter]\nModus=5\nKlassen=5a,5b\nFaecher=M,\n");
+  Ziel z;
+  TfKWFilter d(TKWFilter(), z.ziel());
+  kibtest::DialogScript keine;
+  d.ActionEinlesen()->trigger();
+  EXPECT_TRUE(d.rbOder()->isChecked());
+  EXPECT_EQ(d.KWFilter().Modus, 1);
+  EXPECT_EQ(d.KWFilter().Klassen, u"5a,5b,"_s);
+  ASSERT_EQ(z.angewandt.size(), 1);
+  EXPECT_EQ(z.angewandt[0].klausel, u" WHERE KursFach = 'M' OR Klasse IN ('5a','5b')"_s);
+  EXPECT_EQ(d.mFilter()->toPlainText(), u"Filter: Fach = 'M' oder Klasse enthält ('5a','5b')"_s);
+  // A file that does not exist changes nothing.
+  datei = tmp.path() + u"/fehlt.kwf"_s;
+  d.ActionEinlesen()->trigger();
+  EXPECT_EQ(z.angewandt.size(), 1);
+  EXPECT_EQ(d.KWFilter().Klassen, u"5a,5b,"_s);
+  Schreibe("[KWFilter]\nModus=-3\nKlassen=5a,\n");
+  d.ActionEinlesen()->trigger();
+  EXPECT_TRUE(d.rbUnd()->isChecked());
+}
+
+TEST_F(FilterDatei, FailedSaveIsReported) {
+  datei = tmp.path() + u"/fehlt/f.kwf"_s;
+  Ziel z;
+  TKWFilter f;
+  f.Klassen = u"5a,"_s;
+  TfKWFilter d(f, z.ziel());
+  kibtest::DialogScript script({mrOk});
+  d.ActionSpeichern()->trigger();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, u"Die Filterdatei '"_s + datei + u"' konnte nicht gespeichert werden!"_s);
+}

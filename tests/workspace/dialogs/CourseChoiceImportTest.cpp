@@ -1,0 +1,382 @@
+// The course-choice import: reading, column recognition and the row check
+// as tables, storing on a planning file made from the template, and the
+// window driven through its main path.
+#include "workspace/dialogs/CourseChoiceImport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/base/Messages.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "platform/KibGrid.h"
+#include "tests/support/DialogScript.h"
+#include "workspace/actions/MaintenanceActions.h"
+#include "workspace/dialogs/CourseChoiceImportRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Kurs(int id, const QString& kurzBez, const QString& jahrgang = u"05"_s) {
+  tKursDaten k;
+  k.ID = id;
+  k.sID = QString::number(id);
+  k.KurzBez = kurzBez;
+  k.KursArt = u"WP"_s;
+  k.ASDJahrgang = jahrgang;
+  k.SichtBar = true;
+  KibDat.dicKursDaten.insert(id, k);
+}
+
+void Schueler(int id, const QString& klasse, const QString& nachname, const QString& vorname) {
+  tSchueler s;
+  s.ID = id;
+  s.Klasse = klasse;
+  s.Nachname = nachname;
+  s.Vorname = vorname;
+  s.VorNachName = nachname + u", "_s + vorname;
+  s.ASDJahrgang = u"05"_s;
+  KibDat.dicSchueler.insert(id, s);
+}
+
+TKWImportZeile Zeile(const QString& klasse, const QString& name, const QString& w1, const QString& w2 = {},
+                     const QString& w3 = {}, const QString& zw = {}) {
+  TKWImportZeile z;
+  z.Klasse = klasse;
+  z.Nachname = name.section(u", "_s, 0, 0);
+  z.Vorname = name.section(u", "_s, 1);
+  z.W1 = w1;
+  z.W2 = w2;
+  z.W3 = w3;
+  z.ZW = zw;
+  return z;
+}
+
+// The main window as the import action sees it.
+struct RecordingImportWindow : ActionWindow {
+  int neuGeladen = 0;
+  QWidget* Widget() override { return nullptr; }
+  bool IsEditMode(bool) override { return false; }
+  void HideShowData(bool) override {}
+  void ApplyBenutzer() override {}
+  void ApplyParameter() override {}
+  void ShowStatusInfo() override {}
+  void InitListenUndAnsicht() override {}
+  void KursWahlenNeuLaden() override { ++neuGeladen; }
+  bool ReInitKibDB(const QString&) override { return false; }
+  void GetFormularParameter(tFormular&) const override {}
+  void Beenden(const QString&) override { ADD_FAILURE() << "the program must not end"; }
+};
+
+class KWImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    tKibDat& K = KibDat;
+    K.KursProfil.KursArten = u"WP"_s;
+    K.KursProfil.ASDJahrgaenge = u"alle"_s;
+    K.ProtPath = tmp.path() + u"/"_s;
+    K.ProtDatei = u"Prot.html"_s;
+    K.Protokollieren = true;
+    K.dicKursDaten.clear();
+    K.dicSchueler.clear();
+    K.lstKursWahlen.clear();
+    Kurs(11, u"Bio"_s);
+    Kurs(12, u"Kunst"_s);
+    Kurs(13, u"Musik"_s);
+    Kurs(14, u"Kunst"_s, u"06"_s);  // the same name in another year group
+    Schueler(101, u"5a"_s, u"Meier"_s, u"Anna"_s);
+    Schueler(102, u"5a"_s, u"Schulz"_s, u"Ben"_s);
+    K.KursWahlenCompareID = u'?';
+    datei = tmp.path() + u"/Kibano_2020_1.DB3"_s;
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(KIB_VORLAGE_DATEI), datei));
+    QFile::setPermissions(datei, QFile::ReadOwner | QFile::WriteOwner);
+    DMKib = new TDMKib;
+    ASSERT_TRUE(DMKib->InitDBKib(datei));
+  }
+  void TearDown() override {
+    DMKib->CloseDBKib();
+    delete DMKib;
+    DMKib = nullptr;
+  }
+  int Zeilen() { return DMKib->conKib.scalar(u"SELECT COUNT(*) FROM KursWahlen"_s).toInt(); }
+  QString Gespeichert(int schuelerID) {
+    return DMKib->conKib
+        .scalar(
+            u"SELECT IFNULL(W1,'') || '/' || IFNULL(W2,'') || '/' || IFNULL(W3,'') || '/' || IFNULL(ZW,'') "
+            u"FROM KursWahlen WHERE Schueler_ID = ?1"_s,
+            {schuelerID})
+        .toString();
+  }
+  QString Importdatei(const QByteArray& inhalt) {
+    const QString d = tmp.path() + u"/kw.csv"_s;
+    QFile f(d);
+    f.open(QIODevice::WriteOnly);
+    f.write(inhalt);
+    return d;
+  }
+
+  QTemporaryDir tmp;
+  QString datei;
+};
+
+}  // namespace
+
+TEST(KWImportKopf, HeaderWordsAndRecognition) {
+  const std::pair<const char*, const char*> woerter[] = {
+      {"Kl.", "KLASSE"},    {"Zuw.", "ZW"},       {"1. Wunsch", "W1"},   {"2. Wunsch", "W2"}, {"3", "W3"},
+      {"Erstwunsch", "W1"}, {"zweitwahl", "W2"},  {"Drittwunsch", "W3"}, {"Zuweisung", "ZW"}, {"Name", "NAME"},
+      {"KL", "KL"},         {"Klasse", "KLASSE"}, {"Note", "NOTE"}};
+  for (const auto& [feld, wort] : woerter) EXPECT_EQ(KWImportKopfWort(QString::fromUtf8(feld)), wort) << feld;
+
+  TFeldIds ids;
+  ASSERT_TRUE(ErkenneKWImportSpalten(u"Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch;Zuweisung"_s, u';', ids));
+  EXPECT_EQ(ids[fidKlasse], 1);
+  EXPECT_EQ(ids[fidName], 2);
+  EXPECT_EQ(ids[fidW1], 3);
+  EXPECT_EQ(ids[fidW2], 4);
+  EXPECT_EQ(ids[fidW3], 5);
+  EXPECT_EQ(ids[fidZW], 6);
+  EXPECT_EQ(ids[fidNote], -1);
+  EXPECT_FALSE(ErkenneKWImportSpalten(u"KL;Name;W1"_s, u';', ids));
+  EXPECT_FALSE(ErkenneKWImportSpalten(u"Klasse;Nachname;W1"_s, u';', ids));
+  EXPECT_TRUE(ErkenneKWImportSpalten(u"Klasse\tVorname\tNachname"_s, u'\t', ids));
+}
+
+// The separator of the header line, quoted fields and the name split.
+TEST(KWImportLesen, SeparatorsQuotesAndNames) {
+  struct Fall {
+    const char* datei;
+    const char* klasse;
+    const char* nachname;
+    const char* vorname;
+    const char* w1;
+  };
+  const Fall faelle[] = {
+      {"Kl.;Name;W1\n5a;Meier, Anna;Bio\n", "5a", "Meier", "Anna", "Bio"},
+      // As many "," as ";": ";" wins.
+      {"Kl.;Name;W1,x,y\n5a;Meier, Anna;Bio\n", "5a", "Meier", "Anna", ""},
+      {"Klasse\tName\tW1\n5a\tMeier, Anna\tBio, 1\n", "5a", "Meier", "Anna", "Bio, 1"},
+      {"Klasse|Nachname|Vorname|W1\n5a|Meier|Anna|Bio\n", "5a", "Meier", "Anna", "Bio"},
+      {"Klasse,Name,W1\n5a,\"Meier, Anna\",\"Bio,1\"\n", "5a", "Meier", "Anna", "Bio,1"},
+      // Without ", " the name gives neither part; fields are not trimmed.
+      {"Klasse;Name;W1\n5a ;Meier Anna; Bio\n", "5a ", "", "", " Bio"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.datei);
+    QList<TKWImportZeile> daten;
+    ASSERT_EQ(LeseKWImportZeilen(QString::fromUtf8(f.datei).split(u'\n', Qt::SkipEmptyParts), daten), TKWLesen::Ok);
+    ASSERT_EQ(daten.size(), 1);
+    EXPECT_EQ(daten[0].Klasse, f.klasse);
+    EXPECT_EQ(daten[0].Nachname, f.nachname);
+    EXPECT_EQ(daten[0].Vorname, f.vorname);
+    EXPECT_EQ(daten[0].W1, f.w1);
+  }
+  QList<TKWImportZeile> daten;
+  EXPECT_EQ(LeseKWImportZeilen({u"KL;Name;W1"_s, u"5a;Meier, Anna;Bio"_s}, daten), TKWLesen::KopfUnbekannt);
+  EXPECT_TRUE(daten.isEmpty());
+  EXPECT_EQ(LeseKWImportZeilen({u"Klasse;Name"_s, u"5b;Zett, A"_s, u"5a;b, B"_s, u"5a;A, C"_s}, daten), TKWLesen::Ok);
+  ASSERT_EQ(daten.size(), 3);
+  EXPECT_EQ(daten[0].Nachname + daten[1].Nachname + daten[2].Nachname, u"AbZett"_s);
+}
+
+// Every status of the row check.
+TEST_F(KWImport, RowCheckStatuses) {
+  Kurs(21, u"Geo1"_s);
+  Kurs(22, u"Geo10"_s);
+  Kurs(23, u"Reli1"_s);
+  Kurs(24, u"Reli2"_s);
+  TKursWahl alt;
+  alt.ID = 1;
+  alt.Schueler = KibDat.dicSchueler.value(102);
+  alt.Wuensche = {12, 13, 11, 13};
+  KibDat.lstKursWahlen << alt;
+  struct Fall {
+    TKWImportZeile zeile;
+    const char* hinweis;
+    const char* w1;  // the cell afterwards
+  };
+  const Fall faelle[] = {
+      {Zeile(u"5a"_s, u"Meier, Anna"_s, u"bio"_s, u"Kunst"_s, u"Musik"_s), "kann importiert werden", "Bio"},
+      {Zeile(u"5a"_s, u"Meier Anna"_s, u"Bio"_s), "Fehler: Schüler nicht gefunden", "Bio"},
+      {Zeile(u"5a"_s, u"meier, Anna"_s, u"Bio"_s), "Fehler: Schüler nicht gefunden", "Bio"},
+      {Zeile(u"5a"_s, u"Meier, Anna"_s, {}), "Fehler: Keine Wünsche / Keine Zuweisung", ""},
+      {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Chemie"_s), "Fehler: Chemie: Kurs nicht gefunden", ""},
+      {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Reli"_s), "Fehler: Reli: Kurs nicht eindeutig", ""},
+      // Kept as it is: a name that is part of another one is not unique.
+      {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Geo1"_s), "Fehler: Geo1: Kurs nicht eindeutig", ""},
+      {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Kunst"_s, u"Musik"_s, u"kunst"_s), "Fehler: Kurse sind nicht eindeutig!",
+       "Kunst"},
+      {Zeile(u"5a"_s, u"Schulz, Ben"_s, {}, {}, {}, u"Musik"_s), "Fehler: Zuweisung bereits gespeichert", ""},
+      {Zeile(u"5a"_s, u"Schulz, Ben"_s, u"Bio"_s, u"Kunst"_s, u"Musik"_s), "Fehler: Wünsche bereits gespeichert",
+       "Bio"},
+      {Zeile(u"5a"_s, u"Schulz, Ben"_s, u"Bio"_s, u"Kunst"_s, {}, u"Kunst"_s), "kann importiert werden", "Bio"},
+  };
+  const TKWImportPruefung pruefung;
+  for (const Fall& f : faelle) {
+    TKWImportZeile z = f.zeile;
+    SCOPED_TRACE(f.hinweis);
+    const int meldungen = QString::fromUtf8(f.hinweis).contains(u"nicht eindeutig!"_s) ? 1 : 0;
+    kibtest::DialogScript script(QList<int>(meldungen, mrOk));
+    const bool ok = pruefung.Pruefe(z);
+    EXPECT_EQ(ok, z.Hinweis == u"kann importiert werden"_s);
+    EXPECT_EQ(z.Hinweis, QString::fromUtf8(f.hinweis));
+    EXPECT_EQ(z.W1, QString::fromUtf8(f.w1));
+    EXPECT_EQ(z.markiert, z.Hinweis == u"kann importiert werden"_s);
+    EXPECT_EQ(script.shown().size(), meldungen);
+  }
+  // The courses of the pupil's year group: Kunst is 12 for a pupil of 05.
+  TKWImportZeile z = Zeile(u"5a"_s, u"Meier, Anna"_s, u"Bio"_s, u"Kunst"_s, u"Musik"_s);
+  ASSERT_TRUE(pruefung.Pruefe(z));
+  EXPECT_EQ(z.KursIDs, (std::array<int, 4>{11, 12, 13, -1}));
+  // With an empty list nothing is stored already.
+  KibDat.lstKursWahlen.clear();
+  z = Zeile(u"5a"_s, u"Schulz, Ben"_s, {}, {}, {}, u"Musik"_s);
+  EXPECT_TRUE(pruefung.Pruefe(z));
+}
+
+// All or nothing: a row whose insert fails takes the others back and no
+// row is marked stored.
+TEST_F(KWImport, StoringIsAllOrNothing) {
+  QList<TKWImportZeile> zeilen = {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Bio"_s, u"Kunst"_s),
+                                  Zeile(u"5a"_s, u"Schulz, Ben"_s, u"Musik"_s)};
+  const TKWImportPruefung pruefung;
+  for (TKWImportZeile& z : zeilen) ASSERT_TRUE(pruefung.Pruefe(z));
+  KibDat.dicSchueler.remove(102);  // the pupil went away after the check
+  kibtest::DialogScript script({mrOk, mrOk, mrOk});
+  EXPECT_EQ(SpeichereKWImportZeilen(*DMKib, zeilen, nullptr), -1);
+  EXPECT_EQ(Zeilen(), 0);
+  for (const TKWImportZeile& z : zeilen) {
+    EXPECT_EQ(z.Hinweis, u"kann importiert werden"_s);
+    EXPECT_TRUE(z.markiert);
+  }
+  Schueler(102, u"5a"_s, u"Schulz"_s, u"Ben"_s);
+  EXPECT_EQ(SpeichereKWImportZeilen(*DMKib, zeilen, nullptr), 2);
+  EXPECT_EQ(Zeilen(), 2);
+  EXPECT_EQ(zeilen[0].Hinweis, u"gespeichert"_s);
+  EXPECT_FALSE(zeilen[0].markiert);
+  EXPECT_EQ(KibDat.lstKursWahlen.size(), 2);
+  // Stored rows are not stored again.
+  EXPECT_EQ(SpeichereKWImportZeilen(*DMKib, zeilen, nullptr), 0);
+  EXPECT_EQ(Zeilen(), 2);
+}
+
+// The window through its main path: read, check, store once, check again.
+TEST_F(KWImport, WindowReadsChecksAndStoresOnce) {
+  KibDat.Parameter.KWImportPara.FN =
+      Importdatei("Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch;Zuweisung\n5a;Meier, Anna;Bio;Kunst;Musik;\n");
+  const QString prot = KibDat.ProtPath + KibDat.ProtDatei;
+  const TKWImportAusfuehrer vorher = SetKWImportAusfuehrer([this, prot](TfKWImport& w) {
+    kib::KibGrid* g = w.asgKWImport();
+    EXPECT_EQ(w.Action_KWEinlesen()->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(w.Action_KWCheck()->shortcut(), QKeySequence(Qt::Key_F6));
+    EXPECT_EQ(w.Action_KWUebernehmen()->shortcut(), QKeySequence(Qt::Key_F7));
+    EXPECT_EQ(w.feImportDatei()->text(), KibDat.Parameter.KWImportPara.FN);
+    {
+      kibtest::DialogScript script({mrYes});
+      w.Action_KWEinlesen()->trigger();
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].instruction, u"Einlesen der Daten abgeschlossen - Daten überprüfen?"_s);
+    }
+    ASSERT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(g->cellText(0, u"N"_s), u"Meier"_s);
+    EXPECT_EQ(g->cellText(0, u"H"_s), u"kann importiert werden"_s);
+    EXPECT_TRUE(g->isChecked(0, u"CB"_s));
+    EXPECT_EQ(g->cellStyle(0, u"H"_s).background, QColor(Qt::yellow));
+    {
+      kibtest::DialogScript script({mrYes});
+      w.Action_KWUebernehmen()->trigger();
+      EXPECT_EQ(script.shown().size(), 1);
+    }
+    EXPECT_EQ(g->cellText(0, u"H"_s), u"gespeichert"_s);
+    EXPECT_FALSE(g->isChecked(0, u"CB"_s));
+    EXPECT_EQ(Gespeichert(101), u"11/12/13/"_s);
+    {
+      kibtest::DialogScript script({mrYes});
+      w.Action_KWUebernehmen()->trigger();
+    }
+    EXPECT_EQ(Zeilen(), 1);
+    w.Action_KWCheck()->trigger();
+    EXPECT_EQ(g->cellText(0, u"H"_s), u"Fehler: Wünsche bereits gespeichert"_s);
+    EXPECT_EQ(g->cellStyle(0, u"H"_s).foreground, QColor(Qt::white));
+    QFile f(prot);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).count(u"Daten wurden wurden importiert."_s), 1);
+  });
+  RecordingImportWindow fenster;
+  KurswahlenImport(fenster);
+  SetKWImportAusfuehrer(vorher);
+  EXPECT_EQ(fenster.neuGeladen, 1);
+  EXPECT_EQ(KibDat.KursWahlenCompareID, u'?');
+}
+
+// Messages of the file field and of an unknown header.
+TEST_F(KWImport, WindowFileErrors) {
+  const struct {
+    QString datei;
+    const char* meldung;
+  } faelle[] = {
+      {QString(), "Importdatei nicht festgelegt"},
+      {tmp.path() + u"/fehlt.csv"_s, "Importdatei nicht gefunden"},
+      {Importdatei("KL;Name;W1\n5a;Meier, Anna;Bio\n"),
+       "Die notwendigen Felder \"Klasse\" und \"Name (Nachname, Vorname)\" konnten nicht ermittelt werden!"},
+  };
+  for (const auto& f : faelle) {
+    tKWImportPara para;
+    para.FN = f.datei;
+    tFormular fenster;
+    TfKWImport w(para, fenster);
+    kibtest::DialogScript script({mrOk});
+    w.Einlesen();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8(f.meldung));
+    EXPECT_EQ(w.asgKWImport()->rowCount(), 0);
+  }
+}
+
+// Del after the check, and a replacement, make a row unfit to store until
+// it is checked again.
+TEST_F(KWImport, HandChangesResetTheCheck) {
+  tKWImportPara para;
+  para.FN = Importdatei("Klasse;Name;W1\n5a;Meier, Anna;Bio\n5a;Schulz, Ben;Kunst\n");
+  tFormular fenster;
+  TfKWImport w(para, fenster);
+  kibtest::DialogScript script({mrNo});
+  w.Einlesen();
+  w.Pruefen();
+  kib::KibGrid* g = w.asgKWImport();
+  ASSERT_EQ(g->rowCount(), 2);
+  ASSERT_TRUE(g->isChecked(0, u"CB"_s));
+  g->selectSourceRows({0});
+  g->setCurrentCell(0, u"1"_s);
+  QTableView* v = g->view();
+  v->selectionModel()->select(v->model()->index(g->viewRowOf(0), g->columnIndex(u"1"_s)),
+                              QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(v, Qt::Key_Delete);
+  EXPECT_EQ(g->cellText(0, u"1"_s), u""_s);
+  EXPECT_EQ(g->cellText(0, u"H"_s), u""_s);
+  EXPECT_FALSE(g->isChecked(0, u"CB"_s));
+  EXPECT_EQ(w.Ersetze(u"Kunst"_s, u"Musik"_s), 1);
+  EXPECT_EQ(g->cellText(1, u"H"_s), u""_s);
+  EXPECT_FALSE(g->isChecked(1, u"CB"_s));
+  // Marked by hand without a check: still nothing to store.
+  w.AlleMarkieren();
+  kibtest::DialogScript speichern({mrYes});
+  w.Uebernehmen();
+  EXPECT_EQ(Zeilen(), 0);
+  // An edited cell checks its row again.
+  g->setCell(0, u"1"_s, u"Kunst"_s);
+  EXPECT_EQ(g->cellText(0, u"H"_s), u"kann importiert werden"_s);
+  EXPECT_TRUE(g->isChecked(0, u"CB"_s));
+}

@@ -1,0 +1,19 @@
+#include "workspace/actions/FilterActions.h"
+
+#include "core/state/KibDat.h"
+#include "workspace/grids/CourseChoiceGrid.h"
+
+TKWFilterZiel KWFilterZielFuer(TKursWahlenGrid& grid) {
+  TKWFilterZiel ziel;
+  ziel.Anwenden = [&grid](const TKWBedingung& b) { grid.SetFilter(b); };
+  ziel.Loeschen = [&grid] {
+    grid.SetFilter(TKWBedingung());
+    KibDat.KWFilter = TKWFilter();
+  };
+  return ziel;
+}
+
+void KWFilterDialogAufrufen(ActionWindow& fenster, const TKWFilterZiel& ziel) {
+  if (fenster.IsEditMode(true)) return;
+  ShowKWFilter(KibDat.KWFilter, ziel, fenster.Widget());
+}

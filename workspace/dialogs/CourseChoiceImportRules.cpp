@@ -1,0 +1,262 @@
+#include "workspace/dialogs/CourseChoiceImportRules.h"
+
+#include <QLocale>
+#include <QMap>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "core/base/TextUtils.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString SchuelerSchluessel(const QString& klasse, const QString& nachname, const QString& vorname) {
+  return klasse + QChar(0x1f) + nachname + QChar(0x1f) + vorname;
+}
+
+// The ID of the visible course of that short name in the year group.
+int KursIDImJahrgang(const QString& kurzBez, const QString& jahrgang) {
+  int gefunden = -1;
+  for (auto it = KibDat.dicKursDaten.cbegin(); it != KibDat.dicKursDaten.cend(); ++it) {
+    const tKursDaten& k = it.value();
+    if (k.SichtBar && k.KurzBez == kurzBez && IsKursImJahrgang(k, jahrgang) && (gefunden < 0 || k.ID < gefunden))
+      gefunden = k.ID;
+  }
+  return gefunden;
+}
+
+// The fields of a line: separators inside double quotes do not split, and a
+// field that begins with a quote is the text up to the next one. Not trimmed.
+QStringList SplitQuoted(const QString& zeile, QChar trenner) {
+  QStringList felder;
+  QString feld;
+  bool drinnen = false;
+  auto ende = [&felder, &feld] {
+    if (feld.startsWith(QLatin1Char('"'))) {
+      const qsizetype zu = feld.indexOf(QLatin1Char('"'), 1);
+      feld = zu < 0 ? feld.mid(1) : feld.mid(1, zu - 1);
+    }
+    felder << feld;
+    feld.clear();
+  };
+  for (const QChar c : zeile) {
+    if (c == QLatin1Char('"')) drinnen = !drinnen;
+    if (c == trenner && !drinnen)
+      ende();
+    else
+      feld += c;
+  }
+  ende();
+  return felder;
+}
+
+bool IstWunsch(const TKursWahl& kw, int id) {
+  return id > 0 && (kw.Wuensche.W1 == id || kw.Wuensche.W2 == id || kw.Wuensche.W3 == id);
+}
+
+}  // namespace
+
+QString KWImportKopfWort(const QString& feld) {
+  QString w = QLocale().toUpper(feld);
+  if (w == u"KL.") w = u"KLASSE"_s;
+  if (w == u"ZUW.") w = u"ZW"_s;
+  if (w.startsWith(u"1"))
+    w = u"W1"_s;
+  else if (w.startsWith(u"2"))
+    w = u"W2"_s;
+  else if (w.startsWith(u"3"))
+    w = u"W3"_s;
+  if (w.startsWith(u"ERST"))
+    w = u"W1"_s;
+  else if (w.startsWith(u"ZWEIT"))
+    w = u"W2"_s;
+  else if (w.startsWith(u"DRITT"))
+    w = u"W3"_s;
+  if (w.startsWith(u"ZUW")) w = u"ZW"_s;
+  return w;
+}
+
+bool ErkenneKWImportSpalten(const QString& kopfzeile, QChar trenner, TFeldIds& ids) {
+  ids.fill(-1);
+  const int felder = static_cast<int>(kopfzeile.count(trenner)) + 1;
+  static const QHash<QString, int> namen = {{u"NAME"_s, fidName},       {u"NACHNAME"_s, fidNachname},
+                                            {u"VORNAME"_s, fidVorname}, {u"KLASSE"_s, fidKlasse},
+                                            {u"W1"_s, fidW1},           {u"W2"_s, fidW2},
+                                            {u"W3"_s, fidW3},           {u"ZW"_s, fidZW},
+                                            {u"NOTE"_s, fidNote},       {u"HINWEIS"_s, fidHinweis}};
+  const QStringList texte = SplitQuoted(kopfzeile, trenner);
+  for (int i = 1; i <= felder; ++i) {
+    const QString text = texte.value(i - 1);
+    if (text.isEmpty()) continue;
+    const auto it = namen.constFind(KWImportKopfWort(text));
+    if (it != namen.cend()) ids[it.value()] = i;
+  }
+  return ids[fidKlasse] > 0 && (ids[fidName] > 0 || (ids[fidNachname] > 0 && ids[fidVorname] > 0));
+}
+
+TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& daten) {
+  daten.clear();
+  if (zeilen.isEmpty()) return TKWLesen::Ok;
+  const QString sep = DetectSeparator(zeilen.constFirst());
+  const QChar trenner = sep.isEmpty() ? QLatin1Char(';') : sep.at(0);
+  TFeldIds ids;
+  if (!ErkenneKWImportSpalten(zeilen.constFirst(), trenner, ids)) return TKWLesen::KopfUnbekannt;
+  daten.reserve(zeilen.size() - 1);
+  for (qsizetype n = 1; n < zeilen.size(); ++n) {
+    // One split per line: the fields are looked up by number afterwards.
+    const QStringList felder = SplitQuoted(zeilen[n], trenner);
+    auto feld = [&felder, &ids](tFIDs f) { return ids[f] > 0 ? felder.value(ids[f] - 1) : QString(); };
+    TKWImportZeile z;
+    z.Klasse = feld(fidKlasse);
+    z.W1 = feld(fidW1);
+    z.W2 = feld(fidW2);
+    z.W3 = feld(fidW3);
+    z.ZW = feld(fidZW);
+    z.Note = feld(fidNote);
+    if (ids[fidName] > 0) {
+      const QString name = feld(fidName);
+      const qsizetype k = name.indexOf(u", "_s);
+      if (k >= 0) {
+        z.Nachname = name.left(k);
+        z.Vorname = name.mid(k + 2);
+      }
+    } else {
+      z.Nachname = feld(fidNachname);
+      z.Vorname = feld(fidVorname);
+    }
+    daten.append(z);
+  }
+  std::stable_sort(daten.begin(), daten.end(), [](const TKWImportZeile& a, const TKWImportZeile& b) {
+    int c = a.Klasse.compare(b.Klasse, Qt::CaseInsensitive);
+    if (c == 0) c = a.Nachname.compare(b.Nachname, Qt::CaseInsensitive);
+    if (c == 0) c = a.Vorname.compare(b.Vorname, Qt::CaseInsensitive);
+    return c < 0;
+  });
+  return TKWLesen::Ok;
+}
+
+TKWImportPruefung::TKWImportPruefung() {
+  for (auto it = KibDat.dicSchueler.cbegin(); it != KibDat.dicSchueler.cend(); ++it) {
+    const tSchueler& s = it.value();
+    const QString key = SchuelerSchluessel(s.Klasse, s.Nachname, s.Vorname);
+    const auto vorhanden = m_schueler.constFind(key);
+    if (vorhanden == m_schueler.cend() || s.ID < vorhanden.value()) m_schueler.insert(key, s.ID);
+  }
+}
+
+bool TKWImportPruefung::Pruefe(TKWImportZeile& z) const {
+  z.markiert = false;
+  z.KursIDs = {-1, -1, -1, -1};
+  const auto gefunden = m_schueler.constFind(SchuelerSchluessel(z.Klasse, z.Nachname, z.Vorname));
+  if (gefunden == m_schueler.cend()) {
+    z.ID.clear();
+    z.Hinweis = u"Fehler: Schüler nicht gefunden"_s;
+    return false;
+  }
+  const int schuelerID = gefunden.value();
+  z.ID = QString::number(schuelerID);
+  tSchueler s;
+  GetSchuelerByID(schuelerID, s);
+  if (z.W1.isEmpty() && z.W2.isEmpty() && z.W3.isEmpty() && z.ZW.isEmpty()) {
+    z.Hinweis = u"Fehler: Keine Wünsche / Keine Zuweisung"_s;
+    return false;
+  }
+  QString* zellen[4] = {&z.W1, &z.W2, &z.W3, &z.ZW};
+  for (int i = 0; i < 4; ++i) {
+    QString& zelle = *zellen[i];
+    if (zelle.isEmpty()) continue;
+    QString text = zelle;
+    QString fehler;
+    if (!FindKursEindeutig(text, s.ASDJahrgang, fehler)) {
+      zelle.clear();
+      z.Hinweis = fehler;
+      return false;
+    }
+    zelle = text;
+    z.KursIDs[i] = KursIDImJahrgang(text, s.ASDJahrgang);
+  }
+  if (!CheckWuenscheDoppelt(z.W1, z.W2, z.W3, true)) {
+    z.Hinweis = u"Fehler: Kurse sind nicht eindeutig!"_s;
+    return false;
+  }
+  const QList<TKursWahl>& liste = KibDat.lstKursWahlen;
+  if (!liste.isEmpty()) {
+    TKursWahl schluessel;
+    schluessel.ID = std::numeric_limits<int>::min();
+    schluessel.Schueler.Klasse = z.Klasse;
+    schluessel.Schueler.Nachname = z.Nachname;
+    schluessel.Schueler.Vorname = z.Vorname;
+    const TKursWahlComparer& cmp = KibDat.cmpKursWahl;
+    auto it = std::lower_bound(liste.cbegin(), liste.cend(), schluessel,
+                               [&cmp](const TKursWahl& a, const TKursWahl& b) { return cmp.Compare(a, b) < 0; });
+    const bool alleWuensche = !z.W1.isEmpty() && !z.W2.isEmpty() && !z.W3.isEmpty();
+    for (; it != liste.cend(); ++it) {
+      const tSchueler& g = it->Schueler;
+      if (g.Klasse != z.Klasse || g.Nachname != z.Nachname || g.Vorname != z.Vorname) break;
+      if (!z.ZW.isEmpty() && it->Wuensche.ZW == z.KursIDs[3]) {
+        z.Hinweis = u"Fehler: Zuweisung bereits gespeichert"_s;
+        return false;
+      }
+      if (alleWuensche && IstWunsch(*it, z.KursIDs[0]) && IstWunsch(*it, z.KursIDs[1]) &&
+          IstWunsch(*it, z.KursIDs[2])) {
+        z.Hinweis = u"Fehler: Wünsche bereits gespeichert"_s;
+        return false;
+      }
+    }
+  }
+  z.Hinweis = QString::fromUtf8(kKannImportiertWerden);
+  z.markiert = true;
+  return true;
+}
+
+int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgress* fortschritt) {
+  QMap<int, TKursWahl> dic;
+  QList<int> zuSpeichern;
+  if (fortschritt) fortschritt->StartProgress__(static_cast<int>(zeilen.size()), u"Kurswahlenimport ..."_s);
+  for (int i = 0; i < zeilen.size(); ++i) {
+    if (fortschritt) fortschritt->AdvanceProgress__(QString());
+    const TKWImportZeile& z = zeilen[i];
+    if (!z.markiert || z.Hinweis != QLatin1String(kKannImportiertWerden)) continue;
+    TKursWahl kw;
+    GetSchuelerByID(z.ID.toInt(), kw.Schueler);
+    kw.Schueler.ID = z.ID.toInt();
+    kw.Wuensche.W1 = z.KursIDs[0];
+    kw.Wuensche.W2 = z.KursIDs[1];
+    kw.Wuensche.W3 = z.KursIDs[2];
+    kw.Wuensche.ZW = z.KursIDs[3];
+    kw.Note = z.Note;
+    dic.insert(static_cast<int>(dic.size()), kw);
+    zuSpeichern << i;
+  }
+  if (fortschritt) fortschritt->StoppProgress__();
+  if (dic.isEmpty()) return 0;
+  bool ok = false;
+  {
+    TProtokollPause pause;
+    // All rows or none: the insert keeps what it did row by row, the level
+    // around it takes all of it back on any failure.
+    std::optional<kib::SqlTransaction> ta;
+    if (dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {
+      int id = -1;
+      ok = dm.InsertKursWahlen(nullptr, dic, u"Kurswahlenimport ..."_s, id);
+      ok = dm.TA_Commit(ta, ok) && ok;
+    }
+  }
+  if (!ok) return -1;
+  for (int i : zuSpeichern) {
+    zeilen[i].Hinweis = QString::fromUtf8(kGespeichert);
+    zeilen[i].markiert = false;
+  }
+  dm.GetLstKursWahlen(0, false);
+  AddProtokollEintrag(u"Daten wurden wurden importiert."_s);
+  return static_cast<int>(zuSpeichern.size());
+}

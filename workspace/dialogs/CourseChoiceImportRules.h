@@ -1,0 +1,69 @@
+#pragma once
+// The course-choice import without its window: reading a delimited file
+// with its header line, the recognition of the columns, the check of one
+// row against the planning data, and storing the rows that passed.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class TDMKib;
+class IKibProgress;
+
+// The import fields in the order of their column numbers.
+enum tFIDs { fidName, fidNachname, fidVorname, fidKlasse, fidW1, fidW2, fidW3, fidZW, fidNote, fidHinweis, fidAnzahl };
+// 1-based field number of each import field in a line; -1 when absent.
+using TFeldIds = std::array<int, fidAnzahl>;
+
+// The status texts of a row.
+inline constexpr const char* kKannImportiertWerden = "kann importiert werden";
+inline constexpr const char* kGespeichert = "gespeichert";
+
+// A header field upper-cased and rewritten ("KL." -> "KLASSE", "1. Wunsch"
+// -> "W1", "Zuweisung" -> "ZW", ...).
+QString KWImportKopfWort(const QString& feld);
+// The columns of a header line. False unless there is a class column and a
+// "Name" column or both "Nachname" and "Vorname".
+bool ErkenneKWImportSpalten(const QString& kopfzeile, QChar trenner, TFeldIds& ids);
+
+struct TKWImportZeile {
+  QString Klasse, Nachname, Vorname, W1, W2, W3, ZW, Note;
+  QString Hinweis;
+  QString ID;  // the pupil's ID once the check found the pupil
+  bool markiert = false;
+  // The course IDs the check found for W1, W2, W3, ZW (-1 for none).
+  std::array<int, 4> KursIDs{-1, -1, -1, -1};
+};
+
+// What reading gave.
+enum class TKWLesen { Ok, KopfUnbekannt };
+// Rows from the lines of a file (the first is the header): separator by
+// DetectSeparator on the header, fields split outside double quotes and
+// not trimmed, a "Name" field split at its first ", ". Sorted by class,
+// surname and first name (case-insensitive). No line: Ok without rows.
+TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& daten);
+
+// The check of rows against the planning data (KibDat): pupils looked up
+// once per check run, choices already stored found by binary search in
+// KibDat.lstKursWahlen (sorted by its comparer under the key '?').
+class TKWImportPruefung {
+ public:
+  TKWImportPruefung();
+  // Sets Hinweis, ID, KursIDs and markiert of the row; the wish cells get
+  // the resolved short names (a cell that names no single course is
+  // emptied). True when the row can be imported.
+  bool Pruefe(TKWImportZeile& z) const;
+
+ private:
+  QHash<QString, int> m_schueler;  // class + surname + first name -> lowest ID
+};
+
+// Stores every row that is marked and "kann importiert werden" in one
+// transaction through InsertKursWahlen, with the change protocol off: all
+// of them or none. Stored rows become "gespeichert" and unmarked; then
+// KibDat.lstKursWahlen is read again and the protocol gets one line. The
+// number of rows stored; -1 when the insert failed (no row is marked
+// stored then), 0 when none was to be stored.
+int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgress* fortschritt);
