@@ -50,6 +50,7 @@
 #include "workspace/StartDecisions.h"
 #include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
+#include "workspace/actions/AboutActions.h"
 #include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/actions/MagnifierActions.h"
 #include "workspace/actions/ProfileActions.h"
@@ -155,6 +156,8 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(m_dienste, *this, true); });
   bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
+  bind("Action_ModulInfo", [this] { ModulInfo(*this); });
+  bind("Action_ModulUpdateCheck", [this] { ModulUpdateCheck(*this); });
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).
