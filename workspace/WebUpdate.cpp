@@ -170,7 +170,7 @@ bool KibWebUpdateFileDownloaded(const QString& file, const TUpdateInfo& info) {
         decrypted = true;
         QFile::rename(file, target);
       }
-      if (decrypted && QFileInfo::exists(target)) {
+      if (decrypted && QFileInfo(target).isFile()) {
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         UpdateLog(u"Updatepaket überprüft, Updateprogramm wird gestartet: "_s + target);
         ShowTaskMessage(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, mtInformation,

@@ -417,3 +417,24 @@ TEST_F(WebUpdate, NoLaterVersionAndAnEditKeepTheProgramRunning) {
   EXPECT_EQ(quits, 0);
   EXPECT_FALSE(ProgrammEndet);
 }
+
+TEST_F(WebUpdate, SetupMissingAfterTheRenameIsReportedAndNothingRuns) {
+  // Something in the way of the setup's name that cannot be removed.
+  const QString folder = tmp.filePath("laden");
+  ASSERT_TRUE(QDir().mkpath(folder + "/Kibano-Setup.exe/inhalt"));
+  const QByteArray package = SetupPackage(kUpdateKey);
+  QFile f(folder + "/Kibano-Setup.UPD");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(package);
+  f.close();
+  TUpdateInfo info;
+  info.Signatur = key.sign(package);
+
+  kibtest::DialogScript script({mrOk});
+  EXPECT_FALSE(KibWebUpdateFileDownloaded(folder + "/Kibano-Setup.UPD", info));
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, "Update-Fehler!\n\nUpdateprogramm wurde nicht gefunden.");
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_EQ(quits, 1);
+  EXPECT_FALSE(QFileInfo::exists(folder + "/Kibano-Setup.UPD")) << "no deciphered package is left behind";
+}
