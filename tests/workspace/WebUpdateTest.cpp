@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -23,12 +24,14 @@
 #include "core/settings/TextFileEncryption.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/DataModule.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Ed25519TestKey.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/ProgramHelpers.h"
+#include "workspace/MainWindow.h"
 #include "workspace/actions/AboutActions.h"
 #include "workspace/dialogs/AboutBox.h"
 #include "workspace/dialogs/UpdateWizard.h"
@@ -437,4 +440,42 @@ TEST_F(WebUpdate, SetupMissingAfterTheRenameIsReportedAndNothingRuns) {
   EXPECT_TRUE(started.isEmpty());
   EXPECT_EQ(quits, 1);
   EXPECT_FALSE(QFileInfo::exists(folder + "/Kibano-Setup.UPD")) << "no deciphered package is left behind";
+}
+
+TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
+  DMKib = new TDMKib;
+  {
+    TfKib w;
+    // Without its start-up (queued at creation): the box's loop must not run it.
+    QCoreApplication::removePostedEvents(&w, QEvent::MetaCall);
+    QAction* info = w.Aktion("Action_ModulInfo");
+    QAction* check = w.Aktion("Action_ModulUpdateCheck");
+    ASSERT_TRUE(info && check);
+    // Disabled until a start-up finished; the test only follows the binding.
+    info->setEnabled(true);
+    check->setEnabled(true);
+    bool updateButton = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<TAbout*>(top); box && box->isVisible()) {
+          updateButton = box->agbUpdate()->isVisible();
+          box->agbSchliessen()->click();
+        }
+    });
+    closer.start();
+    kibtest::ModalWatchdog watchdog;
+    info->trigger();
+    EXPECT_TRUE(updateButton);
+    EXPECT_TRUE(server.requested.isEmpty());  // showing the box fetches nothing
+
+    Configure(QString());
+    kibtest::DialogScript script({mrOk});
+    check->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, "Für diese Installation wird kein Update angeboten.");
+  }
+  delete DMKib;
+  DMKib = nullptr;
 }
