@@ -3,9 +3,11 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <openssl/x509.h>
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -199,6 +201,51 @@ std::optional<QByteArray> Unseal(const QByteArray& sealed, const QString& keyTex
   auto plain = OpenBehind(sealed, kHead2, true, key.key);
   if (plain && keyUsed) *keyUsed = key;
   return plain;
+}
+
+namespace {
+
+struct PKeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+constexpr int kEd25519KeySize = 32;
+constexpr int kEd25519SignatureSize = 64;
+
+}  // namespace
+
+QByteArray Ed25519PublicKey(const QString& text) {
+  // The PEM armour and all white space go; what is left is base64.
+  static const QRegularExpression armour(QStringLiteral("-----(BEGIN|END) PUBLIC KEY-----"));
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  QString body = text;
+  body.remove(armour).remove(space);
+  if (body.isEmpty()) return {};
+  const auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return {};
+  const QByteArray der = *decoded;
+  if (der.size() == kEd25519KeySize) return der;
+  const unsigned char* p = u(der);
+  std::unique_ptr<EVP_PKEY, PKeyFree> key(d2i_PUBKEY(nullptr, &p, static_cast<long>(der.size())));
+  if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519 || p != u(der) + der.size()) return {};
+  QByteArray raw(kEd25519KeySize, '\0');
+  size_t len = static_cast<size_t>(raw.size());
+  if (EVP_PKEY_get_raw_public_key(key.get(), u(raw), &len) != 1 || len != size_t(kEd25519KeySize)) return {};
+  return raw;
+}
+
+bool VerifyEd25519(const QByteArray& data, const QByteArray& signature, const QString& publicKey) {
+  const QByteArray raw = Ed25519PublicKey(publicKey);
+  if (raw.size() != kEd25519KeySize || signature.size() != kEd25519SignatureSize) return false;
+  std::unique_ptr<EVP_PKEY, PKeyFree> key(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, u(raw), static_cast<size_t>(raw.size())));
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+  if (!key || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+  return EVP_DigestVerify(ctx.get(), u(signature), static_cast<size_t>(signature.size()), u(data),
+                          static_cast<size_t>(data.size())) == 1;
 }
 
 }  // namespace kib::crypto

@@ -57,4 +57,14 @@ std::optional<QByteArray> Unseal(const QByteArray& sealed, const QString& keyTex
 // Cryptographically random bytes.
 QByteArray RandomBytes(int n);
 
+// An Ed25519 public key as an installation writes it: a PEM block (its lines
+// may be run together on one line), the base64 of the DER form, or the
+// base64 of the 32 raw key bytes. Empty when the text holds no Ed25519 key.
+QByteArray Ed25519PublicKey(const QString& text);
+
+// True only when `signature` is a valid Ed25519 signature of `data` under
+// the public key (any form Ed25519PublicKey reads). An unusable key or a
+// signature of the wrong length never verifies.
+bool VerifyEd25519(const QByteArray& data, const QByteArray& signature, const QString& publicKey);
+
 }  // namespace kib::crypto

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
@@ -39,6 +40,15 @@ void ShowOwnHourGlass(bool on) {
 
 void LetEventsRun() { QCoreApplication::processEvents(); }
 
+QuitApplicationHook& QuitHook() {
+  static QuitApplicationHook hook;
+  return hook;
+}
+StartProgramHook& StartHook() {
+  static StartProgramHook hook;
+  return hook;
+}
+
 // Runs the loop until it is told to quit. The windows keep painting but
 // take no input: input that arrives meanwhile is held back by the loop and
 // afterwards handed to the still disabled windows, which drop it.
@@ -61,12 +71,17 @@ void WaitPainting(QEventLoop& loop) {
 void TerminateProgram(const QString& message) {
   ProgrammEndet = true;
   if (!message.isEmpty()) ShowTaskMessage(message, mtError, mbOK);
+  if (QuitHook()) return QuitHook()();
   // Queued, so the program ends once control is back in an event loop,
   // also when that loop has not started yet.
   if (QCoreApplication* app = QCoreApplication::instance())
     QMetaObject::invokeMethod(
         app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
+
+QuitApplicationHook SetQuitApplicationHook(QuitApplicationHook hook) { return std::exchange(QuitHook(), hook); }
+
+StartProgramHook SetStartProgramHook(StartProgramHook hook) { return std::exchange(StartHook(), hook); }
 
 void SetHourglassCursor() {
   RememberedHourGlass() = OwnHourGlass().has_value();
@@ -106,7 +121,9 @@ QStringList ProgramArguments(const QString& parameters) { return QProcess::split
 bool RunProgram(const QString& file, const QStringList& parameters, bool wait) {
   const QString program = UnquotedProgramName(file);
   bool started = false;
-  if (!program.isEmpty()) {
+  if (!program.isEmpty() && StartHook()) {
+    started = StartHook()(program, parameters, wait);
+  } else if (!program.isEmpty()) {
     if (wait) {
       QProcess process;
       QEventLoop loop;

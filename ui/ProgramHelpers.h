@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -19,6 +20,15 @@ class QWidget;
 // while the message is open), shows a non-empty message as an error and
 // then tells the application to quit once control is back in its event loop.
 void TerminateProgram(const QString& message);
+
+// What tests put in place of telling the application to quit (the last step
+// of TerminateProgram) and of starting a process (the start inside
+// RunProgram, given the unquoted program). Everything around them stays.
+// Empty puts the real one back; each returns the one it replaced.
+using QuitApplicationHook = std::function<void()>;
+QuitApplicationHook SetQuitApplicationHook(QuitApplicationHook hook);
+using StartProgramHook = std::function<bool(const QString& program, const QStringList& parameters, bool wait)>;
+StartProgramHook SetStartProgramHook(StartProgramHook hook);
 
 // The program's own hourglass on top of the application's override cursor
 // (the one HourGlass uses, so both nest). SetHourglassCursor remembers

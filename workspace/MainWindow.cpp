@@ -51,6 +51,7 @@
 #include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
 #include "workspace/actions/CourseAdministrationActions.h"
+#include "workspace/actions/AboutActions.h"
 #include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/actions/FilterActions.h"
 #include "workspace/actions/MagnifierActions.h"
@@ -176,6 +177,8 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_SicherungErstellen", [this] { SicherungErstellen(*this); });
   bind("Action_SicherungEinlesen", [this] { SicherungEinlesen(*this); });
   bind("Action_KurswahlenImport", [this] { KurswahlenImport(*this); });
+  bind("Action_ModulInfo", [this] { ModulInfo(*this); });
+  bind("Action_ModulUpdateCheck", [this] { ModulUpdateCheck(*this); });
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).

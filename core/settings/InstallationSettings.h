@@ -19,6 +19,7 @@ struct tKibConf {
   QString ZenrolDir;            // Zenrol program folder (the registry stand-in may also hold it)
   QString UpdateURL;            // address of the update information; empty = no update
   QString UpdatePublicKey;      // Ed25519 public key (PEM) that update packages must be signed with
+  QString ModulePageURL;        // web page of the module that the about box links to; empty = no link
   QString SqlServerOdbcDriver;  // unixODBC driver name for the SQL Server providers of data-link files
   QString SourceFile;           // the file the values were read from, empty when none
   // --- main window ---

@@ -1,0 +1,158 @@
+#include "workspace/dialogs/UpdateWizard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/base/FileUtils.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/KibDat.h"
+#include "platform/KibCrypto.h"
+
+using namespace Qt::StringLiterals;
+
+TUpdateWizard::TUpdateWizard(QWidget* parent) : QDialog(parent) {
+  setObjectName(u"TUpdateWizard"_s);
+  setWindowTitle(UpdateWizardCaption());
+  if (!KibDat.Parameter.BildschirmFont.isEmpty()) {
+    QFont f = font();
+    f.setFamily(KibDat.Parameter.BildschirmFont);
+    setFont(f);
+  }
+  m_text = new QLabel(this);
+  m_text->setObjectName(u"lblText"_s);
+  m_text->setTextFormat(Qt::PlainText);
+  m_text->setWordWrap(true);
+  m_text->setMinimumWidth(420);
+  m_progress = new QProgressBar(this);
+  m_progress->setObjectName(u"pbFortschritt"_s);
+  m_progress->setRange(0, 0);
+  m_next = new QPushButton(u"&Weiter >"_s, this);
+  m_next->setObjectName(u"btnWeiter"_s);
+  m_cancel = new QPushButton(u"&Abbrechen"_s, this);
+  m_cancel->setObjectName(u"btnAbbrechen"_s);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(m_next);
+  buttons->addWidget(m_cancel);
+  auto* lay = new QVBoxLayout(this);
+  lay->addWidget(m_text);
+  lay->addWidget(m_progress);
+  lay->addStretch();
+  lay->addLayout(buttons);
+
+  m_loader = new UpdateDownloader(this);
+  connect(m_loader, &UpdateDownloader::progress, this, [this](qint64 received, qint64 total) {
+    if (total <= 0) return;
+    // In kilobytes: a package of more than 2 GB does not fit an int anyway.
+    m_progress->setRange(0, int(total / 1024));
+    m_progress->setValue(int(received / 1024));
+  });
+  connect(m_next, &QPushButton::clicked, this, &TUpdateWizard::loadPackage);
+  connect(m_cancel, &QPushButton::clicked, this, &TUpdateWizard::reject);
+  showStep(Step::Info, u"Die Updateinformationen werden geladen ..."_s);
+}
+
+TUpdateWizard::~TUpdateWizard() = default;
+
+void TUpdateWizard::showStep(Step step, const QString& text) {
+  m_step = step;
+  m_text->setText(text);
+  const bool loading = step == Step::Info || step == Step::Package;
+  m_progress->setVisible(loading);
+  m_next->setVisible(step == Step::Offer);
+  m_next->setEnabled(step == Step::Offer);
+  m_cancel->setText(step == Step::Done ? u"&Schließen"_s : u"&Abbrechen"_s);
+  if (step == Step::Offer) m_next->setDefault(true);
+}
+
+void TUpdateWizard::start() {
+  UpdateLog(u"Update gestartet, Version "_s + GetProgramVersion());
+  m_infoUrl = UpdateInfoUrl();
+  if (!m_infoUrl.isValid()) {
+    UpdateLog(u"Keine gültige Updateadresse eingerichtet."_s);
+    return showStep(Step::Done, u"Für diese Installation ist keine gültige Updateadresse eingerichtet."_s);
+  }
+  // The downloads go into a folder of this user alone, so nothing can be
+  // put in place of the package between its check and its start.
+  m_folder = std::make_unique<QTemporaryDir>(GetProgramTempDir() + u"kibupdate-XXXXXX"_s);
+  if (!m_folder->isValid()) {
+    UpdateLog(u"Updateordner nicht angelegt: "_s + m_folder->errorString());
+    return showStep(Step::Done,
+                    u"Der Ordner für das Update konnte nicht angelegt werden:\n"_s + m_folder->errorString());
+  }
+  connect(m_loader, &UpdateDownloader::finished, this, &TUpdateWizard::onInfo, Qt::SingleShotConnection);
+  m_loader->download(m_infoUrl, m_folder->path(), kUpdateInfoMaxBytes);
+}
+
+bool TUpdateWizard::handOver(const QString& file) {
+  if (KibWebUpdateFileDownloaded(file, m_info)) return true;
+  m_programEnds = true;
+  // The setup started from here still needs its file.
+  if (m_folder && !QDir(m_folder->path()).isEmpty()) m_folder->setAutoRemove(false);
+  m_step = Step::Done;
+  done(QDialog::Accepted);
+  return false;
+}
+
+void TUpdateWizard::onInfo(const QString& file, const QString& error) {
+  if (file.isEmpty()) return showStep(Step::Done, u"Die Updateinformationen konnten nicht geladen werden:\n"_s + error);
+  if (!handOver(file)) return;
+  QString reason;
+  const auto info = ReadUpdateInfo(file, &reason);
+  QFile::remove(file);  // what it says is kept; the folder holds only what may run
+  if (!info) {
+    UpdateLog(reason);
+    return showStep(Step::Done, reason);
+  }
+  m_info = *info;
+  const QString installed = GetProgramVersion();
+  UpdateLog(u"Installierte Version %1, angebotene Version %2"_s.arg(installed, m_info.Version));
+  const QString versions = u"Installierte Version: %1\nVerfügbare Version: %2"_s.arg(installed, m_info.Version);
+  if (!IsNewerVersion(m_info.Version, installed))
+    return showStep(Step::Done, u"Es ist keine neuere Version verfügbar.\n\n"_s + versions);
+  if (kib::crypto::Ed25519PublicKey(KibConf().UpdatePublicKey).isEmpty()) {
+    UpdateLog(u"Kein gültiger öffentlicher Schlüssel für Updates eingerichtet."_s);
+    return showStep(Step::Done,
+                    u"Eine neuere Version ist verfügbar, aber für Updates ist kein gültiger öffentlicher "
+                    u"Schlüssel eingerichtet - Update wird nicht durchgeführt.\n\n"_s +
+                        versions);
+  }
+  showStep(Step::Offer, u"Eine neuere Version ist verfügbar.\n\n"_s + versions +
+                            u"\n\nMit „Weiter“ wird das Update geladen und installiert; Kibano wird dafür beendet."_s);
+}
+
+void TUpdateWizard::loadPackage() {
+  if (m_step != Step::Offer) return;
+  const QUrl url = UpdatePackageUrl(m_infoUrl, m_info.Datei);
+  UpdateLog(u"Updatepaket wird geladen: "_s + url.toDisplayString());
+  showStep(Step::Package, u"Das Updatepaket wird geladen ..."_s);
+  m_progress->setRange(0, 0);
+  connect(m_loader, &UpdateDownloader::finished, this, &TUpdateWizard::onPackage, Qt::SingleShotConnection);
+  m_loader->download(url, m_folder->path(), kUpdatePackageMaxBytes);
+}
+
+void TUpdateWizard::onPackage(const QString& file, const QString& error) {
+  if (file.isEmpty()) return showStep(Step::Done, u"Das Updatepaket konnte nicht geladen werden:\n"_s + error);
+  handOver(file);
+}
+
+void TUpdateWizard::reject() {
+  if (m_loader->isRunning()) {
+    m_loader->cancel();
+    UpdateLog(u"Update abgebrochen."_s);
+  }
+  QDialog::reject();
+}
+
+bool RunWebUpdate(QWidget* parent) {
+  TUpdateWizard wizard(parent);
+  wizard.start();
+  if (!wizard.programEnds()) wizard.exec();
+  return wizard.programEnds();
+}
