@@ -1,5 +1,6 @@
 #include "platform/ReportTemplate.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCollator>
 #include <QFile>
 #include <QImage>
@@ -218,6 +219,7 @@ ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
       QStringList kopf;
       for (const ReportColumn& c : t.masterFields) {
         const QString v = Esc(m.value(c.field));
+        if (v.isEmpty()) continue;
         kopf.append(c.title.isEmpty() ? v : Esc(c.title) + u": "_s + v);
       }
       if (!kopf.isEmpty()) html += u"<h3>"_s + kopf.join(u", "_s) + u"</h3>"_s;
@@ -241,8 +243,16 @@ bool WriteReportPdf(QTextDocument& document, const ReportTemplate& t, QIODevice&
   writer.setTitle(t.title);
   writer.setCreator(u"Kibano"_s);
   writer.setPageLayout(ReportPageLayout(t));
-  document.print(&writer);
+  PrintReport(document, writer);
   return true;
+}
+
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device) {
+  // Laid out on the device's own page: without a page size the document
+  // would add margins of its own to those of the template.
+  document.documentLayout()->setPaintDevice(&device);
+  document.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiY()).size());
+  document.print(&device);
 }
 
 }  // namespace kib

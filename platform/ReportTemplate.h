@@ -29,6 +29,7 @@
 
 class QIODevice;
 class QPageLayout;
+class QPagedPaintDevice;
 class QTextDocument;
 
 namespace kib {
@@ -90,6 +91,10 @@ QPageLayout ReportPageLayout(const ReportTemplate& t);
 // The document as PDF into `out` (page size and margins of the template).
 // False when the device could not be written.
 bool WriteReportPdf(QTextDocument& document, const ReportTemplate& t, QIODevice& out);
+
+// Prints the document on the device's pages (a printer or a PDF writer
+// set up with ReportPageLayout).
+void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
 
 // Field-name sort of detail rows (numbers compare as numbers).
 void SortReportRows(QList<ReportRow>& rows, const QStringList& fields);

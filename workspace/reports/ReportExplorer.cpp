@@ -49,7 +49,7 @@ void Vorschau(QTextDocument& dokument, const kib::ReportTemplate& vorlage) {
   const tFormular& f = KibDat.ReportExplorerfenster;
   if (f.W > 0 && f.H > 0) vorschau.setGeometry(f.L, f.T, f.W, f.H);
   QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
-                   [&dokument](QPrinter* p) { dokument.print(p); });
+                   [&dokument](QPrinter* p) { kib::PrintReport(dokument, *p); });
   vorschau.exec();
   KibDat.ReportExplorerfenster.L = vorschau.geometry().left();
   KibDat.ReportExplorerfenster.T = vorschau.geometry().top();
