@@ -58,9 +58,10 @@ class KursStatistik : public KursPlan {
     int id = 0;
     for (auto [kurs, anzahl] : {std::pair{1, 10}, std::pair{3, 20}, std::pair{5, 5}})
       for (int i = 0; i < anzahl; ++i)
-        db().execute(u"INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, ZW, W1) "
-                     u"VALUES (?1, 1000 + ?1, '5a', 'Müller', 'Max', ?2, ?2)"_s,
-                     {++id, kurs});
+        db().execute(
+            u"INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, ZW, W1) "
+            u"VALUES (?1, 1000 + ?1, '5a', 'Müller', 'Max', ?2, ?2)"_s,
+            {++id, kurs});
     ASSERT_TRUE(dm.GetDicKursDaten(false));
   }
   ZaehlendesHauptfenster zaehlend;
