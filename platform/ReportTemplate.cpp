@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QUrl>
@@ -101,8 +102,8 @@ QString Table(const QList<ReportColumn>& columns, const QList<ReportRow>& rows, 
   return h + u"</table>"_s;
 }
 
-QString Heading(const ReportTemplate& t, const ReportSource& s, bool pageBreak) {
-  QString h = pageBreak ? u"<div style=\"page-break-before: always\">"_s : u"<div>"_s;
+QString Heading(const ReportTemplate& t, const ReportSource& s) {
+  QString h = u"<div>"_s;
   QStringList school;
   bool logo = false;
   for (const QString& f : t.schoolFields) {
@@ -190,45 +191,58 @@ void SortReportRows(QList<ReportRow>& rows, const QStringList& fields) {
   });
 }
 
-ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
-  ReportResult result;
-  result.document = std::make_unique<QTextDocument>();
-  QTextDocument& doc = *result.document;
-  QFont font = doc.defaultFont();
+QString ReportResult::plainText() const {
+  QStringList texts;
+  for (const auto& d : documents) texts.append(d->toPlainText());
+  return texts.join(u'\n');
+}
+
+namespace {
+
+std::unique_ptr<QTextDocument> Document(const ReportTemplate& t, const ReportSource& source, const QString& body) {
+  auto doc = std::make_unique<QTextDocument>();
+  QFont font = doc->defaultFont();
   font.setPointSize(t.fontSize);
-  doc.setDefaultFont(font);
+  doc->setDefaultFont(font);
+  doc->setDocumentMargin(0);
   if (!source.schoolLogo.isEmpty()) {
     const QImage logo = QImage::fromData(source.schoolLogo);
-    if (!logo.isNull()) doc.addResource(QTextDocument::ImageResource, QUrl(u"kib-report-logo"_s), logo);
+    if (!logo.isNull()) doc->addResource(QTextDocument::ImageResource, QUrl(u"kib-report-logo"_s), logo);
   }
-  QString html = u"<html><body>"_s;
+  doc->setHtml(u"<html><body>"_s + body + u"</body></html>"_s);
+  return doc;
+}
+
+}  // namespace
+
+ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
+  ReportResult result;
   if (t.detail.isEmpty()) {
     // A list of the master rows.
-    html += Heading(t, source, false);
     const QList<ReportColumn>& columns = t.columns.isEmpty() ? t.masterFields : t.columns;
     QList<ReportRow> rows = source.master;
     SortReportRows(rows, t.sortBy);
-    html += Table(columns, rows, t.groupBy);
+    result.documents.push_back(Document(t, source, Heading(t, source) + Table(columns, rows, t.groupBy)));
     result.masterRowsPrinted = static_cast<int>(source.master.size());
-  } else {
-    for (const ReportRow& m : source.master) {
-      QList<ReportRow> rows = source.detail ? source.detail(m) : QList<ReportRow>();
-      if (rows.isEmpty()) continue;  // a master row without detail rows gets no page
-      SortReportRows(rows, t.sortBy);
-      html += Heading(t, source, result.masterRowsPrinted > 0);
-      QStringList kopf;
-      for (const ReportColumn& c : t.masterFields) {
-        const QString v = Esc(m.value(c.field));
-        if (v.isEmpty()) continue;
-        kopf.append(c.title.isEmpty() ? v : Esc(c.title) + u": "_s + v);
-      }
-      if (!kopf.isEmpty()) html += u"<h3>"_s + kopf.join(u", "_s) + u"</h3>"_s;
-      html += Table(t.columns, rows, t.groupBy);
-      ++result.masterRowsPrinted;
-      result.detailRows += static_cast<int>(rows.size());
-    }
+    return result;
   }
-  doc.setHtml(html + u"</body></html>"_s);
+  for (const ReportRow& m : source.master) {
+    QList<ReportRow> rows = source.detail ? source.detail(m) : QList<ReportRow>();
+    if (rows.isEmpty()) continue;  // a master row without detail rows gets no page
+    SortReportRows(rows, t.sortBy);
+    QString html = Heading(t, source);
+    QStringList kopf;
+    for (const ReportColumn& c : t.masterFields) {
+      const QString v = Esc(m.value(c.field));
+      if (v.isEmpty()) continue;
+      kopf.append(c.title.isEmpty() ? v : Esc(c.title) + u": "_s + v);
+    }
+    if (!kopf.isEmpty()) html += u"<h3>"_s + kopf.join(u", "_s) + u"</h3>"_s;
+    html += Table(t.columns, rows, t.groupBy);
+    result.documents.push_back(Document(t, source, html));
+    ++result.masterRowsPrinted;
+    result.detailRows += static_cast<int>(rows.size());
+  }
   return result;
 }
 
@@ -237,22 +251,39 @@ QPageLayout ReportPageLayout(const ReportTemplate& t) {
                      QMarginsF(t.marginMm, t.marginMm, t.marginMm, t.marginMm), QPageLayout::Millimeter);
 }
 
-bool WriteReportPdf(QTextDocument& document, const ReportTemplate& t, QIODevice& out) {
+void PrintReport(ReportResult& report, QPagedPaintDevice& device) {
+  // Each document is laid out on the device's own page and painted page by
+  // page: one small document per master row keeps a long report fast.
+  const QSizeF seite = device.pageLayout().paintRectPixels(device.logicalDpiY()).size();
+  QPainter painter;
+  bool erste = true;
+  for (const auto& doc : report.documents) {
+    doc->documentLayout()->setPaintDevice(&device);
+    doc->setPageSize(seite);
+    for (int i = 0; i < doc->pageCount(); ++i) {
+      if (erste) {
+        if (!painter.begin(&device)) return;
+        erste = false;
+      } else {
+        device.newPage();
+      }
+      painter.save();
+      painter.translate(0, -i * seite.height());
+      doc->drawContents(&painter, QRectF(QPointF(0, i * seite.height()), seite));
+      painter.restore();
+    }
+  }
+  if (painter.isActive()) painter.end();
+}
+
+bool WriteReportPdf(ReportResult& report, const ReportTemplate& t, QIODevice& out) {
   if (!out.isOpen() || !out.isWritable()) return false;
   QPdfWriter writer(&out);
   writer.setTitle(t.title);
   writer.setCreator(u"Kibano"_s);
   writer.setPageLayout(ReportPageLayout(t));
-  PrintReport(document, writer);
+  PrintReport(report, writer);
   return true;
-}
-
-void PrintReport(QTextDocument& document, QPagedPaintDevice& device) {
-  // Laid out on the device's own page: without a page size the document
-  // would add margins of its own to those of the template.
-  document.documentLayout()->setPaintDevice(&device);
-  document.setPageSize(device.pageLayout().paintRectPixels(device.logicalDpiY()).size());
-  document.print(&device);
 }
 
 }  // namespace kib

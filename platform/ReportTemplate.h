@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class QPageLayout;
@@ -74,27 +75,31 @@ struct ReportSource {
 };
 
 struct ReportResult {
-  std::unique_ptr<QTextDocument> document;
+  // One document per printed master row (each starts on a new page); a
+  // report without a detail part is one document.
+  std::vector<std::unique_ptr<QTextDocument>> documents;
   int masterRowsPrinted = 0;  // master rows that got a page
   int detailRows = 0;
+  // The texts of all documents, one after the other.
+  QString plainText() const;
 };
 
-// The report as a paged document: one page (or more) per master row that
-// is printed. With a detail part, a master row without detail rows gets no
-// page; without one every master row is printed as one line of the list.
-// All texts from the data are escaped.
+// The report: one page (or more) per master row that is printed. With a
+// detail part, a master row without detail rows gets no page; without one
+// every master row is printed as one line of the list. All texts from the
+// data are escaped.
 ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source);
 
 // Page size, orientation and margins of the template.
 QPageLayout ReportPageLayout(const ReportTemplate& t);
 
-// The document as PDF into `out` (page size and margins of the template).
-// False when the device could not be written.
-bool WriteReportPdf(QTextDocument& document, const ReportTemplate& t, QIODevice& out);
+// Prints the documents on the device's pages (a printer or a PDF writer
+// set up with ReportPageLayout), each document from a new page.
+void PrintReport(ReportResult& report, QPagedPaintDevice& device);
 
-// Prints the document on the device's pages (a printer or a PDF writer
-// set up with ReportPageLayout).
-void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
+// The report as PDF into `out` (page size and margins of the template).
+// False when the device could not be written.
+bool WriteReportPdf(ReportResult& report, const ReportTemplate& t, QIODevice& out);
 
 // Field-name sort of detail rows (numbers compare as numbers).
 void SortReportRows(QList<ReportRow>& rows, const QStringList& fields);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/planning/CourseFillState.h"
+#include "core/planning/Lookups.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -49,6 +52,12 @@ kib::GridTable KursStatSummenTabelle(const tStatistik& s) {
     t.rows.append({Zelle(QString::fromUtf16(z.nr)), Zelle(QString::fromUtf16(z.text)),
                    Zelle(z.wert ? QString::number(*z.wert) : QString(), true)});
   return t;
+}
+
+int KursStatKopfFarbe(const QString& kopf, int farbModus) {
+  if (farbModus == 0) return GetKursFuellFarbeBySID(GetKursSIDByKurzBez(kopf), 2, kFarbeWeiss);
+  if (farbModus == 1) return GetKursFarbeBySID(GetKursSIDByKurzBez(kopf), kFarbeWeiss);
+  return -1;
 }
 
 TKlassenKursVerteilung KlassenKursVerteilung(const QList<tKursDaten>& kurse, const QMap<int, tKlasse>& klassen,

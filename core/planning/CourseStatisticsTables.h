@@ -29,5 +29,10 @@ struct TKlassenKursVerteilung {
 // class (exact code); choices without such a column or row count nowhere.
 // Rows and columns without a count are hidden. With no course or no class
 // the table is the header "Kl.", "Sum." over one empty row.
+// Header colour (BGR) of a column of the class-by-course table under the
+// colour mode: 0 the fill-state colour, 1 the own colour of the course that
+// the header names (white without one); -1 (no colour) in mode 2.
+int KursStatKopfFarbe(const QString& kopf, int farbModus);
+
 TKlassenKursVerteilung KlassenKursVerteilung(const QList<tKursDaten>& kurse, const QMap<int, tKlasse>& klassen,
                                              const QList<TKursWahl>& wahlen);

@@ -159,6 +159,9 @@ void TFKursStat::DatenSetup() {
     o.sortable = false;
     o.alignment = c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter);
     const QString key = c == 0 ? u"Kl."_s : c == 1 ? u"Sum."_s : u"K%1"_s.arg(c);
+    if (c >= 1)
+      if (const int farbe = KursStatKopfFarbe(t.text(c, 0), KibDat.Parameter.KursWahlenFarbModus); farbe >= 0)
+        o.headerBackground = kib::ColorFromBgr(farbe);
     m_verteilung->addColumn(key, t.text(c, 0), o);
   }
   m_verteilung->setRowCount(t.rowCount() - 1);

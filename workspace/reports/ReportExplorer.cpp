@@ -40,7 +40,7 @@ TExplorerAusfuehrer& Ausfuehrer() {
   return a;
 }
 
-void Vorschau(QTextDocument& dokument, const kib::ReportTemplate& vorlage) {
+void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageLayout(kib::ReportPageLayout(vorlage));
   printer.setDocName(vorlage.title);
@@ -49,7 +49,7 @@ void Vorschau(QTextDocument& dokument, const kib::ReportTemplate& vorlage) {
   const tFormular& f = KibDat.ReportExplorerfenster;
   if (f.W > 0 && f.H > 0) vorschau.setGeometry(f.L, f.T, f.W, f.H);
   QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
-                   [&dokument](QPrinter* p) { kib::PrintReport(dokument, *p); });
+                   [&bericht](QPrinter* p) { kib::PrintReport(bericht, *p); });
   vorschau.exec();
   KibDat.ReportExplorerfenster.L = vorschau.geometry().left();
   KibDat.ReportExplorerfenster.T = vorschau.geometry().top();
@@ -332,7 +332,7 @@ void TfKibExplorerDruck::Drucken() {
   // master rows.
   if (vorlage.detail.compare(QString::fromUtf16(kReportKurswahlen), Qt::CaseInsensitive) != 0) vorlage.detail.clear();
   kib::ReportResult bericht = kib::RenderReport(vorlage, Quelle());
-  Ausgabe()(*bericht.document, vorlage);
+  Ausgabe()(bericht, vorlage);
 }
 
 void TfKibExplorerDruck::Designer() {

@@ -16,7 +16,6 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTextDocument;
 namespace kib {
 class KibGrid;
 }
@@ -85,7 +84,7 @@ QString ReportDesignerIniDatei();
 // (answer: the chosen file, empty when cancelled).
 using TExplorerAusfuehrer = std::function<void(TfKibExplorerDruck&)>;
 TExplorerAusfuehrer SetReportExplorerAusfuehrer(TExplorerAusfuehrer ausfuehrer);
-using TReportAusgabe = std::function<void(QTextDocument& dokument, const kib::ReportTemplate& vorlage)>;
+using TReportAusgabe = std::function<void(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage)>;
 TReportAusgabe SetReportAusgabe(TReportAusgabe ausgabe);
 using TReportDateiDialog =
     std::function<QString(bool speichern, const QString& titel, const QString& ordner, const QString& filter)>;

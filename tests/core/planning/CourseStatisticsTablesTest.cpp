@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/planning/CourseStatisticsTables.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,4 +104,16 @@ TEST(KlassenKursVerteilung, CountsSumsOrderAndHiddenRowsAndColumns) {
   for (const auto& f : faelle)
     EXPECT_EQ(Sichtbar(KlassenKursVerteilung(f.kurse, Klassen(f.klassen), f.wahlen)), QString::fromUtf8(f.sichtbar))
         << f.fall;
+}
+
+TEST(KursStatKopfFarbe, ByColourModeAndWhiteWithoutACourse) {
+  KibDat.KursProfil.KursArten = u"alle"_s;
+  KibDat.KursProfil.ASDJahrgaenge = u"alle"_s;
+  tKursDaten bio = Kurs(1, u"Bio"_s);
+  bio.Farbe = 255;
+  KibDat.dicKursDaten.insert(bio.ID, bio);
+  EXPECT_EQ(KursStatKopfFarbe(u"Bio"_s, 1), 255);
+  EXPECT_EQ(KursStatKopfFarbe(u"Sum."_s, 1), kFarbeWeiss);
+  EXPECT_EQ(KursStatKopfFarbe(u"Sum."_s, 0), kFarbeWeiss);
+  EXPECT_EQ(KursStatKopfFarbe(u"Bio"_s, 2), -1);
 }

@@ -56,11 +56,11 @@ class ReportExplorer : public KursPlan {
         " (8, 107, 'O''Brien', 'Quinn', 'Sean', 3, 3, '-'), (9, 999, '6b', 'Weg', 'Wer', 1, 1, '-');"));
     ASSERT_TRUE(dm.GetDicKlassen());
     ASSERT_TRUE(dm.GetDicSchueler());
-    altAusgabe = SetReportAusgabe([this](QTextDocument& doc, const kib::ReportTemplate& vorlage) {
+    altAusgabe = SetReportAusgabe([this](kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
       QBuffer pdf;
       pdf.open(QIODevice::WriteOnly);
-      ASSERT_TRUE(kib::WriteReportPdf(doc, vorlage, pdf));
-      gedruckt.append({static_cast<int>(pdf.data().count("/Type /Page\n")), doc.toPlainText()});
+      ASSERT_TRUE(kib::WriteReportPdf(bericht, vorlage, pdf));
+      gedruckt.append({static_cast<int>(pdf.data().count("/Type /Page\n")), bericht.plainText()});
     });
     altDialog = SetReportDateiDialog([this](bool speichern, const QString&, const QString& ordner, const QString&) {
       EXPECT_TRUE(speichern);
