@@ -406,6 +406,8 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
     const GridColumnDef* def = m_look->column(section);
     if (role == Qt::DisplayRole && def && !def->header.isEmpty()) return def->header;
     if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole && def && def->options.headerBackground.isValid())
+      return def->options.headerBackground;
     if (role == Qt::ToolTipRole && def && m_look->hintCallback) {
       const QString hint = m_look->hintCallback(-1, def->key);
       if (!hint.isEmpty()) return hint;

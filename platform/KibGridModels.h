@@ -28,6 +28,7 @@ struct GridColumnOptions {
   bool sortable = true;   // a header click sorts by this column
   bool readOnly = false;  // never edited in place, even in an editable grid
   GridSortKind sortKind = GridSortKind::Text;
+  QColor headerBackground;  // invalid = the header's own colour
 };
 
 struct GridCellStyle {

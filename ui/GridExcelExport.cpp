@@ -9,18 +9,15 @@
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
+#include "core/output/ChangeProtocol.h"
 #include "core/output/GridExportFormats.h"
 #include "ui/GridExport.h"
 
-bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QString& titel) {
-  return GridExcelExport(grid, file, [&titel](const QString& ziel) {
-    return titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format");
-  });
-}
+namespace {
 
-bool GridExcelExport(const kib::GridTable& grid, const QString& file,
-                     const std::function<QString(const QString& datei)>& meldung) {
-  const QString ziel = ExportTargetFileName(QLatin1Char('E'), file);
+// The file as written: false after the overwrite question was declined or
+// the workbook could not be written (reported).
+bool SchreibeExcel(const kib::GridTable& grid, const QString& ziel) {
   if (QFileInfo::exists(ziel) &&
       ShowTaskMessage(QString::fromUtf8("Datei <%1> existiert bereits - Überschreiben ?").arg(ziel), mtConfirmation,
                       mbYes | mbNo) != mrYes)
@@ -35,18 +32,38 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file,
                     mtError, mbOK);
     return false;
   }
-  ShowTaskMessage(meldung(ziel), mtInformation, mbOK);
   return true;
 }
 
-void GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent) {
+}  // namespace
+
+bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QString& titel) {
+  const QString ziel = ExportTargetFileName(QLatin1Char('E'), file);
+  if (!SchreibeExcel(grid, ziel)) return false;
+  ShowTaskMessage(
+      titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format"),
+      mtInformation, mbOK);
+  return true;
+}
+
+bool GridExcelExport(const kib::GridTable& grid, const QString& file, const TExcelExportMeldung& meldung) {
+  const QString ziel = ExportTargetFileName(QLatin1Char('E'), file);
+  if (!SchreibeExcel(grid, ziel)) return false;
+  ShowTaskDialog(meldung.Titel, QString(meldung.Anweisung).replace(QStringLiteral("%1"), ziel), meldung.Inhalt,
+                 mtInformation, mbOK);
+  if (!meldung.Protokoll.isEmpty()) AddProtokollEintrag(QString(meldung.Protokoll).replace(QStringLiteral("%1"), ziel));
+  return true;
+}
+
+bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog einstellungen(&printer, parent);
-  if (einstellungen.exec() != QDialog::Accepted) return;
+  if (einstellungen.exec() != QDialog::Accepted) return false;
   QTextDocument dokument;
   dokument.setHtml(GridToHtmlDocument(grid, titel));
   QPrintPreviewDialog vorschau(&printer, parent);
   QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
                    [&dokument](QPrinter* p) { dokument.print(p); });
   vorschau.exec();
+  return true;
 }

@@ -4,7 +4,6 @@
 // closing message (or the reason it failed). Excel is not opened.
 
 #include <QString>
-#include <functional>
 
 #include "platform/GridTable.h"
 
@@ -12,13 +11,21 @@
 // after writing is `titel` + "\rDaten wurden nach\r" + file + "\rexportiert!\rMS-Excel - Format".
 // True when written.
 bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QString& titel);
-// The same with a window's own closing message, made from the file's name.
-bool GridExcelExport(const kib::GridTable& grid, const QString& file,
-                     const std::function<QString(const QString& datei)>& meldung);
+
+// The window's own closing message of an Excel export: a task dialog with
+// title, instruction and content, and a change-protocol line when not
+// empty. "%1" in instruction and protocol line stands for the file written.
+struct TExcelExportMeldung {
+  QString Titel;
+  QString Anweisung;
+  QString Inhalt;
+  QString Protokoll;
+};
+bool GridExcelExport(const kib::GridTable& grid, const QString& file, const TExcelExportMeldung& meldung);
 
 class QWidget;
 
 // Printing a window's grid: the print settings, then the print preview of
 // the grid as a table page titled `titel`. Nothing when the settings are
-// cancelled.
-void GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent);
+// cancelled; true when they were confirmed.
+bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent);

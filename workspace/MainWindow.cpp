@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
 #include <QShortcut>
@@ -54,6 +55,7 @@
 #include "workspace/actions/AboutActions.h"
 #include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/actions/FilterActions.h"
+#include "workspace/actions/ExportActions.h"
 #include "workspace/actions/MagnifierActions.h"
 #include "workspace/actions/MaintenanceActions.h"
 #include "workspace/actions/ProfileActions.h"
@@ -179,6 +181,44 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_KurswahlenImport", [this] { KurswahlenImport(*this); });
   bind("Action_ModulInfo", [this] { ModulInfo(*this); });
   bind("Action_ModulUpdateCheck", [this] { ModulUpdateCheck(*this); });
+  // Exports, printing, the statistics and the lists of all data.
+  auto exportFenster = [this] {
+    TExportFenster f;
+    f.Fenster = this;
+    f.Uebersicht = KursUebersicht();
+    f.KursWahlen = KursWahlenGrid();
+    QWidget* fokus = QApplication::focusWidget();
+    f.UebersichtHatFokus = fokus && m_uebersicht->isAncestorOf(fokus);
+    f.KursWahlenHatFokus = fokus && m_wahlen->isAncestorOf(fokus);
+    f.Info = [this](const QString& text) {
+      auto* panel = findChild<QLabel*>(QStringLiteral("InfoPanel"), Qt::FindDirectChildrenOnly);
+      if (!panel) {
+        panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("InfoPanel"));
+        panel->hide();
+      }
+      if (text.isEmpty())
+        HideInfoPanel(panel);
+      else
+        ShowInfoPanel(this, panel, text);
+    };
+    return f;
+  };
+  for (const auto& [name, body] : std::initializer_list<std::pair<const char*, void (*)(const TExportFenster&)>>{
+           {"Action_ExcelExport", &ExcelExportGrid},
+           {"Action_StandardExport", &StandardExportGrid},
+           {"Action_HTMLExport", &HtmlKursstatistikExport},
+           {"Action_SerienbriefKlassenlisteExport", &SerienbriefKlassenlisteExport},
+           {"Action_SerienbriefKursListeExport", &SerienbriefKursListeExport},
+           {"Action_ZenrolSchnittstelleExport", &ZenrolSchnittstelleExport},
+           {"Action_Schnelldruck", &SchnelldruckGrid},
+           {"Action_Formulardruck", &Formulardruck},
+           {"Action_KursStatistikAnzeigen", &KursStatistikAnzeigen}})
+    bind(name, [exportFenster, body] { body(exportFenster()); });
+  bind("Action_ZeigeAlleKurse", [] { ZeigeAlleKurse(); });
+  bind("Action_ZeigeAlleKursWahlen", [] { ZeigeAlleKursWahlen(); });
+  bind("Action_ZeigeAlleZenrolKurse", [] { ZeigeAlleZenrolKurse(); });
+  bind("Action_ZeigeAlleSchueler", [] { ZeigeAlleSchueler(); });
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).

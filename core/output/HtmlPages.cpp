@@ -200,9 +200,8 @@ QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const T
          (headerCell ? QStringLiteral("</th>") : QStringLiteral("</td>"));
 }
 
-bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile, bool headerRow,
-                    const THtmlColumns& centred, const THtmlColumns& rightAligned, bool keepOldContent,
-                    const QString& line1, const QString& line2, const QString& line3, const QString& footerFile) {
+void WriteHtmlTable(QTextStream& out, const kib::GridTable& grid, bool headerRow, const THtmlColumns& centred,
+                    const THtmlColumns& rightAligned) {
   const int rowCount = grid.rowCount();
   const int colCount = grid.columnCount();
   QVector<bool> rowEmpty(rowCount, true);
@@ -215,7 +214,23 @@ bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QStri
       }
     }
   }
+  out << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\">\n";
+  for (int r = 0; r < rowCount; ++r) {
+    if (rowEmpty[r]) continue;
+    out << "<tr>\n";
+    const bool headerCell = headerRow && r == 0;
+    for (int c = 0; c < colCount; ++c) {
+      if (colEmpty[c]) continue;
+      out << HtmlTableCell(grid.text(c, r), c, headerCell, centred, rightAligned) << '\n';
+    }
+    out << "</tr>\n";
+  }
+  out << "</table>\n";
+}
 
+bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QString& headerFile, bool headerRow,
+                    const THtmlColumns& centred, const THtmlColumns& rightAligned, bool keepOldContent,
+                    const QString& line1, const QString& line2, const QString& line3, const QString& footerFile) {
   const QString l1 = HtmlEncodeUmlauts(line1);
   const QString l2 = HtmlEncodeUmlauts(line2);
   const QString l3 = HtmlEncodeUmlauts(line3);
@@ -245,18 +260,7 @@ bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QStri
 
   WriteHtmlLine(out, l1);
   WriteHtmlLine(out, l2);
-  out << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\">\n";
-  for (int r = 0; r < rowCount; ++r) {
-    if (rowEmpty[r]) continue;
-    out << "<tr>\n";
-    const bool headerCell = headerRow && r == 0;
-    for (int c = 0; c < colCount; ++c) {
-      if (colEmpty[c]) continue;
-      out << HtmlTableCell(grid.text(c, r), c, headerCell, centred, rightAligned) << '\n';
-    }
-    out << "</tr>\n";
-  }
-  out << "</table>\n";
+  WriteHtmlTable(out, grid, headerRow, centred, rightAligned);
   WriteHtmlLine(out, l3);
   copyLines(out, footerFile);
 

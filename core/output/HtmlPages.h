@@ -40,6 +40,11 @@ void WriteHtmlLine(QTextStream& out, const QString& text);
 QString HtmlTableCell(const QString& cellText, int col, bool headerCell, const THtmlColumns& centred,
                       const THtmlColumns& rightAligned);
 
+// Writes the grid as one table (empty rows and columns left out, row 0 as
+// header row when headerRow is set).
+void WriteHtmlTable(QTextStream& out, const kib::GridTable& grid, bool headerRow, const THtmlColumns& centred,
+                    const THtmlColumns& rightAligned);
+
 // Writes the page `file`: the header file's lines, the old content of the
 // file (when keepOldContent is set), line1 and line2, the grid as table
 // (empty rows and columns left out, row 0 as header row when headerRow is

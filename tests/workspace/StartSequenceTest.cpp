@@ -25,6 +25,7 @@
 
 #include "core/base/Messages.h"
 #include "core/planning/CourseProfiles.h"
+#include "core/output/ChangeProtocol.h"
 #include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
@@ -40,6 +41,7 @@
 #include "platform/ListEditor.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -50,6 +52,7 @@
 #include "workspace/MainWindow.h"
 #include "workspace/StartUp.h"
 #include "workspace/dialogs/CourseChoiceFilterDialog.h"
+#include "workspace/dialogs/CourseStatistics.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/grids/CourseChoiceGrid.h"
@@ -1043,6 +1046,107 @@ TEST_F(DemoMainWindow, RightClickOnARowOpensTheRecordMenuInItsOrder) {
             "3. Wunsch zuweisen | Zuweisung löschen | - | Schülerlupe | - | Kurswünsche einer Klasse eingeben | "
             "Kurse zuweisen | - | Alle Kurswahlen fixieren | - | Alle Zuweisungen löschen | Alle Wünsche löschen | "
             "Alle Noten löschen | Alle Datensätze löschen | - | Optimierung");
+}
+
+TEST_F(DemoMainWindow, StatisticsOpenNotWhileARowIsInEdit) {
+  int geoeffnet = 0;
+  const TKursStatAusfuehrer alt = SetKursStatAusfuehrer([&geoeffnet](TFKursStat& f) {
+    ++geoeffnet;
+    EXPECT_NE(f.asgKlassenKursVerteilung()->rowCount(), 0);
+  });
+  GeheZu(0);
+  q().edit();
+  {
+    kibtest::DialogScript script({102});  // "Aktion abbrechen"
+    QTest::keyClick(fKib, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(geoeffnet, 0);
+  q().cancel();
+  QTest::keyClick(fKib, Qt::Key_S, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  SetKursStatAusfuehrer(alt);
+  EXPECT_EQ(geoeffnet, 1);
+}
+
+TEST_F(DemoMainWindow, ExportFilesOfTheDemoSchool) {
+  auto lies = [](const QString& name) {
+    QFile f(KibDat.TempPath + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const struct {
+    const char* aktion;
+    const char* datei;
+    int semikolons;  // per line, -1: '|'-separated
+  } faelle[] = {{"Action_SerienbriefKlassenlisteExport", "Klassenbelegung.Doc", 323},
+                {"Action_SerienbriefKursListeExport", "Kursbelegung.Doc", 167},
+                {"Action_ZenrolSchnittstelleExport", "SchuelerLeistungsdaten.Dat", -1}};
+  for (const auto& fall : faelle) {
+    kibtest::DialogScript script({mrOk});
+    fKib->Aktion(fall.aktion)->trigger();
+    ASSERT_EQ(script.shown().size(), 1) << fall.aktion;
+    EXPECT_TRUE(script.shown()[0].instruction.contains(KibDat.TempPath + fall.datei));
+    const QByteArray inhalt = lies(fall.datei);
+    ASSERT_TRUE(inhalt.endsWith("\r\n")) << fall.datei;
+    EXPECT_EQ(inhalt.count("\r\n"), inhalt.count('\n')) << fall.datei;
+    const QList<QByteArray> zeilen = inhalt.chopped(2).split('\n');
+    EXPECT_GT(zeilen.size(), 1) << fall.datei;
+    for (const QByteArray& z : zeilen) {
+      if (fall.semikolons >= 0)
+        EXPECT_EQ(z.count(';'), fall.semikolons) << fall.datei;
+      else
+        EXPECT_EQ(z.count('|'), 15 - (&z == &zeilen.first() ? 1 : 0)) << z.toStdString();
+    }
+    EXPECT_EQ(kibtest::FileMode(KibDat.TempPath + fall.datei), 0600) << fall.datei;
+  }
+  EXPECT_FALSE(GruppenProzessAktiv());
+
+  // Excel: the course choices (no grid has the focus), the Part's dialog and
+  // protocol line; a second export asks before overwriting.
+  {
+    const QString xlsx = KibDat.TempPath + "Kurswahlen.xlsx";
+    const qsizetype vorher = Protokolldatei().size();
+    kibtest::DialogScript script({mrOk, mrNo});
+    fKib->Aktion("Action_ExcelExport")->trigger();
+    fKib->Aktion("Action_ExcelExport")->trigger();
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown()[0].title, "Daten-Export");
+    EXPECT_EQ(script.shown()[0].instruction, "Die Daten wurden nach\r" + xlsx + "\rexportiert.");
+    EXPECT_EQ(script.shown()[0].content, "MS-Excel - Format");
+    EXPECT_TRUE(script.shown()[1].instruction.contains("existiert bereits"));
+    EXPECT_TRUE(QFileInfo::exists(xlsx));
+    EXPECT_TRUE(Protokolldatei().mid(vorher).contains("exportiert (MS-Excel - Format)"));
+  }
+
+  kibtest::DialogScript html({mrNo});
+  fKib->Aktion("Action_HTMLExport")->trigger();
+  ASSERT_EQ(html.shown().size(), 1);
+  EXPECT_EQ(html.shown()[0].content, "Datei im Browser öffnen?");
+  EXPECT_TRUE(lies("kursstat.htm").contains("<h1>Kursstatistik</h1>"));
+}
+
+TEST_F(DemoMainWindow, AfterAFailedHtmlExportAPostedChoiceIsProtocolled) {
+  const QString temp = KibDat.TempPath;
+  KibDat.TempPath = work + "fehlt/nirgends/";
+  {
+    kibtest::DialogScript script({mrOk});
+    fKib->Aktion("Action_HTMLExport")->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_TRUE(script.shown()[0].instruction.contains("kann nicht geöffnet werden!"));
+  }
+  KibDat.TempPath = temp;
+  EXPECT_FALSE(GruppenProzessAktiv());
+  Aktivieren();
+  int nr = 0;
+  const int row = NeueZuweisung(nr);
+  ASSERT_GE(row, 0);
+  const QString nachname = kw()->cellText(row, "N");
+  const qsizetype vorher = Protokolldatei().size();
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(Tippe(row, "ZW", QString::number(nr)));
+  GeheZu(row == 0 ? 1 : 0);
+  EXPECT_TRUE(Protokolldatei().mid(vorher).contains(nachname)) << nachname.toStdString();
 }
 
 }  // namespace

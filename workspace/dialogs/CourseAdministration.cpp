@@ -875,9 +875,8 @@ void TFKurse::AlleKurseLoeschen() {
 
 void TFKurse::ExcelExport() {
   if (IsEditMode(true)) return;
-  GridExcelExport(m_grid->snapshot(), KibDat.TempPath + u"Kurse.xls"_s, [](const QString& datei) {
-    return u"Daten wurden nach <"_s + datei + u"> exportiert!\rMS-Excel - Format"_s;
-  });
+  GridExcelExport(m_grid->snapshot(), KibDat.TempPath + u"Kurse.xls"_s,
+                  TExcelExportMeldung{QString(), u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
 }
 
 void TFKurse::StandardExport() {

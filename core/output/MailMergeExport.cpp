@@ -1,0 +1,116 @@
+#include "core/output/MailMergeExport.h"
+
+#include <QFile>
+
+#include "core/base/FileUtils.h"
+#include "core/base/NumberDateUtils.h"
+#include "core/planning/DictionaryLookups.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString OhneZeichen(const QString& text, QChar zeichen) {
+  QString t = text;
+  for (QChar& c : t)
+    if (c == zeichen || c == u'\r' || c == u'\n') c = u' ';
+  return t;
+}
+
+// A course ID as the files write it: empty for none.
+QString KursNr(int id) { return id > 0 ? QString::number(id) : QString(); }
+
+QString LeereFelder(int anzahl) { return QString(anzahl, u';'); }
+
+}  // namespace
+
+QString SerienbriefFeld(const QString& text) { return OhneZeichen(text, u';'); }
+
+QString KlassenbelegungKopf() {
+  QString kopf = u"Kennung;Name;KL;"_s;
+  for (int i = 1; i <= kSerienbriefPlaetze; ++i)
+    for (const char16_t* f : {u"Nr_", u"SName_", u"SVName_", u"W1_", u"W2_", u"W3_", u"ZW_", u"Zuweisung_"})
+      kopf += QString::fromUtf16(f) + QString::number(i) + u';';
+  return kopf;
+}
+
+QString KlassenbelegungZeile(const tKlasse& klasse, const QList<TKursWahl>& wahlen) {
+  if (wahlen.isEmpty()) return {};
+  QString z;
+  for (const QString& f : {klasse.Kuerzel, klasse.Bezeichnung, klasse.KlassenlehrerKrz}) z += SerienbriefFeld(f) + u';';
+  const int n = std::min<int>(static_cast<int>(wahlen.size()), kSerienbriefPlaetze);
+  for (int i = 0; i < n; ++i) {
+    const TKursWahl& w = wahlen[i];
+    for (const QString& f :
+         {QString::number(i + 1), w.Schueler.Nachname, w.Schueler.Vorname, KursNr(w.Wuensche.W1), KursNr(w.Wuensche.W2),
+          KursNr(w.Wuensche.W3), KursNr(w.Wuensche.ZW), GetKursKurzBezByID(w.Wuensche.ZW)})
+      z += SerienbriefFeld(f) + u';';
+  }
+  return z + LeereFelder((kSerienbriefPlaetze - n) * 8);
+}
+
+QString KursbelegungKopf() {
+  QString kopf = u"Nr;KurzBez;FachKrz;Lehrer;Zusatzkraft;Tag;Ort;"_s;
+  for (int i = 1; i <= kSerienbriefPlaetze; ++i)
+    for (const char16_t* f : {u"Nr_", u"SName_", u"SVName_", u"SKl_"})
+      kopf += QString::fromUtf16(f) + QString::number(i) + u';';
+  return kopf;
+}
+
+QString KursbelegungZeile(const tKursDaten& kurs, const QList<TKursWahl>& wahlen) {
+  if (wahlen.isEmpty()) return {};
+  QString z;
+  for (const QString& f :
+       {QString::number(kurs.ID), kurs.KurzBez, kurs.FachKrz, kurs.LehrerKrz, kurs.Zusatzkraft, kurs.Tag, kurs.Ort})
+    z += SerienbriefFeld(f) + u';';
+  const int n = std::min<int>(static_cast<int>(wahlen.size()), kSerienbriefPlaetze);
+  for (int i = 0; i < n; ++i) {
+    const TKursWahl& w = wahlen[i];
+    for (const QString& f : {QString::number(i + 1), w.Schueler.Nachname, w.Schueler.Vorname, w.Schueler.Klasse})
+      z += SerienbriefFeld(f) + u';';
+  }
+  return z + LeereFelder((kSerienbriefPlaetze - n) * 4);
+}
+
+QString SchuelerLeistungsdatenKopf() {
+  return u"Nachname|Vorname|Geburtsdatum|Jahr|Abschnitt|Fach|Fachlehrer|Kursart|Kurs|Note|Abiturfach|Wochenstd.|"
+         u"Externe Schulnr|Zusatzkraft|Wochenstd. ZK"_s;
+}
+
+QString SchuelerLeistungsdatenZeile(const TKursWahl& wahl, const tZenroldaten& schule) {
+  const auto it = KibDat.dicKursDaten.constFind(wahl.Wuensche.ZW);
+  if (wahl.Wuensche.ZW <= 0 || it == KibDat.dicKursDaten.cend() || !it->SichtBar) return {};
+  const tKursDaten& k = *it;
+  const QString zusatzkraft = !k.Zusatzkraft.trimmed().isEmpty() && FindLehrerByKrz(k.Zusatzkraft, KibDat.dicLehrer)
+                                  ? k.Zusatzkraft
+                                  : QString();
+  const QStringList felder = {wahl.Schueler.Nachname,
+                              wahl.Schueler.Vorname,
+                              wahl.Schueler.Geburtsdatum,
+                              QString::number(schule.Schuljahr),
+                              QString::number(schule.Abschnitt),
+                              k.FachKrz,
+                              k.LehrerKrz,
+                              k.KursArt,
+                              k.KurzBez,
+                              wahl.Note,
+                              QString(),
+                              QString::number(k.WochenStd),
+                              QString(),
+                              zusatzkraft,
+                              FloatToFixedStr(15, 1, k.WochenStd - k.WochenstdKL)};
+  QString z;
+  for (const QString& f : felder) z += OhneZeichen(f, u'|') + u'|';
+  return z;
+}
+
+bool WriteAnsiLines(QFile& file, const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& l : lines) {
+    bytes += EncodeAnsi(l);
+    bytes += "\r\n";
+  }
+  return file.write(bytes) == bytes.size() && file.flush();
+}

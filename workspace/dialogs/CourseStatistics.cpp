@@ -1,0 +1,232 @@
+#include "workspace/dialogs/CourseStatistics.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseFillState.h"
+#include "core/planning/CourseStatisticsTables.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/UserYearPeriod.h"
+#include "core/state/KibDat.h"
+#include "platform/Colors.h"
+#include "platform/KibGrid.h"
+#include "ui/GridDisplaySettings.h"
+#include "ui/GridExcelExport.h"
+#include "ui/GridExport.h"
+#include "ui/HintCaption.h"
+#include "ui/WindowStateWidgets.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TKursStatAusfuehrer& Ausfuehrer() {
+  static TKursStatAusfuehrer a = [](TFKursStat& w) { w.exec(); };
+  return a;
+}
+
+kib::KibGrid* NeuesGrid(QWidget* parent, const QString& name) {
+  auto* g = new kib::KibGrid(parent);
+  g->setObjectName(name);
+  g->setStatusTip(u"Summenwerte"_s);
+  g->setToolTip(g->statusTip());
+  ApplyBildschirmFont(g);
+  g->setZoom(KibDat.ZoomFaktor);
+  if (KibDat.Parameter.MarkierungsbalkenFarbe != 0)
+    g->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
+  SetSearchFooterCaptions(g);
+  return g;
+}
+
+}  // namespace
+
+TKursStatAusfuehrer SetKursStatAusfuehrer(TKursStatAusfuehrer ausfuehrer) {
+  TKursStatAusfuehrer alt = Ausfuehrer();
+  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TFKursStat& w) { w.exec(); };
+  return alt;
+}
+
+TFKursStat::TFKursStat(QWidget* parent) : QDialog(parent) {
+  setObjectName(u"FKursStat"_s);
+  setStatusTip(u"Kursstatistik"_s);
+  setWindowTitle(u"Kursstatistik - "_s + GetLernabschnittText(u'S'));
+
+  auto* layout = new QVBoxLayout(this);
+  m_seiten = new QTabWidget(this);
+  layout->addWidget(m_seiten);
+
+  auto aktion = [this](const char* name, const QString& text, const QString& hinweis, const QKeySequence& taste,
+                       auto slot) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hinweis);
+    a->setStatusTip(hinweis);
+    a->setShortcut(taste);
+    connect(a, &QAction::triggered, this, slot);
+    addAction(a);
+    return a;
+  };
+  QList<QAction*> aktionen = {
+      aktion("Action_SummenExcelExport", u"Excel Export"_s, u"Export in eine Microsoft Excel-Datei"_s, {},
+             &TFKursStat::SummenExcelExport),
+      aktion("Action_SummenPrint", u"Drucken"_s, u"Ausgabe auf einen Drucler"_s, {}, &TFKursStat::SummenPrint),
+      aktion("Action_SummenStandardExport", u"Export"_s, u"Export der Daten in verschiedene Dateiformate"_s,
+             QKeySequence(u"Ctrl+X"_s), &TFKursStat::SummenStandardExport),
+      aktion("Action_Close", u"Schließen"_s, u"Dialog schließen"_s, {}, &QDialog::reject)};
+
+  auto seite = [&](const QString& titel) {
+    auto* w = new QWidget(m_seiten);
+    auto* l = new QVBoxLayout(w);
+    auto* leiste = new QToolBar(w);
+    leiste->addActions(aktionen);
+    l->addWidget(leiste);
+    m_seiten->addTab(w, titel);
+    return l;
+  };
+  QVBoxLayout* summen = seite(u"Summen"_s);
+  m_summen = NeuesGrid(this, u"asgSummen"_s);
+  summen->addWidget(m_summen, 1);
+  QVBoxLayout* verteilung = seite(u"Kurse / Klassen"_s);
+  m_sortierung = new QComboBox(this);
+  m_sortierung->setObjectName(u"cbSortierung"_s);
+  m_sortierung->addItems({u"Kursbezeichnung"_s, u"Kurssortierwert"_s});
+  m_sortierung->setStatusTip(u"Reihenfolge der Kurse: Bezeichung oder Sortierwert"_s);
+  m_sortierung->setToolTip(m_sortierung->statusTip());
+  verteilung->addWidget(m_sortierung);
+  m_verteilung = NeuesGrid(this, u"asgKlassenKursVerteilung"_s);
+  verteilung->addWidget(m_verteilung, 1);
+  connect(m_sortierung, &QComboBox::activated, this, &TFKursStat::SortierungGewaehlt);
+
+  m_summen->setColorCallback([this](int zeile, const QString&) -> QColor {
+    // The group rows in the border colour.
+    return m_summen->cellText(zeile, u"Wert"_s).isEmpty() ? palette().color(QPalette::Mid) : QColor();
+  });
+  m_verteilung->setHintCallback([this](int zeile, const QString& key) -> QString {
+    if (zeile >= 0) return QString();
+    const int c = m_verteilung->columnIndex(key);
+    return c >= 2 && c < m_kursIDs.size() ? GetKursHintBySID(QString::number(m_kursIDs[c])) : QString();
+  });
+  m_hinweisTitel = new HintCaption(this, [](const QString& hinweis) {
+    const QString text = HintOnOneLine(hinweis);
+    return u"Kursstatistik - "_s + (text.isEmpty() ? u"Kursstatistik"_s : text);
+  });
+  m_hinweisTitel->WatchItemView(m_summen->view());
+  // The caption built here holds until the first hint.
+  setWindowTitle(u"Kursstatistik - "_s + GetLernabschnittText(u'S'));
+  DatenSetup();
+  m_seiten->setCurrentIndex(1);
+}
+
+TFKursStat::~TFKursStat() = default;
+
+QAction* TFKursStat::Aktion(const QString& name) const { return findChild<QAction*>(name); }
+
+void TFKursStat::DatenSetup() {
+  // Page "Summen".
+  const kib::GridTable summen = KursStatSummenTabelle(KibDat.Statistik);
+  m_summen->beginUpdate();
+  m_summen->clearColumns();
+  for (int c = 0; c < summen.columnCount(); ++c) {
+    kib::GridColumnOptions o;
+    o.readOnly = true;
+    o.sortable = false;
+    o.alignment = summen.rows[0][c].alignment;
+    m_summen->addColumn(summen.text(c, 0), summen.text(c, 0), o);
+  }
+  m_summen->setRowCount(summen.rowCount() - 1);
+  for (int r = 1; r < summen.rowCount(); ++r)
+    for (int c = 0; c < summen.columnCount(); ++c) m_summen->setCell(r - 1, summen.text(c, 0), summen.text(c, r));
+  m_summen->endUpdate();
+  m_summen->autoSizeColumns(4);
+
+  // Page "Kurse / Klassen".
+  const TKlassenKursVerteilung v = KlassenKursVerteilung(KibDat.lstKursDaten, KibDat.dicKlassen, KibDat.lstKursWahlen);
+  const bool leer = KibDat.dicKursDaten.isEmpty() || KibDat.dicKlassen.isEmpty();
+  const kib::GridTable& t = leer ? KlassenKursVerteilung({}, {}, {}).Tabelle : v.Tabelle;
+  m_kursIDs = leer ? QList<int>{-1, -1} : v.KursIDs;
+  m_verteilung->beginUpdate();
+  m_verteilung->clearColumns();
+  for (int c = 0; c < t.columnCount(); ++c) {
+    kib::GridColumnOptions o;
+    o.readOnly = true;
+    o.sortable = false;
+    o.alignment = c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter);
+    const QString key = c == 0 ? u"Kl."_s : c == 1 ? u"Sum."_s : u"K%1"_s.arg(c);
+    if (c >= 1)
+      if (const int farbe = KursStatKopfFarbe(t.text(c, 0), KibDat.Parameter.KursWahlenFarbModus); farbe >= 0)
+        o.headerBackground = kib::ColorFromBgr(farbe);
+    m_verteilung->addColumn(key, t.text(c, 0), o);
+  }
+  m_verteilung->setRowCount(t.rowCount() - 1);
+  for (int r = 1; r < t.rowCount(); ++r) {
+    for (int c = 0; c < t.columnCount(); ++c) m_verteilung->setCell(r - 1, m_verteilung->columnKey(c), t.text(c, r));
+    if (!leer) m_verteilung->setRowHidden(r - 1, v.ZeileVerborgen.value(r));
+  }
+  if (!leer)
+    for (int c = 1; c < t.columnCount(); ++c)
+      m_verteilung->setColumnHidden(m_verteilung->columnKey(c), v.SpalteVerborgen[c]);
+  m_verteilung->endUpdate();
+  m_verteilung->autoSizeColumns(4);
+}
+
+void TFKursStat::SortierungGewaehlt(int index) {
+  if (index == 0)
+    KibDat.KursDatenCompareID = u'K';
+  else if (index == 1)
+    KibDat.KursDatenCompareID = u'S';
+  else
+    return;
+  std::stable_sort(KibDat.lstKursDaten.begin(), KibDat.lstKursDaten.end(),
+                   [](const tKursDaten& a, const tKursDaten& b) { return KibDat.cmpKursDaten.Compare(a, b) < 0; });
+  DatenSetup();
+}
+
+kib::KibGrid* TFKursStat::SeitenGrid() const { return m_seiten->currentIndex() == 0 ? m_summen : m_verteilung; }
+
+void TFKursStat::SummenExcelExport() {
+  const QString datei =
+      KibDat.TempPath +
+      (m_seiten->currentIndex() == 0 ? u"Kursstatistik_Summen.xls"_s : u"Kursstatistik_Klassen-Kursverteilung.xls"_s);
+  kib::GridTable t = SeitenGrid()->snapshot();
+  t.hasHeader = false;  // written whole, the header row as a row of data
+  GridExcelExport(t, datei,
+                  TExcelExportMeldung{u"Kursstatistik - Summen"_s, u"Daten wurden nach %1 exportiert!"_s,
+                                      u"MS-Excel - Format"_s, QString()});
+}
+
+void TFKursStat::SummenPrint() {
+  if (GruppenProzessAktiv()) return;
+  TGruppenProzess busy;
+  if (GridDrucken(SeitenGrid()->snapshot(), windowTitle(), this))
+    AddProtokollEintrag(u"Kursstatistikdaten wurden gedruckt"_s);
+}
+
+void TFKursStat::SummenStandardExport() {
+  if (GruppenProzessAktiv()) return;
+  if (GridStandardExport(SeitenGrid(), u' ', QString()))
+    AddProtokollEintrag(u"Kursstatistik: Datenexport: Daten wurden exportiert (Standard - Format)"_s);
+}
+
+void TFKursStat::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (FensterIstAusgerichtet) return;
+  ApplyFormular(this, KibDat.StatFenster);
+  FensterIstAusgerichtet = true;
+}
+
+void TFKursStat::done(int result) {
+  FormBoundsToFormular(KibDat.StatFenster, this);
+  QDialog::done(result);
+}
+
+void ShowKursStat() {
+  TFKursStat fenster;
+  Ausfuehrer()(fenster);
+}
