@@ -642,3 +642,52 @@ int LoescheZenrolKursSchueler(int zenrolKursID, const QList<int>& schuelerIDs) {
   }
   return n;
 }
+
+// ------------------------------------------------------------------ Zenrol course dialog
+
+TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& k) {
+  TZenrolKursWerte w;
+  w.KurzBez = k.KurzBez;
+  w.KursartAllg = k.KursartAllg;
+  w.FachKrz = k.FachKrz;
+  w.Zeugnisbez = k.Zeugnisbez;
+  w.LehrerKrz = k.LehrerKrz;
+  w.Zusatzkraft = k.Zusatzkraft;
+  w.Fortschreibungsart = GetFortschreibungsartBezByKrz(k.Fortschreibungsart);
+  w.ASDJahrgang = k.ASDJahrgang;
+  w.Jahrgaenge = k.Jahrgaenge;
+  w.WochenStd = k.WochenStd;
+  w.WochenstdKL = k.WochenstdKL;
+  w.WochenstdZK = k.WochenstdZK;
+  w.Sortierung = k.Sortierung;
+  return w;
+}
+
+bool ZenrolKursGeaendert(const TZenrolKursWerte& w, const tZenrolKurs& k, bool& ldRelevant) {
+  auto eineStelle = [](double a, double b) { return std::llround(a * 10.0) == std::llround(b * 10.0); };
+  ldRelevant = w.KursartAllg != k.KursartAllg || w.FachKrz != k.FachKrz || w.LehrerKrz != k.LehrerKrz ||
+               w.Zusatzkraft != k.Zusatzkraft || w.WochenStd != k.WochenStd || w.Sortierung != k.Sortierung;
+  return ldRelevant || w.KurzBez != k.KurzBez || w.Zeugnisbez != k.Zeugnisbez ||
+         GetFortschreibungsartKrzByBez(w.Fortschreibungsart) !=
+             GetFortschreibungsartKrzByBez(GetFortschreibungsartBezByKrz(k.Fortschreibungsart)) ||
+         w.ASDJahrgang != k.ASDJahrgang || w.Jahrgaenge != k.Jahrgaenge || !eineStelle(w.WochenstdKL, k.WochenstdKL) ||
+         !eineStelle(w.WochenstdZK, k.WochenstdZK);
+}
+
+void ZenrolKursUebernehmen(const TZenrolKursWerte& w, tZenrolKurs& k) {
+  k.KurzBez = w.KurzBez;
+  k.KursartAllg = w.KursartAllg;
+  k.FachKrz = w.FachKrz;
+  k.Zeugnisbez = w.Zeugnisbez;
+  k.LehrerKrz = w.LehrerKrz;
+  k.Zusatzkraft = w.Zusatzkraft;
+  k.Fortschreibungsart = GetFortschreibungsartKrzByBez(w.Fortschreibungsart);
+  k.ASDJahrgang = w.ASDJahrgang;
+  k.Jahrgaenge = w.Jahrgaenge;
+  k.WochenStd = w.WochenStd;
+  k.WochenstdKL = w.WochenstdKL;
+  k.WochenstdZK = w.WochenstdZK;
+  k.Sortierung = w.Sortierung;
+  k.Fach_ID = GetFachIDByKrz(k.FachKrz);
+  k.Jahrgang_ID = GetJahrgangIDByASD(k.ASDJahrgang);
+}

@@ -140,3 +140,23 @@ int LoescheKursSchueler(TDMKib& dm, int kursID, const QList<int>& schuelerIDs);
 // Each known pupil's membership of the Zenrol course; the number deleted.
 // lstZenrolKursWahlen follows.
 int LoescheZenrolKursSchueler(int zenrolKursID, const QList<int>& schuelerIDs);
+
+// --- the Zenrol course dialog's values ------------------------------------------------
+// The values of the dialog's 13 controls.
+struct TZenrolKursWerte {
+  QString KurzBez, KursartAllg, FachKrz, Zeugnisbez, LehrerKrz, Zusatzkraft;
+  QString Fortschreibungsart;  // as its text ("keine", "Komplett", ...)
+  QString ASDJahrgang, Jahrgaenge;
+  int WochenStd = 0;
+  double WochenstdKL = 0.0;
+  double WochenstdZK = 0.0;
+  int Sortierung = 0;
+};
+TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& kurs);
+// True when a value differs from the course (decimal hours at one decimal).
+// ldRelevant := course kind, subject, teacher, additional teacher, hours or
+// sort order differ: the fields the members' performance rows carry.
+bool ZenrolKursGeaendert(const TZenrolKursWerte& werte, const tZenrolKurs& kurs, bool& ldRelevant);
+// Writes every value into the course (the carry-forward text as its code)
+// and derives Fach_ID and Jahrgang_ID from the codes (-1 when unknown).
+void ZenrolKursUebernehmen(const TZenrolKursWerte& werte, tZenrolKurs& kurs);
