@@ -490,7 +490,13 @@ bool CopyAlleZenrolKurse2Kurse(TDMKib& dm, IKibProgress* fortschritt, const QStr
 
 bool ExportAlles2Zenrol(TDMKib& dm, IKibProgress* fortschritt) {
   TGruppenProzess gruppe;
-  if (!LoescheAlleZenrolLAKurse(fortschritt, u"Löschen aller Zenrol-Kurse (Schritt 1 von 2)"_s)) return false;
+  {
+    // The Zenrol courses of the profile go all together or not at all: an
+    // export onto half of them would leave twins behind.
+    TZenrolSchreibvorgang tx;
+    if (!LoescheAlleZenrolLAKurse(fortschritt, u"Löschen aller Zenrol-Kurse (Schritt 1 von 2)"_s) || !tx.Uebernehmen())
+      return false;
+  }
   bool ok = CopyAlleKurse2ZenrolKurse(dm, fortschritt, u"Export aller Kurse nach Zenrol (Schritt 2.1 von 2)"_s);
   ok = GetDicZenrolKurse(true, true) && ok;
   SyncKursIDs(1);
