@@ -61,6 +61,7 @@
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
+#include "workspace/actions/ZenrolReconciliationActions.h"
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/grids/CourseChoiceGrid.h"
 #include "workspace/grids/CourseOverview.h"
@@ -159,6 +160,7 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ParameterIO", [this] { Einstellungen(*this); });
   bind("Action_KibVerwaltungBeenden", [this] { close(); });
   bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(m_dienste, *this, true); });
+  bind("Action_ZenrolAbgleich", [this] { ZenrolAbgleich(m_dienste, *this); });
   bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
   bind("Action_KursVerwaltung", [this] { KursVerwaltung(*this, [this] { m_wahlen->adgKursWahlenRefresh(true); }); });
@@ -338,6 +340,11 @@ void TfKib::KursWahlenNeuLaden() {
   m_wahlen->adgKursWahlenSetUp();
   m_wahlen->OpenDBKursWahlen();
   m_wahlen->ShowSichtbareKursWahlenSpalten();
+}
+
+void TfKib::KursWahlenAktualisieren() {
+  if (!DMKib || !DMKib->conKib.isOpen()) return;
+  m_wahlen->adgKursWahlenRefresh(true);
 }
 
 void TfKib::InitListenUndAnsicht() {

@@ -68,6 +68,7 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   void ShowStatusInfo() override;
   void InitListenUndAnsicht() override;
   void KursWahlenNeuLaden() override;
+  void KursWahlenAktualisieren() override;
   bool ReInitKibDB(const QString& datei) override;
   void GetFormularParameter(tFormular& sf) const override;
   void Beenden(const QString& meldung) override;

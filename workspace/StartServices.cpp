@@ -14,6 +14,7 @@
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/gui/LoginDialogs.h"
 #include "zenrol/gui/ZenrolAccessDialog.h"
+#include "zenrol/gui/ZenrolReconciliation.h"
 #include "zenrol/sync/MasterDataCopy.h"
 #include "zenrol/sync/ZenrolSchoolYearChange.h"
 
@@ -50,5 +51,8 @@ TStartDienste StandardStartDienste() {
   d.LernabschnittDialog = [](tZenroldaten& periode) { return ShowLernabschnittDialog(periode); };
   d.KursProfilDialog = [](TKursProfil& profil) { return ShowKursProfilDef(profil); };
   d.ProfilWaehlen = [](TKursProfil& profil) { return WaehleProfil(profil); };
+  d.IsZenrolDBConnected = [] { return IsZenrolDBConnected(); };
+  d.CloseZenrolDB = [] { CloseZenrolDB(); };
+  d.ZenrolAbgleich = [](QWidget* parent) { ShowZenrolAbgleich(parent); };
   return d;
 }

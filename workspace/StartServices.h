@@ -15,6 +15,8 @@
 
 #include "core/state/KibRecords.h"
 
+class QWidget;
+
 struct TStartDienste {
   // The program's sign-in dialog; fills KibDat.BenutzerDaten (a Zenrol user
   // may be signed in deferred: KibDat.CheckZenrolUser set). With
@@ -52,6 +54,11 @@ struct TStartDienste {
   std::function<bool(TKursProfil& profil)> KursProfilDialog;
   // The profile chooser; True when a profile was chosen.
   std::function<bool(TKursProfil& profil)> ProfilWaehlen;
+  // Whether the Zenrol database is open, and closing it.
+  std::function<bool()> IsZenrolDBConnected;
+  std::function<void()> CloseZenrolDB;
+  // The course reconciliation window, modal over `parent`.
+  std::function<void(QWidget* parent)> ZenrolAbgleich;
 };
 
 // The services as the program uses them.

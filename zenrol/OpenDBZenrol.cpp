@@ -6,7 +6,9 @@
 #include "core/planning/Rights.h"
 #include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/DataModule.h"
 #include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
 #include "zenrol/ZenrolReaders.h"
 
 using namespace Qt::StringLiterals;
@@ -73,6 +75,11 @@ bool OpenDBZenrol(tKibDat& kd, bool Silent, bool SchulNummerCheck) {
   if (!OpenZenrolDB(zz, Silent)) return false;
 
   ZenrolZugriffAktiv = zz;
+  // Zenrol course queries that follow the course profile test their rows as
+  // the planning queries do; without this the deletion of "all" Zenrol
+  // courses of the profile would reach courses of other kinds.
+  SetZenrolProfilFilter(
+      [](const kib::SqlRows& rows, int row) { return !DMKib || DMKib->qryZenrol2FilterRecord(rows, row); });
   const bool zentral = zz.ZugriffTyp == ztZentral;
   if (zentral) ZenrolZugriffAktiv.SchulNrEigner = zz.ZentralUser.SchulNr;
 

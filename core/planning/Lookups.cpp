@@ -1,5 +1,7 @@
 #include "core/planning/Lookups.h"
 
+#include <cmath>
+
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/CourseProfiles.h"
@@ -362,10 +364,16 @@ QString GetKursHintBySID(const QString& sid) {
   return zeilen.join(QLatin1Char('\n'));
 }
 
+namespace {
+// Decimal hours count at one decimal, as the course dialogs show them: a
+// value read back from a server as 1.4999... is still 1.5.
+bool GleichEineStelle(double a, double b) { return std::llround(a * 10.0) == std::llround(b * 10.0); }
+}  // namespace
+
 bool KursDatenGleichZenrolKurs(const tZenrolKurs& z, const tKursDaten& k) {
   return z.KurzBez == k.KurzBez && z.Fach_ID == k.Fach_ID && z.ASDJahrgang == k.ASDJahrgang &&
-         z.WochenStd == k.WochenStd && z.WochenstdKL == k.WochenstdKL && z.WochenstdZK == k.WochenstdZK &&
-         z.LehrerKrz == k.LehrerKrz && z.Zusatzkraft == k.Zusatzkraft;
+         z.WochenStd == k.WochenStd && GleichEineStelle(z.WochenstdKL, k.WochenstdKL) &&
+         GleichEineStelle(z.WochenstdZK, k.WochenstdZK) && z.LehrerKrz == k.LehrerKrz && z.Zusatzkraft == k.Zusatzkraft;
 }
 
 bool IsKursGleichZenrolKurs(int zenrolKursID, int kursID) {
@@ -374,16 +382,20 @@ bool IsKursGleichZenrolKurs(int zenrolKursID, int kursID) {
   return z && k && KursDatenGleichZenrolKurs(*z, *k);
 }
 
+// A link wins over a twin in the key fields, whatever their IDs.
 int GetKursIDByZenrolKurs(const tZenrolKurs& zenrolKurs) {
   for (const tKursDaten& k : KibDat.dicKursDaten)
-    if (k.SichtBar && (k.RK_ID == zenrolKurs.ID || KursDatenGleichZenrolKurs(zenrolKurs, k))) return k.ID;
+    if (k.SichtBar && k.RK_ID == zenrolKurs.ID) return k.ID;
+  for (const tKursDaten& k : KibDat.dicKursDaten)
+    if (k.SichtBar && KursDatenGleichZenrolKurs(zenrolKurs, k)) return k.ID;
   return -1;
 }
 
 int GetZenrolKursIDByKurs(const tKursDaten& kurs) {
   if (!kurs.SichtBar) return -1;
+  if (kurs.RK_ID > 0 && KibDat.dicZenrolKurse.contains(kurs.RK_ID)) return kurs.RK_ID;
   for (const tZenrolKurs& z : KibDat.dicZenrolKurse)
-    if (z.ID == kurs.RK_ID || KursDatenGleichZenrolKurs(z, kurs)) return z.ID;
+    if (KursDatenGleichZenrolKurs(z, kurs)) return z.ID;
   return -1;
 }
 

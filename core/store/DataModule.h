@@ -316,9 +316,10 @@ class TDMKib {
   // busy flag) every row of the class; fixed rows only with auchFixierte.
   bool LoescheKursWahlenKlasse(kib::Dataset& query, const QString& klasse, bool auchFixierte);
   // Mode '-' removes the assignment (and the row when it has no wish),
-  // mode 'e' rewrites the row, both for the row of the pupil with the
-  // record's assignment (no assignment: a row without one). id := the row's
-  // ID, -1 when none was found.
+  // mode 'e' rewrites the row, mode 'z' writes only grade and course kind
+  // (wishes, remarks and fixed flag stay), each for the row of the pupil
+  // with the record's assignment (no assignment: a row without one). id :=
+  // the row's ID, -1 when none was found.
   bool EditKursWahlen(const TKursWahl& kursWahl, QChar mode, int& id);
   // The assignment of one choice: '-' removes it from row `id`, 'e' sets
   // `zwNeu` in row `id`, '+' adds a row for the pupil with that assignment.

@@ -398,7 +398,7 @@ bool TDMKib::LoescheKursWahlenKlasse(kib::Dataset& query, const QString& klasse,
 
 bool TDMKib::EditKursWahlen(const TKursWahl& kursWahl, QChar mode, int& id) {
   id = -1;
-  if (mode != u'-' && mode != u'e') return false;
+  if (mode != u'-' && mode != u'e' && mode != u'z') return false;
   const int zw = kursWahl.Wuensche.ZW;
   const QString prefix =
       (mode == u'-' ? QString::fromUtf8("Kurswahlen - löschen [") : QString::fromUtf8("Kurswahlen - ändern [")) +
@@ -423,6 +423,14 @@ bool TDMKib::EditKursWahlen(const TKursWahl& kursWahl, QChar mode, int& id) {
         SetKursWahlKursArtUndFach(*q, true);
         q->post();
       }
+    } else if (mode == u'z') {
+      // Only what a course membership carries; wishes, remarks and the
+      // fixed flag of the choice stay.
+      q->edit();
+      q->setValue(QStringLiteral("Note"), TextOderNull(kursWahl.Note));
+      if (!kursWahl.KursArt.isEmpty()) q->setValue(QStringLiteral("KursArt"), kursWahl.KursArt);
+      SetKursWahlKursArtUndFach(*q, true);
+      q->post();
     } else {
       q->edit();
       KursWahl2Query(kursWahl, kursWahl.Schueler, *q);

@@ -62,6 +62,7 @@
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 #include "zenrol/gui/ZenrolAccessDialog.h"
+#include "zenrol/gui/ZenrolReconciliation.h"
 
 namespace {
 
@@ -889,6 +890,28 @@ TEST_F(DemoMainWindow, MagnifierOpenAtTheEndOpensAtTheNextStart) {
   EXPECT_TRUE(KibDat.SchuelerLupeParameter.FensterSichtbar);
   ASSERT_NE(SchuelerLupe(), nullptr);
   EXPECT_EQ(SchuelerLupe()->SchuelerID(), GetKibFeldInt(q(), "Schueler_ID", -1));
+}
+
+// "Zenrol" opens the reconciliation window on the demo school; Zenrol was
+// open before and stays open.
+TEST_F(DemoMainWindow, ZenrolActionOpensTheReconciliationWindow) {
+  int gezeigt = 0;
+  int kurse = -1;
+  int zenrolKurse = -1;
+  SetZenrolAbgleichAusfuehrer([&](TFZenrolAbgleich& f) {
+    ++gezeigt;
+    kurse = f.asgKurse()->rowCount();
+    zenrolKurse = f.asgZenrolKurse()->rowCount();
+  });
+  ASSERT_TRUE(IsZenrolDBConnected());
+  kibtest::DialogScript keine;
+  fKib->Aktion("Action_ZenrolAbgleich")->trigger();
+  SetZenrolAbgleichAusfuehrer({});
+  EXPECT_EQ(gezeigt, 1);
+  EXPECT_GT(kurse, 0);
+  EXPECT_GT(zenrolKurse, 0);
+  EXPECT_TRUE(IsZenrolDBConnected());
+  EXPECT_GT(kw()->rowCount(), 0);
 }
 
 TEST_F(DemoMainWindow, GroupActionRunsFromItsRibbonButton) {

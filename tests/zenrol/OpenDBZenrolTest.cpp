@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "core/base/Messages.h"
+#include "core/store/DataModule.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "zenrol/OpenDBZenrol.h"
 #include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolQueries.h"
+#include "zenrol/sync/ZenrolCourses.h"
 
 using namespace zenroltest;
 
@@ -137,4 +140,33 @@ TEST_F(OpenDBZenrolTest, AMissingInternDatabaseKeepsTheGradesAndTheAnswer) {
   EXPECT_EQ(script.shown().size(), 1);
   EXPECT_EQ(kd->slNoten, QStringList{S("alt")});
   EXPECT_TRUE(IsZenrolDBConnected());
+}
+
+// Zenrol course queries that follow the course profile test their rows as
+// the planning queries do once Zenrol is open: a deletion of "all" Zenrol
+// courses of the profile must not reach the courses of other kinds.
+TEST_F(OpenDBZenrolTest, ZenrolCourseQueriesFollowTheCourseProfile) {
+  kibtest::DialogScript noDialogs;
+  ASSERT_TRUE(OpenDBZenrol(*kd, false, true));
+  conZenrol()->execute("DELETE FROM Kurse");
+  conZenrol()->execute(
+      "INSERT INTO Kurse (ID, Jahr, Abschnitt, KurzBez, KursartAllg, Sichtbar) VALUES "
+      "(901, 2026, 1, 'A', 'WP', '+'), (902, 2026, 1, 'B', 'AG', '+')");
+  TDMKib dm;
+  TDMKib* const savedDm = DMKib;
+  const TKursProfil savedProfil = KibDat.KursProfil;
+  DMKib = &dm;
+  KibDat.KursProfil = TKursProfil{};
+  KibDat.KursProfil.KursArten = S("WP");
+  KibDat.KursProfil.ASDJahrgaenge = S("alle");
+  KibDat.KursProfil.UserList = S("alle");
+  const bool ok = GetDicZenrolKurse(true, false);
+  const QList<int> ids = KibDat.dicZenrolKurse.keys();
+  DMKib = savedDm;
+  KibDat.KursProfil = savedProfil;
+  KibDat.dicZenrolKurse.clear();
+  KibDat.dicZenrolKursLehrer.clear();
+  SetZenrolProfilFilter({});
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ids, QList<int>{901});
 }

@@ -30,6 +30,8 @@ class ActionWindow {
   virtual void InitListenUndAnsicht() = 0;
   // The course choices of the profile into the course-choice grid.
   virtual void KursWahlenNeuLaden() = 0;
+  // The course-choice grid read again, staying on the current record.
+  virtual void KursWahlenAktualisieren() { KursWahlenNeuLaden(); }
   // Opens the planning file `datei` and shows it; false when it did not open.
   virtual bool ReInitKibDB(const QString& datei) = 0;
   // The window's geometry, splitter, grid columns and ribbon page.

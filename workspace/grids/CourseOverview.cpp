@@ -21,9 +21,9 @@
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "ui/ChooserWindow.h"
+#include "ui/CourseDataDialog.h"
 #include "ui/CoursePupilList.h"
 #include "ui/GridDisplaySettings.h"
-#include "workspace/dialogs/CourseDataDialog.h"
 #include "workspace/grids/CourseChoiceGrid.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 
 #include "tests/workspace/grids/CourseChoiceGridFixture.h"
-#include "workspace/dialogs/CourseDataDialog.h"
+#include "ui/CourseDataDialog.h"
 
 using namespace kwtest;
 

@@ -1,4 +1,4 @@
-#include "workspace/dialogs/CourseDataDialog.h"
+#include "ui/CourseDataDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,0 +1,150 @@
+#pragma once
+// Reconciliation cases that run on every Zenrol engine: the body of each
+// takes the scene (tests/zenrol/sync/ReconciliationFixture.h) on an open
+// Zenrol database.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <functional>
+
+#include "tests/zenrol/sync/ReconciliationFixture.h"
+
+namespace zenroltest {
+
+// A pupil in both membership lists with another grade, one equal in both,
+// one only planned. To Zenrol: the grade is rewritten, the new pupil added,
+// the equal row left alone. From Zenrol: the choice's grade follows while
+// its wishes, remarks and fixed flag stay; the equal choice is not written.
+inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  s.Kurs(5, u"IF-7a"_s);
+  s.ZenrolKurs(501, u"IF-7a"_s);
+  s.Wahl(0, 5, u"2"_s, 5, true, u"bleibt"_s);
+  s.Wahl(1, 5, u"1"_s);
+  s.Wahl(2, 5, u"4"_s);
+  s.Mitglieder(501, {{0, u"3"_s}, {1, u"1"_s}});
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  ASSERT_EQ(KibDat.dicKursDaten[5].RK_ID, 501);
+  QList<TAbgleichBelegung> kw = KursBelegungZeilen(5);
+  QList<TAbgleichBelegung> zw = ZenrolKursBelegungZeilen(501);
+  ASSERT_EQ(kw.size(), 3);
+  ASSERT_EQ(zw.size(), 2);
+  EXPECT_EQ(BelegungFarbe(*FindeBelegung(kw, s.schueler[0].ID), zw), kBelegungVerschieden);
+  EXPECT_EQ(BelegungFarbe(*FindeBelegung(kw, s.schueler[1].ID), zw), kAbgleichGleich);
+
+  const QString ld = u"SELECT NotenKrz FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501 AND Abschnitt_ID = ?"_s;
+  const QString eins = s.Zenrol(ld, {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[1].ID)});
+  const QString einsID = s.Zenrol(u"SELECT ID FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501 AND Abschnitt_ID = ?"_s,
+                                  {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[1].ID)});
+  const TKopie hin = CopySchueler2ZenrolKurs(5, 501, kw, zw, nullptr);
+  EXPECT_EQ(hin.geschrieben, 2);
+  EXPECT_EQ(hin.gleich, 1);
+  EXPECT_EQ(hin.fehler, 0);
+  EXPECT_EQ(s.Zenrol(ld, {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[0].ID)}), "2");
+  EXPECT_EQ(s.Zenrol(ld, {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[2].ID)}), "4");
+  EXPECT_EQ(s.Zenrol(u"SELECT ID FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501 AND Abschnitt_ID = ?"_s,
+                     {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[1].ID)}),
+            einsID)
+      << "the equal row is not written again";
+  EXPECT_EQ(eins, "1");
+  // The list follows what was written.
+  zw = ZenrolKursBelegungZeilen(501);
+  ASSERT_EQ(zw.size(), 3);
+  for (const TAbgleichBelegung& z : kw) EXPECT_EQ(BelegungFarbe(z, zw), kAbgleichGleich) << z.Nachname.toStdString();
+
+  // Back: Zenrol says 5 for pupil 0.
+  conZenrol()->execute(u"UPDATE SchuelerLeistungsdaten SET NotenKrz = '5' WHERE Kurs_ID = 501 AND Abschnitt_ID = ?"_s,
+                       {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[0].ID)});
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  kw = KursBelegungZeilen(5);
+  zw = ZenrolKursBelegungZeilen(501);
+  const QString vorher = s.Planung(u"SELECT \"Update\" FROM KursWahlen WHERE Schueler_ID = ?1"_s, {s.schueler[1].ID});
+  const TKopie her = CopySchueler2KursWahlen(s.dm, 501, 5, zw, kw, nullptr);
+  EXPECT_EQ(her.geschrieben, 1);
+  EXPECT_EQ(her.gleich, 2);
+  EXPECT_EQ(
+      s.Planung(u"SELECT ZW, W1, Note, Fixiert, Hinweise FROM KursWahlen WHERE Schueler_ID = ?1"_s, {s.schueler[0].ID}),
+      "5|5|5|+|bleibt");
+  EXPECT_EQ(s.Planung(u"SELECT \"Update\" FROM KursWahlen WHERE Schueler_ID = ?1"_s, {s.schueler[1].ID}), vorher);
+  EXPECT_EQ(KibDat
+                .lstKursWahlen[GetKursWahlIndexByID(
+                    s.Planung(u"SELECT ID FROM KursWahlen WHERE Schueler_ID = ?1"_s, {s.schueler[0].ID}).toInt())]
+                .Note,
+            "5");
+  EXPECT_EQ(keine.remaining(), 0);
+}
+
+// Two planned courses with 3 and 2 assigned pupils: after the full export
+// Zenrol holds both courses and 5 performance rows with the choices'
+// grades; a Zenrol course of the profile is gone, one outside it stays with
+// its member; the protocol ends with the two closing lines.
+inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, const std::function<QString()>& prot) {
+  using namespace Qt::StringLiterals;
+  s.Kurs(5, u"IF-7a"_s);
+  s.Kurs(6, u"IF-7b"_s, u"WP"_s, -1, u"KLA"_s);
+  s.Wahl(0, 5, u"1"_s);
+  s.Wahl(1, 5, u"2"_s);
+  s.Wahl(2, 5, u"3"_s);
+  s.Wahl(3, 6, u"4"_s);
+  s.Wahl(4, 6, QString());
+  s.Wahl(5, 0, QString(), 5);  // a wish only
+  s.ZenrolKurs(601, u"ALT"_s, u"WP"_s, u"SCH"_s);
+  s.ZenrolKurs(602, u"AG-Chor"_s, u"AG"_s);
+  s.Mitglieder(601, {{5, u"1"_s}});
+  s.Mitglieder(602, {{5, u"2"_s}}, u"AG"_s);
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  ASSERT_TRUE(ExportAlles2Zenrol(s.dm, nullptr));
+  EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, KursartAllg FROM Kurse ORDER BY KurzBez"_s), "AG-Chor|AG\nIF-7a|WP\nIF-7b|WP");
+  EXPECT_EQ(s.Zenrol(u"SELECT K.KurzBez, COALESCE(LD.NotenKrz, '-') AS N FROM SchuelerLeistungsdaten LD INNER JOIN "
+                     "Kurse K ON K.ID = LD.Kurs_ID ORDER BY K.KurzBez, N"_s),
+            "AG-Chor|2\nIF-7a|1\nIF-7a|2\nIF-7a|3\nIF-7b|-\nIF-7b|4");
+  EXPECT_EQ(s.Planung(u"SELECT COUNT(*) FROM Kurse WHERE RK_ID IS NULL OR RK_ID <= 0"_s), "0")
+      << "both planned courses keep their link";
+  // After the deletion only the two closing lines: no line per course or pupil.
+  const QStringList zeilen = prot().split(u'\n', Qt::SkipEmptyParts);
+  qsizetype geloescht = -1;
+  for (qsizetype i = 0; i < zeilen.size(); ++i)
+    if (zeilen[i].endsWith(u"Alle Zenrol-Kurse wurden gelöscht."_s)) geloescht = i;
+  ASSERT_GE(geloescht, 0);
+  // Each entry starts with its date and time.
+  const QRegularExpression zeit(u"^\\d\\d\\.\\d\\d\\.\\d{4} / "_s);
+  QStringList danach;
+  for (qsizetype i = geloescht + 1; i < zeilen.size(); ++i)
+    if (zeit.match(zeilen[i]).hasMatch()) danach << zeilen[i];
+  EXPECT_EQ(danach.size(), 2) << zeilen.mid(geloescht).join(u'\n').toStdString();
+  EXPECT_TRUE(zeilen.last().endsWith(u"Alle Kurszuweisungen wurden nach Zenrol exportiert."_s));
+  EXPECT_TRUE(prot().contains(u"Alle Kurse wurden nach Zenrol exportiert."_s));
+  EXPECT_EQ(GruppenProzessAktiv(), false);
+  EXPECT_EQ(keine.remaining(), 0);
+}
+
+// The full import deletes the courses and choices of the profile only and
+// leaves no choice on a deleted course; the Zenrol members become choices
+// of the imported course.
+inline void FullImportDeletesOnlyTheProfilesCoursesAndChoices(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  s.Kurs(5, u"IF-alt"_s);
+  s.Kurs(7, u"AG-Chor"_s, u"AG"_s);
+  s.Wahl(0, 5, u"1"_s);
+  s.Wahl(1, 7, u"2"_s, 0, false, {}, u"AG"_s);
+  s.Wahl(3, 7, QString(), 5, false, {}, u"AG"_s);  // outside the profile, wishes the deleted course
+  s.ZenrolKurs(501, u"IF-7a"_s);
+  s.Mitglieder(501, {{0, u"3"_s}, {2, u"4"_s}});
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  ASSERT_TRUE(ImportAlles2Kibano(s.dm, nullptr));
+  EXPECT_EQ(s.Planung(u"SELECT KurzBez, KursArt FROM Kurse ORDER BY ID"_s), "AG-Chor|AG\nIF-7a|WP");
+  EXPECT_EQ(s.Planung(u"SELECT COUNT(*) FROM KursWahlen WHERE 5 IN (IFNULL(W1, 0), IFNULL(W2, 0), IFNULL(W3, 0), "
+                      "IFNULL(ZW, 0))"_s),
+            "0");
+  const QString neu = s.Planung(u"SELECT ID FROM Kurse WHERE KurzBez = 'IF-7a'"_s);
+  EXPECT_EQ(s.Planung(u"SELECT Schueler_ID, ZW, Note FROM KursWahlen WHERE ZW = ?1 ORDER BY Schueler_ID"_s, {neu}),
+            QStringLiteral("%1|%2|3\n%3|%2|4").arg(s.schueler[0].ID).arg(neu).arg(s.schueler[2].ID));
+  EXPECT_EQ(s.Planung(u"SELECT Schueler_ID, W1, ZW FROM KursWahlen WHERE KursArt = 'AG' ORDER BY Schueler_ID"_s),
+            QStringLiteral("%1|NULL|7\n%2|NULL|7").arg(s.schueler[1].ID).arg(s.schueler[3].ID));
+  EXPECT_EQ(keine.remaining(), 0);
+}
+
+}  // namespace zenroltest
