@@ -54,6 +54,7 @@
 #include "workspace/actions/MagnifierActions.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
+#include "workspace/actions/TeachingAssignmentActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/grids/CourseChoiceGrid.h"
@@ -155,6 +156,7 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(m_dienste, *this, true); });
   bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
+  bind("Action_UnterrichtsVerteilung", [this] { UnterrichtsVerteilung(*this); });
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).

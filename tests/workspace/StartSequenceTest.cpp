@@ -36,6 +36,7 @@
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
@@ -1039,6 +1040,23 @@ TEST_F(DemoMainWindow, RightClickOnARowOpensTheRecordMenuInItsOrder) {
             "3. Wunsch zuweisen | Zuweisung löschen | - | Schülerlupe | - | Kurswünsche einer Klasse eingeben | "
             "Kurse zuweisen | - | Alle Kurswahlen fixieren | - | Alle Zuweisungen löschen | Alle Wünsche löschen | "
             "Alle Noten löschen | Alle Datensätze löschen | - | Optimierung");
+}
+
+TEST_F(DemoMainWindow, CtrlUOpensTheTeachingAssignmentBesideTheMainWindow) {
+  KibDat.BenutzerDaten.B_AppRechte2 = true;
+  KibDat.UVParameter.SichtbareFaecher.clear();
+  kibtest::DialogScript script({mrOk});  // the start hint
+  QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(FUV());
+  EXPECT_FALSE(FUV()->isModal());
+  EXPECT_TRUE(FUV()->isVisible());
+  EXPECT_TRUE(fKib->isVisible());
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].title, "Unterrichtsverteilung");
+  EXPECT_GT(FUV()->Matrix()->rowCount(), 1);
+  CloseUV();
+  EXPECT_FALSE(FUV());
 }
 
 }  // namespace
