@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -900,6 +901,15 @@ void TFUV::showEvent(QShowEvent* event) {
 void TFUV::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) HinweisZeigen(QString());
+}
+
+void TFUV::keyPressEvent(QKeyEvent* event) {
+  // F11 without modifier keys closes; with one it stays free for the grids.
+  if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TFUV::closeEvent(QCloseEvent* event) {

@@ -126,6 +126,7 @@ class TFUV : public QMainWindow, public IKibProgress {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ErzeugeAktionen();

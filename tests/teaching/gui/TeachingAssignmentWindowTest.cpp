@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
@@ -323,4 +324,8 @@ TEST_F(DemoUV, ActionsOfTheLaterStepsAreThereButDisabled) {
     EXPECT_EQ(keys.join(", "), c.keys) << c.name;
     EXPECT_EQ(a->isEnabled(), c.aktiv) << c.name;
   }
+  // F11 closes the window.
+  QTest::keyClick(w, Qt::Key_F11);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(FUV());
 }
