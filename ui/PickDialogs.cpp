@@ -185,3 +185,30 @@ bool WaehleProfil(TKursProfil& profil) {
   profil = p;
   return true;
 }
+
+bool WaehleLehrer(QString& kuerzel, bool meldung, const QString& fachFilter) {
+  const QString titel = QString::fromUtf8("Lehrkraft wählen");
+  const QStringList liste = GetLehrerAuswahlliste(fachFilter);
+  if (liste.isEmpty()) {
+    if (meldung)
+      ShowTaskDialog(titel, QStringLiteral("Es konnte keine Lehrkraft ermittelt werden!"),
+                     QStringLiteral("Fachfilter: ") + fachFilter, mtInformation, mbOK);
+    return false;
+  }
+  const QString wahl = WaehleEinen(liste, titel, QStringLiteral("Ken.;Name;Vorname;F1;F2;F3;F4;unterr.;"), kuerzel);
+  if (wahl.isEmpty()) return false;
+  kuerzel = wahl;
+  return true;
+}
+
+int WaehleStundentafel() {
+  const QStringList liste = GetStundentafelnAuswahlliste();
+  if (liste.isEmpty()) return -1;
+  QString zeile;
+  if (!AuswahlDialog(liste, QString::fromUtf8("Stundentafel wählen"), QString(), zeile, false, 0, 0, {}, {}, {}, {}, -3,
+                     false, QStringLiteral("ASD-Jg.;Bez.;ID;")))
+    return -1;
+  bool ok = false;
+  const int id = TrimText(zeile.section(SpaltenTrenner, 2, 2)).toInt(&ok);
+  return ok ? id : -1;
+}

@@ -49,3 +49,13 @@ bool WaehleKursartEG(QString& code);
 // that are meant for the signed-in user. False when none exists or the user
 // cancels; `profil` is only changed by a choice.
 bool WaehleProfil(TKursProfil& profil);
+
+// Single choice "Lehrkraft wählen" over the teachers of the subject filter
+// (empty or "alle": every teacher); `kuerzel` is preselected and becomes the
+// chosen code. An empty list is reported when `meldung` is set. False when
+// no teacher was chosen (kuerzel unchanged).
+bool WaehleLehrer(QString& kuerzel, bool meldung, const QString& fachFilter);
+
+// Single choice "Stundentafel wählen"; the chosen hour table's ID, -1 when
+// none was chosen or there is none.
+int WaehleStundentafel();

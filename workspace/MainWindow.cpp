@@ -60,6 +60,7 @@
 #include "workspace/actions/MaintenanceActions.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
+#include "workspace/actions/TeachingAssignmentActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/actions/ZenrolReconciliationActions.h"
 #include "workspace/dialogs/PupilMagnifier.h"
@@ -221,6 +222,7 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ZeigeAlleKursWahlen", [] { ZeigeAlleKursWahlen(); });
   bind("Action_ZeigeAlleZenrolKurse", [] { ZeigeAlleZenrolKurse(); });
   bind("Action_ZeigeAlleSchueler", [] { ZeigeAlleSchueler(); });
+  bind("Action_UnterrichtsVerteilung", [this] { UnterrichtsVerteilung(*this); });
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).

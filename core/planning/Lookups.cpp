@@ -1,6 +1,7 @@
 #include "core/planning/Lookups.h"
 
 #include <cmath>
+#include <algorithm>
 
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
@@ -584,4 +585,46 @@ QString GetFortschreibungsartKrzByBez(const QString& bez) {
   if (bez == QLatin1String("Nur Definition, Jg. beibehalten")) return QStringLiteral("B");
   if (bez == QLatin1String("Nur Definition, Jg. hochschreiben")) return QStringLiteral("D");
   return QStringLiteral("N");
+}
+
+using namespace Qt::Literals::StringLiterals;
+
+// --- teachers -------------------------------------------------------------------------------
+
+bool IsLehrerKrz(const QString& krz) { return FindLehrerByKrz(krz, KibDat.dicLehrer) != nullptr; }
+
+int GetLehrerIDByKrz(const QString& krz) { return LehrerIDFromDic(krz, KibDat.dicLehrer); }
+
+QString GetLehrerKrzByID(int id) { return LehrerKuerzelFromDic(id, KibDat.dicLehrer); }
+
+QString GetLehrerInfoByKrz(const QString& krz) {
+  const tLehrer* l = FindLehrerByKrz(krz, KibDat.dicLehrer);
+  if (!l) return QString();
+  return l->Nachname + u", "_s + l->Vorname + u": "_s +
+         RemoveSuffix(u","_s, GetLehrerLehrbefByID(l->ID, u","_s, kAlleLehrbef, false));
+}
+
+int SearchLehrerLehrbef(int id) {
+  const QList<tLehrerLehramtLehrbef>& liste = KibDat.lstLehrerLehramtLehrbef;
+  const auto it = std::lower_bound(liste.cbegin(), liste.cend(), id,
+                                   [](const tLehrerLehramtLehrbef& e, int key) { return e.Lehrer_ID < key; });
+  if (it == liste.cend() || it->Lehrer_ID != id) return -1;
+  return static_cast<int>(it - liste.cbegin());
+}
+
+QString GetLehrerLehrbefByID(int id, const QString& trenner, int maxAnzahl, bool mitLehramt) {
+  const QList<tLehrerLehramtLehrbef>& liste = KibDat.lstLehrerLehramtLehrbef;
+  const bool alle = maxAnzahl == kAlleLehrbef;
+  QString text;
+  int anzahl = 0;
+  const int start = SearchLehrerLehrbef(id);
+  for (int i = start; start >= 0 && i < liste.size() && liste[i].Lehrer_ID == id; ++i) {
+    if (!alle && anzahl >= maxAnzahl) break;
+    text += liste[i].LehrbefKrz;
+    if (mitLehramt) text += u"("_s + liste[i].LehramtKrz + u")"_s;
+    text += trenner;
+    ++anzahl;
+  }
+  for (; !alle && anzahl < maxAnzahl; ++anzahl) text += trenner;
+  return text;
 }

@@ -183,6 +183,31 @@ void GetKurseAuswahlliste(QStringList& liste, QString& kopf, TSpalten& numSpalte
 QStringList GetKurseAuswahllisteKompakt(const QString& jahrgang, const QString& suche);
 bool FindKursEindeutig(QString& text, const QString& jahrgang, QString& fehler);
 
+// --- teachers (dicLehrer, lstLehrerLehramtLehrbef) ------------------------------
+bool IsLehrerKrz(const QString& krz);
+int GetLehrerIDByKrz(const QString& krz);
+QString GetLehrerKrzByID(int id);
+// "Nachname, Vorname: " + the teacher's qualification codes joined by ",";
+// empty for an unknown code.
+QString GetLehrerInfoByKrz(const QString& krz);
+// Index of the teacher's first entry in the sorted qualification list
+// (teacher, then qualification code), -1 when the teacher has none.
+int SearchLehrerLehrbef(int id);
+// The teacher's qualification codes (with the teaching post in parentheses
+// when `mitLehramt`), each followed by `trenner`. Exactly `maxAnzahl`
+// fields: missing ones are empty, further ones left out; 99 means every
+// qualification and no empty fields.
+inline constexpr int kAlleLehrbef = 99;
+QString GetLehrerLehrbefByID(int id, const QString& trenner, int maxAnzahl, bool mitLehramt);
+// Rows Kuerzel — Nachname — Vorname — four qualification fields — Faecher of
+// every teacher; with a subject filter (not empty, not "alle") only those
+// with that code as a whole qualification or as a whole item of Faecher.
+QStringList GetLehrerAuswahlliste(const QString& fachFilter);
+
+// --- hour tables (dicStundentafel) ------------------------------------------------
+// Rows ASDJahrgang — Bezeichnung — ID.
+QStringList GetStundentafelnAuswahlliste();
+
 // --- other pickers ---------------------------------------------------------------
 bool IsOhneZenrolZugriff(bool meldung);
 // The grade trimmed, upper-cased and replaced by the stored grade of slNoten.

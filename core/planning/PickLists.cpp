@@ -1,5 +1,6 @@
 // Pick lists, pick dialogs and drop-down rows over the planning data.
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "core/base/Messages.h"
@@ -87,6 +88,49 @@ QStringList GetKlassenAuswahlliste(const QString& jahrgaenge) {
     if (!alle && !jg.contains(k.ASDJahrgang, Qt::CaseInsensitive)) continue;
     liste.append(Zeile({k.Kuerzel, k.Bezeichnung, k.KlassenlehrerKrz, k.StvKlassenlehrerKrz}));
   }
+  SortiereAuswahlliste(liste);
+  return liste;
+}
+
+// --- teachers ------------------------------------------------------------------------------
+
+namespace {
+
+// The items of a teacher's subject text, whatever separates them.
+QStringList FaecherItems(const QString& faecher) {
+  static const QRegularExpression trenner(QStringLiteral("[,;|\\s]+"));
+  return faecher.split(trenner, Qt::SkipEmptyParts);
+}
+
+bool UnterrichtetFach(const tLehrer& l, const QString& fach) {
+  if (IsItemInList(fach, GetLehrerLehrbefByID(l.ID, QStringLiteral(","), kAlleLehrbef, false), false,
+                   QStringLiteral(",")))
+    return true;
+  // Whole items only: "E" is not a teacher of "EK".
+  return FaecherItems(l.Faecher).contains(fach, Qt::CaseSensitive);
+}
+
+}  // namespace
+
+QStringList GetLehrerAuswahlliste(const QString& fachFilter) {
+  const QString filter = TrimText(fachFilter);
+  const bool alle = filter.isEmpty() || HatAlle(KommaItems(filter));
+  QStringList liste;
+  for (const tLehrer& l : KibDat.dicLehrer) {
+    if (!alle && !UnterrichtetFach(l, filter)) continue;
+    liste.append(Zeile({l.Kuerzel, l.Nachname, l.Vorname}) + SpaltenTrenner +
+                 GetLehrerLehrbefByID(l.ID, SpaltenTrenner, 4, false) + l.Faecher);
+  }
+  SortiereAuswahlliste(liste);
+  return liste;
+}
+
+// --- hour tables ----------------------------------------------------------------------------
+
+QStringList GetStundentafelnAuswahlliste() {
+  QStringList liste;
+  for (const tStundentafel& s : KibDat.dicStundentafel)
+    liste.append(Zeile({s.ASDJahrgang, s.Bezeichnung, QString::number(s.ID)}));
   SortiereAuswahlliste(liste);
   return liste;
 }

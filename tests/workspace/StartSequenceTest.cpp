@@ -40,6 +40,7 @@
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
 #include "platform/Registry.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
 #include "tests/zenrol/gui/FormDriver.h"
@@ -1170,6 +1171,21 @@ TEST_F(DemoMainWindow, AfterAFailedHtmlExportAPostedChoiceIsProtocolled) {
   ASSERT_TRUE(Tippe(row, "ZW", QString::number(nr)));
   GeheZu(row == 0 ? 1 : 0);
   EXPECT_TRUE(Protokolldatei().mid(vorher).contains(nachname)) << nachname.toStdString();
+TEST_F(DemoMainWindow, CtrlUOpensTheTeachingAssignmentBesideTheMainWindow) {
+  KibDat.BenutzerDaten.B_AppRechte2 = true;
+  KibDat.UVParameter.SichtbareFaecher.clear();
+  kibtest::DialogScript script({mrOk});  // the start hint
+  QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(FUV());
+  EXPECT_FALSE(FUV()->isModal());
+  EXPECT_TRUE(FUV()->isVisible());
+  EXPECT_TRUE(fKib->isVisible());
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].title, "Unterrichtsverteilung");
+  EXPECT_GT(FUV()->Matrix()->rowCount(), 1);
+  CloseUV();
+  EXPECT_FALSE(FUV());
 }
 
 }  // namespace

@@ -1,0 +1,279 @@
+#include "teaching/LessonStorage.h"
+
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "core/base/TextUtils.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/state/ProgramGlobals.h"
+#include "core/store/DBErrorReport.h"
+#include "core/store/DataModule.h"
+#include "core/store/RecordMapping.h"
+#include "platform/Dataset.h"
+#include "teaching/LessonHelpers.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kFehlerUV = u"Fehler beim Zugriff auf die Tabelle UV"_s;
+
+qint64 ID64(const kib::Dataset& q) {
+  const QVariant v = q.value(u"ID"_s);
+  return v.isNull() ? -1 : v.toLongLong();
+}
+
+QString Text(const kib::Dataset& q, const QString& feld) { return q.value(feld).toString(); }
+
+void LeseUnterricht(const kib::Dataset& q, tUnterricht& ud) {
+  InitUnterricht(ud);
+  ud.ID = ID64(q);
+  const QString art = Text(q, u"Art"_s);
+  ud.Art = art.isEmpty() ? QChar() : art.at(0);
+  ud.Klasse = Text(q, u"Klasse"_s);
+  ud.Fachlehrer = Text(q, u"FachLehrer"_s);
+  ud.Zusatzkraft = Text(q, u"Zusatzkraft"_s);
+  ud.Kursart = Text(q, u"Kursart"_s);
+  ud.KursartAllg = Text(q, u"KursartAllg"_s);
+  ud.AufZeugnis = GetKibFeldFlag(q, u"AufZeugnis"_s);
+  ud.VorherAbgeschl = GetKibFeldFlag(q, u"VorherAbgeschl"_s);
+  ud.Fach_ID = GetKibFeldInt(q, u"Fach_ID"_s);
+  ud.Kurs_ID = GetKibFeldInt(q, u"Kurs_ID"_s);
+  ud.Wochenstunden = GetKibFeldInt(q, u"Wochenstunden"_s);
+  ud.WochenstdZusatzkraft = GetKibFeldInt(q, u"WochenstdZusatzkraft"_s);
+  ud.AnzahlSchueler = GetKibFeldInt(q, u"AnzahlSchueler"_s);
+}
+
+// An empty text is stored as NULL, as the copy from Zenrol leaves it.
+QVariant TextWert(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+}  // namespace
+
+int GanzeStunden(double stunden) { return static_cast<int>(std::nearbyint(stunden)); }
+
+bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt) {
+  TKibWarten warten;
+  std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
+  try {
+    q->open(dm.conKib, dm.GetKibTN(u"UV"_s));
+  } catch (const std::exception& e) {
+    ShowDBError(kFehlerUV, e);
+    return false;
+  }
+  QList<tUnterricht>& lst = KibDat.lstUV;
+  lst.clear();
+  lst.reserve(q->recordCount());
+  StartProgress(fortschritt, q->recordCount(), QString());
+  bool ok = true;
+  try {
+    for (q->first(); !q->eof(); q->next()) {
+      AdvanceProgress(fortschritt);
+      tUnterricht ud;
+      LeseUnterricht(*q, ud);
+      lst.append(ud);
+    }
+  } catch (const std::exception& e) {
+    ShowDBError(kFehlerUV, e);
+    ok = false;
+  }
+  q->close();
+  StoppProgress(fortschritt);
+  return ok;
+}
+
+void Unterricht2KibQuery(const tUnterricht& ud, kib::Dataset& q, bool mitID) {
+  q.setValue(u"Art"_s, ud.Art.isNull() ? QVariant() : QVariant(QString(ud.Art)));
+  if (mitID) q.setValue(u"ID"_s, ud.ID);
+  q.setValue(u"Klasse"_s, TextWert(ud.Klasse));
+  q.setValue(u"FachLehrer"_s, TextWert(ud.Fachlehrer));
+  q.setValue(u"Zusatzkraft"_s, TextWert(ud.Zusatzkraft));
+  q.setValue(u"Kursart"_s, TextWert(ud.Kursart));
+  q.setValue(u"KursartAllg"_s, TextWert(ud.KursartAllg));
+  SetKibFeldFlag(q, u"AufZeugnis"_s, ud.AufZeugnis);
+  SetKibFeldFlag(q, u"VorherAbgeschl"_s, ud.VorherAbgeschl);
+  SetKibFeldInt(q, u"Fach_ID"_s, ud.Fach_ID);
+  SetKibFeldInt(q, u"Kurs_ID"_s, ud.Kurs_ID);
+  SetKibFeldInt(q, u"Wochenstunden"_s, ud.Wochenstunden);
+  SetKibFeldInt(q, u"WochenstdZusatzkraft"_s, ud.WochenstdZusatzkraft);
+  SetKibFeldInt(q, u"AnzahlSchueler"_s, ud.AnzahlSchueler);
+}
+
+bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt) {
+  std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
+  try {
+    // Only inserted: no existing row needs to be held.
+    q->open(dm.conKib, dm.GetKibTN(u"UV"_s), u"ID"_s, u"1 = 0"_s);
+  } catch (const std::exception& e) {
+    ShowDBError(kFehlerUV, e);
+    return false;
+  }
+  const QList<tUnterricht>& lst = KibDat.lstUV;
+  StartProgress(fortschritt, static_cast<int>(lst.size()), QString());
+  std::optional<kib::SqlTransaction> ta;
+  if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {
+    StoppProgress(fortschritt);
+    return false;
+  }
+  bool ok = true;
+  try {
+    for (const tUnterricht& ud : lst) {
+      AdvanceProgress(fortschritt);
+      q->append();
+      Unterricht2KibQuery(ud, *q, true);
+      q->post();
+      if (ta && ta->isLost()) break;
+    }
+  } catch (const std::exception& e) {
+    if (q->state() == kib::Dataset::dsInsert) q->cancel();
+    ShowDBError(kFehlerUV, e);
+    ok = false;
+  }
+  q->close();
+  ok = dm.TA_Commit(ta, ok) && ok;
+  StoppProgress(fortschritt);
+  return ok;
+}
+
+QString UVProtokollText(const tUnterricht& ud) {
+  QString t = ud.Klasse + u", "_s + GetFachKrzByID(ud.Fach_ID) + u", "_s + ud.Kursart + u": "_s + ud.Fachlehrer +
+              u" ("_s + QString::number(ud.Wochenstunden) + u") "_s;
+  if (!ud.Zusatzkraft.isEmpty()) t += ud.Zusatzkraft + u" ("_s + QString::number(ud.WochenstdZusatzkraft) + u") "_s;
+  return t;
+}
+
+bool EditUV(TDMKib& dm, QChar mode, tUnterricht& ud) {
+  QString prefix;
+  if (mode == u'+')
+    prefix = u"UV - Datensatz hinzufügen: "_s;
+  else if (mode == u'e')
+    prefix = u"UV - Datensatz ändern: "_s;
+  else if (mode == u'-')
+    prefix = u"UV - Datensatz löschen: "_s;
+  else
+    return false;
+  const QString table = dm.GetKibTN(u"UV"_s);
+  std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
+  try {
+    if (mode == u'+')
+      q->open(dm.conKib, table, u"ID"_s, u"1 = 0"_s);
+    else
+      q->open(dm.conKib, table, u"ID"_s, u"ID = ?"_s, {}, {ud.ID});
+  } catch (const std::exception& e) {
+    ShowDBError(prefix + kFehlerUV, e);
+    return false;
+  }
+  bool geschrieben = false;
+  try {
+    TGruppenProzess gruppe;
+    if (mode == u'-') {
+      if (!q->isEmpty()) {
+        q->remove();
+        geschrieben = true;
+      }
+    } else if (mode == u'e') {
+      if (!q->isEmpty()) {
+        q->edit();
+        Unterricht2KibQuery(ud, *q, false);
+        q->post();
+        geschrieben = true;
+      }
+    } else {
+      const std::optional<qint64> id = dm.GetKibNewID(dm.conKib, table, u"ID"_s);
+      if (id) {
+        q->append();
+        tUnterricht neu = ud;
+        neu.ID = *id;
+        Unterricht2KibQuery(neu, *q, true);
+        q->post();
+        ud.ID = *id;
+        geschrieben = true;
+      }
+    }
+  } catch (const std::exception& e) {
+    if (q->state() == kib::Dataset::dsInsert || q->state() == kib::Dataset::dsEdit) q->cancel();
+    ShowDBError(prefix + kFehlerUV, e);
+    q->close();
+    return false;
+  }
+  q->close();
+  if (geschrieben) AddProtokollEintrag(prefix + UVProtokollText(ud));
+  return geschrieben;
+}
+
+bool GetLstUVKurse(TDMKib& dm, IKibProgress* fortschritt) {
+  // The classes of each course's assigned pupils.
+  QMap<int, QStringList> klassen;
+  try {
+    const kib::SqlRows rows =
+        dm.conKib.query(u"SELECT ZW, Klasse FROM "_s + dm.conKib.checkedTableName(dm.GetKibTN(u"KursWahlen"_s)) +
+                        u" WHERE ZW IS NOT NULL AND ZW <> '' ORDER BY ID"_s);
+    for (int r = 0; r < rows.size(); ++r) {
+      bool isNum = false;
+      const int zw = rows.value(r, u"ZW"_s).toString().trimmed().toInt(&isNum);
+      if (!isNum) continue;
+      QStringList& k = klassen[zw];
+      const QString klasse = rows.value(r, u"Klasse"_s).toString();
+      if (!k.contains(klasse)) k.append(klasse);
+    }
+  } catch (const std::exception& e) {
+    ShowDBError(u"Fehler beim Zugriff auf die Tabelle KursWahlen"_s, e);
+  }
+  if (klassen.isEmpty()) return true;
+  for (QStringList& k : klassen)
+    std::sort(k.begin(), k.end(), [](const QString& a, const QString& b) {
+      const int c = QString::compare(a, b, Qt::CaseInsensitive);
+      return c != 0 ? c < 0 : a < b;
+    });
+
+  try {
+    const kib::SqlRows kurse =
+        dm.conKib.query(u"SELECT * FROM "_s + dm.conKib.checkedTableName(dm.GetKibTN(u"Kurse"_s)) +
+                            u" WHERE Sichtbar = ? ORDER BY ID"_s,
+                        {u"+"_s});
+    StartProgress(fortschritt, kurse.size(), QString());
+    qint64 laufend = 0;
+    const auto intWert = [&kurse](int r, const QString& feld) {
+      const QVariant v = kurse.value(r, feld);
+      return v.isNull() || v.toString().isEmpty() ? -1 : v.toInt();
+    };
+    for (int r = 0; r < kurse.size(); ++r) {
+      AdvanceProgress(fortschritt);
+      const int kursID = intWert(r, u"ID"_s);
+      const auto it = klassen.constFind(kursID);
+      if (it == klassen.cend()) continue;
+      tUnterricht ud;
+      InitUnterricht(ud);
+      ud.Art = u'D';
+      ud.AufZeugnis = true;
+      ud.VorherAbgeschl = TrimText(kurse.value(r, u"EpochU"_s).toString()) == u"+"_s;
+      ud.Kursart = kurse.value(r, u"KursArt"_s).toString();
+      ud.KursartAllg = ud.Kursart;
+      ud.Kurs_ID = kursID;
+      ud.Kurs_Bez = kurse.value(r, u"KurzBez"_s).toString();
+      ud.Fach_ID = intWert(r, u"Fach_ID"_s);
+      ud.Wochenstunden = intWert(r, u"WochenStd"_s);
+      ud.Fachlehrer = kurse.value(r, u"LehrerKrz"_s).toString();
+      ud.Zusatzkraft = kurse.value(r, u"Zusatzkraft"_s).toString();
+      const QVariant zk = kurse.value(r, u"WochenstdZK"_s);
+      ud.WochenstdZusatzkraft = zk.isNull() || zk.toString().isEmpty() ? -1 : GanzeStunden(zk.toDouble());
+      ud.AnzahlSchueler = 0;
+      for (const QString& klasse : *it) {
+        ud.ID = --laufend;
+        ud.Klasse = klasse;
+        KibDat.lstUV.append(ud);
+      }
+    }
+  } catch (const std::exception& e) {
+    StoppProgress(fortschritt);
+    ShowDBError(u"Fehler beim Zugriff auf die Tabelle Kurse"_s, e);
+    return false;
+  }
+  StoppProgress(fortschritt);
+  return true;
+}

@@ -1,0 +1,942 @@
+#include "teaching/gui/TeachingAssignmentWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
+#include "core/planning/StatusBarTexts.h"
+#include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "core/store/SchoolRecord.h"
+#include "platform/Colors.h"
+#include "platform/KibGrid.h"
+#include "teaching/LessonHelpers.h"
+#include "teaching/LessonStorage.h"
+#include "ui/GridDisplaySettings.h"
+#include "ui/GridWindowActions.h"
+#include "ui/HintCaption.h"
+#include "ui/PickDialogs.h"
+#include "ui/ProgramHelpers.h"
+#include "ui/StatusBarPanels.h"
+#include "ui/WaitCursor.h"
+#include "ui/WindowStateWidgets.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/sync/ZenrolCourses.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QPointer<TFUV> g_fuv;
+
+const QString kTitel = u"Unterrichtsverteilung"_s;
+const QString kKl = u"Kl."_s;
+const QString kSum = u"Sum."_s;
+
+struct TAktionDef {
+  const char* name;
+  const char* caption;
+  const char* shortcut;  // alternatives separated by "|"
+  bool gebaut;           // its behaviour is here; the others come with lesson editing and the exchange
+};
+
+const TAktionDef kAktionen[] = {
+    {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N|Ins", false},
+    {"Action_EditUnterricht", "Unterricht bearbeiten", "Ctrl+B|F2", false},
+    {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L|Del", false},
+    {"Action_AddUnterrichtFromSchueler", "Unterricht übernehmen von Schüler", "Ctrl+Alt+N", false},
+    {"Action_CopyUnterricht", "Unterricht kopieren", "Ctrl+Alt+C", false},
+    {"Action_PasteUnterricht", "Unterrichtskopie einfügen", "Ctrl+Alt+V|F12", false},
+    {"Action_CopyUVKlasse", "UV auf andere Klasse übertragen", "", false},
+    {"Action_DeleteUV", "Unterrichtsverteilung löschen", "", false},
+    {"Action_DeleteUVKlasse", "Unterrichtsverteilung der Klasse löschen", "", false},
+    {"Action_DeleteUVFach", "Unterrichtsverteilung des Faches löschen", "", false},
+    {"Action_WaehleFaecher", "Fächer wählen", "Ctrl+F", true},
+    {"Action_WaehleFaecherMitUnterricht", "Fächer mit Klassenunterricht ", "Ctrl+Alt+F", true},
+    {"Action_WaehleKlassen", "Klassen wählen", "Ctrl+K", true},
+    {"Action_WaehleStundentafel", "Stundentafel wählen", "Ctrl+T", false},
+    {"Action_Reload", "Aktualisieren", "F9", true},
+    {"Action_ParameterIO", "Einstellungen", "Ctrl+E", false},
+    {"Action_Print", "Drucken", "Ctrl+P", true},
+    {"Action_Close", "Schließen", "", true},
+    {"Action_SyncUnterrichtMitZenrol", "Unterricht mit Zenrol abgleichen", "Ctrl+A", false},
+    {"Action_SyncUVMitZenrol", "UV mit Zenrol abgleichen", "Ctrl+U", false},
+    {"Action_Unterricht2ZenrolSchueler", "Unterricht den markierten Schülern zuweisen", "", false},
+    {"Action_UVKlasse2ZenrolSchueler", "UV der Klasse den Schülern zuweisen", "", false},
+    {"Action_ZeigeKlassenUVUnterschiede", "Unterschiede der Klasse zeigen", "Alt+U", false},
+    {"Action_ImportUVZenrol", "Import aus Zenrol", "", false},
+    {"Action_ImportUVSchnittstelleZenrol", "Import Schnittstelle Zenrol", "", false},
+    {"Action_ImportUVUntis", "Import Untis", "", false},
+    {"Action_ExportUVExcel", "Excel-Export", "", false},
+    {"Action_ExportUVStandard", "Standard - Export", "Ctrl+X", false},
+    {"Action_ExportUVSchnittstelleZenrol", "Export Schnittstelle Zenrol", "", false},
+    {"Action_ExportUVUntis", "Export Untis", "", false},
+};
+
+struct TEintrag {
+  const char* caption;
+  const char* aktion;
+  QList<const char*> menu;
+};
+struct TLeiste {
+  const char* caption;
+  QList<TEintrag> eintraege;
+};
+struct TSeite {
+  const char* caption;
+  QList<TLeiste> leisten;
+};
+
+const QList<TSeite>& Seiten() {
+  static const QList<TSeite> seiten = {
+      {"Datei",
+       {
+           {"Export",
+            {{"Export",
+              nullptr,
+              {"Action_ExportUVExcel", "Action_ExportUVStandard", "Action_ExportUVSchnittstelleZenrol",
+               "Action_ExportUVUntis"}}}},
+           {"Import",
+            {{"Import",
+              nullptr,
+              {"Action_ImportUVZenrol", "Action_ImportUVSchnittstelleZenrol", "Action_ImportUVUntis"}}}},
+           {"Druck", {{"Drucken", "Action_Print", {}}}},
+           {"Sonst.", {{"Aktualisieren", "Action_Reload", {}}, {"Schließen", "Action_Close", {}}}},
+       }},
+      {"Bearbeiten",
+       {
+           {"Unterricht",
+            {{"Löschen", "Action_DeleteUnterricht", {}},
+             {"Bearbeiten", "Action_EditUnterricht", {}},
+             {"Neu", "Action_AddUnterricht", {}},
+             {"Übernehmen", "Action_AddUnterrichtFromSchueler", {}}}},
+           {"UV - Löschen",
+            {{"UV", "Action_DeleteUV", {}},
+             {"Klasse", "Action_DeleteUVKlasse", {}},
+             {"Fach", "Action_DeleteUVFach", {}}}},
+           {"Kop./Einf.",
+            {{"Kopieren", "Action_CopyUnterricht", {}},
+             {"Einfügen", "Action_PasteUnterricht", {}},
+             {"Klasse -> Klasse", "Action_CopyUVKlasse", {}}}},
+       }},
+      {"Anzeige",
+       {
+           {"Anzeige",
+            {{"Fächer", "Action_WaehleFaecher", {"Action_WaehleFaecher", "Action_WaehleFaecherMitUnterricht"}},
+             {"Klassen", "Action_WaehleKlassen", {}},
+             {"Stundentafel", "Action_WaehleStundentafel", {}}}},
+           {"Einstellungen", {{"Einstellungen", "Action_ParameterIO", {}}}},
+       }},
+      {"Zenrol",
+       {
+           {"Abgleich",
+            {{"Unterricht", "Action_SyncUnterrichtMitZenrol", {}},
+             {"UV", "Action_SyncUVMitZenrol", {}},
+             {"Unterschiede", "Action_ZeigeKlassenUVUnterschiede", {}}}},
+           {"Zuweisen",
+            {{"Unterricht", "Action_Unterricht2ZenrolSchueler", {}},
+             {"UV der Klasse", "Action_UVKlasse2ZenrolSchueler", {}}}},
+           {"Import", {{"Zenrol", "Action_ImportUVZenrol", {}}}},
+       }},
+  };
+  return seiten;
+}
+
+// The context menu of the matrix and the lesson grid; "-" a separator,
+// ">Text" opens a submenu that ends with "<".
+const char* const kKontextmenue[] = {
+    "Action_AddUnterricht",
+    "Action_EditUnterricht",
+    "Action_DeleteUnterricht",
+    "Action_AddUnterrichtFromSchueler",
+    "-",
+    "Action_CopyUnterricht",
+    "Action_PasteUnterricht",
+    "Action_CopyUVKlasse",
+    "-",
+    "Action_DeleteUV",
+    "Action_DeleteUVKlasse",
+    "Action_DeleteUVFach",
+    "-",
+    "Action_WaehleFaecher",
+    "Action_WaehleFaecherMitUnterricht",
+    "Action_WaehleKlassen",
+    "Action_WaehleStundentafel",
+    "-",
+    ">Import / Export",
+    "Action_ImportUVZenrol",
+    "Action_ImportUVSchnittstelleZenrol",
+    "Action_ImportUVUntis",
+    "-",
+    "Action_ExportUVExcel",
+    "Action_ExportUVStandard",
+    "Action_ExportUVSchnittstelleZenrol",
+    "Action_ExportUVUntis",
+    "<",
+    ">Abgleich",
+    "Action_SyncUnterrichtMitZenrol",
+    "Action_SyncUVMitZenrol",
+    "Action_Unterricht2ZenrolSchueler",
+    "Action_UVKlasse2ZenrolSchueler",
+    "Action_ZeigeKlassenUVUnterschiede",
+    "<",
+    "-",
+    "Action_Reload",
+    "Action_ParameterIO",
+    "Action_Print",
+    "Action_Close",
+};
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+// The columns of the lesson values in the side grids, after their own
+// leading columns.
+const QStringList kUnterrichtSpalten = {u"Art"_s,  u"KursArt"_s, u"LK"_s, u"WS."_s, u"ZK"_s,
+                                        u"ZWS."_s, u"Z."_s,      u"E."_s, u"A."_s};
+
+kib::KibGrid* NeuesGrid(QWidget* parent, const QString& name, const QStringList& keys, const QStringList& headers) {
+  auto* g = new kib::KibGrid(parent);
+  g->setObjectName(name);
+  for (int i = 0; i < keys.size(); ++i) g->addColumn(keys[i], headers[i]);
+  g->setRowSelect(true);
+  ApplyBildschirmFont(g);
+  return g;
+}
+
+QString StundenText(int h) { return h == -1 ? QString() : QString::number(h); }
+QString Flag(bool b) { return b ? u"+"_s : u"-"_s; }
+
+}  // namespace
+
+TFUV* FUV() { return g_fuv; }
+
+// ------------------------------------------------------------------ building
+
+TFUV::TFUV(TDMKib& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
+  setObjectName(u"FUV"_s);
+  setWindowTitle(kTitel);
+  setAttribute(Qt::WA_DeleteOnClose);
+  InitUnterricht(UDCopy);
+  ErzeugeAktionen();
+  ErzeugeFenster();
+  ErzeugeRibbon();
+  m_ribbon->setCurrentIndex(1);
+  m_ribbon->setMaximumHeight(GetToolbarHeight());
+  CreateStatusBarPanels(statusBar());
+  FillStatusBarDateTime(statusBar());
+  const QString nl = u"\n"_s;
+  FillStatusBarPanels(statusBar(), GetStatusBarInfo(GetZenrolZugriffText(KibDat.AdminDaten.ZenrolZugriff, nl, false),
+                                                    GetSchulInfoText(KibDat.ZenrolDaten, nl, false)));
+  MatrixAufbauen();
+  FaecherFiltern();
+  KlassenFiltern();
+  StartHint = true;
+  m_hinweis = new HintCaption(this, [](const QString& h) { return h.isEmpty() ? kTitel : HintOnOneLine(h); });
+  m_hinweis->WatchItemView(m_matrix->view());
+  m_hinweis->WatchItemView(m_lehrer->view());
+  ZeigeZenrolBelegung();
+}
+
+TFUV::~TFUV() {
+  if (g_fuv == this) g_fuv = nullptr;
+}
+
+QAction* TFUV::Aktion(const QString& name) const { return m_aktionen.value(name); }
+
+void TFUV::ErzeugeAktionen() {
+  for (const TAktionDef& d : kAktionen) {
+    auto* a = new QAction(U(d.caption), this);
+    a->setObjectName(U(d.name));
+    QList<QKeySequence> keys;
+    for (const QString& k : U(d.shortcut).split(u'|', Qt::SkipEmptyParts)) keys.append(QKeySequence(k.trimmed()));
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setEnabled(d.gebaut);
+    addAction(a);
+    m_aktionen.insert(a->objectName(), a);
+  }
+  connect(Aktion(u"Action_WaehleFaecher"_s), &QAction::triggered, this, &TFUV::WaehleFaecher);
+  connect(Aktion(u"Action_WaehleFaecherMitUnterricht"_s), &QAction::triggered, this, &TFUV::WaehleFaecherMitUnterricht);
+  connect(Aktion(u"Action_WaehleKlassen"_s), &QAction::triggered, this, &TFUV::WaehleKlassen);
+  connect(Aktion(u"Action_Reload"_s), &QAction::triggered, this, &TFUV::Neuladen);
+  connect(Aktion(u"Action_Print"_s), &QAction::triggered, this, &TFUV::Drucken);
+  connect(Aktion(u"Action_Close"_s), &QAction::triggered, this, &QWidget::close);
+}
+
+void TFUV::ErzeugeRibbon() {
+  for (const TSeite& s : Seiten()) {
+    auto* seite = new QWidget(m_ribbon);
+    seite->setObjectName(U(s.caption));
+    auto* lay = new QHBoxLayout(seite);
+    lay->setContentsMargins(2, 2, 2, 2);
+    for (const TLeiste& l : s.leisten) {
+      auto* bar = new QToolBar(U(l.caption), seite);
+      bar->setObjectName(U(s.caption) + u'/' + U(l.caption));
+      for (const TEintrag& e : l.eintraege) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(U(e.caption));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        QMenu* menu = nullptr;
+        if (!e.menu.isEmpty()) {
+          menu = new QMenu(button);
+          for (const char* m : e.menu) menu->addAction(Aktion(U(m)));
+        }
+        if (e.aktion) {
+          QAction* ziel = Aktion(U(e.aktion));
+          auto* knopf = new QAction(U(e.caption), button);
+          knopf->setEnabled(ziel->isEnabled());
+          knopf->setToolTip(ziel->text());
+          connect(knopf, &QAction::triggered, ziel, &QAction::trigger);
+          connect(ziel, &QAction::changed, knopf, [knopf, ziel] { knopf->setEnabled(ziel->isEnabled()); });
+          button->setDefaultAction(knopf);
+          if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+          }
+        } else {
+          button->setText(U(e.caption));
+          if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+          }
+        }
+        bar->addWidget(button);
+      }
+      lay->addWidget(bar);
+    }
+    lay->addStretch(1);
+    m_ribbon->addTab(seite, U(s.caption));
+  }
+}
+
+void TFUV::ErzeugeFenster() {
+  auto* zentral = new QWidget(this);
+  auto* lay = new QVBoxLayout(zentral);
+  lay->setContentsMargins(0, 0, 0, 0);
+  m_ribbon = new QTabWidget(zentral);
+  m_ribbon->setObjectName(u"Ribbon"_s);
+  m_ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  lay->addWidget(m_ribbon);
+
+  m_haupt = new QSplitter(Qt::Horizontal, zentral);
+  m_matrix = new kib::KibGrid(m_haupt);
+  m_matrix->setObjectName(u"asgUV"_s);
+  m_matrix->setAutoSort(false);
+  ApplyBildschirmFont(m_matrix);
+  m_matrix->view()->setWordWrap(true);
+  m_matrix->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
+  m_matrix->setZoom(KibDat.ZoomFaktor);
+
+  m_rechts = new QSplitter(Qt::Vertical, m_haupt);
+  m_gbUnterricht = new QGroupBox(u"Unterricht"_s, m_rechts);
+  m_gbLehrer = new QGroupBox(u"Lehrkraft"_s, m_rechts);
+  m_gbSchueler = new QGroupBox(u"Schüler"_s, m_rechts);
+  m_unterricht =
+      NeuesGrid(m_gbUnterricht, u"asgUnterricht"_s, QStringList{u"ID"_s} + kUnterrichtSpalten + QStringList{u"Kurs"_s},
+                QStringList{u"ID"_s} + kUnterrichtSpalten + QStringList{u"Kurs"_s});
+  m_unterricht->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
+  m_unterricht->setZoom(KibDat.ZoomFaktor);
+  // The teacher grid has two teacher columns: the account's ("Konto") and the lesson's.
+  m_lehrer = NeuesGrid(
+      m_gbLehrer, u"asgLehrer"_s,
+      QStringList{u"#"_s, u"Konto"_s, u"Kl."_s, u"Fa."_s} + kUnterrichtSpalten + QStringList{u"Kurs"_s, u"ID"_s},
+      QStringList{u"#"_s, u"LK"_s, u"Kl."_s, u"Fa."_s} + kUnterrichtSpalten + QStringList{u"Kurs"_s, u"ID"_s});
+  QStringList schuelerSpalten = kUnterrichtSpalten;
+  schuelerSpalten.removeAll(u"A."_s);
+  m_schueler = NeuesGrid(m_gbSchueler, u"asgSchueler"_s,
+                         QStringList{u"#"_s, u"Name"_s} + schuelerSpalten + QStringList{u"Kurs"_s, u"ID"_s},
+                         QStringList{u"#"_s, u"Name"_s} + schuelerSpalten + QStringList{u"Kurs"_s, u"ID"_s});
+  m_schueler->setMultiSelect(true);
+  m_schueler->setZoom(KibDat.ZoomFaktor);
+  for (auto [box, grid] :
+       {std::pair{m_gbUnterricht, m_unterricht}, {m_gbLehrer, m_lehrer}, {m_gbSchueler, m_schueler}}) {
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(grid);
+  }
+  m_haupt->setStretchFactor(0, 1);
+  lay->addWidget(m_haupt, 1);
+  setCentralWidget(zentral);
+
+  // The context menu of the matrix and the lesson grid.
+  auto* kontext = new QMenu(this);
+  kontext->setObjectName(u"KontextMenue"_s);
+  QMenu* ziel = kontext;
+  for (const char* eintrag : kKontextmenue) {
+    const QString e = U(eintrag);
+    if (e == u"-"_s)
+      ziel->addSeparator();
+    else if (e.startsWith(u'>'))
+      ziel = kontext->addMenu(e.mid(1));
+    else if (e == u"<"_s)
+      ziel = kontext;
+    else
+      ziel->addAction(Aktion(e));
+  }
+  for (kib::KibGrid* g : {m_matrix, m_unterricht, m_schueler})
+    connect(g, &kib::KibGrid::cellRightClicked, kontext,
+            [kontext](int, const QString&, const QPoint& pos) { kontext->popup(pos); });
+
+  connect(m_matrix, &kib::KibGrid::currentCellChanged, this, [this] { AktuelleZelleGewechselt(); });
+  connect(m_matrix, &kib::KibGrid::headerClicked, this, [this](const QString& key) {
+    if (key == kKl) GroessenAnpassen();
+  });
+  connect(m_unterricht, &kib::KibGrid::currentCellChanged, this, [this] {
+    if (m_fuellt) return;
+    LehrerGitterFuellen();
+    m_schueler->refreshColors();
+  });
+  connect(m_lehrer, &kib::KibGrid::currentCellChanged, this, [this](int zeile) {
+    if (!m_fuellt) LehrerTitelSetzen(zeile);
+  });
+  connect(m_schueler, &kib::KibGrid::currentCellChanged, this, [this](int zeile) {
+    if (m_fuellt || GruppenProzessAktiv() || !KibMain) return;
+    const int pos = m_schueler->cellText(zeile, u"ID"_s).toInt();
+    if (pos >= 0 && pos < KibDat.lstSchuelerUV.size())
+      KibMain->AktSchuelerLupe(KibDat.lstSchuelerUV[pos].SD.ID, QString());
+  });
+
+  m_matrix->setHintCallback([this](int zeile, const QString& key) -> QString {
+    if (zeile < 0) return key == kKl ? u"Klicken Sie hier, um die Spaltenbreiten anzupassen"_s : QString();
+    TCellUnterricht z;
+    if (!GetZelle(SpalteVonKey(key), zeile + 1, z)) return QString();
+    return ZellenHint(z.Klasse, z.Fach);
+  });
+  m_matrix->setStyleCallback([this](int zeile, const QString& key, kib::GridCellStyle& s) {
+    if (zeile == 0 || key == kKl || key == kSum) s.bold = true;
+    // The colour of the subject group marks the subject's column head.
+    if (zeile == 0 && KibDat.Parameter.ZenrolFarbenBenutzen) {
+      const int spalte = SpalteVonKey(key) - 2;
+      if (spalte >= 0 && spalte < m_modell.Faecher.size())
+        s.background = kib::ColorFromBgr(GetFachGruppenFarbeByKrz(m_modell.Faecher[spalte]));
+    }
+  });
+  m_lehrer->setHintCallback([this](int zeile, const QString&) -> QString {
+    if (zeile < 0) return QString();
+    const tLehrerUV* k = FindLehrerUV(m_lehrer->cellText(zeile, u"Konto"_s));
+    return k ? LehrerUVHint(*k) : QString();
+  });
+  m_schueler->setStyleCallback([this](int zeile, const QString& key, kib::GridCellStyle& s) {
+    if (key != u"#"_s) return;
+    const int pos = m_schueler->cellText(zeile, u"ID"_s).toInt();
+    const int akt = GetAktUnterrichtIndex(false, QString());
+    if (pos < 0 || pos >= KibDat.lstSchuelerUV.size() || akt < 0) return;
+    const tUnterricht& a = KibDat.lstSchuelerUV[pos].UD;
+    const tUnterricht& b = KibDat.lstUV[akt];
+    if (a.Art == b.Art && a.Kursart == b.Kursart && a.Fachlehrer == b.Fachlehrer &&
+        a.Wochenstunden == b.Wochenstunden && a.Zusatzkraft == b.Zusatzkraft &&
+        a.WochenstdZusatzkraft == b.WochenstdZusatzkraft && a.AufZeugnis == b.AufZeugnis &&
+        a.VorherAbgeschl == b.VorherAbgeschl && a.Kurs_Bez == b.Kurs_Bez)
+      s.background = QColor(0, 255, 0);
+  });
+}
+
+// ------------------------------------------------------------------ loading
+
+void TFUV::Laden() {
+  HourGlass warten;
+  if (!IsOhneZenrolZugriff(false)) GetDicZenrolKurse(false, true);
+  LoadLstUVFromDB(m_dm, this);
+  GetLstUVKurse(m_dm, this);
+  DicLehrerUVBilden();
+  MatrixAktualisieren();
+}
+
+void TFUV::Neuladen() { Laden(); }
+
+QString TFUV::SpaltenKey(int col) const {
+  if (col == 0) return kKl;
+  if (col == 1) return kSum;
+  const int s = col - 2;
+  return s >= 0 && s < m_modell.FachIDs.size() ? u"F"_s + QString::number(m_modell.FachIDs[s]) : QString();
+}
+
+int TFUV::SpalteVonKey(const QString& key) const {
+  if (key == kKl) return 0;
+  if (key == kSum) return 1;
+  if (!key.startsWith(u'F')) return -1;
+  bool ok = false;
+  const int id = key.mid(1).toInt(&ok);
+  const int s = ok ? m_modell.Spalte(id) : -1;
+  return s < 0 ? -1 : s + 2;
+}
+
+void TFUV::MatrixAufbauen() {
+  m_modell.Aufbauen();
+  m_matrix->beginUpdate();
+  m_matrix->clearColumns();
+  m_matrix->clearRows();
+  kib::GridColumnOptions fest;
+  fest.sortable = false;
+  fest.alignment = Qt::AlignCenter;
+  m_matrix->addColumn(kKl, kKl, fest);
+  m_matrix->addColumn(kSum, kSum, fest);
+  kib::GridColumnOptions fach;
+  fach.sortable = false;
+  fach.alignment = Qt::AlignLeft | Qt::AlignTop;
+  for (int s = 0; s < m_modell.Faecher.size(); ++s)
+    m_matrix->addColumn(u"F"_s + QString::number(m_modell.FachIDs[s]), m_modell.Faecher[s], fach);
+  m_matrix->setRowCount(static_cast<int>(m_modell.Klassen.size()) + 1);
+  m_matrix->setCell(0, kKl, kSum);
+  for (int z = 0; z < m_modell.Klassen.size(); ++z) m_matrix->setCell(z + 1, kKl, m_modell.Klassen[z]);
+  m_matrix->endUpdate();
+}
+
+void TFUV::ZelleZeichnen(int zeile, int spalte) {
+  m_matrix->setCell(zeile + 1, u"F"_s + QString::number(m_modell.FachIDs[spalte]),
+                    UVZellenText(m_modell.Zellen[zeile][spalte], KibDat.lstUV, KibDat.UVParameter));
+}
+
+void TFUV::MatrixZeichnen() {
+  m_matrix->beginUpdate();
+  for (int z = 0; z < m_modell.Klassen.size(); ++z)
+    for (int s = 0; s < m_modell.Faecher.size(); ++s) ZelleZeichnen(z, s);
+  m_matrix->endUpdate();
+}
+
+void TFUV::SummenZeichnen() {
+  m_matrix->beginUpdate();
+  for (int s = 0; s < m_modell.Faecher.size(); ++s)
+    m_matrix->setCell(0, u"F"_s + QString::number(m_modell.FachIDs[s]), m_modell.FachSumme(s, KibDat.lstUV));
+  for (int z = 0; z < m_modell.Klassen.size(); ++z)
+    m_matrix->setCell(z + 1, kSum, m_modell.KlassenSumme(z, KibDat.lstUV));
+  m_matrix->endUpdate();
+}
+
+void TFUV::AlleSummenAktualisieren() { SummenZeichnen(); }
+
+void TFUV::SummenAktualisieren() {
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  const int s = z.Col - 2;
+  const int r = z.Row - 2;
+  m_matrix->setCell(0, SpaltenKey(z.Col), m_modell.FachSumme(s, KibDat.lstUV));
+  m_matrix->setCell(r + 1, kSum, m_modell.KlassenSumme(r, KibDat.lstUV));
+}
+
+void TFUV::GroessenAnpassen() {
+  m_matrix->autoSizeColumns(4);
+  m_matrix->view()->resizeRowsToContents();
+}
+
+void TFUV::MatrixAktualisieren() {
+  m_fuellt = true;
+  m_modell.Fuellen(KibDat.lstUV, KibDat.UVParameter.KurseEinblenden);
+  MatrixZeichnen();
+  GroessenAnpassen();
+  SummenZeichnen();
+  m_fuellt = false;
+  AktuelleZelleGewechselt();
+}
+
+void TFUV::ZelleAktualisieren(int fachID, const QString& klasse, bool mitSchuelern) {
+  if (!m_modell.ZelleFuellen(fachID, klasse, KibDat.lstUV, KibDat.UVParameter.KurseEinblenden)) return;
+  const int s = m_modell.Spalte(fachID);
+  const int z = m_modell.Zeile(klasse);
+  ZelleZeichnen(z, s);
+  m_matrix->view()->resizeRowToContents(m_matrix->viewRowOf(z + 1));
+  m_matrix->view()->resizeColumnToContents(m_matrix->columnIndex(SpaltenKey(s + 2)));
+  UnterrichtGitterFuellen(s + 2, z + 2);
+  LehrerGitterFuellen();
+  if (mitSchuelern)
+    SchuelerGitterFuellen(s + 2, z + 2);
+  else
+    m_schueler->refreshColors();
+}
+
+void TFUV::FaecherFiltern() {
+  m_modell.FaecherFiltern(KibDat.UVParameter.SichtbareFaecher);
+  for (int s = 0; s < m_modell.Faecher.size(); ++s)
+    m_matrix->setColumnHidden(SpaltenKey(s + 2), m_modell.FachVerborgen[s]);
+  SummenZeichnen();
+  GroessenAnpassen();
+}
+
+void TFUV::KlassenFiltern() {
+  m_modell.KlassenFiltern(KibDat.UVParameter.SichtbareKlassen);
+  for (int z = 0; z < m_modell.Klassen.size(); ++z) m_matrix->setRowHidden(z + 1, m_modell.KlasseVerborgen[z]);
+  SummenZeichnen();
+  GroessenAnpassen();
+}
+
+QString TFUV::GetSichtbareFaecher() const { return m_modell.SichtbareFaecher(); }
+QString TFUV::GetSichtbareKlassen() const { return m_modell.SichtbareKlassen(); }
+
+// ------------------------------------------------------------------ cells
+
+bool TFUV::GetZelle(int col, int row, TCellUnterricht& zelle, bool) const {
+  zelle = TCellUnterricht{};
+  if (col < 0 && row < 0) {
+    col = SpalteVonKey(m_matrix->currentKey());
+    const int r = m_matrix->currentSourceRow();
+    row = r < 0 ? -1 : r + 1;
+  }
+  zelle.Col = col;
+  zelle.Row = row;
+  const int s = col - 2;
+  const int z = row - 2;
+  if (s < 0 || z < 0 || s >= m_modell.Faecher.size() || z >= m_modell.Klassen.size()) return false;
+  zelle.Klasse = m_modell.Klassen[z];
+  zelle.Fach = m_modell.Faecher[s];
+  zelle.Fach_ID = m_modell.FachIDs[s];
+  const QList<int>& pos = m_modell.Zellen[z][s];
+  zelle.Anzahl = static_cast<int>(pos.size());
+  zelle.lstIDs = QVector<int>(zelle.Anzahl + 1, -1);
+  QStringList tokens;
+  for (int i = 0; i < pos.size(); ++i) {
+    zelle.lstIDs[i + 1] = pos[i];
+    tokens << u"#="_s + QString::number(pos[i]) + u","_s;
+  }
+  zelle.Value = tokens.join(u'~');
+  return true;
+}
+
+QString TFUV::ZellenText(const QString& klasse, const QString& fachKrz) const {
+  const int z = m_modell.Zeile(klasse);
+  const int s = m_modell.Spalte(GetFachIDByKrz(fachKrz));
+  if (z < 0 || s < 0) return QString();
+  return m_matrix->cellText(z + 1, SpaltenKey(s + 2));
+}
+
+QString TFUV::KlassenSumme(const QString& klasse) const {
+  const int z = m_modell.Zeile(klasse);
+  return z < 0 ? QString() : m_matrix->cellText(z + 1, kSum);
+}
+
+QString TFUV::FachSumme(const QString& fachKrz) const {
+  const int s = m_modell.Spalte(GetFachIDByKrz(fachKrz));
+  return s < 0 ? QString() : m_matrix->cellText(0, SpaltenKey(s + 2));
+}
+
+bool TFUV::GeheZuZelle(const QString& klasse, const QString& fachKrz) {
+  const int z = m_modell.Zeile(klasse);
+  const int s = m_modell.Spalte(GetFachIDByKrz(fachKrz));
+  if (z < 0 || s < 0) return false;
+  return m_matrix->setCurrentCell(z + 1, SpaltenKey(s + 2));
+}
+
+QString TFUV::ZellenHint(const QString& klasse, const QString& fachKrz) const {
+  const int z = m_modell.Zeile(klasse);
+  const int s = m_modell.Spalte(GetFachIDByKrz(fachKrz));
+  if (z < 0 || s < 0) return QString();
+  return UVZellenHint(klasse, fachKrz, m_modell.Zellen[z][s], KibDat.lstUV);
+}
+
+void TFUV::HinweisZeigen(const QString& hinweis) { m_hinweis->Show(hinweis); }
+
+void TFUV::AktuelleZelleGewechselt() {
+  if (m_fuellt || GruppenProzessAktiv()) return;
+  TCellUnterricht z;
+  GetZelle(-1, -1, z);
+  UnterrichtGitterFuellen(z.Col, z.Row);
+  LehrerGitterFuellen();
+  SchuelerGitterFuellen(z.Col, z.Row);
+}
+
+// ------------------------------------------------------------------ side grids
+
+void TFUV::ZeileUnterricht(kib::KibGrid* g, int zeile, const tUnterricht& ud) {
+  g->setCell(zeile, u"Art"_s, ud.Art.isNull() ? QString() : QString(ud.Art));
+  g->setCell(zeile, u"KursArt"_s, ud.Kursart);
+  g->setCell(zeile, u"LK"_s, ud.Fachlehrer);
+  g->setCell(zeile, u"WS."_s, StundenText(ud.Wochenstunden));
+  g->setCell(zeile, u"ZK"_s, ud.Zusatzkraft);
+  g->setCell(zeile, u"ZWS."_s, StundenText(ud.WochenstdZusatzkraft));
+  g->setCell(zeile, u"Z."_s, Flag(ud.AufZeugnis));
+  g->setCell(zeile, u"E."_s, Flag(ud.VorherAbgeschl));
+  if (g->columnIndex(u"A."_s) >= 0) g->setCell(zeile, u"A."_s, StundenText(ud.AnzahlSchueler));
+  g->setCell(zeile, u"Kurs"_s, ud.Kurs_ID > 0 ? ud.Kurs_Bez : QString());
+}
+
+void TFUV::UnterrichtGitterFuellen(int col, int row) {
+  const bool alt = m_fuellt;
+  m_fuellt = true;
+  const QString sort = m_unterricht->sortState();
+  m_unterricht->beginUpdate();
+  m_unterricht->clearRows();
+  m_gbUnterricht->setTitle(u"Unterricht"_s);
+  TCellUnterricht z;
+  if (GetZelle(col, row, z) && z.Anzahl > 0) {
+    m_gbUnterricht->setTitle(u"Unterricht: Klasse: "_s + z.Klasse + u" / Fach: "_s + z.Fach);
+    m_unterricht->setRowCount(z.Anzahl);
+    for (int i = 1; i <= z.Anzahl; ++i) {
+      const int pos = z.lstIDs[i];
+      m_unterricht->setCell(i - 1, u"ID"_s, QString::number(pos));
+      ZeileUnterricht(m_unterricht, i - 1, KibDat.lstUV[pos]);
+    }
+  } else {
+    m_unterricht->setRowCount(1);
+  }
+  m_unterricht->endUpdate();
+  m_unterricht->applySortState(sort);
+  m_unterricht->autoSizeColumns(4);
+  if (m_unterricht->rowCount() > 0) m_unterricht->setCurrentCell(m_unterricht->sourceRowAt(0));
+  m_fuellt = alt;
+}
+
+int TFUV::GetAktUnterrichtIndex(bool nurKlassenunterricht, const QString& aktionText) {
+  const int zeile = m_unterricht->currentSourceRow();
+  if (zeile < 0) return -1;
+  if (nurKlassenunterricht && m_unterricht->cellText(zeile, u"Art"_s) != u"K"_s) {
+    ShowTaskMessage(u"Kein Klassenunterricht - "_s + aktionText, mtError, mbOK);
+    return -1;
+  }
+  const QString id = m_unterricht->cellText(zeile, u"ID"_s);
+  bool ok = false;
+  const int pos = id.toInt(&ok);
+  return ok && pos >= 0 && pos < KibDat.lstUV.size() ? pos : -1;
+}
+
+void TFUV::LehrerGitterFuellen() {
+  const bool alt = m_fuellt;
+  m_fuellt = true;
+  const QString sort = m_lehrer->sortState();
+  m_lehrer->beginUpdate();
+  m_lehrer->clearRows();
+  m_gbLehrer->setTitle(u"Lehrkraft"_s);
+  const int akt = GetAktUnterrichtIndex(false, QString());
+  QList<std::pair<QString, int>> zeilen;
+  if (akt >= 0) {
+    const tUnterricht ud = KibDat.lstUV[akt];
+    for (const QString& code : {ud.Fachlehrer, ud.Zusatzkraft}) {
+      const tLehrerUV* konto = FindLehrerUV(code);
+      if (!konto) continue;
+      for (int pos : LehrerUVPositionen(konto->UV.IDs))
+        if (pos >= 0 && pos < KibDat.lstUV.size()) zeilen.append({konto->LD.Kuerzel, pos});
+    }
+  }
+  m_lehrer->setRowCount(zeilen.isEmpty() ? 1 : static_cast<int>(zeilen.size()));
+  for (int r = 0; r < zeilen.size(); ++r) {
+    const tUnterricht& ud = KibDat.lstUV[zeilen[r].second];
+    m_lehrer->setCell(r, u"Konto"_s, zeilen[r].first);
+    m_lehrer->setCell(r, u"Kl."_s, ud.Klasse);
+    m_lehrer->setCell(r, u"Fa."_s, GetFachKrzByID(ud.Fach_ID));
+    ZeileUnterricht(m_lehrer, r, ud);
+    m_lehrer->setCell(r, u"ID"_s, QString::number(zeilen[r].second));
+  }
+  m_lehrer->endUpdate();
+  m_lehrer->applySortState(sort);
+  for (int v = 0; v < m_lehrer->visibleRowCount(); ++v)
+    if (!zeilen.isEmpty()) m_lehrer->setCell(m_lehrer->sourceRowAt(v), u"#"_s, QString::number(v + 1));
+  LehrerTitelSetzen(zeilen.isEmpty() ? -1 : m_lehrer->sourceRowAt(0));
+  m_lehrer->autoSizeColumns(4);
+  m_fuellt = alt;
+}
+
+void TFUV::LehrerTitelSetzen(int zeile) {
+  const tLehrerUV* k = zeile < 0 ? nullptr : FindLehrerUV(m_lehrer->cellText(zeile, u"Konto"_s));
+  m_gbLehrer->setTitle(k ? LehrerUVTitel(*k) : u"Lehrkraft"_s);
+}
+
+void TFUV::SchuelerGitterFuellen(int col, int row) {
+  if (!KibDat.UVParameter.ZeigeZenrolBelegung) return;
+  TCellUnterricht z;
+  if (!GetZelle(col, row, z)) return;
+  const bool alt = m_fuellt;
+  m_fuellt = true;
+  const QString sort = m_schueler->sortState();
+  m_schueler->beginUpdate();
+  m_schueler->clearRows();
+  m_gbSchueler->setTitle(u"Aktuelle Zenrol-Belegung: Klasse: "_s + z.Klasse + u" / Fach: "_s + z.Fach);
+  KibDat.lstSchuelerUV.clear();
+  if (SchuelerUVLaden) SchuelerUVLaden(z.Fach_ID, z.Klasse);
+  const QList<tSchuelerUV>& lst = KibDat.lstSchuelerUV;
+  m_schueler->setRowCount(static_cast<int>(lst.size()));
+  for (int r = 0; r < lst.size(); ++r) {
+    m_schueler->setCell(r, u"Name"_s, lst[r].SD.Vorname + u" "_s + lst[r].SD.Nachname);
+    ZeileUnterricht(m_schueler, r, lst[r].UD);
+    m_schueler->setCell(r, u"ID"_s, QString::number(r));
+  }
+  m_schueler->endUpdate();
+  m_schueler->applySortState(sort);
+  for (int v = 0; v < m_schueler->visibleRowCount(); ++v)
+    m_schueler->setCell(m_schueler->sourceRowAt(v), u"#"_s, QString::number(v + 1));
+  SAktKlasse = z.Klasse;
+  SAktFach_ID = z.Fach_ID;
+  m_schueler->autoSizeColumns(4);
+  m_fuellt = alt;
+}
+
+void TFUV::ZeigeZenrolBelegung() { m_gbSchueler->setVisible(KibDat.UVParameter.ZeigeZenrolBelegung); }
+
+// ------------------------------------------------------------------ actions
+
+void TFUV::WaehleFaecher() {
+  KibDat.UVParameter.SichtbareFaecher = GetSichtbareFaecher();
+  QStringList wahl;
+  if (!::WaehleFaecher(KibDat.UVParameter.SichtbareFaecher, wahl)) return;
+  QString neu;
+  for (const QString& f : wahl) neu += TrimText(f) + u";"_s;
+  KibDat.UVParameter.SichtbareFaecher = neu;
+  FaecherFiltern();
+}
+
+void TFUV::WaehleFaecherMitUnterricht() {
+  QString faecher;
+  for (const tUnterricht& ud : KibDat.lstUV) {
+    const int z = m_modell.Zeile(ud.Klasse);
+    if (z < 0 || m_modell.KlasseVerborgen[z]) continue;
+    const QString krz = GetFachKrzByID(ud.Fach_ID);
+    if (krz.isEmpty() || UVFilterZeigt(krz, faecher.isEmpty() ? u";"_s : faecher)) continue;
+    faecher += krz + u";"_s;
+  }
+  if (faecher.isEmpty()) {
+    ShowTaskMessage(u"Keine Fächer mit Klassenunterricht in den angezeigten Klassen gefunden!"_s, mtInformation, mbOK);
+    return;
+  }
+  KibDat.UVParameter.SichtbareFaecher = faecher;
+  FaecherFiltern();
+}
+
+void TFUV::WaehleKlassen() {
+  KibDat.UVParameter.SichtbareKlassen = GetSichtbareKlassen();
+  QString klassen = KibDat.UVParameter.SichtbareKlassen;
+  klassen.replace(u';', u',');
+  if (!::WaehleKlassen(klassen, true, u"alle"_s)) return;
+  QString neu;
+  for (const QString& k : klassen.split(u',', Qt::SkipEmptyParts)) neu += TrimText(k) + u";"_s;
+  KibDat.UVParameter.SichtbareKlassen = neu;
+  KlassenFiltern();
+}
+
+void TFUV::Drucken() { GridWindowPrint(m_matrix, kTitel, this); }
+
+// ------------------------------------------------------------------ progress
+
+void TFUV::StartProgress__(int maximum, const QString&) {
+  if (QProgressBar* p = StatusBarProgress(statusBar())) {
+    p->setMinimum(0);
+    p->setMaximum(std::max(maximum, 0));
+    p->setValue(0);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFUV::AdvanceProgress__(const QString&) {
+  if (QProgressBar* p = StatusBarProgress(statusBar())) p->setValue(std::min(p->value() + 1, p->maximum()));
+}
+
+void TFUV::StoppProgress__() {
+  if (QProgressBar* p = StatusBarProgress(statusBar())) p->setValue(0);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ------------------------------------------------------------------ life
+
+void TFUV::StartHinweis() {
+  if (!StartHint) return;
+  if (KibDat.UVParameter.SichtbareKlassen.isEmpty() || KibDat.UVParameter.SichtbareFaecher.isEmpty()) {
+    m_ribbon->setCurrentIndex(2);
+    ShowTaskDialog(kTitel, u"Es wurden noch keine Fächer / Klassen ausgewählt."_s,
+                   u"Wählen Sie die Fächer / Klassen bzw. die Stundentafel die angezeigt werden sollen (siehe "
+                   u"Registerseite \"Anzeige\")."_s,
+                   mtInformation, mbOK);
+    if (KibDat.UVParameter.SichtbareFaecher.isEmpty()) KibDat.UVParameter.SichtbareFaecher = GetSichtbareFaecher();
+    if (KibDat.UVParameter.SichtbareKlassen.isEmpty()) KibDat.UVParameter.SichtbareKlassen = GetSichtbareKlassen();
+  }
+  StartHint = false;
+}
+
+void TFUV::FensterAusrichten() {
+  const tFormular& f = KibDat.UVFenster;
+  ApplyFormular(this, f);
+  m_ribbon->setMaximumHeight(f.MenueAnzeige || f.W <= 0 ? GetToolbarHeight() : m_ribbon->tabBar()->sizeHint().height());
+  if (f.MenueSeite >= 0 && f.MenueSeite < m_ribbon->count()) m_ribbon->setCurrentIndex(f.MenueSeite);
+  QList<int> h = m_haupt->sizes();
+  if (f.Aufteilung[0] > 0 && h.size() == 2) {
+    const int gesamt = h[0] + h[1];
+    m_haupt->setSizes({std::max(gesamt - f.Aufteilung[0], 0), f.Aufteilung[0]});
+  }
+  QList<int> v = m_rechts->sizes();
+  if (v.size() == 3) {
+    const int gesamt = v[0] + v[1] + v[2];
+    if (f.Aufteilung[1] > 0) v[0] = f.Aufteilung[1];
+    if (f.Aufteilung[2] > 0) v[2] = f.Aufteilung[2];
+    v[1] = std::max(gesamt - v[0] - v[2], 0);
+    m_rechts->setSizes(v);
+  }
+  const kib::KibGrid* grids[] = {m_unterricht, m_lehrer, m_schueler};
+  for (int i = 0; i < 3; ++i)
+    if (!f.asgSortSettings[i].isEmpty()) const_cast<kib::KibGrid*>(grids[i])->applySortState(f.asgSortSettings[i]);
+  ZeigeZenrolBelegung();
+  FensterIstAusgerichtet = true;
+}
+
+void TFUV::FensterSpeichern() {
+  tFormular& f = KibDat.UVFenster;
+  FormBoundsToFormular(f, this);
+  f.MenueAnzeige = m_ribbon->maximumHeight() > m_ribbon->tabBar()->sizeHint().height();
+  f.MenueSeite = m_ribbon->currentIndex();
+  f.Aufteilung[0] = m_haupt->sizes().value(1);
+  f.Aufteilung[1] = m_rechts->sizes().value(0);
+  f.Aufteilung[2] = m_rechts->sizes().value(2);
+  f.asgSortSettings[0] = m_unterricht->sortState();
+  f.asgSortSettings[1] = m_lehrer->sortState();
+  f.asgSortSettings[2] = m_schueler->sortState();
+}
+
+void TFUV::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FensterIstAusgerichtet) FensterAusrichten();
+}
+
+void TFUV::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) HinweisZeigen(QString());
+}
+
+void TFUV::keyPressEvent(QKeyEvent* event) {
+  // F11 without modifier keys closes; with one it stays free for the grids.
+  if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TFUV::closeEvent(QCloseEvent* event) {
+  if (FensterIstAusgerichtet) FensterSpeichern();
+  event->accept();
+}
+
+void ShowUV(TDMKib& dm) {
+  if (TFUV* w = g_fuv) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return;
+  }
+  auto* w = new TFUV(dm);
+  g_fuv = w;
+  w->Laden();
+  QCoreApplication::processEvents();
+  w->show();
+  w->StartHinweis();
+  w->FaecherFiltern();
+  w->KlassenFiltern();
+}
+
+void CloseUV() {
+  if (TFUV* w = g_fuv) {
+    w->close();
+    delete w;
+  }
+}

@@ -1,0 +1,331 @@
+// The teaching-assignment window on the tiny demo school: the start hint,
+// the matrix with its cells, sums and hints, the filters through the
+// choosers, the side grids, the reload and the stored window state.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "core/store/Schema.h"
+#include "platform/KibGrid.h"
+#include "teaching/LessonStorage.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
+#include "tests/support/DialogScript.h"
+#include "tools/demoschool/DemoPlanning.h"
+#include "tools/demoschool/DemoSchool.h"
+#include "tools/demoschool/DemoSchoolWriters.h"
+#include "ui/ChooserWindow.h"
+#include "zenrol/ZenrolDBUtils.h"
+#include "zenrol/ZenrolReaders.h"
+
+namespace ds = kib::demoschool;
+
+namespace {
+
+// Chooses in the next chooser the rows whose key is one of `keys`.
+class Waehler {
+ public:
+  explicit Waehler(QStringList keys) {
+    m_previous = SetAuswahlAusfuehrer([this, keys](TFAusWahl& w) {
+      ++aufrufe;
+      w.KeineMarkieren();
+      for (int z = 0; z < w.Tabelle().ZeilenAnzahl(); ++z)
+        if (keys.contains(w.Tabelle().Zelle(z, 1).trimmed())) w.SetMarkiert(z, true);
+      w.AuswahlUebernehmen();
+    });
+  }
+  ~Waehler() { SetAuswahlAusfuehrer(std::move(m_previous)); }
+  int aufrufe = 0;
+
+ private:
+  TAuswahlAusfuehrer m_previous;
+};
+
+class DemoUV : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    LoadKibConf(tmp.filePath("keine.conf"));
+    InitZenrolDBUtils();
+    KibDat.ProtPath = tmp.path() + "/";
+    KibDat.ProtDatei = "Prot.html";
+    const ds::School school = ds::Generate(*ds::ParseSize("tiny"));
+    QString error;
+    const QString zenrol = tmp.filePath("zenrol.mdb");
+    ASSERT_TRUE(ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error)) << error.toStdString();
+    const QString plan = tmp.filePath("Kibano_2024_2.DB3");
+    ASSERT_TRUE(ds::WriteSqliteFile(plan, KibDBSchemaSql(), ds::PlanningTables(school), &error)) << error.toStdString();
+    tZenrolZugriff a;
+    a.ZugriffTyp = ztMDB;
+    a.DBDateiname = zenrol;
+    {
+      kibtest::DialogScript keine;
+      ASSERT_TRUE(OpenZenrolDB(a, false));
+      ASSERT_TRUE(ReadZenrolEigeneSchule(KibDat.ZenrolDaten));
+      DMKib = &dm;
+      ASSERT_TRUE(dm.OpenDBKib(plan));
+    }
+    // Two teachers with the codes of the examples; 5a gets its lessons.
+    dm.conKib.exec(
+        "UPDATE Lehrer SET Kuerzel = Kuerzel || 'x' WHERE Kuerzel IN ('MEI', 'SCH');"
+        "UPDATE Lehrer SET Kuerzel = 'MEI' WHERE ID = 1; UPDATE Lehrer SET Kuerzel = 'SCH' WHERE ID = 2;"
+        "DELETE FROM UV WHERE Klasse IN ('5a', '5b');");
+    ASSERT_TRUE(dm.GetDicListen());
+    FillLstFaecher();
+    d = GetFachIDByKrz("D");
+    e = GetFachIDByKrz("E");
+    ASSERT_GT(d, 0);
+    ASSERT_GT(e, 0);
+    dm.conKib.execute(
+        "INSERT INTO UV (Art, Klasse, FachLehrer, Zusatzkraft, Kursart, KursartAllg, AufZeugnis, VorherAbgeschl, "
+        "Fach_ID, Wochenstunden, WochenstdZusatzkraft) VALUES ('K', '5a', 'MEI', 'SCH', 'PUK', 'PUK', '+', '-', ?, 4, "
+        "2),"
+        " ('K', '5a', 'SCH', NULL, 'PUK', 'PUK', '+', '-', ?, 3, NULL)",
+        {d, e});
+    tUVParameter p;
+    p.UVZeigeArt = p.UVZeigeKursart = p.UVZeigeFachlehrer = p.UVZeigeZusatzlehrkraft = p.UVZeigeWochenstunden =
+        p.UVZeigeWochenstdZusatzlehrkraft = true;
+    KibDat.UVParameter = p;
+    KibDat.UVFenster = tFormular{};
+  }
+
+  void TearDown() override {
+    CloseUV();
+    QCoreApplication::processEvents();
+    dm.CloseDBKib();
+    DMKib = nullptr;
+    DoneZenrolDBUtils();
+    KibDat.ClearContainers();
+  }
+
+  // Opens the window with the subjects and classes already chosen.
+  TFUV* Oeffne(const QString& faecher = "D;E;", const QString& klassen = "") {
+    KibDat.UVParameter.SichtbareFaecher = faecher;
+    KibDat.UVParameter.SichtbareKlassen = klassen.isEmpty() ? AlleKlassen() : klassen;
+    ShowUV(dm);
+    return FUV();
+  }
+  static QString AlleKlassen() {
+    QString k;
+    for (const tKlasse& x : KibDat.dicKlassen) k += x.Kuerzel + ";";
+    return k;
+  }
+
+  QTemporaryDir tmp;
+  TDMKib dm;
+  int d = -1, e = -1;
+};
+
+}  // namespace
+
+TEST_F(DemoUV, FirstOpeningGivesTheStartHintAndThenShowsEverything) {
+  kibtest::DialogScript script({mrOk});
+  ShowUV(dm);
+  TFUV* w = FUV();
+  ASSERT_TRUE(w);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].title, "Unterrichtsverteilung");
+  EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8("Es wurden noch keine Fächer / Klassen ausgewählt."));
+  EXPECT_EQ(script.shown()[0].content,
+            QString::fromUtf8("Wählen Sie die Fächer / Klassen bzw. die Stundentafel die angezeigt werden sollen "
+                              "(siehe Registerseite \"Anzeige\")."));
+  EXPECT_EQ(w->windowTitle(), "Unterrichtsverteilung");
+  EXPECT_EQ(w->Ribbon()->tabText(w->Ribbon()->currentIndex()), "Anzeige");
+  QString alleFaecher;
+  for (const tFach& f : KibDat.lstFaecher) alleFaecher += f.FachKrz + ";";
+  EXPECT_EQ(KibDat.UVParameter.SichtbareFaecher, alleFaecher);
+  EXPECT_EQ(KibDat.UVParameter.SichtbareKlassen.count(';'), KibDat.dicKlassen.size());
+  for (const QString& key : w->Matrix()->columnKeys()) EXPECT_FALSE(w->Matrix()->isColumnHidden(key));
+  EXPECT_EQ(w->Matrix()->headerText("Kl."), "Kl.");
+  EXPECT_EQ(w->Matrix()->cellText(0, "Kl."), "Sum.");
+  QStringList ribbon;
+  for (int i = 0; i < w->Ribbon()->count(); ++i) ribbon << w->Ribbon()->tabText(i);
+  EXPECT_EQ(ribbon, QStringList({"Datei", "Bearbeiten", "Anzeige", "Zenrol"}));
+
+  // The next opening only brings the window to the front.
+  ShowUV(dm);
+  EXPECT_EQ(FUV(), w);
+}
+
+TEST_F(DemoUV, CellsSumsHintAndSideGridsOfClass5a) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->ZellenText("5a", "D"), "K: MEI (4) PUK, SCH (2)");
+  EXPECT_EQ(w->ZellenText("5a", "E"), "K: SCH (3) PUK");
+  EXPECT_EQ(w->KlassenSumme("5a"), "7/2");
+  EXPECT_EQ(w->KlassenSumme("5b"), "-/-");
+  EXPECT_TRUE(w->Matrix()->isColumnHidden("F" + QString::number(GetFachIDByKrz("M"))));
+
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  EXPECT_EQ(w->UnterrichtPanel()->title(), "Unterricht: Klasse: 5a / Fach: D");
+  ASSERT_EQ(w->UnterrichtGrid()->rowCount(), 1);
+  EXPECT_EQ(w->UnterrichtGrid()->cellText(0, "LK"), "MEI");
+  EXPECT_EQ(w->UnterrichtGrid()->cellText(0, "ZWS."), "2");
+  const int pos = w->GetAktUnterrichtIndex(true, "Bearbeitung nicht möglich");
+  ASSERT_GE(pos, 0);
+  EXPECT_EQ(KibDat.lstUV[pos].Fach_ID, d);
+  // The teacher grid lists the accounts of both teachers of the lesson.
+  QStringList konten;
+  for (int r = 0; r < w->LehrerGrid()->rowCount(); ++r) konten << w->LehrerGrid()->cellText(r, "Konto");
+  EXPECT_TRUE(konten.contains("MEI"));
+  EXPECT_TRUE(konten.contains("SCH"));
+  EXPECT_TRUE(w->LehrerPanel()->title().startsWith("MEI: ") || w->LehrerPanel()->title().startsWith("SCH: "))
+      << w->LehrerPanel()->title().toStdString();
+  EXPECT_TRUE(w->LehrerPanel()->title().contains(" - S/I: "));
+  EXPECT_TRUE(w->ZellenHint("5a", "D").startsWith("Klasse    : 5a - "));
+  EXPECT_FALSE(w->SchuelerPanel()->isVisibleTo(w));
+
+  // A second equal lesson, then "Aktualisieren" (F9).
+  dm.conKib.execute(
+      "INSERT INTO UV (Art, Klasse, FachLehrer, Kursart, KursartAllg, AufZeugnis, VorherAbgeschl, Fach_ID, "
+      "Wochenstunden) VALUES ('K', '5a', 'SCH', 'PUK', 'PUK', '+', '-', ?, 3)",
+      {e});
+  w->Aktion("Action_Reload")->trigger();
+  EXPECT_EQ(w->ZellenText("5a", "E"), "K: SCH (3) PUK\nK: SCH (3) PUK");
+  EXPECT_TRUE(w->ZellenHint("5a", "E").contains(QString::fromUtf8("\nEinträge  : 2\n")));
+  EXPECT_EQ(w->KlassenSumme("5a"), "10/2");
+}
+
+TEST_F(DemoUV, CourseLessonsCountInTheSumsWhileHidden) {
+  // A class lesson-free cell of a class whose pupils are in a course.
+  ASSERT_TRUE(LoadLstUVFromDB(dm, nullptr));
+  ASSERT_TRUE(GetLstUVKurse(dm, nullptr));
+  const auto kurs = std::find_if(KibDat.lstUV.cbegin(), KibDat.lstUV.cend(),
+                                 [](const tUnterricht& u) { return u.Art == 'D' && u.Wochenstunden > 0; });
+  ASSERT_NE(kurs, KibDat.lstUV.cend());
+  const tUnterricht k = *kurs;
+  dm.conKib.execute("DELETE FROM UV WHERE Klasse = ? AND Fach_ID = ?", {k.Klasse, k.Fach_ID});
+  int ws = 0, zws = 0;
+  for (const tUnterricht& u : KibDat.lstUV)
+    if (u.Klasse == k.Klasse && u.Fach_ID == k.Fach_ID && u.Art == 'D') {
+      ws += std::max(u.Wochenstunden, 0);
+      zws += std::max(u.WochenstdZusatzkraft, 0);
+    }
+  const QString fach = GetFachKrzByID(k.Fach_ID);
+  KibDat.UVParameter.KurseEinblenden = false;
+  TFUV* w = Oeffne(fach + ";", k.Klasse + ";");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->ZellenText(k.Klasse, fach), "");
+  EXPECT_EQ(w->KlassenSumme(k.Klasse), UVSummenText(ws, zws));
+  EXPECT_EQ(w->FachSumme(fach), UVSummenText(ws, zws));
+
+  // Shown, the course lesson is no class lesson for the editing actions.
+  KibDat.UVParameter.KurseEinblenden = true;
+  w->MatrixAktualisieren();
+  EXPECT_TRUE(w->ZellenText(k.Klasse, fach).startsWith("D: "));
+  ASSERT_TRUE(w->GeheZuZelle(k.Klasse, fach));
+  kibtest::DialogScript script({mrOk});
+  EXPECT_EQ(w->GetAktUnterrichtIndex(true, "Bearbeitung nicht möglich"), -1);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content,
+            QString::fromUtf8("Kein Klassenunterricht - Bearbeitung nicht möglich"));
+  EXPECT_GE(w->GetAktUnterrichtIndex(false, QString()), 0);
+}
+
+TEST_F(DemoUV, ChoosingSubjectsAndClassesHidesTheOthersAndRecomputesTheSums) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  {
+    Waehler waehler({"D"});
+    w->Aktion("Action_WaehleFaecher")->trigger();
+    EXPECT_EQ(waehler.aufrufe, 1);
+  }
+  EXPECT_EQ(KibDat.UVParameter.SichtbareFaecher, "D;");
+  EXPECT_TRUE(w->Matrix()->isColumnHidden("F" + QString::number(e)));
+  EXPECT_FALSE(w->Matrix()->isColumnHidden("F" + QString::number(d)));
+  EXPECT_EQ(w->KlassenSumme("5a"), "4/2");
+  {
+    Waehler waehler({"5a"});
+    w->Aktion("Action_WaehleKlassen")->trigger();
+  }
+  EXPECT_EQ(KibDat.UVParameter.SichtbareKlassen, "5a;");
+  EXPECT_EQ(w->FachSumme("D"), "4/2");
+  int sichtbar = 0;
+  for (int r = 1; r < w->Matrix()->rowCount(); ++r) sichtbar += w->Matrix()->isRowHidden(r) ? 0 : 1;
+  EXPECT_EQ(sichtbar, 1);
+
+  // The subjects of the lessons of the shown classes, in list order: the
+  // class lessons D and E of 5a first, then those of its course lessons.
+  w->Aktion("Action_WaehleFaecherMitUnterricht")->trigger();
+  EXPECT_TRUE(KibDat.UVParameter.SichtbareFaecher.startsWith("D;E;"))
+      << KibDat.UVParameter.SichtbareFaecher.toStdString();
+  EXPECT_FALSE(w->Matrix()->isColumnHidden("F" + QString::number(e)));
+
+  // Without any lesson in the shown classes the filter stays.
+  dm.conKib.exec("DELETE FROM UV WHERE Klasse = '5a'; UPDATE KursWahlen SET ZW = NULL WHERE Klasse = '5a'");
+  w->Neuladen();
+  const QString vorher = KibDat.UVParameter.SichtbareFaecher;
+  kibtest::DialogScript script({mrOk});
+  w->Aktion("Action_WaehleFaecherMitUnterricht")->trigger();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content,
+            QString::fromUtf8("Keine Fächer mit Klassenunterricht in den angezeigten Klassen gefunden!"));
+  EXPECT_EQ(KibDat.UVParameter.SichtbareFaecher, vorher);
+  EXPECT_EQ(w->KlassenSumme("5a"), "-/-");
+}
+
+TEST_F(DemoUV, WindowStateIsRestoredAtTheNextOpening) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  w->resize(900, 700);
+  w->Ribbon()->setCurrentIndex(3);
+  w->LehrerGrid()->sortBy("Kl.", Qt::DescendingOrder);
+  w->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(FUV());
+  EXPECT_EQ(KibDat.UVFenster.W, 900);
+  EXPECT_EQ(KibDat.UVFenster.H, 700);
+  EXPECT_EQ(KibDat.UVFenster.MenueSeite, 3);
+  EXPECT_EQ(KibDat.UVFenster.asgSortSettings[1], "Kl.|D");
+
+  w = Oeffne();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->width(), 900);
+  EXPECT_EQ(w->height(), 700);
+  EXPECT_EQ(w->Ribbon()->currentIndex(), 3);
+  EXPECT_EQ(w->LehrerGrid()->sortState(), "Kl.|D");
+}
+
+TEST_F(DemoUV, ActionsOfTheLaterStepsAreThereButDisabled) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* keys;
+    bool aktiv;
+  } cases[] = {
+      {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N, Ins", false},
+      {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L, Del", false},
+      {"Action_PasteUnterricht", "Unterrichtskopie einfügen", "Ctrl+Alt+V, F12", false},
+      {"Action_WaehleFaecher", "Fächer wählen", "Ctrl+F", true},
+      {"Action_WaehleFaecherMitUnterricht", "Fächer mit Klassenunterricht ", "Ctrl+Alt+F", true},
+      {"Action_WaehleKlassen", "Klassen wählen", "Ctrl+K", true},
+      {"Action_Reload", "Aktualisieren", "F9", true},
+      {"Action_Print", "Drucken", "Ctrl+P", true},
+      {"Action_SyncUVMitZenrol", "UV mit Zenrol abgleichen", "Ctrl+U", false},
+      {"Action_ExportUVStandard", "Standard - Export", "Ctrl+X", false},
+  };
+  for (const auto& c : cases) {
+    QAction* a = w->Aktion(c.name);
+    ASSERT_TRUE(a) << c.name;
+    EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
+    QStringList keys;
+    for (const QKeySequence& k : a->shortcuts()) keys << k.toString(QKeySequence::PortableText);
+    EXPECT_EQ(keys.join(", "), c.keys) << c.name;
+    EXPECT_EQ(a->isEnabled(), c.aktiv) << c.name;
+  }
+  // F11 closes the window.
+  QTest::keyClick(w, Qt::Key_F11);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(FUV());
+}
