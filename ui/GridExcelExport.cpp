@@ -13,6 +13,15 @@
 #include "ui/GridExport.h"
 
 bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QString& titel) {
+  QString ziel;
+  if (!GridExcelWrite(grid, file, ziel)) return false;
+  ShowTaskMessage(
+      titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format"),
+      mtInformation, mbOK);
+  return true;
+}
+
+bool GridExcelWrite(const kib::GridTable& grid, const QString& file, QString& written) {
   const QString ziel = ExportTargetFileName(QLatin1Char('E'), file);
   if (QFileInfo::exists(ziel) &&
       ShowTaskMessage(QString::fromUtf8("Datei <%1> existiert bereits - Überschreiben ?").arg(ziel), mtConfirmation,
@@ -28,20 +37,19 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QStr
                     mtError, mbOK);
     return false;
   }
-  ShowTaskMessage(
-      titel + QStringLiteral("\rDaten wurden nach\r") + ziel + QStringLiteral("\rexportiert!\rMS-Excel - Format"),
-      mtInformation, mbOK);
+  written = ziel;
   return true;
 }
 
-void GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent) {
+bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog einstellungen(&printer, parent);
-  if (einstellungen.exec() != QDialog::Accepted) return;
+  if (einstellungen.exec() != QDialog::Accepted) return false;
   QTextDocument dokument;
   dokument.setHtml(GridToHtmlDocument(grid, titel));
   QPrintPreviewDialog vorschau(&printer, parent);
   QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
                    [&dokument](QPrinter* p) { dokument.print(p); });
   vorschau.exec();
+  return true;
 }

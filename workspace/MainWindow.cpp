@@ -52,6 +52,7 @@
 #include "workspace/StatusBarInfo.h"
 #include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/actions/MagnifierActions.h"
+#include "workspace/actions/OptimisationActions.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
@@ -154,6 +155,7 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_KibVerwaltungBeenden", [this] { close(); });
   bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(m_dienste, *this, true); });
   bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
+  bind("Action_KursOptimierung", [this] { KursOptimierung(*this); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
