@@ -282,3 +282,85 @@ TEST_F(Optimierungsfenster, TheColourModeChosenInsideIsNotKept) {
   EXPECT_EQ(KibDat.Parameter.KursWahlenFarbModus, 1);
   EXPECT_EQ(KibDat.OptimierungsFenster.asgSettings[1].isEmpty(), false);
 }
+
+TEST_F(Optimierungsfenster, ExcelExportGivesTheWindowsOwnMessageAndProtocolLine) {
+  const QString tempVorher = KibDat.TempPath;
+  KibDat.TempPath = KibDat.ArchivPath;
+  TfOptimierung w;
+  w.HinweisZeigen("kurz|Liste aller Kurse");
+  EXPECT_EQ(w.windowTitle(), "Kursoptimierung - Liste aller Kurse");
+  {
+    kibtest::DialogScript script({mrOk});
+    w.Aktion("Action_KursWahlenExcelExport")->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString datei = KibDat.TempPath + "Optimierung-KursWahlen.xlsx";
+    EXPECT_TRUE(QFile::exists(datei));
+    EXPECT_EQ(script.shown()[0].title, "Kursoptimierung: Daten-Export");
+    EXPECT_EQ(script.shown()[0].instruction, "Daten wurden nach\r" + datei + "\rexportiert.");
+    EXPECT_EQ(script.shown()[0].content, "MS-Excel - Format");
+    ASSERT_FALSE(Protokoll().isEmpty());
+    EXPECT_EQ(Protokoll().last(),
+              "Kursoptimierung: Datenexport: Daten wurden nach " + datei + " exportiert (MS-Excel - Format)");
+  }
+  EXPECT_FALSE(GruppenProzessAktiv());
+  KibDat.TempPath = tempVorher;
+}
+
+TEST_F(Optimierungsfenster, DeletingTheRunsProtocol) {
+  TfOptimierung w;
+  const QString datei = KibDat.ProtPath + KibDat.OptProtDatei;
+  {
+    kibtest::DialogScript script({mrOk});
+    w.ProtokollLoeschen();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, "Protokolldatei " + datei + " nicht gefunden!");
+  }
+  QFile f(datei);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  {
+    kibtest::DialogScript script({mrNo});
+    w.ProtokollLoeschen();
+    EXPECT_EQ(script.shown().value(0).instruction, "Protokolldatei löschen?");
+  }
+  EXPECT_TRUE(QFile::exists(datei));
+  {
+    kibtest::DialogScript script({mrYes});
+    w.ProtokollLoeschen();
+  }
+  EXPECT_FALSE(QFile::exists(datei));
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_EQ(Protokoll().last(), "Protokolldatei " + datei + " wurde gelöscht.");
+}
+
+TEST_F(Optimierungsfenster, DoubleClicksFollowTheSetting) {
+  TfOptimierung w;
+  const int r = Zeile(100);  // W1 Bio-1, W2 F-1, ZW Bio-1
+  KibDat.Parameter.DoppelKlickFilter = false;
+  w.KursWahlDoppelKlick(r, "W2");
+  EXPECT_EQ(KibDat.lstKursWahlen[r].Wuensche.ZW, 1);
+
+  KibDat.Parameter.DoppelKlickFilter = true;
+  w.KursWahlDoppelKlick(r, "W2");  // the wish becomes the assignment
+  EXPECT_EQ(KibDat.lstKursWahlen[r].Wuensche.ZW, 3);
+  EXPECT_EQ(w.asgKursWahlen()->cellText(r, "ZW"), "F-1");
+  w.KursWahlDoppelKlick(r, "Fx");
+  EXPECT_TRUE(KibDat.lstKursWahlen[r].Fixiert);
+  w.KursWahlDoppelKlick(r, "W1");  // fixed: no change
+  EXPECT_EQ(KibDat.lstKursWahlen[r].Wuensche.ZW, 3);
+  w.asgKursWahlen()->setCurrentCell(r, "K");
+  w.KursWahlDoppelKlick(r, "K");
+  EXPECT_EQ(w.KursWahlenFilterLabel()->text(), "Filter: Kl. = 5a");
+  EXPECT_TRUE(w.Aktion("Action_KursWahlenFilterLoeschen")->isVisible());
+  w.KursWahlenFilterLoeschen();
+  EXPECT_TRUE(w.KursWahlenFilterLabel()->isHidden());
+  EXPECT_EQ(w.asgKursWahlen()->visibleRowCount(), 5);
+
+  // "Neu einlesen" takes the stored choices again.
+  {
+    kibtest::DialogScript script({mrYes});
+    w.NeuEinlesen();
+  }
+  EXPECT_EQ(KibDat.lstKursWahlen[Zeile(100)].Wuensche.ZW, 1);
+  EXPECT_FALSE(KibDat.lstKursWahlen[Zeile(100)].Fixiert);
+}
