@@ -32,6 +32,7 @@
 #include "optimisation/gui/OptimisationStart.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "ui/ChooserCellDelegate.h"
 #include "ui/ChooserWindow.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExcelExport.h"
@@ -210,6 +211,27 @@ void TfOptimierung::ErzeugeGrids() {
         return QColor();
     }
   });
+  // The "..." button of the course and grade cells opens the chooser.
+  auto* kursWahl = new ChooserCellDelegate(
+      [this](const QModelIndex& index, const QString& text) {
+        const int zeile = m_wahlen->proxyModel()->mapToSource(index).row();
+        const QString jg = zeile >= 0 && zeile < KibDat.lstKursWahlen.size()
+                               ? KibDat.lstKursWahlen[zeile].Schueler.ASDJahrgang
+                               : QString();
+        const QString gewaehlt = KursWaehlen(text, jg);
+        return gewaehlt.isEmpty() ? text : gewaehlt;
+      },
+      u"KursWaehlenKnopf"_s, u"Kurs wählen"_s, this);
+  for (const QString& key : {u"ZW"_s, u"W1"_s, u"W2"_s, u"W3"_s})
+    m_wahlen->view()->setItemDelegateForColumn(m_wahlen->columnIndex(key), kursWahl);
+  auto* noteWahl = new ChooserCellDelegate(
+      [](const QModelIndex&, const QString& text) {
+        QString note = text;
+        return WaehleNote(note) ? note : text;
+      },
+      u"NoteWaehlenKnopf"_s, u"Note wählen"_s, this);
+  m_wahlen->view()->setItemDelegateForColumn(m_wahlen->columnIndex(u"No"_s), noteWahl);
+
   m_wahlen->setColorCallback([this](int zeile, const QString& key) {
     if (!IstKursSpalte(key) || zeile < 0 || zeile >= KibDat.lstKursWahlen.size()) return QColor();
     return KursFarbe(KursID(KibDat.lstKursWahlen[zeile], key));

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "core/base/Messages.h"
@@ -363,4 +366,33 @@ TEST_F(Optimierungsfenster, DoubleClicksFollowTheSetting) {
   }
   EXPECT_EQ(KibDat.lstKursWahlen[Zeile(100)].Wuensche.ZW, 1);
   EXPECT_FALSE(KibDat.lstKursWahlen[Zeile(100)].Fixiert);
+}
+
+TEST_F(Optimierungsfenster, TheEditButtonOfACourseCellOpensTheChooser) {
+  TfOptimierung w;
+  w.show();
+  w.activateWindow();
+  QApplication::processEvents();
+  QStringList gefragt;
+  w.KursWaehler = [&](const QString& name, const QString& jg) {
+    gefragt << name + "|" + jg;
+    return QStringLiteral("Bio-2");
+  };
+  const int r = Zeile(100);
+  w.asgKursWahlen()->setCurrentCell(r, "W3");
+  QTableView* view = w.asgKursWahlen()->view();
+  view->setFocus();
+  view->edit(view->currentIndex());
+  QApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QAction* knopf = editor->findChild<QAction*>("KursWaehlenKnopf");
+  ASSERT_NE(knopf, nullptr);
+  knopf->trigger();
+  EXPECT_EQ(editor->text(), "Bio-2");
+  view->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(gefragt, QStringList({"|05"}));
+  EXPECT_EQ(KibDat.lstKursWahlen[r].Wuensche.W3, 5);
+  EXPECT_EQ(w.asgKursWahlen()->cellText(r, "W3"), "Bio-2");
 }
