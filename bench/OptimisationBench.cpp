@@ -6,6 +6,11 @@
 // Each run starts from the same working set; the run alone and the run
 // with its protocol are timed separately.
 //
+// The optimisation window on the large demo school's planning file with
+// three choice rows per pupil (about 4,500): SetupDaten with both grids
+// filled, saving the whole working set (deletion and insertion in one
+// transaction), and writing and reading a backup of it.
+//
 //   OptimierungBench [--protokoll=DIR [--ini=DIR]] [--benchmark_filter=...]
 //
 // --protokoll writes the demo school's protocol into DIR (page frame from
@@ -13,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -20,8 +26,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchPlanning.h"
 #include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
 #include "optimisation/CourseOptimisation.h"
+#include "optimisation/OptimisationBackup.h"
+#include "optimisation/OptimisationWindowRules.h"
+#include "optimisation/gui/OptimisationWindow.h"
+#include "platform/KibGrid.h"
 #include "tools/demoschool/DemoPlanning.h"
 
 namespace {
@@ -231,6 +243,92 @@ BENCHMARK(BM_Mittel)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggre
 BENCHMARK(BM_Gross)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GrossMitProtokoll)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
+// --- the window ---------------------------------------------------------------------
+
+// The demo school's planning file, opened and loaded as the main window has
+// it, with a copy of the choices to put back after a save.
+struct Fenster {
+  Fenster() {
+    const QString file = SchreibeGrossePlanung(dir, 3);
+    if (!dm.OpenDBKib(file)) Abbruch("open failed");
+    DMKib = &dm;
+    KibDat.ProtPath = dir.filePath(QStringLiteral("Prot")) + QStringLiteral("/");
+    KibDat.ProtDatei = QStringLiteral("Prot.html");
+    KibDat.Protokollieren = true;
+    if (!dm.GetDicListen()) Abbruch("load failed");
+    dm.conKib.execute(QStringLiteral("CREATE TABLE BenchKW AS SELECT * FROM KursWahlen"));
+  }
+  void Zuruecksetzen() {
+    dm.conKib.execute(QStringLiteral("DELETE FROM KursWahlen"));
+    dm.conKib.execute(QStringLiteral("INSERT INTO KursWahlen SELECT * FROM BenchKW"));
+  }
+  QTemporaryDir dir;
+  TDMKib dm;
+};
+
+Fenster& DemoFenster() {
+  static Fenster f;
+  DMKib = &f.dm;
+  ProfilAlle();
+  return f;
+}
+
+void BM_FensterSetupDaten(benchmark::State& state) {
+  DemoFenster();
+  TfOptimierung w;
+  for (auto _ : state) {
+    w.SetupDaten();
+    benchmark::DoNotOptimize(w.asgKursWahlen()->rowCount());
+  }
+  state.counters["Wahlen"] = double(w.asgKursWahlen()->rowCount());
+  state.counters["Kurse"] = double(w.asgKursUebersicht()->rowCount());
+}
+
+void BM_FensterSpeichern(benchmark::State& state) {
+  Fenster& f = DemoFenster();
+  KibDat.KursWahlenCompareID = u'K';
+  if (!f.dm.GetLstKursWahlen(0, true)) Abbruch("load failed");
+  const QMap<int, TKursWahl> daten = OptSpeicherDaten(KibDat.lstKursWahlen);
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.Zuruecksetzen();
+    state.ResumeTiming();
+    if (!f.dm.ReplaceKursWahlen(nullptr, daten, QStringLiteral("1"), QStringLiteral("2")))
+      state.SkipWithError("save failed");
+  }
+  state.counters["Wahlen"] = double(daten.size());
+}
+
+void BM_SicherungSchreiben(benchmark::State& state) {
+  Fenster& f = DemoFenster();
+  KibDat.KursWahlenCompareID = u'K';
+  if (!f.dm.GetLstKursWahlen(0, true)) Abbruch("load failed");
+  const QString datei = f.dir.filePath(QStringLiteral("Sicherung_bench.OPS"));
+  for (auto _ : state)
+    if (!WriteBackup(datei, KibDat.lstKursWahlen)) state.SkipWithError("write failed");
+  state.counters["Wahlen"] = double(KibDat.lstKursWahlen.size());
+}
+
+void BM_SicherungLesen(benchmark::State& state) {
+  Fenster& f = DemoFenster();
+  KibDat.KursWahlenCompareID = u'K';
+  if (!f.dm.GetLstKursWahlen(0, true)) Abbruch("load failed");
+  const QString datei = f.dir.filePath(QStringLiteral("Sicherung_bench.OPS"));
+  if (!WriteBackup(datei, KibDat.lstKursWahlen)) Abbruch("write failed");
+  qsizetype n = 0;
+  for (auto _ : state) {
+    const TBackupRead r = ReadBackup(datei, KibDat.dicSchueler);
+    if (!r.Fehler.isEmpty()) state.SkipWithError("read failed");
+    n = r.Wahlen.size();
+  }
+  state.counters["Wahlen"] = double(n);
+}
+
+BENCHMARK(BM_FensterSetupDaten)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FensterSpeichern)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SicherungSchreiben)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SicherungLesen)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
 // What one run achieves: choices by the wish they got, courses outside
 // their limits.
 void Ergebnis(const char* name, const Schule& s) {
@@ -272,6 +370,9 @@ void Ergebnis(const char* name, const Schule& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window benchmarks build widgets.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   QString protokoll, ini;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {

@@ -58,6 +58,7 @@
 #include "workspace/actions/ExportActions.h"
 #include "workspace/actions/MagnifierActions.h"
 #include "workspace/actions/MaintenanceActions.h"
+#include "workspace/actions/OptimisationActions.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/TeachingAssignmentActions.h"
@@ -163,6 +164,7 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ZenrolZugriff", [this] { ZenrolZugriff(m_dienste, *this, true); });
   bind("Action_ZenrolAbgleich", [this] { ZenrolAbgleich(m_dienste, *this); });
   bind("Action_SchuelerLupe", [this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
+  bind("Action_KursOptimierung", [this] { KursOptimierung(*this); });
   Aktion(QStringLiteral("Action_SchuelerLupe"))->setCheckable(true);
   bind("Action_KursVerwaltung", [this] { KursVerwaltung(*this, [this] { m_wahlen->adgKursWahlenRefresh(true); }); });
   // Filter, maintenance, backup and import of the planning database.

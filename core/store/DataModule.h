@@ -331,6 +331,15 @@ class TDMKib {
   // pupil missing from dicSchueler is protocolled and skipped. id := the
   // last new row's ID. True when every entry was written.
   bool InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& text, int& id);
+  // Replaces the stored choices that fit the course profile by `dic` (the
+  // optimisation's save): the deletion (progress text `loeschText`) and the
+  // insertion of new rows with new IDs (`einfuegeText`, change protocol
+  // paused) in one transaction. Every pupil must be in dicSchueler, else
+  // nothing is touched; any failure rolls all of it back, so the stored
+  // choices stay as they were, and says that nothing was saved. On success
+  // "Alle Optimierungsdaten wurden gespeichert." goes to the change protocol.
+  bool ReplaceKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& loeschText,
+                         const QString& einfuegeText);
   // dicKursBelegung := the pupils whose choices hold the course in `feld`
   // (W1, W2, W3 or ZW).
   bool GetDicKursBelegung(int kursID, const QString& feld);

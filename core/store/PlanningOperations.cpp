@@ -601,6 +601,51 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
   return ok;
 }
 
+bool TDMKib::ReplaceKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& loeschText,
+                               const QString& einfuegeText) {
+  const QString nichtGespeichert = QString::fromUtf8(
+      "Die Optimierungsdaten wurden nicht gespeichert; die gespeicherten Kurswahlen sind unverändert.");
+  // A pupil the insertion would skip is found before anything is deleted.
+  QStringList fehlende;
+  for (const TKursWahl& kw : dic) {
+    tSchueler s;
+    if (!GetSchuelerByID(kw.Schueler.ID, s))
+      fehlende << Zahl(kw.Schueler.ID) + QStringLiteral(" (") + kw.Schueler.Klasse + QStringLiteral(": ") +
+                      kw.Schueler.Nachname + QStringLiteral(", ") + kw.Schueler.Vorname + QStringLiteral(")");
+  }
+  if (!fehlende.isEmpty()) {
+    ShowTaskMessage(QString::fromUtf8("Schülerdaten nicht gefunden: ") + fehlende.join(QStringLiteral(", ")) +
+                        QStringLiteral("\r\r") + nichtGespeichert,
+                    mtError, mbOK);
+    return false;
+  }
+  TKibWarten warten;
+  bool ok = false;
+  {
+    // The lines of the deletion stand in the protocol only when the whole
+    // replacement is stored.
+    TProtokollTransaktion protokoll(QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") +
+                                    nichtGespeichert);
+    std::optional<kib::SqlTransaction> ta;
+    if (TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {
+      ok = LoescheKursWahlen(fenster, loeschText, true);
+      if (ok && !dic.isEmpty()) {
+        TProtokollPause pause;
+        int id = -1;
+        ok = InsertKursWahlen(fenster, dic, einfuegeText, id);
+      }
+      if (!TA_Commit(ta, ok)) ok = false;
+    }
+    if (ok) protokoll.Uebernehmen();
+  }
+  if (!ok) {
+    ShowTaskMessage(nichtGespeichert, mtError, mbOK);
+    return false;
+  }
+  AddProtokollEintrag(QStringLiteral("Alle Optimierungsdaten wurden gespeichert."));
+  return true;
+}
+
 // --------------------------------------------------------- courses in choices
 
 bool TDMKib::GetDicKursBelegung(int kursID, const QString& feld) {

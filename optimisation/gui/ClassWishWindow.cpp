@@ -10,14 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +27,7 @@
 #include "core/state/MainWindowHooks.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "ui/ChooserCellDelegate.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
@@ -54,58 +51,6 @@ TKlassenWuenscheAusfuehrer& Ausfuehrer() {
   static TKlassenWuenscheAusfuehrer a = [](TFKursKlassenWuensche& w) { w.exec(); };
   return a;
 }
-
-// The editor of a course cell: a line edit with the button "..." that opens
-// the course chooser; the chosen short name goes into the editor and is
-// checked like a typed one when the editing ends.
-class TKursZellenDelegate : public QStyledItemDelegate {
- public:
-  using TWaehler = std::function<QString(const QModelIndex& index, const QString& text)>;
-  TKursZellenDelegate(TWaehler waehler, QObject* parent) : QStyledItemDelegate(parent), m_waehler(std::move(waehler)) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    auto* zeile = qobject_cast<QLineEdit*>(editor);
-    if (!zeile) return editor;
-    QPixmap bild(16, 16);
-    bild.fill(Qt::transparent);
-    {
-      QPainter maler(&bild);
-      maler.drawText(bild.rect(), Qt::AlignCenter, QStringLiteral("..."));
-    }
-    QAction* knopf = zeile->addAction(QIcon(bild), QLineEdit::TrailingPosition);
-    knopf->setObjectName("KursWaehlenKnopf");
-    knopf->setToolTip(QString::fromUtf8("Kurs wählen"));
-    const QPersistentModelIndex ort(index);
-    QObject::connect(knopf, &QAction::triggered, zeile, [this, zeile, ort] {
-      if (m_laeuft) return;
-      // The chooser takes the focus: the editor may be closed meanwhile,
-      // and its commit then waits for the chooser's answer.
-      QPointer<QLineEdit> editor(zeile);
-      const QPersistentModelIndex index = ort;
-      const QString text = zeile->text();
-      m_laeuft = true;
-      const QString gewaehlt = m_waehler(index, text);
-      m_laeuft = false;
-      if (editor) {
-        editor->setText(gewaehlt);
-        editor->setFocus();
-      } else if (index.isValid() && gewaehlt != text) {
-        const_cast<QAbstractItemModel*>(index.model())->setData(index, gewaehlt, Qt::EditRole);
-      }
-    });
-    return editor;
-  }
-
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (m_laeuft) return;
-    QStyledItemDelegate::setModelData(editor, model, index);
-  }
-
- private:
-  TWaehler m_waehler;
-  mutable bool m_laeuft = false;
-};
 
 }  // namespace
 
@@ -187,7 +132,7 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
     m_grid->addColumn(kKeys[c], kopf[c], o);
   }
   m_grid->setEditable(true);
-  auto* delegate = new TKursZellenDelegate(
+  auto* delegate = new ChooserCellDelegate(
       [this](const QModelIndex& index, const QString& text) {
         const int zeile = m_grid->proxyModel()->mapToSource(index).row();
         const QString jg = zeile >= 0 && zeile < m_modell.Zeilen.size() ? m_modell.Zeilen[zeile].Jahrgang : QString();
@@ -197,7 +142,7 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
         }
         return WaehleKurs(text, jg);
       },
-      this);
+      QStringLiteral("KursWaehlenKnopf"), U("Kurs wählen"), this);
   for (int i = 0; i < 4; ++i) m_grid->view()->setItemDelegateForColumn(kErsteKursSpalte + i, delegate);
   const QStringList summenKopf = {"Kurs", U("1. W."), U("2. W."), U("3. W."), U("Zuw.")};
   const QStringList summenKeys = {"Kurs", "W1", "W2", "W3", "ZW"};

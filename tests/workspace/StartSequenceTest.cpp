@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@
 #include "core/base/Messages.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
 #include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
@@ -36,6 +38,7 @@
 #include "core/store/RecordMapping.h"
 #include "core/store/SchoolYearChange.h"
 #include "optimisation/gui/ClassWishWindow.h"
+#include "optimisation/gui/OptimisationWindow.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
@@ -411,7 +414,7 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   EXPECT_GT(fKib->KursWahlenGrid()->rowCount(), 0);
   EXPECT_FALSE(fKib->KursWahlenGrid()->cellText(0, "N").isEmpty());
   EXPECT_TRUE(fKib->Aktion("Action_BenutzerAnmelden")->isEnabled());
-  EXPECT_FALSE(fKib->Aktion("Action_KursOptimierung")->isEnabled());
+  EXPECT_TRUE(fKib->Aktion("Action_KursOptimierung")->isEnabled());
   EXPECT_TRUE(fKib->close());
   EXPECT_FALSE(ProgrammEndet);
 }
@@ -1186,6 +1189,129 @@ TEST_F(DemoMainWindow, CtrlUOpensTheTeachingAssignmentBesideTheMainWindow) {
   EXPECT_GT(FUV()->Matrix()->rowCount(), 1);
   CloseUV();
   EXPECT_FALSE(FUV());
+// --- the optimisation window ---------------------------------------------------------
+
+class DemoOptimierung : public DemoMainWindow {
+ protected:
+  void SetUp() override {
+    DemoMainWindow::SetUp();
+    KibDat.KursProfil.WunschModus = true;
+    // A choice that the profile hides ("WP" only): saving leaves it alone.
+    DMKib->conKib.exec(
+        "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, ASDJahrgang, KursArt, Fixiert, "
+        "Hinweise) SELECT (SELECT MAX(ID) + 1 FROM KursWahlen), Schueler_ID, Klasse, Nachname, Vorname, "
+        "ASDJahrgang, 'ZZ', '-', 'außerhalb' FROM KursWahlen LIMIT 1");
+    versteckt = Wert("SELECT MAX(ID) FROM KursWahlen", {}).toInt();
+  }
+  void TearDown() override {
+    SetOptimierungAusfuehrer(nullptr);
+    DemoMainWindow::TearDown();
+  }
+  // Every row of table KursWahlen by ID.
+  static QMap<int, QString> Zeilen() {
+    QMap<int, QString> out;
+    for (const QVariantList& row : DMKib->conKib.query("SELECT * FROM KursWahlen ORDER BY ID").rows) {
+      QStringList cells;
+      for (const QVariant& v : row) cells << (v.isNull() ? "NULL" : v.toString());
+      out.insert(row.value(0).toInt(), cells.join('|'));
+    }
+    return out;
+  }
+  static QString Tabelle() { return QStringList(Zeilen().values()).join('\n'); }
+  static void CtrlO() {
+    Aktivieren();
+    QTest::keyClick(fKib, Qt::Key_O, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+  }
+  int versteckt = 0;
+};
+
+TEST_F(DemoOptimierung, CtrlORunsSavesAndLeavesTheHiddenRowAndTheColourMode) {
+  const QMap<int, QString> vorher = Zeilen();
+  const int maxVorher = vorher.lastKey();
+  QSet<int> imFenster;
+  KibDat.Parameter.KursWahlenFarbModus = 0;
+  int zeilen = -1, sichtbar = -1;
+  QString frage;
+  bool ergebnisGezeigt = true;
+  SetOptimierungAusfuehrer([&](TfOptimierung& w) {
+    zeilen = w.asgKursWahlen()->rowCount();
+    sichtbar = KibDat.lstKursWahlen.size();
+    for (const TKursWahl& kw : KibDat.lstKursWahlen) imFenster.insert(kw.ID);
+    {
+      kibtest::DialogScript script({mrYes, mrNo});
+      w.Aktion("Action_Optimierung")->trigger();
+      if (script.shown().size() == 2) frage = script.shown()[1].instruction;
+    }
+    for (int r = 0; r < w.asgKursWahlen()->rowCount(); ++r)
+      if (w.asgKursWahlen()->cellText(r, "ZW") != GetKursKurzBezByID(KibDat.lstKursWahlen[r].Wuensche.ZW))
+        ergebnisGezeigt = false;
+    {
+      kibtest::DialogScript script({mrOk});
+      w.Aktion("Action_KursWahlenFarbigDarstellen")->trigger();
+    }
+    kibtest::DialogScript script({mrYes});
+    w.Aktion("Action_Speicherung")->trigger();
+  });
+  CtrlO();
+  ASSERT_GT(zeilen, 0) << "the window did not open";
+  EXPECT_EQ(zeilen, sichtbar);
+  EXPECT_TRUE(frage.contains("Kursoptimierung.html")) << frage.toStdString();
+  EXPECT_TRUE(ergebnisGezeigt);
+  // Only the profile's rows were replaced, by new ones; the rows the profile
+  // hides are as they were.
+  ASSERT_FALSE(imFenster.contains(versteckt));
+  const QMap<int, QString> nachher = Zeilen();
+  int alt = 0, neu = 0;
+  for (auto it = nachher.cbegin(); it != nachher.cend(); ++it) {
+    if (it.key() > maxVorher) {
+      ++neu;
+      continue;
+    }
+    ++alt;
+    EXPECT_FALSE(imFenster.contains(it.key())) << it.key();
+    EXPECT_EQ(it.value(), vorher.value(it.key()));
+  }
+  EXPECT_EQ(alt, vorher.size() - imFenster.size());
+  EXPECT_EQ(neu, sichtbar);
+  const QString protokoll = Protokolldatei();
+  const qsizetype p = protokoll.lastIndexOf("Alle Optimierungsdaten wurden gespeichert.");
+  ASSERT_GE(p, 0);
+  EXPECT_FALSE(protokoll.mid(p).contains("<tr>"));
+  EXPECT_EQ(KibDat.Parameter.KursWahlenFarbModus, 0);
+  // The main window shows the stored choices again.
+  EXPECT_EQ(kw()->rowCount(), sichtbar);
+}
+
+TEST_F(DemoOptimierung, ASaveThatFailsOnItsLastInsertLeavesTheTableAsItWas) {
+  const QString vorher = Tabelle();
+  SetOptimierungAusfuehrer([&](TfOptimierung& w) {
+    ASSERT_FALSE(KibDat.lstKursWahlen.isEmpty());
+    // The new rows follow the hidden one, which keeps the highest ID.
+    const int letzte = versteckt + static_cast<int>(KibDat.lstKursWahlen.size());
+    DMKib->conKib.exec(QString("CREATE TEMP TRIGGER i AFTER INSERT ON KursWahlen WHEN new.ID = %1 "
+                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;")
+                           .arg(letzte));
+    kibtest::DialogScript script({mrYes, mrOk, mrOk});
+    w.Aktion("Action_Speicherung")->trigger();
+    EXPECT_EQ(script.remaining(), 0);
+    DMKib->conKib.exec("DROP TRIGGER i");
+  });
+  CtrlO();
+  EXPECT_EQ(Tabelle(), vorher);
+}
+
+TEST_F(DemoOptimierung, WithoutWishModeCtrlOShowsTheMessageBox) {
+  KibDat.KursProfil.WunschModus = false;
+  bool geoeffnet = false;
+  SetOptimierungAusfuehrer([&](TfOptimierung&) { geoeffnet = true; });
+  kibtest::DialogScript script({mrOk});
+  CtrlO();
+  EXPECT_FALSE(geoeffnet);
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].title, "Klassenwünsche eingeben");
+  EXPECT_EQ(script.shown()[0].content,
+            "Für dieses Kursprofil wurde die Berücksichtigung von Schülerwünschen deaktiviert.");
 }
 
 }  // namespace

@@ -276,6 +276,72 @@ TEST_F(KursOps, InsertKursWahlenSkipsMissingPupils) {
   EXPECT_FALSE(dm.InsertKursWahlen(&main, leer, "Import", id));
 }
 
+// --- replacing the choices of the profile (the optimisation's save) ----------------------
+
+TEST_F(KursOps, ReplaceKursWahlenReplacesOnlyTheProfilesRowsWithNewOnes) {
+  SetProfil("LK,DK", "alle");  // rows 3 (G of DK) and 4 (LK)
+  const QString aussen = Wert(
+                             "SELECT group_concat(ID || Schueler_ID || IFNULL(Hinweise,'')) FROM KursWahlen "
+                             "WHERE ID IN (1, 2, 5)")
+                             .toString();
+  QMap<int, TKursWahl> dic;
+  dic.insert(0, KW(103, W(4, 1, 0, 4)));
+  dic[0].Note = "E2";
+  dic.insert(1, KW(102, W(2, 0, 0, 2)));
+  dic[1].Fixiert = true;
+  EXPECT_TRUE(dm.ReplaceKursWahlen(&main, dic, "Schritt 1", "Schritt 2"));
+  EXPECT_EQ(Wahlen(), "1,2,5,6,7");
+  EXPECT_EQ(Wert("SELECT group_concat(ID || Schueler_ID || IFNULL(Hinweise,'')) FROM KursWahlen "
+                 "WHERE ID IN (1, 2, 5)")
+                .toString(),
+            aussen);
+  EXPECT_EQ(Wahl(6), "4|1||4|LK|E");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || Note || Fixiert FROM KursWahlen WHERE ID = 6").toString(), "103E2-");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || Fixiert FROM KursWahlen WHERE ID = 7").toString(), "102+");
+  // The inserted rows are not protocolled one by one.
+  EXPECT_EQ(Protokoll(),
+            (QStringList{U("Alle Kurswahlen wurden gelöscht."), U("Alle Optimierungsdaten wurden gespeichert.")}));
+  EXPECT_EQ(main.progress, (QStringList{"start 2 Schritt 1", "stop", "start 2 Schritt 2", "stop"}));
+  EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_F(KursOps, ReplaceKursWahlenThatFailsLeavesTheStoredChoicesAsTheyWere) {
+  SetProfil("alle", "alle");
+  const QString vorher = Dump("KursWahlen");
+  QMap<int, TKursWahl> dic;
+  dic.insert(0, KW(100, W(1, 0, 0, 1)));
+  dic.insert(1, KW(106, W(4, 0, 0, 0)));
+  // The last insert fails.
+  db().exec(
+      "CREATE TRIGGER i BEFORE INSERT ON KursWahlen WHEN new.Schueler_ID = 106 "
+      "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;");
+  {
+    kibtest::DialogScript script({mrOk, mrOk});
+    EXPECT_FALSE(dm.ReplaceKursWahlen(&main, dic, "a", "b"));
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_TRUE(script.shown()[1].instruction.contains(U("nicht gespeichert")))
+        << script.shown()[1].instruction.toStdString();
+  }
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+  EXPECT_EQ(db().transactionDepth(), 0);
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_TRUE(Protokoll().last().startsWith(U("Fehler beim Speichern der Optimierungsdaten")))
+      << Protokoll().last().toStdString();
+  EXPECT_FALSE(Protokoll().contains(U("Alle Kurswahlen wurden gelöscht.")));
+
+  // A pupil missing from the planning data stops it before anything is deleted.
+  db().exec("DROP TRIGGER i;");
+  dic.insert(2, KW(999, W(1, 0, 0, 0), "9z", "Fremd"));
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(dm.ReplaceKursWahlen(&main, dic, "a", "b"));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_TRUE(script.shown()[0].instruction.contains("999 (9z: Fremd, )"))
+        << script.shown()[0].instruction.toStdString();
+  }
+  EXPECT_EQ(Dump("KursWahlen"), vorher);
+}
+
 // --- courses in choices ---------------------------------------------------------------
 
 TEST_F(KursOps, ReplaceKursIDInKursWahlen) {

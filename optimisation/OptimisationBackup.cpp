@@ -1,0 +1,149 @@
+#include "optimisation/OptimisationBackup.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/base/FileAccess.h"
+#include "core/base/FileUtils.h"
+#include "core/state/ProgramGlobals.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kFelder = 10;
+
+QString Zahl(int n) { return QString::number(n); }
+
+// The text between `von` and `bis` (both searched from the left, `bis`
+// after `von`); empty when either is missing.
+QString Zwischen(const QString& text, const QString& von, const QString& bis, qsizetype ab = 0) {
+  const qsizetype a = text.indexOf(von, ab);
+  if (a < 0) return {};
+  const qsizetype start = a + von.size();
+  const qsizetype e = text.indexOf(bis, start);
+  if (e < 0) return {};
+  return text.mid(start, e - start);
+}
+
+}  // namespace
+
+QString BackupPeriodPart(const QString& planningFile) {
+  const QString name = QFileInfo(planningFile).completeBaseName();
+  const qsizetype i = name.indexOf(u"Kibano"_s, 0, Qt::CaseInsensitive);
+  return i < 0 ? name : name.mid(i + 6);
+}
+
+QString BackupFileName(const QString& planningFile, const QDateTime& time) {
+  return u"Sicherung"_s + BackupPeriodPart(planningFile) + u"_D_"_s + time.toString(u"yyyy_MM_dd-hh_mm_ss"_s) +
+         u".OPS"_s;
+}
+
+QString BackupFileMask(const QString& planningFile) {
+  return u"Sicherung"_s + BackupPeriodPart(planningFile) + u"*.OPS"_s;
+}
+
+QString BackupLine(const TKursWahl& w) {
+  const QStringList felder = {Zahl(w.ID),
+                              Zahl(w.Schueler.ID),
+                              Zahl(w.Wuensche.W1),
+                              Zahl(w.Wuensche.W2),
+                              Zahl(w.Wuensche.W3),
+                              Zahl(w.Wuensche.ZW),
+                              Zahl(w.Umwahlen),
+                              Zahl(w.ZuwAlt),
+                              w.Note,
+                              w.Fixiert ? u"+"_s : u"-"_s};
+  QString zeile;
+  for (const QString& f : felder) zeile += f + SpaltenTrenner;
+  return zeile;
+}
+
+QByteArray BackupContent(const QList<TKursWahl>& wahlen) {
+  QByteArray inhalt;
+  for (const TKursWahl& w : wahlen) inhalt += EncodeAnsi(BackupLine(w)) + "\r\n";
+  return inhalt;
+}
+
+bool WriteBackup(const QString& file, const QList<TKursWahl>& wahlen, QString* error) {
+  const QByteArray inhalt = BackupContent(wahlen);
+  QSaveFile out(file);
+  bool ok = out.open(QIODevice::WriteOnly) && out.setPermissions(FileAccessPermissions(TFileAccess::Private)) &&
+            out.write(inhalt) == inhalt.size();
+  if (!ok) {
+    if (error) *error = out.errorString();
+    out.cancelWriting();
+    return false;
+  }
+  ok = out.commit();
+  if (!ok && error) *error = out.errorString();
+  return ok;
+}
+
+QStringList ListBackups(const QString& folder, const QString& planningFile) {
+  QStringList namen;
+  ListFiles(folder, BackupFileMask(planningFile), namen, false);
+  return namen;
+}
+
+QString BackupChooserRow(const QString& fileName) {
+  const qsizetype d = fileName.indexOf(u"_D_"_s);
+  QString abschnitt = Zwischen(fileName, u"Sicherung_"_s, u"_D_"_s);
+  QString datum = d < 0 ? QString() : Zwischen(fileName, u"_D_"_s, u"-"_s, d);
+  const qsizetype strich = d < 0 ? -1 : fileName.indexOf(u'-', d);
+  QString zeit = strich < 0 ? QString() : Zwischen(fileName, u"-"_s, u".OPS"_s, strich);
+  abschnitt.replace(u'_', u" / "_s);
+  datum.replace(u'_', u'.');
+  zeit.replace(u'_', u':');
+  return abschnitt + SpaltenTrenner + datum + SpaltenTrenner + zeit;
+}
+
+TBackupRead ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler) {
+  TBackupRead ergebnis;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    ergebnis.Fehler = u"Die Datei '"_s + file + u"' kann nicht gelesen werden."_s;
+    return ergebnis;
+  }
+  const QString text = DecodeAnsi(f.readAll());
+  QStringList zeilen = text.split(u"\r\n"_s);
+  // The last line end leaves one empty item; a file may also lack it.
+  while (!zeilen.isEmpty() && zeilen.last().isEmpty()) zeilen.removeLast();
+  QList<TKursWahl> wahlen;
+  for (int n = 0; n < zeilen.size(); ++n) {
+    QStringList felder = zeilen[n].split(SpaltenTrenner);
+    // Every field is followed by the separator: one empty item after the last.
+    bool ok = felder.size() == kFelder + 1 && felder.last().isEmpty();
+    int zahlen[8] = {};
+    for (int i = 0; ok && i < 8; ++i) zahlen[i] = felder[i].trimmed().toInt(&ok);
+    ok = ok && (felder[9] == u"+"_s || felder[9] == u"-"_s);
+    if (!ok) {
+      ergebnis.Fehler = u"Die Sicherungsdatei '"_s + QFileInfo(file).fileName() + u"' ist in Zeile "_s + Zahl(n + 1) +
+                        u" fehlerhaft; sie wird nicht eingelesen."_s;
+      return ergebnis;
+    }
+    TKursWahl w;
+    w.ID = zahlen[0];
+    w.Schueler.ID = zahlen[1];
+    w.Wuensche.W1 = zahlen[2];
+    w.Wuensche.W2 = zahlen[3];
+    w.Wuensche.W3 = zahlen[4];
+    w.Wuensche.ZW = zahlen[5];
+    w.Umwahlen = zahlen[6];
+    w.ZuwAlt = zahlen[7];
+    w.Note = felder[8];
+    w.Fixiert = felder[9] == u"+"_s;
+    wahlen.append(w);
+  }
+  for (TKursWahl& w : wahlen) {
+    const auto s = schueler.constFind(w.Schueler.ID);
+    if (s == schueler.constEnd()) {
+      ergebnis.FehlendeSchueler.append(w.Schueler.ID);
+      continue;
+    }
+    w.Schueler = *s;
+    ergebnis.Wahlen.append(w);
+  }
+  return ergebnis;
+}
