@@ -1,7 +1,7 @@
 #include "core/planning/Lookups.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"

@@ -850,10 +850,11 @@ void TfOptimierung::ExcelExport() {
   const QString datei =
       KibDat.TempPath + (grid == m_uebersicht ? u"Optimierung-KursUebersicht.xls"_s : u"Optimierung-KursWahlen.xls"_s);
   TGruppenProzess busy;
-  GridExcelExport(grid->snapshot(), datei,
-                  TExcelExportMeldung{u"Kursoptimierung: Daten-Export"_s, u"Daten wurden nach\r%1\rexportiert."_s,
-                                      u"MS-Excel - Format"_s,
-                                      u"Kursoptimierung: Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
+  GridExcelExport(
+      grid->snapshot(), datei,
+      TExcelExportMeldung{u"Kursoptimierung: Daten-Export"_s, u"Daten wurden nach\r%1\rexportiert."_s,
+                          u"MS-Excel - Format"_s,
+                          u"Kursoptimierung: Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
 }
 
 void TfOptimierung::KursUebersichtPrint() {

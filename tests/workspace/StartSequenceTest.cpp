@@ -25,8 +25,8 @@
 #include <QTimer>
 
 #include "core/base/Messages.h"
-#include "core/planning/CourseProfiles.h"
 #include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseProfiles.h"
 #include "core/planning/Lookups.h"
 #include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
@@ -1174,6 +1174,8 @@ TEST_F(DemoMainWindow, AfterAFailedHtmlExportAPostedChoiceIsProtocolled) {
   ASSERT_TRUE(Tippe(row, "ZW", QString::number(nr)));
   GeheZu(row == 0 ? 1 : 0);
   EXPECT_TRUE(Protokolldatei().mid(vorher).contains(nachname)) << nachname.toStdString();
+}
+
 TEST_F(DemoMainWindow, CtrlUOpensTheTeachingAssignmentBesideTheMainWindow) {
   KibDat.BenutzerDaten.B_AppRechte2 = true;
   KibDat.UVParameter.SichtbareFaecher.clear();
@@ -1189,6 +1191,8 @@ TEST_F(DemoMainWindow, CtrlUOpensTheTeachingAssignmentBesideTheMainWindow) {
   EXPECT_GT(FUV()->Matrix()->rowCount(), 1);
   CloseUV();
   EXPECT_FALSE(FUV());
+}
+
 // --- the optimisation window ---------------------------------------------------------
 
 class DemoOptimierung : public DemoMainWindow {
