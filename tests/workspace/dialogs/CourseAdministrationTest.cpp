@@ -40,6 +40,7 @@
 #include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
+#include "zenrol/gui/ZenrolReconciliation.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -409,10 +410,14 @@ TEST_F(KursVerwaltungDemo, DeleteAllRemovesOnlyTheProfilesCoursesAndChoices) {
 
 TEST_F(KursVerwaltungDemo, ZenrolIsRefusedInPlanningModeAndTheProgramsConnectionStays) {
   ASSERT_TRUE(IsZenrolDBConnected());
+  int geoeffnet = 0;
+  const TZenrolAbgleichAusfuehrer alt = SetZenrolAbgleichAusfuehrer([&](TFZenrolAbgleich&) { ++geoeffnet; });
   Verwalte([&](TFKurse& f) {
     f.Aktion(u"Action_ZenrolAbgleich"_s)->trigger();
+    EXPECT_EQ(geoeffnet, 1);
     EXPECT_TRUE(IsZenrolDBConnected()) << "the program's connection stays open";
   });
+  SetZenrolAbgleichAusfuehrer(alt);
   EXPECT_TRUE(IsZenrolDBConnected()) << "closing the window leaves Zenrol open";
 
   CloseZenrolDB();
