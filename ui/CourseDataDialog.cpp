@@ -19,6 +19,7 @@
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "ui/PickDialogs.h"
+#include "ui/TableDropDown.h"
 
 namespace {
 
@@ -37,46 +38,6 @@ bool GleichEineStelle(double a, double b) { return std::llround(a * 10.0) == std
 TKursDatenAusfuehrer& Ausfuehrer() {
   static TKursDatenAusfuehrer a = [](TfKursDaten& d) { return d.exec(); };
   return a;
-}
-
-// A drop-down whose list is a table: code in the first column, the
-// describing texts beside it; the box shows and keeps the code.
-QComboBox* TabellenDropDown(QWidget* parent, const QStringList& kopf, const QList<QStringList>& zeilen,
-                            bool editierbar) {
-  auto* box = new QComboBox(parent);
-  box->setEditable(editierbar);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  auto* model = new QStandardItemModel(0, static_cast<int>(kopf.size()), box);
-  model->setHorizontalHeaderLabels(kopf);
-  for (const QStringList& z : zeilen) {
-    QList<QStandardItem*> items;
-    for (const QString& t : z) items << new QStandardItem(t);
-    model->appendRow(items);
-  }
-  auto* view = new QTableView(box);
-  view->verticalHeader()->hide();
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  box->setModel(model);
-  box->setView(view);
-  box->setModelColumn(0);
-  view->resizeColumnsToContents();
-  view->setMinimumWidth(300);
-  box->setCompleter(nullptr);
-  return box;
-}
-
-QStringList Codes(const QComboBox* box) {
-  QStringList c;
-  for (int i = 0; i < box->count(); ++i) c << box->itemText(i);
-  return c;
-}
-
-void SetzeText(QComboBox* box, const QString& text) {
-  const int i = box->findText(text);
-  if (box->isEditable()) box->setEditText(text);
-  if (i >= 0) box->setCurrentIndex(i);
-  if (box->isEditable()) box->setEditText(text);
 }
 
 }  // namespace
@@ -153,14 +114,14 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
   std::sort(jahrgaenge.begin(), jahrgaenge.end());
 
   m_kurzBez = new QLineEdit(this);
-  m_fach = TabellenDropDown(this, {"Int.", "Stat.", "Bezeichnung"}, faecher, true);
+  m_fach = TabellenDropDown(this, {{"Int.", "Stat.", "Bezeichnung"}, faecher});
   m_zeugnisBez = new QLineEdit(this);
-  m_lehrer = TabellenDropDown(this, {"Ken.", "Name"}, lehrer, true);
-  m_zusatz = TabellenDropDown(this, {"Ken.", "Name"}, lehrer, true);
-  m_kursArt = TabellenDropDown(this, {"Kursart", "Bezeichnung"}, arten, true);
+  m_lehrer = TabellenDropDown(this, {{"Ken.", "Name"}, lehrer});
+  m_zusatz = TabellenDropDown(this, {{"Ken.", "Name"}, lehrer});
+  m_kursArt = TabellenDropDown(this, {{"Kursart", "Bezeichnung"}, arten});
   m_fortschreibung = new QComboBox(this);
   m_fortschreibung->addItems(FortschreibungsTexte());
-  m_asd = TabellenDropDown(this, {"Ken.", "Bezeichnung"}, jahrgaenge, true);
+  m_asd = TabellenDropDown(this, {{"Ken.", "Bezeichnung"}, jahrgaenge});
   m_jahrgaenge = new QLineEdit(this);
   m_jahrgaenge->setReadOnly(true);
   m_jahrgaenge->setToolTip(U("Doppelklick: Jahrgänge wählen"));
@@ -223,13 +184,13 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
 
   const TKursDatenWerte w = KursDatenWerte(kurs);
   m_kurzBez->setText(w.KurzBez);
-  SetzeText(m_fach, w.FachKrz);
+  SetzeDropDownText(m_fach, w.FachKrz);
   m_zeugnisBez->setText(w.ZeugnisBez);
-  SetzeText(m_lehrer, w.LehrerKrz);
-  SetzeText(m_zusatz, w.Zusatzkraft);
-  SetzeText(m_kursArt, w.KursArt);
+  SetzeDropDownText(m_lehrer, w.LehrerKrz);
+  SetzeDropDownText(m_zusatz, w.Zusatzkraft);
+  SetzeDropDownText(m_kursArt, w.KursArt);
   m_fortschreibung->setCurrentIndex(std::max<int>(0, FortschreibungsTexte().indexOf(w.Fortschreibungsart)));
-  SetzeText(m_asd, w.ASDJahrgang);
+  SetzeDropDownText(m_asd, w.ASDJahrgang);
   m_jahrgaenge->setText(w.Jahrgaenge);
   // A stored number outside a field's range is shown as it is: the range
   // grows to hold it rather than the field changing it.
@@ -259,8 +220,8 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
 TfKursDaten::~TfKursDaten() = default;
 
 void TfKursDaten::Vervollstaendige(QComboBox* box) {
-  const QString code = VervollstaendigeKrz(box->currentText(), Codes(box));
-  SetzeText(box, code);
+  const QString code = VervollstaendigeKrz(box->currentText(), DropDownCodes(box));
+  SetzeDropDownText(box, code);
 }
 
 TKursDatenWerte TfKursDaten::Werte() const {

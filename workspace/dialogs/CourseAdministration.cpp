@@ -48,6 +48,7 @@
 #include "ui/HintCaption.h"
 #include "ui/PickDialogs.h"
 #include "ui/ProgramHelpers.h"
+#include "ui/TableDropDown.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/OpenDBZenrol.h"
@@ -129,11 +130,7 @@ const QStringList& PickSpalten() {
 
 // A drop-down whose list is a table (code first, its texts beside it); the
 // box shows and keeps the code.
-QComboBox* TabellenDropDown(QWidget* parent, const QStringList& pickListe) {
-  auto* box = new QComboBox(parent);
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  int spalten = 1;
+QComboBox* PickListenDropDown(QWidget* parent, const QStringList& pickListe) {
   QList<QStringList> zeilen;
   for (const QString& z : pickListe) {
     QStringList teile;
@@ -145,39 +142,9 @@ QComboBox* TabellenDropDown(QWidget* parent, const QStringList& pickListe) {
       if (s.endsWith(u'"')) s.chop(1);
       if (!rest.isEmpty()) teile << s;
     }
-    spalten = std::max(spalten, static_cast<int>(teile.size()));
     zeilen << teile;
   }
-  auto* model = new QStandardItemModel(0, spalten, box);
-  for (const QStringList& z : zeilen) {
-    QList<QStandardItem*> items;
-    for (const QString& t : z) items << new QStandardItem(t);
-    model->appendRow(items);
-  }
-  auto* view = new QTableView(box);
-  view->verticalHeader()->hide();
-  view->horizontalHeader()->hide();
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  box->setModel(model);
-  box->setView(view);
-  box->setModelColumn(0);
-  view->resizeColumnsToContents();
-  view->setMinimumWidth(300);
-  box->setCompleter(nullptr);
-  return box;
-}
-
-QStringList Codes(const QComboBox* box) {
-  QStringList c;
-  for (int i = 0; i < box->count(); ++i) c << box->itemText(i);
-  return c;
-}
-
-void SetzeText(QComboBox* box, const QString& text) {
-  const int i = box->findText(text);
-  box->setCurrentIndex(i);
-  box->setEditText(text);
+  return TabellenDropDown(parent, TTabellenDropDown{{}, zeilen});
 }
 
 // The in-place editors of the course grid: pick lists whose typed text is
@@ -191,7 +158,7 @@ class TKursGridDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QString feld = Feld(index);
     if (m_listen.contains(feld)) {
-      QComboBox* box = TabellenDropDown(parent, m_listen.value(feld));
+      QComboBox* box = PickListenDropDown(parent, m_listen.value(feld));
       if (const int l = Laenge(feld); l > 0) box->lineEdit()->setMaxLength(l);
       return box;
     }
@@ -214,7 +181,7 @@ class TKursGridDelegate : public QStyledItemDelegate {
 
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     const QVariant v = index.data(Qt::EditRole);
-    if (auto* box = qobject_cast<QComboBox*>(editor)) return SetzeText(box, v.toString());
+    if (auto* box = qobject_cast<QComboBox*>(editor)) return SetzeDropDownText(box, v.toString());
     if (auto* s = qobject_cast<QSpinBox*>(editor)) return s->setValue(v.toInt());
     if (auto* d = qobject_cast<QDoubleSpinBox*>(editor)) return d->setValue(v.toDouble());
     QStyledItemDelegate::setEditorData(editor, index);
@@ -222,7 +189,7 @@ class TKursGridDelegate : public QStyledItemDelegate {
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-      const QString code = VervollstaendigeKrz(box->currentText(), Codes(box));
+      const QString code = VervollstaendigeKrz(box->currentText(), DropDownCodes(box));
       if (code != index.data(Qt::EditRole).toString())
         model->setData(index, code.isEmpty() ? QVariant() : QVariant(code));
       return;
@@ -480,7 +447,7 @@ void TFKurse::ErzeugeKursDatenPanel() {
     QStringList liste;
     for (const QString& z : KursGridPickListe(feld == u"Zusatzkraft" ? u"LehrerKrz"_s : feld))
       if (!PickListenWert(z).isEmpty()) liste << z;
-    QComboBox* box = TabellenDropDown(m_datenBox, liste);
+    QComboBox* box = PickListenDropDown(m_datenBox, liste);
     platz(titel, box, feld);
     m_dropDowns.insert(feld, box);
     connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, feld](const QString& t) { PanelSchreiben(feld, t); });
@@ -745,7 +712,7 @@ void TFKurse::PanelLaden() {
         static const QStringList codes = {u"N"_s, u"K"_s, u"B"_s, u"D"_s};
         box->setCurrentIndex(std::max<int>(0, codes.indexOf(v.toString())));
       } else {
-        SetzeText(box, v.toString());
+        SetzeDropDownText(box, v.toString());
       }
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
       if (e->text() != v.toString()) e->setText(v.toString());
@@ -781,9 +748,9 @@ void TFKurse::PanelSchreiben(const QString& feld, const QVariant& wert) {
 
 void TFKurse::Vervollstaendige(QComboBox* box, const QString& feld) {
   if (m_laden || (m_q.state() != kib::Dataset::dsEdit && m_q.state() != kib::Dataset::dsInsert)) return;
-  const QString code = VervollstaendigeKrz(box->currentText(), Codes(box));
+  const QString code = VervollstaendigeKrz(box->currentText(), DropDownCodes(box));
   m_laden = true;
-  SetzeText(box, code);
+  SetzeDropDownText(box, code);
   m_laden = false;
   PanelSchreiben(feld, code);
 }

@@ -20,6 +20,7 @@
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "ui/PickDialogs.h"
+#include "ui/TableDropDown.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,44 +44,13 @@ void Zeilen(TDropDown& d, QStringList zeilen) {
   }
 }
 
-// A drop-down whose list is a table: the code in the first column; the box
-// shows and keeps the code.
 QComboBox* TabellenDropDown(QWidget* parent, const TDropDown& d) {
-  auto* box = new QComboBox(parent);
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  auto* model = new QStandardItemModel(0, static_cast<int>(d.Spalten.size()), box);
-  QStringList kopf;
-  for (const TDropDownSpalte& s : d.Spalten) kopf << s.Titel;
-  model->setHorizontalHeaderLabels(kopf);
-  for (const QStringList& z : d.Eintraege) {
-    QList<QStandardItem*> items;
-    for (const QString& t : z) items << new QStandardItem(t);
-    model->appendRow(items);
+  TTabellenDropDown t{{}, d.Eintraege, {}, d.Breite};
+  for (const TDropDownSpalte& s : d.Spalten) {
+    t.Kopf << s.Titel;
+    t.Breiten << s.Breite;
   }
-  auto* view = new QTableView(box);
-  view->verticalHeader()->hide();
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  box->setModel(model);
-  box->setView(view);
-  box->setModelColumn(0);
-  for (int c = 0; c < d.Spalten.size(); ++c) view->setColumnWidth(c, d.Spalten[c].Breite);
-  view->setMinimumWidth(d.Breite);
-  box->setCompleter(nullptr);
-  return box;
-}
-
-QStringList Codes(const QComboBox* box) {
-  QStringList c;
-  for (int i = 0; i < box->count(); ++i) c << box->itemText(i);
-  return c;
-}
-
-void SetzeText(QComboBox* box, const QString& text) {
-  const int i = box->findText(text);
-  if (i >= 0) box->setCurrentIndex(i);
-  box->setEditText(text);
+  return TabellenDropDown(parent, t);
 }
 
 TZenrolKursAusfuehrer& Ausfuehrer() {
@@ -188,13 +158,13 @@ TfZenrolKurs::TfZenrolKurs(const tZenrolKurs& kurs, QWidget* parent) : QDialog(p
 
   const TZenrolKursWerte w = ZenrolKursWerte(kurs);
   m_kurzBez->setText(w.KurzBez);
-  SetzeText(m_kursArt, w.KursartAllg);
-  SetzeText(m_fach, w.FachKrz);
+  SetzeDropDownText(m_kursArt, w.KursartAllg);
+  SetzeDropDownText(m_fach, w.FachKrz);
   m_zeugnisbez->setText(w.Zeugnisbez);
-  SetzeText(m_lehrer, w.LehrerKrz);
-  SetzeText(m_zusatz, w.Zusatzkraft);
+  SetzeDropDownText(m_lehrer, w.LehrerKrz);
+  SetzeDropDownText(m_zusatz, w.Zusatzkraft);
   m_fortschreibung->setCurrentIndex(std::max<int>(0, FortschreibungsTexte().indexOf(w.Fortschreibungsart)));
-  SetzeText(m_asd, w.ASDJahrgang);
+  SetzeDropDownText(m_asd, w.ASDJahrgang);
   m_jahrgaenge->setText(w.Jahrgaenge);
   // A stored number outside a field's range is shown as it is.
   auto zeige = [](auto* feld, auto wert) {
@@ -219,7 +189,7 @@ TfZenrolKurs::TfZenrolKurs(const tZenrolKurs& kurs, QWidget* parent) : QDialog(p
 TfZenrolKurs::~TfZenrolKurs() = default;
 
 void TfZenrolKurs::Vervollstaendige(QComboBox* box) {
-  SetzeText(box, VervollstaendigeKrz(box->currentText(), Codes(box)));
+  SetzeDropDownText(box, VervollstaendigeKrz(box->currentText(), DropDownCodes(box)));
 }
 
 TZenrolKursWerte TfZenrolKurs::Werte() const {
