@@ -295,7 +295,7 @@ TEST_F(DemoUV, WindowStateIsRestoredAtTheNextOpening) {
   EXPECT_EQ(w->LehrerGrid()->sortState(), "Kl.|D");
 }
 
-TEST_F(DemoUV, ActionsOfTheLaterStepsAreThereButDisabled) {
+TEST_F(DemoUV, ActionsHaveTheirCaptionsAndShortcutsAndTheExchangeIsStillDisabled) {
   TFUV* w = Oeffne();
   ASSERT_TRUE(w);
   const struct {
@@ -304,9 +304,14 @@ TEST_F(DemoUV, ActionsOfTheLaterStepsAreThereButDisabled) {
     const char* keys;
     bool aktiv;
   } cases[] = {
-      {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N, Ins", false},
-      {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L, Del", false},
-      {"Action_PasteUnterricht", "Unterrichtskopie einfügen", "Ctrl+Alt+V, F12", false},
+      {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N, Ins", true},
+      {"Action_EditUnterricht", "Unterricht bearbeiten", "Ctrl+B, F2", true},
+      {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L, Del", true},
+      {"Action_AddUnterrichtFromSchueler", "Unterricht übernehmen von Schüler", "Ctrl+Alt+N", true},
+      {"Action_CopyUnterricht", "Unterricht kopieren", "Ctrl+Alt+C", true},
+      {"Action_PasteUnterricht", "Unterrichtskopie einfügen", "Ctrl+Alt+V, F12", true},
+      {"Action_WaehleStundentafel", "Stundentafel wählen", "Ctrl+T", true},
+      {"Action_ParameterIO", "Einstellungen", "Ctrl+E", true},
       {"Action_WaehleFaecher", "Fächer wählen", "Ctrl+F", true},
       {"Action_WaehleFaecherMitUnterricht", "Fächer mit Klassenunterricht ", "Ctrl+Alt+F", true},
       {"Action_WaehleKlassen", "Klassen wählen", "Ctrl+K", true},
