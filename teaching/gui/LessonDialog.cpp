@@ -156,8 +156,8 @@ void TfUnterrichtsDaten::FuelleAuswahllisten() {
   zeilen.clear();
   m_lehrerCodes.clear();
   for (const tLehrer& l : KibDat.dicLehrer)
-    zeilen.append(QStringList{l.Kuerzel, l.Nachname, l.Vorname,
-                              GetLehrerLehrbefByID(l.ID, u","_s, kAlleLehrbef, false), l.Faecher}
+    zeilen.append(QStringList{l.Kuerzel, l.Nachname, l.Vorname, GetLehrerLehrbefByID(l.ID, u","_s, kAlleLehrbef, false),
+                              l.Faecher}
                       .join(SpaltenTrenner));
   zeilen.sort(Qt::CaseInsensitive);
   for (const QString& z : zeilen) m_lehrerCodes.append(AuswahlZelle(z, 1));

@@ -49,7 +49,7 @@ TFUVParameter::TFUVParameter(const tUVParameter& p, QWidget* parent) : QDialog(p
   const struct {
     QString caption;
     QString hint;
-    bool tUVParameter::* feld;
+    bool tUVParameter::*feld;
   } boxen[] = {
       {u"Art"_s, u"Art anzeigen (K: Klassenunterricht / D: Differenziert (Kursgebunden)"_s, &tUVParameter::UVZeigeArt},
       {u"Kursart"_s, QString(), &tUVParameter::UVZeigeKursart},

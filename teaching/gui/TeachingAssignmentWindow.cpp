@@ -963,8 +963,7 @@ void TFUV::AddUnterrichtFromSchueler() {
   TCellUnterricht z;
   if (!GetZelle(-1, -1, z)) return;
   if (z.Anzahl > 0) {
-    if (ShowTaskMessage(u"Vorhandenen Unterricht löschen?"_s, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
-      return;
+    if (ShowTaskMessage(u"Vorhandenen Unterricht löschen?"_s, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) return;
     DeleteUnterricht();
   }
   if (ShowTaskMessage(u"Unterricht beim Schüler als Klassenunterricht der Klasse '"_s + z.Klasse + u"' übernehmen?"_s,
