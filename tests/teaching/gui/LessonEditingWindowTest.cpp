@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include "core/base/TextUtils.h"
+#include "core/settings/SettingsFiles.h"
 #include "teaching/LessonEditing.h"
 #include "teaching/LessonHelpers.h"
 #include "teaching/gui/LessonDialog.h"
@@ -439,6 +441,22 @@ TEST_F(LessonEditingUV, DisplaySettingsReportOnlyAChangeSavedWithSpeichern) {
   for (const tUnterricht& u : KibDat.lstUV)
     if (u.Art == 'D' && w->ZellenText(u.Klasse, GetFachKrzByID(u.Fach_ID)).contains("D: ")) kurs = true;
   EXPECT_TRUE(kurs);
+
+  // Closing the program writes the per-user file with its section [UV].
+  const QString iniPfad = KibDat.IniPath;
+  const tBenutzerdaten benutzer = KibDat.BenutzerDaten;
+  ASSERT_TRUE(QDir(tmp.path()).mkpath("Ini"));
+  KibDat.IniPath = tmp.filePath("Ini") + "/";
+  KibDat.BenutzerDaten.B_LoginName = "mueller";
+  const bool geschrieben = WriteBenutzerIni(KibDat);
+  tKibDat gelesen;
+  ReadBenutzerIniDefaults(gelesen);
+  const bool gelesenOk = ReadBenutzerIni(gelesen, tmp.filePath("Ini/mueller_Kib.INI"));
+  KibDat.IniPath = iniPfad;
+  KibDat.BenutzerDaten = benutzer;
+  ASSERT_TRUE(geschrieben);
+  ASSERT_TRUE(gelesenOk);
+  EXPECT_TRUE(gelesen.UVParameter.KurseEinblenden);
 
   // Cancel with a change asks; No keeps the record.
   p = KibDat.UVParameter;
