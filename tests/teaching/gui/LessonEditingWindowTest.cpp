@@ -474,3 +474,48 @@ TEST_F(LessonEditingUV, DisplaySettingsReportOnlyAChangeSavedWithSpeichern) {
   }
   EXPECT_EQ(p.DoppelKlickModus, KibDat.UVParameter.DoppelKlickModus);
 }
+
+TEST_F(LessonEditingUV, TakeOverFromAPupilMakesItAClassLessonOfTheClass) {
+  // A course kind whose general kind differs, when the demo school has one.
+  tKursArt art;
+  for (const tKursArt& k : KibDat.dicKursarten)
+    if (art.Kursart.isEmpty() || k.Kursart != k.KursartAllg) art = k;
+  ASSERT_FALSE(art.Kursart.isEmpty());
+  KibDat.UVParameter.ZeigeZenrolBelegung = true;
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  w->SchuelerUVLaden = [&art](int fachID, const QString& klasse) {
+    tSchuelerUV s;
+    s.SD.Nachname = "Berg";
+    InitUnterrichtKlasse(klasse, fachID, s.UD);
+    s.UD.Kursart = art.Kursart;
+    s.UD.Fachlehrer = "SCH";
+    s.UD.Wochenstunden = 3;
+    s.UD.AufZeugnis = false;
+    s.UD.VorherAbgeschl = true;
+    KibDat.lstSchuelerUV = {s};
+    return true;
+  };
+  const struct {
+    const char* klasse;
+    QList<int> antworten;
+  } cases[] = {{"5b", {mrYes}}, {"5a", {mrYes, mrYes}}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(w->GeheZuZelle(c.klasse, "D"));
+    ASSERT_EQ(w->SchuelerGrid()->rowCount(), 1);
+    w->SchuelerGrid()->setCurrentCell(0);
+    kibtest::DialogScript script(c.antworten);
+    w->Aktion("Action_AddUnterrichtFromSchueler")->trigger();
+    ASSERT_EQ(script.shown().size(), c.antworten.size()) << c.klasse;
+    EXPECT_EQ(script.shown().last().instruction + script.shown().last().content,
+              QString::fromUtf8("Unterricht beim Schüler als Klassenunterricht der Klasse '") + c.klasse +
+                  QString::fromUtf8("' übernehmen?"));
+    EXPECT_EQ(w->ZellenText(c.klasse, "D"), "K: SCH (3) " + art.Kursart) << c.klasse;
+    const auto it = std::find_if(KibDat.lstUV.cbegin(), KibDat.lstUV.cend(),
+                                 [&c, this](const tUnterricht& u) { return u.Klasse == c.klasse && u.Fach_ID == d; });
+    ASSERT_NE(it, KibDat.lstUV.cend());
+    EXPECT_EQ(it->KursartAllg, art.KursartAllg);
+    EXPECT_FALSE(it->AufZeugnis);
+    EXPECT_TRUE(it->VorherAbgeschl);
+  }
+}
