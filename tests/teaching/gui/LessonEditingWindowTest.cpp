@@ -372,7 +372,6 @@ TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLess
   const int e5a = w->GetAktUnterrichtIndex(true, QString());
   ASSERT_GE(e5a, 0);
   EXPECT_EQ(f->LehrerFeld()->currentText(), "SCH");
-  const tUnterricht davor = KibDat.lstUV[0];
   KibDat.lstUV.move(e5a, 0);
   DicLehrerUVBilden();
   f->StundenFeld()->setValue(5);
@@ -393,8 +392,7 @@ TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLess
   }
   EXPECT_EQ(Zeilen("Wochenstunden = 7"), 0);
   KibDat.lstUV.insert(0, weg);
-  f->StundenFeld()->setValue(5);
-  (void)davor;
+  f->StundenFeld()->setValue(5);  // unchanged again: closing asks nothing
 }
 
 // --- the display settings
