@@ -82,9 +82,8 @@ QString IDEintrag(int index) { return u"~"_s + QString::number(index) + u";"_s; 
 
 // Whether another lesson of the same course than the one at `index` is
 // booked in the account.
-bool KursSchonGebucht(const tLehrerUV& konto, int index) {
+bool KursSchonGebucht(const tLehrerUV& konto, const tUnterricht& ud, int index) {
   const QList<tUnterricht>& lst = KibDat.lstUV;
-  const tUnterricht& ud = lst[index];
   if (ud.Art != u'D' || ud.Kurs_ID < 0) return false;
   for (int j : LehrerUVPositionen(konto.UV.IDs)) {
     if (j == index || j < 0 || j >= lst.size()) continue;
@@ -93,18 +92,18 @@ bool KursSchonGebucht(const tLehrerUV& konto, int index) {
   return false;
 }
 
-void Buche(tLehrerUV* konto, int index, int stunden, bool buchen) {
+void Buche(tLehrerUV* konto, const tUnterricht& ud, int index, int stunden, bool buchen) {
   if (!konto) return;
   const double h = stunden > 0 ? double(stunden) : 0.0;
   if (buchen) {
-    if (!KursSchonGebucht(*konto, index)) konto->UV.Ist += h;
+    if (!KursSchonGebucht(*konto, ud, index)) konto->UV.Ist += h;
     konto->UV.IDs += IDEintrag(index);
   } else {
     const QString e = IDEintrag(index);
     const qsizetype pos = konto->UV.IDs.indexOf(e);
     if (pos < 0) return;
     konto->UV.IDs.remove(pos, e.size());
-    if (!KursSchonGebucht(*konto, index)) konto->UV.Ist -= h;
+    if (!KursSchonGebucht(*konto, ud, index)) konto->UV.Ist -= h;
   }
 }
 
@@ -112,9 +111,13 @@ void Buche(tLehrerUV* konto, int index, int stunden, bool buchen) {
 
 void BucheUnterrichtLehrerUV(int index, bool buchen) {
   if (index < 0 || index >= KibDat.lstUV.size()) return;
-  const tUnterricht ud = KibDat.lstUV[index];
-  Buche(FindLehrerUV(ud.Fachlehrer), index, ud.Wochenstunden, buchen);
-  if (!ud.Zusatzkraft.isEmpty()) Buche(FindLehrerUV(ud.Zusatzkraft), index, ud.WochenstdZusatzkraft, buchen);
+  BucheUnterrichtLehrerUV(tUnterricht(KibDat.lstUV[index]), index, buchen);
+}
+
+void BucheUnterrichtLehrerUV(const tUnterricht& ud, int index, bool buchen) {
+  if (index < 0 || index >= KibDat.lstUV.size()) return;
+  Buche(FindLehrerUV(ud.Fachlehrer), ud, index, ud.Wochenstunden, buchen);
+  if (!ud.Zusatzkraft.isEmpty()) Buche(FindLehrerUV(ud.Zusatzkraft), ud, index, ud.WochenstdZusatzkraft, buchen);
 }
 
 void DicLehrerUVBilden() {

@@ -38,6 +38,9 @@ tLehrerUV* FindLehrerUV(const QString& kuerzel);
 // is booked twice. A course's hours are booked once per account: only when
 // no other lesson of the same course stays booked there.
 void BucheUnterrichtLehrerUV(int index, bool buchen);
+// The same for the lesson `ud` as if it stood at `index` (a lesson about to
+// replace the one there).
+void BucheUnterrichtLehrerUV(const tUnterricht& ud, int index, bool buchen);
 // dicLehrerUV := one account per teacher (Soll the remaining hours, Ist 0),
 // then every lesson of lstUV booked in list order.
 void DicLehrerUVBilden();

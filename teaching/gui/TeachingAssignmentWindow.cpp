@@ -24,12 +24,17 @@
 #include "core/planning/Lookups.h"
 #include "core/planning/StatusBarTexts.h"
 #include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "core/store/SchoolRecord.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "teaching/LessonEditing.h"
 #include "teaching/LessonHelpers.h"
 #include "teaching/LessonStorage.h"
+#include "teaching/gui/LessonDialog.h"
+#include "teaching/gui/LessonDisplaySettings.h"
+#include "ui/ChooserWindow.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
@@ -55,26 +60,26 @@ struct TAktionDef {
   const char* name;
   const char* caption;
   const char* shortcut;  // alternatives separated by "|"
-  bool gebaut;           // its behaviour is here; the others come with lesson editing and the exchange
+  bool gebaut;           // its behaviour is here; the others come with the exchange
 };
 
 const TAktionDef kAktionen[] = {
-    {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N|Ins", false},
-    {"Action_EditUnterricht", "Unterricht bearbeiten", "Ctrl+B|F2", false},
-    {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L|Del", false},
-    {"Action_AddUnterrichtFromSchueler", "Unterricht übernehmen von Schüler", "Ctrl+Alt+N", false},
-    {"Action_CopyUnterricht", "Unterricht kopieren", "Ctrl+Alt+C", false},
-    {"Action_PasteUnterricht", "Unterrichtskopie einfügen", "Ctrl+Alt+V|F12", false},
-    {"Action_CopyUVKlasse", "UV auf andere Klasse übertragen", "", false},
-    {"Action_DeleteUV", "Unterrichtsverteilung löschen", "", false},
-    {"Action_DeleteUVKlasse", "Unterrichtsverteilung der Klasse löschen", "", false},
-    {"Action_DeleteUVFach", "Unterrichtsverteilung des Faches löschen", "", false},
+    {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N|Ins", true},
+    {"Action_EditUnterricht", "Unterricht bearbeiten", "Ctrl+B|F2", true},
+    {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L|Del", true},
+    {"Action_AddUnterrichtFromSchueler", "Unterricht übernehmen von Schüler", "Ctrl+Alt+N", true},
+    {"Action_CopyUnterricht", "Unterricht kopieren", "Ctrl+Alt+C", true},
+    {"Action_PasteUnterricht", "Unterrichtskopie einfügen", "Ctrl+Alt+V|F12", true},
+    {"Action_CopyUVKlasse", "UV auf andere Klasse übertragen", "", true},
+    {"Action_DeleteUV", "Unterrichtsverteilung löschen", "", true},
+    {"Action_DeleteUVKlasse", "Unterrichtsverteilung der Klasse löschen", "", true},
+    {"Action_DeleteUVFach", "Unterrichtsverteilung des Faches löschen", "", true},
     {"Action_WaehleFaecher", "Fächer wählen", "Ctrl+F", true},
     {"Action_WaehleFaecherMitUnterricht", "Fächer mit Klassenunterricht ", "Ctrl+Alt+F", true},
     {"Action_WaehleKlassen", "Klassen wählen", "Ctrl+K", true},
-    {"Action_WaehleStundentafel", "Stundentafel wählen", "Ctrl+T", false},
+    {"Action_WaehleStundentafel", "Stundentafel wählen", "Ctrl+T", true},
     {"Action_Reload", "Aktualisieren", "F9", true},
-    {"Action_ParameterIO", "Einstellungen", "Ctrl+E", false},
+    {"Action_ParameterIO", "Einstellungen", "Ctrl+E", true},
     {"Action_Print", "Drucken", "Ctrl+P", true},
     {"Action_Close", "Schließen", "", true},
     {"Action_SyncUnterrichtMitZenrol", "Unterricht mit Zenrol abgleichen", "Ctrl+A", false},
@@ -279,6 +284,22 @@ void TFUV::ErzeugeAktionen() {
   connect(Aktion(u"Action_Reload"_s), &QAction::triggered, this, &TFUV::Neuladen);
   connect(Aktion(u"Action_Print"_s), &QAction::triggered, this, &TFUV::Drucken);
   connect(Aktion(u"Action_Close"_s), &QAction::triggered, this, &QWidget::close);
+  const std::pair<const char16_t*, void (TFUV::*)()> bearbeiten[] = {
+      {u"Action_AddUnterricht", &TFUV::AddUnterricht},
+      {u"Action_DeleteUnterricht", &TFUV::DeleteUnterricht},
+      {u"Action_AddUnterrichtFromSchueler", &TFUV::AddUnterrichtFromSchueler},
+      {u"Action_CopyUnterricht", &TFUV::CopyUnterricht},
+      {u"Action_PasteUnterricht", &TFUV::PasteUnterricht},
+      {u"Action_CopyUVKlasse", &TFUV::CopyUVKlasse},
+      {u"Action_DeleteUV", &TFUV::DeleteUVAlle},
+      {u"Action_DeleteUVKlasse", &TFUV::DeleteUVKlasse},
+      {u"Action_DeleteUVFach", &TFUV::DeleteUVFach},
+      {u"Action_WaehleStundentafel", &TFUV::WaehleStundentafelUV},
+      {u"Action_ParameterIO", &TFUV::ParameterIO},
+  };
+  for (const auto& [name, slot] : bearbeiten)
+    connect(Aktion(QString::fromUtf16(name)), &QAction::triggered, this, slot);
+  connect(Aktion(u"Action_EditUnterricht"_s), &QAction::triggered, this, [this] { EditUnterricht(0); });
 }
 
 void TFUV::ErzeugeRibbon() {
@@ -396,6 +417,14 @@ void TFUV::ErzeugeFenster() {
             [kontext](int, const QString&, const QPoint& pos) { kontext->popup(pos); });
 
   connect(m_matrix, &kib::KibGrid::currentCellChanged, this, [this] { AktuelleZelleGewechselt(); });
+  connect(m_matrix, &kib::KibGrid::cellDoubleClicked, this, [this](int zeile) {
+    if (zeile > 0) MatrixDoppelKlick();
+  });
+  connect(m_unterricht, &kib::KibGrid::cellDoubleClicked, this, [this](int, const QString& key) {
+    // The columns "KursArt" to "E." match the dialog's fields 2 to 8.
+    const int spalte = kUnterrichtSpalten.indexOf(key);
+    EditUnterricht(spalte >= 1 && spalte <= 7 ? spalte + 1 : 0);
+  });
   connect(m_matrix, &kib::KibGrid::headerClicked, this, [this](const QString& key) {
     if (key == kKl) GroessenAnpassen();
   });
@@ -649,6 +678,7 @@ void TFUV::AktuelleZelleGewechselt() {
   UnterrichtGitterFuellen(z.Col, z.Row);
   LehrerGitterFuellen();
   SchuelerGitterFuellen(z.Col, z.Row);
+  AktUnterrichtsFenster();
 }
 
 // ------------------------------------------------------------------ side grids
@@ -819,6 +849,256 @@ void TFUV::WaehleKlassen() {
 
 void TFUV::Drucken() { GridWindowPrint(m_matrix, kTitel, this); }
 
+// ------------------------------------------------------------------ lesson editing
+
+void TFUV::BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID) {
+  ::BucheUnterricht2LehrerUV(mode, ud, lstID);
+}
+
+bool TFUV::SaveUnterricht2DB(QChar mode, tUnterricht ud, bool refresh, int lstID) {
+  if (!SchreibeUnterricht(m_dm, mode, ud, lstID)) return false;
+  if (!refresh) return true;
+  if (mode == u'-') {
+    MatrixAktualisieren();
+  } else {
+    SummenAktualisieren();
+    ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
+    // A lesson of another cell than the current one (saved from the dialog
+    // on a cell change): its sums, and the side grids back to the current cell.
+    TCellUnterricht z;
+    if (GetZelle(-1, -1, z) && (z.Fach_ID != ud.Fach_ID || z.Klasse != ud.Klasse)) {
+      AlleSummenAktualisieren();
+      UnterrichtGitterFuellen(z.Col, z.Row);
+      LehrerGitterFuellen();
+    }
+    AktUnterrichtsFenster();
+  }
+  return true;
+}
+
+bool TFUV::DeleteUV(const QString& klassen, const QString& faecher) {
+  return LoescheUnterrichte(m_dm, klassen, faecher, this);
+}
+
+void TFUV::AktUnterrichtsFenster() {
+  TfUnterrichtsDaten* f = FUnterrichtsDaten();
+  if (!f || f->Speichert() || m_fuellt) return;
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  const int pos = z.Anzahl > 0 ? GetAktUnterrichtIndex(false, QString()) : -1;
+  if (pos >= 0) {
+    ShowUnterrichtsDialog(u'e', KibDat.lstUV[pos], pos, 0);
+  } else {
+    tUnterricht ud;
+    InitUnterrichtKlasse(z.Klasse, z.Fach_ID, ud);
+    ShowUnterrichtsDialog(u'+', ud, -1, 0);
+  }
+}
+
+void TFUV::AddUnterricht() {
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  tUnterricht ud;
+  InitUnterrichtKlasse(z.Klasse, z.Fach_ID, ud);
+  ShowUnterrichtsDialog(u'+', ud, -1, 3);
+}
+
+void TFUV::EditUnterricht(int at) {
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  if (z.Anzahl == 0) {
+    AddUnterricht();
+    return;
+  }
+  const int pos = GetAktUnterrichtIndex(true, u"Bearbeitung nicht möglich"_s);
+  if (pos < 0) return;
+  ShowUnterrichtsDialog(u'e', KibDat.lstUV[pos], pos, at);
+}
+
+void TFUV::MatrixDoppelKlick() {
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  // An empty cell has no lesson to give a teacher: both modes add one.
+  if (KibDat.UVParameter.DoppelKlickModus == 1 || z.Anzahl == 0) {
+    EditUnterricht(0);
+    return;
+  }
+  const int pos = GetAktUnterrichtIndex(true, u"Bearbeitung nicht möglich"_s);
+  if (pos < 0) return;
+  tUnterricht ud = KibDat.lstUV[pos];
+  QString lehrer = ud.Fachlehrer;
+  if (!WaehleLehrer(lehrer, true, GetFachKrzByID(ud.Fach_ID))) return;
+  ud.Fachlehrer = lehrer;
+  SaveUnterricht2DB(u'e', ud, true, pos);
+}
+
+void TFUV::DeleteUnterricht() {
+  const int pos = GetAktUnterrichtIndex(true, u"Unterricht wird nicht gelöscht"_s);
+  if (pos < 0) return;
+  SaveUnterricht2DB(u'-', KibDat.lstUV[pos], true, pos);
+}
+
+void TFUV::CopyUnterricht() {
+  const int pos = GetAktUnterrichtIndex(true, u"Kopie wird nicht erstellt"_s);
+  if (pos >= 0) UDCopy = KibDat.lstUV[pos];
+}
+
+void TFUV::PasteUnterricht() {
+  if (UDCopy.Art != u'K') {
+    ShowTaskMessage(u"Es liegt keine Kopie vor"_s, mtError, mbOK);
+    return;
+  }
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  tUnterricht ud = UDCopy;
+  ud.Klasse = z.Klasse;
+  ud.Fach_ID = z.Fach_ID;
+  SaveUnterricht2DB(u'+', ud, true, -1);
+}
+
+void TFUV::AddUnterrichtFromSchueler() {
+  const QList<int> markiert = m_schueler->selectedSourceRows();
+  if (markiert.size() != 1 || m_schueler->cellText(markiert[0], u"Art"_s) != u"K"_s) return;
+  const int zeile = markiert[0];
+  TCellUnterricht z;
+  if (!GetZelle(-1, -1, z)) return;
+  if (z.Anzahl > 0) {
+    if (ShowTaskMessage(u"Vorhandenen Unterricht löschen?"_s, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) return;
+    DeleteUnterricht();
+  }
+  if (ShowTaskMessage(u"Unterricht beim Schüler als Klassenunterricht der Klasse '"_s + z.Klasse + u"' übernehmen?"_s,
+                      mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  tUnterricht ud;
+  InitUnterrichtKlasse(z.Klasse, z.Fach_ID, ud);
+  ud.Kursart = m_schueler->cellText(zeile, u"KursArt"_s);
+  ud.Fachlehrer = m_schueler->cellText(zeile, u"LK"_s);
+  ud.Zusatzkraft = m_schueler->cellText(zeile, u"ZK"_s);
+  ud.AufZeugnis = m_schueler->cellText(zeile, u"Z."_s) == u"+"_s;
+  ud.VorherAbgeschl = m_schueler->cellText(zeile, u"E."_s) == u"+"_s;
+  ud.KursartAllg = GetKursartAllgByKrz(ud.Kursart);
+  const QString ws = m_schueler->cellText(zeile, u"WS."_s);
+  const QString zws = m_schueler->cellText(zeile, u"ZWS."_s);
+  if (!ws.isEmpty()) ud.Wochenstunden = ws.toInt();
+  if (!zws.isEmpty()) ud.WochenstdZusatzkraft = zws.toInt();
+  SaveUnterricht2DB(u'+', ud, true, -1);
+}
+
+void TFUV::CopyUVKlasse() {
+  TCellUnterricht quelle;
+  if (!GetZelle(-1, -1, quelle)) return;
+  QStringList liste;
+  for (const tKlasse& k : KibDat.dicKlassen) {
+    const int z = m_modell.Zeile(k.Kuerzel);
+    if (k.Kuerzel == quelle.Klasse || z < 0 || m_modell.KlasseVerborgen[z]) continue;
+    liste.append(QStringList{k.Kuerzel, k.Bezeichnung, k.KlassenlehrerKrz, k.StvKlassenlehrerKrz}.join(SpaltenTrenner));
+  }
+  liste.sort(Qt::CaseInsensitive);
+  QString text;
+  QStringList ziele;
+  if (!AuswahlDialogListe(liste, u"Unterricht von "_s + quelle.Klasse + u" kopieren: Kl. wählen"_s, text, u";"_s, ziele,
+                          1, false, 0, 0, {}, {}, {}, {}, 1, true, u"Kürzel;Bez.;KL;sKL"_s) ||
+      ziele.isEmpty())
+    return;
+  {
+    HourGlass warten;
+    const int qz = quelle.Row - 2;
+    StartProgress__(static_cast<int>(m_modell.Klassen.size()), QString());
+    for (int z = 0; z < m_modell.Klassen.size(); ++z) {
+      AdvanceProgress__(QString());
+      if (z == qz || m_modell.KlasseVerborgen[z] || !ziele.contains(m_modell.Klassen[z])) continue;
+      for (int s = 0; s < m_modell.Faecher.size(); ++s) {
+        if (m_modell.FachVerborgen[s]) continue;
+        const QList<int>& von = m_modell.Zellen[qz][s];
+        if (von.size() != 1 || !m_modell.Zellen[z][s].isEmpty()) continue;
+        tUnterricht ud = KibDat.lstUV[von[0]];
+        if (ud.Art != u'K') continue;
+        ud.Klasse = m_modell.Klassen[z];
+        SaveUnterricht2DB(u'+', ud, false, -1);
+      }
+    }
+    StoppProgress__();
+  }
+  MatrixAktualisieren();
+}
+
+namespace {
+
+bool LoeschenBestaetigt(const QString& titel, const QString& frage) {
+  return ShowTaskDialog(titel, frage, u"Hinweis: Unterricht wird nicht in Zenrol gelöscht."_s, mtConfirmation,
+                        mbYes | mbNo | mbCancel) == mrYes;
+}
+
+}  // namespace
+
+void TFUV::DeleteUVAlle() {
+  if (m_beschaeftigt ||
+      !LoeschenBestaetigt(u"Unterricht löschen"_s, u"Den gesamten angezeigten Unterricht im Klassenverband löschen?"_s))
+    return;
+  m_beschaeftigt = true;
+  DeleteUV(GetSichtbareKlassen(), GetSichtbareFaecher());
+  MatrixAktualisieren();
+  m_beschaeftigt = false;
+}
+
+void TFUV::DeleteUVKlasse() {
+  TCellUnterricht z;
+  if (m_beschaeftigt || !GetZelle(-1, -1, z)) return;
+  if (!LoeschenBestaetigt(u"Klasse: "_s + z.Klasse + u" - "_s + GetKlasseInfoByKrz(z.Klasse),
+                          u"Den gesamten angezeigten Unterricht dieser Klasse im Klassenverband löschen?"_s))
+    return;
+  m_beschaeftigt = true;
+  DeleteUV(z.Klasse + u";"_s, GetSichtbareFaecher());
+  MatrixAktualisieren();
+  m_beschaeftigt = false;
+}
+
+void TFUV::DeleteUVFach() {
+  TCellUnterricht z;
+  if (m_beschaeftigt || !GetZelle(-1, -1, z)) return;
+  if (!LoeschenBestaetigt(u"Fach: "_s + z.Fach + u" - "_s + GetFachBezByID(z.Fach_ID),
+                          u"Den gesamten angezeigten Unterricht dieses Faches im Klassenverband löschen?"_s))
+    return;
+  m_beschaeftigt = true;
+  DeleteUV(GetSichtbareKlassen(), z.Fach + u";"_s);
+  MatrixAktualisieren();
+  m_beschaeftigt = false;
+}
+
+void TFUV::WaehleStundentafelUV() {
+  if (m_beschaeftigt) return;
+  const int id = WaehleStundentafel();
+  if (id < 0) return;
+  const tUVParameter vorher = KibDat.UVParameter;
+  QString klassen, faecher;
+  StundentafelFilter(id, klassen, faecher);
+  if (klassen.isEmpty() || faecher.isEmpty()) {
+    KibDat.UVParameter = vorher;
+    return;
+  }
+  KibDat.UVParameter.SichtbareKlassen = klassen;
+  KibDat.UVParameter.SichtbareFaecher = faecher;
+  FaecherFiltern();
+  KlassenFiltern();
+  if (ShowTaskMessage(u"Fächer der Stundentafel als Klassenunterricht anlegen, sofern noch nicht vorhanden?"_s,
+                      mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  m_beschaeftigt = true;
+  {
+    HourGlass warten;
+    SchreibeStundentafelUnterrichte(m_dm, id, this);
+  }
+  MatrixAktualisieren();
+  m_beschaeftigt = false;
+}
+
+void TFUV::ParameterIO() {
+  if (m_beschaeftigt || GruppenProzessAktiv()) return;
+  if (!ShowUVParameterDialog(KibDat.UVParameter)) return;
+  ZeigeZenrolBelegung();
+  MatrixAktualisieren();
+}
+
 // ------------------------------------------------------------------ progress
 
 void TFUV::StartProgress__(int maximum, const QString&) {
@@ -913,6 +1193,9 @@ void TFUV::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFUV::closeEvent(QCloseEvent* event) {
+  // The lesson dialog is asked as when closed by itself and then goes in
+  // any case: after Cancel its unsaved changes are dropped.
+  CloseUnterrichtsDialog();
   if (FensterIstAusgerichtet) FensterSpeichern();
   event->accept();
 }

@@ -80,6 +80,34 @@ class TFUV : public QMainWindow, public IKibProgress {
   void Drucken();
   QAction* Aktion(const QString& name) const;
 
+  // --- lesson editing ---
+  // The one write path of a single lesson ('+' add, 'e' change the entry at
+  // lstID, '-' delete it): table, list and accounts; with `refresh` '+' and
+  // 'e' redraw the cell and the current sums, '-' the whole matrix.
+  bool SaveUnterricht2DB(QChar mode, tUnterricht ud, bool refresh, int lstID);
+  void BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID);
+  // Deletes the class lessons of the listed classes and subjects (codes each
+  // followed by ";"; no subjects: all) in one transaction.
+  bool DeleteUV(const QString& klassen, const QString& faecher);
+  void AddUnterricht();
+  // `at`: the dialog field to focus (the lesson grid's column), 0 none.
+  void EditUnterricht(int at = 0);
+  void DeleteUnterricht();
+  void CopyUnterricht();
+  void PasteUnterricht();
+  void AddUnterrichtFromSchueler();
+  void CopyUVKlasse();
+  void DeleteUVAlle();
+  void DeleteUVKlasse();
+  void DeleteUVFach();
+  void WaehleStundentafelUV();
+  void ParameterIO();
+  // A double click on a matrix cell: by UVParameter.DoppelKlickModus the
+  // teacher chooser (0) or the lesson dialog (1).
+  void MatrixDoppelKlick();
+  // The open lesson dialog follows the current cell.
+  void AktUnterrichtsFenster();
+
   // --- what tests and the next steps read ---
   kib::KibGrid* Matrix() const { return m_matrix; }
   kib::KibGrid* UnterrichtGrid() const { return m_unterricht; }
@@ -161,6 +189,7 @@ class TFUV : public QMainWindow, public IKibProgress {
   HintCaption* m_hinweis = nullptr;
   QMap<QString, QAction*> m_aktionen;
   bool m_fuellt = false;
+  bool m_beschaeftigt = false;
 };
 
 // The one window, null while none is open.

@@ -1,0 +1,137 @@
+// Lesson editing on the large demo school with a generated plan of one
+// class lesson per class and hour-table subject: "Stundentafel wählen"
+// creating the lessons of one hour table for every class of its year group,
+// and the bulk deletion of all shown class lessons, each with the refresh
+// of the matrix.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "bench/BenchMain.h"
+#include "bench/BenchPlanning.h"
+#include "core/planning/Lookups.h"
+#include "core/settings/InstallationSettings.h"
+#include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
+#include "teaching/LessonEditing.h"
+#include "teaching/LessonHelpers.h"
+#include "teaching/LessonStorage.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Fixture {
+  Fixture() {
+    LoadKibConf(dir.filePath("keine.conf"));
+    const QString file = SchreibeGrossePlanung(dir, 1);
+    KibDat.ProtPath.clear();
+    if (!dm.OpenDBKib(file) || !dm.GetDicListen()) Abbruch("demo school could not be opened");
+    DMKib = &dm;
+    FillLstFaecher();
+    // The plan: every class gets the subjects of its year group's hour table.
+    KibDat.lstUV.clear();
+    // Lessons without a teacher of the hour table go round the teachers.
+    const QList<tLehrer> lehrer = KibDat.dicLehrer.values();
+    int naechster = 0;
+    for (const tKlasse& k : KibDat.dicKlassen)
+      for (const tStundentafel& st : KibDat.dicStundentafel) {
+        if (st.ASDJahrgang != k.ASDJahrgang) continue;
+        FillLstStundentafelUV(st.ID);
+        for (tUnterricht ud : KibDat.lstStundentafelUV) {
+          ud.ID = KibDat.lstUV.size() + 1;
+          ud.Klasse = k.Kuerzel;
+          if (ud.Fachlehrer.isEmpty() && !lehrer.isEmpty()) ud.Fachlehrer = lehrer[naechster++ % lehrer.size()].Kuerzel;
+          KibDat.lstUV.append(ud);
+        }
+        break;
+      }
+    dm.conKib.exec(QStringLiteral("DELETE FROM UV"));
+    if (KibDat.lstUV.isEmpty() || !SaveLstUVToDB(dm, nullptr)) Abbruch("plan could not be written");
+    plan = KibDat.lstUV;
+    KibDat.UVParameter = tUVParameter{};
+    KibDat.UVParameter.UVZeigeArt = KibDat.UVParameter.UVZeigeFachlehrer = KibDat.UVParameter.UVZeigeKursart =
+        KibDat.UVParameter.UVZeigeWochenstunden = KibDat.UVParameter.UVZeigeZusatzlehrkraft =
+            KibDat.UVParameter.UVZeigeWochenstdZusatzlehrkraft = true;
+    KibDat.UVParameter.KurseEinblenden = true;
+    Laden();
+  }
+  void Laden() {
+    if (!LoadLstUVFromDB(dm, nullptr) || !GetLstUVKurse(dm, nullptr)) Abbruch("lessons could not be read");
+    DicLehrerUVBilden();
+  }
+  QTemporaryDir dir;
+  TDMKib dm;
+  QList<tUnterricht> plan;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+// The hour table with the most classes in its year group.
+int GroessteStundentafel(QString& klassen) {
+  int best = -1;
+  int anzahl = -1;
+  for (const tStundentafel& st : KibDat.dicStundentafel) {
+    QString k, faecher;
+    StundentafelFilter(st.ID, k, faecher);
+    if (k.count(u';') > anzahl) {
+      anzahl = static_cast<int>(k.count(u';'));
+      best = st.ID;
+      klassen = k;
+    }
+  }
+  return best;
+}
+
+void BM_HourTableForItsYearGroup(benchmark::State& state) {
+  Fixture& f = F();
+  TFUV w(f.dm);
+  QString klassen;
+  const int id = GroessteStundentafel(klassen);
+  if (id < 0) Abbruch("no hour table");
+  qsizetype neu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!LoescheUnterrichte(f.dm, klassen, QString(), nullptr)) Abbruch("deletion failed");
+    w.MatrixAktualisieren();
+    const qsizetype vorher = KibDat.lstUV.size();
+    state.ResumeTiming();
+    if (!SchreibeStundentafelUnterrichte(f.dm, id, &w)) Abbruch("hour table failed");
+    w.MatrixAktualisieren();
+    neu = KibDat.lstUV.size() - vorher;
+  }
+  state.counters["lessons"] = static_cast<double>(neu);
+}
+BENCHMARK(BM_HourTableForItsYearGroup)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteAllShownLessons(benchmark::State& state) {
+  Fixture& f = F();
+  TFUV w(f.dm);
+  QString alleKlassen, alleFaecher;
+  for (const tKlasse& k : KibDat.dicKlassen) alleKlassen += k.Kuerzel + u";"_s;
+  qsizetype geloescht = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.dm.conKib.exec(QStringLiteral("DELETE FROM UV"));
+    KibDat.lstUV = f.plan;
+    if (!SaveLstUVToDB(f.dm, nullptr)) Abbruch("plan could not be written");
+    f.Laden();
+    w.MatrixAktualisieren();
+    const qsizetype vorher = KibDat.lstUV.size();
+    state.ResumeTiming();
+    if (!LoescheUnterrichte(f.dm, alleKlassen, alleFaecher, &w)) Abbruch("deletion failed");
+    w.MatrixAktualisieren();
+    geloescht = vorher - KibDat.lstUV.size();
+  }
+  state.counters["deleted"] = static_cast<double>(geloescht);
+}
+BENCHMARK(BM_DeleteAllShownLessons)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKibBenchmarks<QApplication>(argc, argv); }

@@ -1,0 +1,138 @@
+#include "teaching/LessonEditing.h"
+
+#include <optional>
+
+#include "core/output/ChangeProtocol.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
+#include "core/store/DataModule.h"
+#include "teaching/LessonHelpers.h"
+#include "teaching/LessonStorage.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+void BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID) {
+  if (lstID < 0 || lstID >= KibDat.lstUV.size()) return;
+  if (mode == u'+') {
+    BucheUnterrichtLehrerUV(ud, lstID, true);
+  } else if (mode == u'-') {
+    BucheUnterrichtLehrerUV(lstID, false);
+  } else if (mode == u'e') {
+    BucheUnterrichtLehrerUV(lstID, false);
+    BucheUnterrichtLehrerUV(ud, lstID, true);
+  }
+}
+
+bool SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lstID, bool kontenBuchen) {
+  QList<tUnterricht>& lst = KibDat.lstUV;
+  if (mode != u'+' && (lstID < 0 || lstID >= lst.size())) return false;
+  if (!EditUV(dm, mode, ud)) return false;
+  if (mode == u'+') {
+    lst.append(ud);
+    if (kontenBuchen) BucheUnterricht2LehrerUV(u'+', ud, static_cast<int>(lst.size()) - 1);
+  } else if (mode == u'e') {
+    if (kontenBuchen) BucheUnterricht2LehrerUV(u'e', ud, lstID);
+    lst[lstID] = ud;
+  } else {
+    lst.removeAt(lstID);
+    if (kontenBuchen) DicLehrerUVBilden();
+  }
+  return true;
+}
+
+bool IstListenEintrag(const QString& code, const QString& liste) {
+  if (code.isEmpty()) return false;
+  for (const QString& e : liste.split(u';', Qt::SkipEmptyParts))
+    if (e == code) return true;
+  return false;
+}
+
+QList<int> DeleteUVPositionen(const QString& klassen, const QString& faecher) {
+  QList<int> out;
+  const QList<tUnterricht>& lst = KibDat.lstUV;
+  for (int i = static_cast<int>(lst.size()) - 1; i >= 0; --i) {
+    const tUnterricht& ud = lst[i];
+    if (ud.Art != u'K' || !IstListenEintrag(ud.Klasse, klassen)) continue;
+    if (!faecher.isEmpty() && !IstListenEintrag(GetFachKrzByID(ud.Fach_ID), faecher)) continue;
+    out.append(i);
+  }
+  return out;
+}
+
+namespace {
+
+// Runs `schritte` in one transaction that is rolled back on the first
+// failure; lstUV is then put back. The accounts are rebuilt either way.
+template <typename F>
+bool InEinerTransaktion(TDMKib& dm, int anzahl, IKibProgress* fortschritt, F schritt) {
+  const QList<tUnterricht> vorher = KibDat.lstUV;
+  std::optional<kib::SqlTransaction> ta;
+  if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) return false;
+  bool ok = true;
+  {
+    TProtokollTransaktion protokoll;
+    TGruppenProzess gruppe;
+    if (fortschritt) fortschritt->StartProgress__(anzahl, QString());
+    for (int i = 0; i < anzahl && ok; ++i) {
+      ok = schritt(i);
+      if (fortschritt) fortschritt->AdvanceProgress__(QString());
+    }
+    if (fortschritt) fortschritt->StoppProgress__();
+    ok = dm.TA_Commit(ta, ok) && ok;
+    if (ok) protokoll.Uebernehmen();
+  }
+  if (!ok) KibDat.lstUV = vorher;
+  DicLehrerUVBilden();
+  return ok;
+}
+
+}  // namespace
+
+bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faecher, IKibProgress* fortschritt) {
+  const QList<int> pos = DeleteUVPositionen(klassen, faecher);
+  return InEinerTransaktion(dm, static_cast<int>(pos.size()), fortschritt, [&](int i) {
+    tUnterricht ud = KibDat.lstUV[pos[i]];
+    return SchreibeUnterricht(dm, u'-', ud, pos[i], false);
+  });
+}
+
+void StundentafelFilter(int stundentafelID, QString& klassen, QString& faecher) {
+  klassen.clear();
+  faecher.clear();
+  const auto st = KibDat.dicStundentafel.constFind(stundentafelID);
+  if (st == KibDat.dicStundentafel.cend()) return;
+  for (const tKlasse& k : KibDat.dicKlassen)
+    if (!st->ASDJahrgang.isEmpty() && k.ASDJahrgang == st->ASDJahrgang) klassen += k.Kuerzel + u";"_s;
+  for (const tStundentafelFach& f : KibDat.dicStundentafelFaecher) {
+    if (f.Stundentafel_ID != stundentafelID) continue;
+    const QString krz = GetFachKrzByID(f.Fach_ID);
+    if (!krz.isEmpty() && !IstListenEintrag(krz, faecher)) faecher += krz + u";"_s;
+  }
+}
+
+QList<tUnterricht> StundentafelUnterrichte(int stundentafelID) {
+  QList<tUnterricht> neu;
+  QString klassen, faecher;
+  StundentafelFilter(stundentafelID, klassen, faecher);
+  FillLstStundentafelUV(stundentafelID);
+  for (const tUnterricht& vorlage : KibDat.lstStundentafelUV) {
+    for (const QString& klasse : klassen.split(u';', Qt::SkipEmptyParts)) {
+      tUnterricht ud = vorlage;
+      ud.Klasse = klasse;
+      int index = -1;
+      if (FindUnterrichtInLstUV(ud, index, 2)) continue;
+      const bool schonNeu = std::any_of(neu.cbegin(), neu.cend(), [&](const tUnterricht& x) {
+        return x.Fach_ID == ud.Fach_ID && x.Klasse == ud.Klasse;
+      });
+      if (!schonNeu) neu.append(ud);
+    }
+  }
+  return neu;
+}
+
+bool SchreibeStundentafelUnterrichte(TDMKib& dm, int stundentafelID, IKibProgress* fortschritt) {
+  QList<tUnterricht> neu = StundentafelUnterrichte(stundentafelID);
+  return InEinerTransaktion(dm, static_cast<int>(neu.size()), fortschritt,
+                            [&](int i) { return SchreibeUnterricht(dm, u'+', neu[i], -1, false); });
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Writing single lessons of the teaching assignment: the one write path
+// (table UV, KibDat.lstUV and the teacher accounts together), the booking
+// of a lesson's hours, the bulk deletion of the shown class lessons and
+// the lessons an hour table adds to the classes of its year group.
+//
+// The accounts hold list positions. A deletion moves every later position
+// down, so after each deletion the accounts are rebuilt (DicLehrerUVBilden)
+// rather than left to list wrong lessons until the next reload.
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include "core/state/KibRecords.h"
+
+class TDMKib;
+class IKibProgress;
+
+// Books `ud` at position `lstID` of lstUV: '+' books it in (it already
+// stands there), '-' books out the lesson now at lstID, 'e' books out the
+// lesson now at lstID and books in `ud` in its place.
+void BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID);
+
+// The write path of one lesson: EditUV first (nothing else when it fails),
+// then lstUV and the accounts. '+' appends (ud takes its new ID), 'e'
+// replaces the entry at lstID, '-' removes it. With `kontenBuchen` false the
+// accounts are left to the caller (a bulk run rebuilds them once).
+bool SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lstID, bool kontenBuchen = true);
+
+// Whether `code` is an entry of a list of codes each followed by ";".
+bool IstListenEintrag(const QString& code, const QString& liste);
+
+// The positions of lstUV that a deletion of the lessons of `klassen` and
+// `faecher` (empty: every subject) removes, highest first: class lessons
+// only; course lessons are never deleted.
+QList<int> DeleteUVPositionen(const QString& klassen, const QString& faecher);
+
+// Deletes those lessons in one transaction. On any failure the table,
+// lstUV and the accounts are as before and the answer is False.
+bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faecher, IKibProgress* fortschritt);
+
+// The classes (codes of the year group of the hour table) and subjects
+// (codes of its subjects, each once), each code followed by ";".
+void StundentafelFilter(int stundentafelID, QString& klassen, QString& faecher);
+
+// The class lessons the hour table adds: one per subject of the table and
+// class of its year group, unless lstUV or a lesson made before in the
+// same list already holds that subject in that class.
+QList<tUnterricht> StundentafelUnterrichte(int stundentafelID);
+
+// Writes those lessons in one transaction ('+'); on any failure the table,
+// lstUV and the accounts are as before and the answer is False.
+bool SchreibeStundentafelUnterrichte(TDMKib& dm, int stundentafelID, IKibProgress* fortschritt);

@@ -1,0 +1,334 @@
+#include "teaching/gui/LessonDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/base/CodeCompletion.h"
+#include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "core/state/ProgramGlobals.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
+#include "ui/PickDialogs.h"
+#include "ui/WindowStateWidgets.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QPointer<TfUnterrichtsDaten> g_dialog;
+
+const QString kGeaendert = u"Unterrichtsdaten wurden geändert - Speichern?"_s;
+
+// An editable drop-down whose list shows the columns of a TDropDown; the
+// field text is the first column.
+QComboBox* NeuesDropDown(QWidget* parent, const QString& name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setCompleter(nullptr);
+  auto* view = new QTableView(c);
+  view->verticalHeader()->hide();
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setShowGrid(false);
+  c->setView(view);
+  return c;
+}
+
+void FuelleDropDown(QComboBox* c, const TDropDown& d) {
+  auto* m = new QStandardItemModel(0, static_cast<int>(d.Spalten.size()), c);
+  for (int i = 0; i < d.Spalten.size(); ++i) m->setHeaderData(i, Qt::Horizontal, d.Spalten[i].Titel);
+  for (const QStringList& e : d.Eintraege) {
+    if (e.value(0).isEmpty()) continue;  // the "nicht gewählt" row: an empty field says that
+    QList<QStandardItem*> zeile;
+    for (const QString& t : e) zeile.append(new QStandardItem(t));
+    m->appendRow(zeile);
+  }
+  c->setModel(m);
+  c->setModelColumn(0);
+  if (auto* v = qobject_cast<QTableView*>(c->view())) {
+    for (int i = 0; i < d.Spalten.size(); ++i) v->setColumnWidth(i, d.Spalten[i].Breite);
+    v->setMinimumWidth(d.Breite);
+  }
+}
+
+// The field's text; the row whose first column equals it is selected.
+void SetzeText(QComboBox* c, const QString& text) {
+  c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
+  c->setEditText(text);
+}
+
+}  // namespace
+
+TfUnterrichtsDaten* FUnterrichtsDaten() { return g_dialog; }
+
+TfUnterrichtsDaten::TfUnterrichtsDaten(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(u"fUnterrichtsDaten"_s);
+  setWindowTitle(u"Unterricht bearbeiten"_s);
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (!KibDat.Parameter.BildschirmFont.isEmpty()) {
+    QFont f = font();
+    f.setFamily(KibDat.Parameter.BildschirmFont);
+    setFont(f);
+  }
+  auto* lay = new QVBoxLayout(this);
+  auto* leiste = new QToolBar(this);
+  m_speichern = leiste->addAction(u"Speichern"_s);
+  m_speichern->setToolTip(u"Unterrichtsdaten speichern (Strg + S)"_s);
+  m_speichern->setShortcut(QKeySequence(u"Ctrl+S"_s));
+  m_speichern->setShortcutContext(Qt::WindowShortcut);
+  m_schliessen = leiste->addAction(u"Schließen"_s);
+  m_schliessen->setToolTip(u"Dialog schließen und Unterrichtsdaten NICHT speichern (Esc)"_s);
+  m_schliessen->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(m_speichern, &QAction::triggered, this, [this] { Speichern(); });
+  connect(m_schliessen, &QAction::triggered, this, &QWidget::close);
+  lay->addWidget(leiste);
+  m_modus = new QLabel(this);
+  m_modus->setObjectName(u"lblModus"_s);
+  lay->addWidget(m_modus);
+
+  auto* form = new QFormLayout;
+  m_kursart = NeuesDropDown(this, u"cbKursart"_s);
+  m_kursart->setToolTip(u"Unterrichtsfächer (Zenrol)"_s);
+  form->addRow(u"Kursart"_s, m_kursart);
+  auto lehrerZeile = [this, form](const QString& name, QComboBox*& feld, QToolButton*& knopf) {
+    feld = NeuesDropDown(this, name);
+    feld->lineEdit()->installEventFilter(this);
+    knopf = new QToolButton(this);
+    knopf->setText(u"…"_s);
+    knopf->setToolTip(u"Wähle Lehrkraft mit Lehrbefähigung"_s);
+    auto* h = new QHBoxLayout;
+    h->addWidget(feld, 1);
+    h->addWidget(knopf);
+    return h;
+  };
+  form->addRow(u"Lehrkraft"_s, lehrerZeile(u"cbLehrer"_s, m_lehrer, m_wahlLehrer));
+  m_ws = new QSpinBox(this);
+  m_ws->setRange(-1, 99);
+  m_ws->setSpecialValueText(u" "_s);
+  m_ws->setToolTip(u"Wochenstunden Lehrkraft"_s);
+  form->addRow(u"Wochenstunden"_s, m_ws);
+  form->addRow(u"Zusatzkraft"_s, lehrerZeile(u"cbZusatzkraft"_s, m_zusatz, m_wahlZusatz));
+  m_zws = new QSpinBox(this);
+  m_zws->setRange(-1, 99);
+  m_zws->setSpecialValueText(u" "_s);
+  m_zws->setToolTip(u"Wochenstunden Anteil Zusatzkraft"_s);
+  form->addRow(u"Wochenstunden"_s, m_zws);
+  m_zeugnis = new QCheckBox(u"Auf Zeugnis"_s, this);
+  m_epochal = new QCheckBox(u"Epochal"_s, this);
+  form->addRow(QString(), m_zeugnis);
+  form->addRow(QString(), m_epochal);
+  lay->addLayout(form);
+  connect(m_wahlLehrer, &QToolButton::clicked, this, [this] { LehrerWaehlen(m_lehrer); });
+  connect(m_wahlZusatz, &QToolButton::clicked, this, [this] { LehrerWaehlen(m_zusatz); });
+}
+
+void TfUnterrichtsDaten::FuelleAuswahllisten() {
+  TDropDown kursarten;
+  SetupKursartDropDown(kursarten);
+  QStringList zeilen;
+  for (auto it = KibDat.dicKursarten.cbegin(); it != KibDat.dicKursarten.cend(); ++it)
+    AddKursartDropDownZeile(it.key(), zeilen, true);
+  zeilen.sort(Qt::CaseInsensitive);
+  zeilen.removeDuplicates();
+  FillDropDown(kursarten, 2, zeilen);
+  FuelleDropDown(m_kursart, kursarten);
+
+  TDropDown lehrer;
+  SetupLehrerDropDown(lehrer);
+  zeilen.clear();
+  m_lehrerCodes.clear();
+  for (const tLehrer& l : KibDat.dicLehrer)
+    zeilen.append(QStringList{l.Kuerzel, l.Nachname, l.Vorname, GetLehrerLehrbefByID(l.ID, u","_s, kAlleLehrbef, false),
+                              l.Faecher}
+                      .join(SpaltenTrenner));
+  zeilen.sort(Qt::CaseInsensitive);
+  for (const QString& z : zeilen) m_lehrerCodes.append(AuswahlZelle(z, 1));
+  lehrer.Eintraege.clear();
+  for (const QString& z : zeilen) {
+    QStringList e;
+    for (int c = 1; c <= 5; ++c) e.append(AuswahlZelle(z, c));
+    lehrer.Eintraege.append(e);
+  }
+  FuelleDropDown(m_lehrer, lehrer);
+  FuelleDropDown(m_zusatz, lehrer);
+}
+
+void TfUnterrichtsDaten::SetUnterricht(const tUnterricht& ud) {
+  const bool klasse = ud.Art == u'K';
+  if (klasse)
+    m_modus->setText(u"Klassenunterricht"_s + (Mode == u'+' ? u" aufnehmen"_s : u" bearbeiten"_s));
+  else
+    m_modus->setText(u"Kursunterricht"_s);
+  setWindowTitle(u"Unterricht: Klasse: "_s + ud.Klasse + u", Fach: "_s + GetFachKrzByID(ud.Fach_ID));
+  SetzeText(m_kursart, ud.Kursart);
+  SetzeText(m_lehrer, ud.Fachlehrer);
+  SetzeText(m_zusatz, ud.Zusatzkraft);
+  m_ws->setValue(ud.Wochenstunden);
+  m_zws->setValue(ud.WochenstdZusatzkraft);
+  m_zeugnis->setChecked(ud.AufZeugnis);
+  m_epochal->setChecked(ud.VorherAbgeschl);
+  for (QComboBox* c : {m_kursart, m_lehrer, m_zusatz}) {
+    c->setEnabled(klasse);
+    c->lineEdit()->setReadOnly(!klasse);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{m_ws, m_zws, m_zeugnis, m_epochal}) w->setEnabled(klasse);
+  m_speichern->setEnabled(klasse);
+  m_wahlLehrer->setVisible(klasse);
+  m_wahlZusatz->setVisible(klasse);
+}
+
+void TfUnterrichtsDaten::GetUnterricht(tUnterricht& ud) const {
+  ud.Kursart = m_kursart->currentText();
+  ud.Fachlehrer = m_lehrer->currentText();
+  ud.Zusatzkraft = m_zusatz->currentText();
+  ud.Wochenstunden = m_ws->value();
+  ud.WochenstdZusatzkraft = m_zws->value();
+  ud.AufZeugnis = m_zeugnis->isChecked();
+  ud.VorherAbgeschl = m_epochal->isChecked();
+}
+
+bool TfUnterrichtsDaten::IsUnterrichtModified() const {
+  tUnterricht f = UD;
+  GetUnterricht(f);
+  return f.Kursart != UD.Kursart || f.Fachlehrer != UD.Fachlehrer || f.Zusatzkraft != UD.Zusatzkraft ||
+         f.Wochenstunden != UD.Wochenstunden || f.WochenstdZusatzkraft != UD.WochenstdZusatzkraft ||
+         f.AufZeugnis != UD.AufZeugnis || f.VorherAbgeschl != UD.VorherAbgeschl;
+}
+
+bool TfUnterrichtsDaten::Speichern(bool folgen) {
+  TFUV* w = FUV();
+  if (!w || UD.Art != u'K') return false;
+  Vervollstaendigen(m_lehrer);
+  Vervollstaendigen(m_zusatz);
+  if (!IsUnterrichtModified()) return false;
+  tUnterricht ud = UD;
+  GetUnterricht(ud);
+  // The position may have moved since the lesson was handed over: the
+  // table ID finds it again, and a lesson that is gone is not written over
+  // another entry.
+  if (Mode == u'e') {
+    LstID = -1;
+    for (int i = 0; i < KibDat.lstUV.size(); ++i)
+      if (KibDat.lstUV[i].ID == UD.ID && KibDat.lstUV[i].Art == u'K') {
+        LstID = i;
+        break;
+      }
+    if (LstID < 0) {
+      ShowTaskMessage(u"Kein Klassenunterricht - Bearbeitung nicht möglich"_s, mtError, mbOK);
+      return false;
+    }
+  }
+  if (ud.Kursart != UD.Kursart) {
+    const QString allg = GetKursartAllgByKrz(ud.Kursart);
+    if (!allg.isEmpty()) ud.KursartAllg = allg;
+  }
+  m_speichert = true;
+  const bool ok = w->SaveUnterricht2DB(Mode, ud, true, LstID);
+  m_speichert = false;
+  if (!ok) return false;
+  if (Mode == u'+') {
+    LstID = static_cast<int>(KibDat.lstUV.size()) - 1;
+    ud = KibDat.lstUV[LstID];
+    Mode = u'e';
+  }
+  UD = ud;
+  SetUnterricht(UD);
+  if (folgen) w->AktUnterrichtsFenster();
+  return true;
+}
+
+void TfUnterrichtsDaten::FokusSetzen(int at) {
+  QWidget* felder[] = {m_kursart, m_lehrer, m_ws, m_zusatz, m_zws, m_zeugnis, m_epochal};
+  if (at >= 2 && at <= 8) felder[at - 2]->setFocus();
+}
+
+void TfUnterrichtsDaten::Vervollstaendigen(QComboBox* feld) const {
+  if (!feld->isEnabled()) return;
+  const QString text = VervollstaendigeKrz(feld->currentText().trimmed(), m_lehrerCodes);
+  if (text != feld->currentText()) SetzeText(feld, text);
+}
+
+void TfUnterrichtsDaten::LehrerWaehlen(QComboBox* feld) {
+  QString k = feld->currentText();
+  if (WaehleLehrer(k, true, GetFachKrzByID(UD.Fach_ID))) SetzeText(feld, k);
+}
+
+bool TfUnterrichtsDaten::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (watched == m_lehrer->lineEdit()) Vervollstaendigen(m_lehrer);
+    if (watched == m_zusatz->lineEdit()) Vervollstaendigen(m_zusatz);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfUnterrichtsDaten::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+    Speichern();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfUnterrichtsDaten::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (FensterIstAusgerichtet) return;
+  ApplyFormular(this, KibDat.UnterrichtsFenster);
+  FokusSetzen(AT);
+  FensterIstAusgerichtet = true;
+}
+
+void TfUnterrichtsDaten::closeEvent(QCloseEvent* event) {
+  if (UD.Art == u'K' && IsUnterrichtModified()) {
+    const int r = ShowTaskMessage(kGeaendert, mtWarning, mbYes | mbNo | mbCancel);
+    if (r == mrCancel || r == mrNone) {
+      event->ignore();
+      return;
+    }
+    if (r == mrYes) Speichern(false);
+  }
+  FormBoundsToFormular(KibDat.UnterrichtsFenster, this);
+  event->accept();
+}
+
+void ShowUnterrichtsDialog(QChar mode, const tUnterricht& ud, int lstID, int at) {
+  TfUnterrichtsDaten* d = g_dialog;
+  if (!d) {
+    d = new TfUnterrichtsDaten;
+    g_dialog = d;
+    d->FuelleAuswahllisten();
+  } else if (d->UD.Art == u'K' && d->IsUnterrichtModified()) {
+    if (ShowTaskMessage(kGeaendert, mtWarning, mbYes | mbNo) == mrYes) d->Speichern(false);
+  }
+  d->Mode = mode;
+  d->UD = ud;
+  d->AT = at;
+  d->LstID = lstID;
+  d->SetUnterricht(ud);
+  d->show();
+  if (d->FensterIstAusgerichtet) d->FokusSetzen(at);
+}
+
+void CloseUnterrichtsDialog() {
+  if (TfUnterrichtsDaten* d = g_dialog) {
+    d->close();
+    delete g_dialog.data();
+  }
+}
