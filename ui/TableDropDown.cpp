@@ -5,10 +5,23 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include "core/planning/Lookups.h"
+
 QComboBox* TabellenDropDown(QWidget* parent, const TTabellenDropDown& d) {
   auto* box = new QComboBox(parent);
   box->setEditable(d.Editierbar);
   box->setInsertPolicy(QComboBox::NoInsert);
+  auto* view = new QTableView(box);
+  view->verticalHeader()->hide();
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  box->setView(view);
+  FuelleTabellenDropDown(box, d);
+  box->setCompleter(nullptr);
+  return box;
+}
+
+void FuelleTabellenDropDown(QComboBox* box, const TTabellenDropDown& d) {
   int spalten = static_cast<int>(d.Kopf.size());
   for (const QStringList& z : d.Zeilen) spalten = std::max(spalten, static_cast<int>(z.size()));
   auto* model = new QStandardItemModel(0, std::max(spalten, 1), box);
@@ -18,21 +31,28 @@ QComboBox* TabellenDropDown(QWidget* parent, const TTabellenDropDown& d) {
     for (const QString& t : z) items << new QStandardItem(t);
     model->appendRow(items);
   }
-  auto* view = new QTableView(box);
-  view->verticalHeader()->hide();
-  if (d.Kopf.isEmpty()) view->horizontalHeader()->hide();
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  box->setModel(model);
-  box->setView(view);
+  box->setModel(model);  // the box deletes its previous model of its own
   box->setModelColumn(0);
+  auto* view = qobject_cast<QTableView*>(box->view());
+  if (!view) return;
+  view->horizontalHeader()->setVisible(!d.Kopf.isEmpty());
   if (d.Breiten.isEmpty())
     view->resizeColumnsToContents();
   else
     for (int c = 0; c < d.Breiten.size(); ++c) view->setColumnWidth(c, d.Breiten[c]);
   view->setMinimumWidth(d.MinBreite);
-  box->setCompleter(nullptr);
-  return box;
+}
+
+TTabellenDropDown TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode) {
+  TTabellenDropDown t;
+  t.MinBreite = d.Breite;
+  for (const TDropDownSpalte& s : d.Spalten) {
+    t.Kopf << s.Titel;
+    t.Breiten << s.Breite;
+  }
+  for (const QStringList& z : d.Eintraege)
+    if (!ohneLeerenCode || !z.value(0).isEmpty()) t.Zeilen << z;
+  return t;
 }
 
 QStringList DropDownCodes(const QComboBox* box) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+struct TDropDown;
 class QComboBox;
 class QWidget;
 
@@ -19,6 +20,11 @@ struct TTabellenDropDown {
 };
 
 QComboBox* TabellenDropDown(QWidget* parent, const TTabellenDropDown& d);
+// Puts a new list into a box made by TabellenDropDown.
+void FuelleTabellenDropDown(QComboBox* box, const TTabellenDropDown& d);
+// The list of a pick-list drop-down: its column titles and widths; rows
+// with an empty code are left out when `ohneLeerenCode`.
+TTabellenDropDown TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode = false);
 // The codes of the list, in list order (the completion's candidates).
 QStringList DropDownCodes(const QComboBox* box);
 // Shows `text`; a code of the list also becomes the current entry.

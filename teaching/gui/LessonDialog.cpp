@@ -26,6 +26,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "ui/PickDialogs.h"
+#include "ui/TableDropDown.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,41 +40,13 @@ const QString kGeaendert = u"Unterrichtsdaten wurden geändert - Speichern?"_s;
 // An editable drop-down whose list shows the columns of a TDropDown; the
 // field text is the first column.
 QComboBox* NeuesDropDown(QWidget* parent, const QString& name) {
-  auto* c = new QComboBox(parent);
+  QComboBox* c = TabellenDropDown(parent, {});
   c->setObjectName(name);
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
-  c->setCompleter(nullptr);
-  auto* view = new QTableView(c);
-  view->verticalHeader()->hide();
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setShowGrid(false);
-  c->setView(view);
   return c;
 }
 
-void FuelleDropDown(QComboBox* c, const TDropDown& d) {
-  auto* m = new QStandardItemModel(0, static_cast<int>(d.Spalten.size()), c);
-  for (int i = 0; i < d.Spalten.size(); ++i) m->setHeaderData(i, Qt::Horizontal, d.Spalten[i].Titel);
-  for (const QStringList& e : d.Eintraege) {
-    if (e.value(0).isEmpty()) continue;  // the "nicht gewählt" row: an empty field says that
-    QList<QStandardItem*> zeile;
-    for (const QString& t : e) zeile.append(new QStandardItem(t));
-    m->appendRow(zeile);
-  }
-  c->setModel(m);
-  c->setModelColumn(0);
-  if (auto* v = qobject_cast<QTableView*>(c->view())) {
-    for (int i = 0; i < d.Spalten.size(); ++i) v->setColumnWidth(i, d.Spalten[i].Breite);
-    v->setMinimumWidth(d.Breite);
-  }
-}
-
-// The field's text; the row whose first column equals it is selected.
-void SetzeText(QComboBox* c, const QString& text) {
-  c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
-  c->setEditText(text);
-}
+// The "nicht gewählt" row is left out: an empty field says that.
+void FuelleDropDown(QComboBox* c, const TDropDown& d) { FuelleTabellenDropDown(c, TabellenDropDownAus(d, true)); }
 
 }  // namespace
 
@@ -178,9 +151,9 @@ void TfUnterrichtsDaten::SetUnterricht(const tUnterricht& ud) {
   else
     m_modus->setText(u"Kursunterricht"_s);
   setWindowTitle(u"Unterricht: Klasse: "_s + ud.Klasse + u", Fach: "_s + GetFachKrzByID(ud.Fach_ID));
-  SetzeText(m_kursart, ud.Kursart);
-  SetzeText(m_lehrer, ud.Fachlehrer);
-  SetzeText(m_zusatz, ud.Zusatzkraft);
+  SetzeDropDownText(m_kursart, ud.Kursart);
+  SetzeDropDownText(m_lehrer, ud.Fachlehrer);
+  SetzeDropDownText(m_zusatz, ud.Zusatzkraft);
   m_ws->setValue(ud.Wochenstunden);
   m_zws->setValue(ud.WochenstdZusatzkraft);
   m_zeugnis->setChecked(ud.AufZeugnis);
@@ -263,12 +236,12 @@ void TfUnterrichtsDaten::FokusSetzen(int at) {
 void TfUnterrichtsDaten::Vervollstaendigen(QComboBox* feld) const {
   if (!feld->isEnabled()) return;
   const QString text = VervollstaendigeKrz(feld->currentText().trimmed(), m_lehrerCodes);
-  if (text != feld->currentText()) SetzeText(feld, text);
+  if (text != feld->currentText()) SetzeDropDownText(feld, text);
 }
 
 void TfUnterrichtsDaten::LehrerWaehlen(QComboBox* feld) {
   QString k = feld->currentText();
-  if (WaehleLehrer(k, true, GetFachKrzByID(UD.Fach_ID))) SetzeText(feld, k);
+  if (WaehleLehrer(k, true, GetFachKrzByID(UD.Fach_ID))) SetzeDropDownText(feld, k);
 }
 
 bool TfUnterrichtsDaten::eventFilter(QObject* watched, QEvent* event) {

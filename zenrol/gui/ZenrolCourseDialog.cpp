@@ -45,12 +45,7 @@ void Zeilen(TDropDown& d, QStringList zeilen) {
 }
 
 QComboBox* TabellenDropDown(QWidget* parent, const TDropDown& d) {
-  TTabellenDropDown t{{}, d.Eintraege, {}, d.Breite};
-  for (const TDropDownSpalte& s : d.Spalten) {
-    t.Kopf << s.Titel;
-    t.Breiten << s.Breite;
-  }
-  return TabellenDropDown(parent, t);
+  return TabellenDropDown(parent, TabellenDropDownAus(d));
 }
 
 TZenrolKursAusfuehrer& Ausfuehrer() {
