@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/BenchLessonPlan.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPlanning.h"
 #include "core/planning/Lookups.h"
@@ -22,55 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct Fixture {
-  Fixture() {
-    LoadKibConf(dir.filePath("keine.conf"));
-    const QString file = SchreibeGrossePlanung(dir, 1);
-    KibDat.ProtPath.clear();
-    if (!dm.OpenDBKib(file) || !dm.GetDicListen()) Abbruch("demo school could not be opened");
-    DMKib = &dm;
-    FillLstFaecher();
-    // The plan: every class gets the subjects of its year group's hour table.
-    KibDat.lstUV.clear();
-    // Lessons without a teacher of the hour table go round the teachers.
-    const QList<tLehrer> lehrer = KibDat.dicLehrer.values();
-    int naechster = 0;
-    for (const tKlasse& k : KibDat.dicKlassen)
-      for (const tStundentafel& st : KibDat.dicStundentafel) {
-        if (st.ASDJahrgang != k.ASDJahrgang) continue;
-        FillLstStundentafelUV(st.ID);
-        for (tUnterricht ud : KibDat.lstStundentafelUV) {
-          ud.ID = KibDat.lstUV.size() + 1;
-          ud.Klasse = k.Kuerzel;
-          if (ud.Fachlehrer.isEmpty() && !lehrer.isEmpty()) ud.Fachlehrer = lehrer[naechster++ % lehrer.size()].Kuerzel;
-          KibDat.lstUV.append(ud);
-        }
-        break;
-      }
-    dm.conKib.exec(QStringLiteral("DELETE FROM UV"));
-    if (KibDat.lstUV.isEmpty() || !SaveLstUVToDB(dm, nullptr)) Abbruch("plan could not be written");
-    plan = KibDat.lstUV;
-    KibDat.UVParameter = tUVParameter{};
-    KibDat.UVParameter.UVZeigeArt = KibDat.UVParameter.UVZeigeFachlehrer = KibDat.UVParameter.UVZeigeKursart =
-        KibDat.UVParameter.UVZeigeWochenstunden = KibDat.UVParameter.UVZeigeZusatzlehrkraft =
-            KibDat.UVParameter.UVZeigeWochenstdZusatzlehrkraft = true;
-    KibDat.UVParameter.KurseEinblenden = true;
-    Laden();
-  }
-  void Laden() {
-    if (!LoadLstUVFromDB(dm, nullptr) || !GetLstUVKurse(dm, nullptr)) Abbruch("lessons could not be read");
-    DicLehrerUVBilden();
-  }
-  QTemporaryDir dir;
-  TDMKib dm;
-  QList<tUnterricht> plan;
-};
-
-Fixture& F() {
-  static Fixture f;
-  return f;
-}
 
 // The hour table with the most classes in its year group.
 int GroessteStundentafel(QString& klassen) {
@@ -89,7 +41,7 @@ int GroessteStundentafel(QString& klassen) {
 }
 
 void BM_HourTableForItsYearGroup(benchmark::State& state) {
-  Fixture& f = F();
+  TUnterrichtsPlan& f = UnterrichtsPlan();
   TFUV w(f.dm);
   QString klassen;
   const int id = GroessteStundentafel(klassen);
@@ -110,7 +62,7 @@ void BM_HourTableForItsYearGroup(benchmark::State& state) {
 BENCHMARK(BM_HourTableForItsYearGroup)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteAllShownLessons(benchmark::State& state) {
-  Fixture& f = F();
+  TUnterrichtsPlan& f = UnterrichtsPlan();
   TFUV w(f.dm);
   QString alleKlassen, alleFaecher;
   for (const tKlasse& k : KibDat.dicKlassen) alleKlassen += k.Kuerzel + u";"_s;

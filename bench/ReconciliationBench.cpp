@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "bench/BenchMain.h"
+#include "bench/BenchZenrol.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/state/KibDat.h"
@@ -37,36 +38,9 @@ namespace {
 struct Fixture {
   Fixture() {
     const ds::School school = ds::Generate(*ds::ParseSize(QStringLiteral("large")));
-    LoadKibConf(dir.filePath("keine.conf"));
-    InitZenrolDBUtils();
-    KibDat.DBPath = dir.filePath("DB") + '/';
-    QDir().mkpath(KibDat.DBPath);
-    KibDat.ProtPath.clear();
-    KibDat.ZenrolDaten.SchulNrEigner = static_cast<int>(ds::kSchulnrEigner);
-    KibDat.ZenrolDaten.SchulformKrz = QStringLiteral("GE");
-    KibDat.SchulDaten.SchulNrEigner = -1;
-    KibDat.KursProfil.KursArten = QStringLiteral("alle");
-    KibDat.KursProfil.ASDJahrgaenge = QStringLiteral("alle");
     KibDat.KursProfil.UserList = QStringLiteral("alle");
-    QString error;
-    const QString zenrol = dir.filePath("zenrol.mdb");
-    const QString plan = KibDat.DBPath + QStringLiteral("Kibano_%1_%2.DB3").arg(ds::kSchuljahr).arg(ds::kAbschnitt);
-    if (!ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error) ||
-        !ds::WriteSqliteFile(plan, KibDBSchemaSql(), ds::PlanningTables(school), &error)) {
-      std::fprintf(stderr, "%s\n", qPrintable(error));
-      std::abort();
-    }
-    tZenrolZugriff a;
-    a.ZugriffTyp = ztMDB;
-    a.DBDateiname = zenrol;
-    if (!OpenZenrolDB(a, true) || !dm.OpenDBKib(plan) || !dm.GetDicListen()) {
-      std::fprintf(stderr, "demo school could not be opened\n");
-      std::abort();
-    }
+    OeffneSchuleMitZenrol(school, dir, dm);
     ZenrolZugriffAktiv.SchulNrEigner = QString::number(ds::kSchulnrEigner);
-    KibDat.SchulDaten.Schuljahr = ds::kSchuljahr;
-    KibDat.SchulDaten.Abschnitt = ds::kAbschnitt;
-    DMKib = &dm;
     SetZenrolProfilFilter(
         [](const kib::SqlRows& rows, int row) { return !DMKib || DMKib->qryZenrol2FilterRecord(rows, row); });
     GetDicZenrolLADaten(KibDat);

@@ -7,12 +7,14 @@
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/PlanningBackup.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr int kFelder = 10;
+const QString kEndung = u".OPS"_s;
 
 QString Zahl(int n) { return QString::number(n); }
 
@@ -30,18 +32,11 @@ QString Zwischen(const QString& text, const QString& von, const QString& bis, qs
 }  // namespace
 
 QString BackupPeriodPart(const QString& planningFile) {
-  const QString name = QFileInfo(planningFile).completeBaseName();
-  const qsizetype i = name.indexOf(u"Kibano"_s, 0, Qt::CaseInsensitive);
-  return i < 0 ? name : name.mid(i + 6);
+  return SicherungsPeriode(planningFile, u"."_s + QFileInfo(planningFile).suffix());
 }
 
 QString BackupFileName(const QString& planningFile, const QDateTime& time) {
-  return u"Sicherung"_s + BackupPeriodPart(planningFile) + u"_D_"_s + time.toString(u"yyyy_MM_dd-hh_mm_ss"_s) +
-         u".OPS"_s;
-}
-
-QString BackupFileMask(const QString& planningFile) {
-  return u"Sicherung"_s + BackupPeriodPart(planningFile) + u"*.OPS"_s;
+  return SicherungsDateiname(BackupPeriodPart(planningFile), time, kEndung);
 }
 
 QString BackupLine(const TKursWahl& w) {
@@ -82,9 +77,7 @@ bool WriteBackup(const QString& file, const QList<TKursWahl>& wahlen, QString* e
 }
 
 QStringList ListBackups(const QString& folder, const QString& planningFile) {
-  QStringList namen;
-  ListFiles(folder, BackupFileMask(planningFile), namen, false);
-  return namen;
+  return SicherungsDateien(folder, BackupPeriodPart(planningFile), kEndung);
 }
 
 QString BackupChooserRow(const QString& fileName) {
@@ -92,7 +85,7 @@ QString BackupChooserRow(const QString& fileName) {
   QString abschnitt = Zwischen(fileName, u"Sicherung_"_s, u"_D_"_s);
   QString datum = d < 0 ? QString() : Zwischen(fileName, u"_D_"_s, u"-"_s, d);
   const qsizetype strich = d < 0 ? -1 : fileName.indexOf(u'-', d);
-  QString zeit = strich < 0 ? QString() : Zwischen(fileName, u"-"_s, u".OPS"_s, strich);
+  QString zeit = strich < 0 ? QString() : Zwischen(fileName, u"-"_s, kEndung, strich);
   abschnitt.replace(u'_', u" / "_s);
   datum.replace(u'_', u'.');
   zeit.replace(u'_', u':');

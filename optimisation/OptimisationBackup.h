@@ -23,8 +23,6 @@
 QString BackupPeriodPart(const QString& planningFile);
 // "Sicherung" + period part + "_D_" + "yyyy_MM_dd-hh_mm_ss" + ".OPS".
 QString BackupFileName(const QString& planningFile, const QDateTime& time);
-// The names of the backups of the planning file's school year and period.
-QString BackupFileMask(const QString& planningFile);
 
 // One line without its line end.
 QString BackupLine(const TKursWahl& wahl);
@@ -34,8 +32,8 @@ QByteArray BackupContent(const QList<TKursWahl>& wahlen);
 // `error` (an existing file is then left as it was).
 bool WriteBackup(const QString& file, const QList<TKursWahl>& wahlen, QString* error = nullptr);
 
-// The backup files of the period in `folder` (names only, in name order;
-// the mask is matched ignoring letter case).
+// The backup files of the period in `folder` (names only, oldest first;
+// names matched ignoring letter case, other periods left out).
 QStringList ListBackups(const QString& folder, const QString& planningFile);
 // A row of the chooser "Sj. / Abschnitt;Datum;Uhrzeit" for a backup's name:
 // "2021 / 1 — 2021.02.03 — 14:05:09".

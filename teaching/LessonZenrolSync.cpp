@@ -66,31 +66,6 @@ kib::SqlRows ReadPerformanceRows(kib::ZenrolConnection& con, int laID, int fachI
   return con.query(sql, params);
 }
 
-// One level of transaction on the Zenrol connection that is rolled back
-// when its owner leaves it without commit().
-class ZenrolTransactionLevel {
- public:
-  explicit ZenrolTransactionLevel(kib::ZenrolConnection& con) : m_con(con) { m_con.begin(); }
-  ~ZenrolTransactionLevel() {
-    if (!m_open) return;
-    try {
-      m_con.rollback();
-    } catch (const std::exception&) {
-      // The connection already ended the transaction; nothing is kept.
-    }
-  }
-  ZenrolTransactionLevel(const ZenrolTransactionLevel&) = delete;
-  ZenrolTransactionLevel& operator=(const ZenrolTransactionLevel&) = delete;
-  void commit() {
-    m_open = false;
-    m_con.commit();
-  }
-
- private:
-  kib::ZenrolConnection& m_con;
-  bool m_open = true;
-};
-
 // "5a, D, PUK: MEI (4) SCH (2) " (the class only with `mitKlasse`).
 QString LessonText(const tUnterricht& ud, bool mitKlasse) {
   QString t;
@@ -306,7 +281,7 @@ bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int a
   {
     TProtokollTransaktion protokollGesamt;
     try {
-      ZenrolTransactionLevel gesamt(*con);
+      kib::ZenrolTransactionLevel gesamt(*con);
       for (const SectionRow& sr : sections) {
         kib::SqlRows rows;
         try {
@@ -320,7 +295,7 @@ bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int a
         QStringList protokoll;
         QString fehler;
         try {
-          ZenrolTransactionLevel level(*con);
+          kib::ZenrolTransactionLevel level(*con);
           for (int pos : lessons) {
             const tUnterricht& ud = state.lstUV.at(pos);
             QList<int> ofSubject;
@@ -542,7 +517,7 @@ int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool Replac
     TProtokollTransaktion protokoll;
     StartProgress(progress, int(positionen.size()), QString());
     try {
-      ZenrolTransactionLevel alle(*con);
+      kib::ZenrolTransactionLevel alle(*con);
       for (int pos : positionen) {
         AdvanceProgress(progress);
         TransferCounts c;

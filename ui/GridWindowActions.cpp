@@ -1,12 +1,15 @@
 #include "ui/GridWindowActions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMetaObject>
 #include <QTableView>
 
 #include "core/base/Messages.h"
 #include "core/planning/CourseFillState.h"
 #include "core/state/KibDat.h"
+#include "platform/Dataset.h"
 #include "platform/KibGrid.h"
 #include "ui/GridExcelExport.h"
 #include "ui/GridExport.h"
@@ -55,4 +58,43 @@ bool ConfirmDropChanges(bool changed, const QString& what) {
   if (!changed) return true;
   return ShowTaskMessage(u"Dialog abbrechen - "_s + what + u" NICHT speichern?"_s, mtConfirmation,
                          mbYes | mbNo | mbCancel) == mrYes;
+}
+
+namespace {
+
+QWidget* OpenCellEditor(kib::KibGrid* grid) {
+  QTableView* v = grid->view();
+  QWidget* editor = QApplication::focusWidget();
+  while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
+  return editor;
+}
+
+}  // namespace
+
+void CommitCellEditor(kib::KibGrid* grid) {
+  if (QWidget* editor = OpenCellEditor(grid))
+    QMetaObject::invokeMethod(grid->view(), "commitData", Q_ARG(QWidget*, editor));
+}
+
+void CloseCellEditor(kib::KibGrid* grid) {
+  if (QWidget* editor = OpenCellEditor(grid))
+    QMetaObject::invokeMethod(grid->view(), "closeEditor", Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+bool RowEditStopsAction(kib::KibGrid* grid, const kib::Dataset& q, bool frage, const std::function<void()>& cancelEdit,
+                        const std::function<bool()>& saveEdit) {
+  CommitCellEditor(grid);
+  if (q.state() != kib::Dataset::dsEdit && q.state() != kib::Dataset::dsInsert) return false;
+  if (!frage) return true;
+  const int r = ShowTaskDialogButtons(
+      QStringLiteral("Kibano"), QStringLiteral("Der Datensatz wird zurzeit bearbeitet"),
+      QString::fromUtf8("Bitte wählen!"), mtConfirmation,
+      QStringLiteral("Bearbeiten abbrechen und fortfahren,Daten speichern und fortfahren,Aktion abbrechen"), 0, 0, 0);
+  if (r == 100) {
+    cancelEdit();
+    return false;
+  }
+  if (r == 101) return !saveEdit();
+  return true;
 }

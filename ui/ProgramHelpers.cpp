@@ -171,6 +171,20 @@ void HideInfoPanel(QLabel* panel) {
   LetEventsRun();
 }
 
+void ShowWindowInfoPanel(QWidget* window, const QString& name, const QString& text) {
+  auto* panel = window->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+  if (!panel) {
+    if (text.isEmpty()) return;
+    panel = new QLabel(window);
+    panel->setObjectName(name);
+    panel->hide();
+  }
+  if (text.isEmpty())
+    HideInfoPanel(panel);
+  else
+    ShowInfoPanel(window, panel, text);
+}
+
 QProgressBar* StatusProgressBar(QStatusBar* statusBar) {
   if (!statusBar) return nullptr;
   auto* bar = statusBar->findChild<QProgressBar*>(QString::fromLatin1(kStatusProgressName));

@@ -65,6 +65,9 @@ QRect InfoPanelRect(const QSize& window, int textWidth);
 // lets pending events run so it shows at once.
 void ShowInfoPanel(QWidget* window, QLabel* panel, const QString& text);
 void HideInfoPanel(QLabel* panel);
+// The window's own panel of that object name, made the first time: shows the
+// text, or hides the panel when the text is empty.
+void ShowWindowInfoPanel(QWidget* window, const QString& name, const QString& text);
 
 // The progress bar of a window's status bar: the child QProgressBar named
 // kStatusProgressName, added as a permanent widget the first time when the

@@ -195,18 +195,7 @@ void TfKib::ErzeugeRahmen() {
     QWidget* fokus = QApplication::focusWidget();
     f.UebersichtHatFokus = fokus && m_uebersicht->isAncestorOf(fokus);
     f.KursWahlenHatFokus = fokus && m_wahlen->isAncestorOf(fokus);
-    f.Info = [this](const QString& text) {
-      auto* panel = findChild<QLabel*>(QStringLiteral("InfoPanel"), Qt::FindDirectChildrenOnly);
-      if (!panel) {
-        panel = new QLabel(this);
-        panel->setObjectName(QStringLiteral("InfoPanel"));
-        panel->hide();
-      }
-      if (text.isEmpty())
-        HideInfoPanel(panel);
-      else
-        ShowInfoPanel(this, panel, text);
-    };
+    f.Info = [this](const QString& text) { ShowWindowInfoPanel(this, QStringLiteral("InfoPanel"), text); };
     return f;
   };
   for (const auto& [name, body] : std::initializer_list<std::pair<const char*, void (*)(const TExportFenster&)>>{

@@ -37,4 +37,31 @@ class ZenrolConnection {
   virtual void rollback() = 0;
 };
 
+// One level of transaction on a Zenrol connection (a real transaction
+// outermost, a savepoint inside): rolled back when its owner leaves it
+// without commit(), and also when the commit fails, so the connection's
+// nesting never stays behind. begin() and commit() throw kib::SqlError.
+class ZenrolTransactionLevel {
+ public:
+  explicit ZenrolTransactionLevel(ZenrolConnection& con) : m_con(con) { m_con.begin(); }
+  ~ZenrolTransactionLevel() {
+    if (!m_open) return;
+    try {
+      m_con.rollback();
+    } catch (const std::exception&) {
+      // The connection already ended the transaction; nothing is kept.
+    }
+  }
+  ZenrolTransactionLevel(const ZenrolTransactionLevel&) = delete;
+  ZenrolTransactionLevel& operator=(const ZenrolTransactionLevel&) = delete;
+  void commit() {
+    m_con.commit();
+    m_open = false;
+  }
+
+ private:
+  ZenrolConnection& m_con;
+  bool m_open = true;
+};
+
 }  // namespace kib

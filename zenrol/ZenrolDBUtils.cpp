@@ -60,6 +60,9 @@ kib::ZenrolConnection* conZenrolIntern() { return g_intern.get(); }
 void CloseZenrolDB() {
   if (g_zenrol) g_zenrol->close();
   g_zenrol.reset();
+  // The profile filter belongs to the connection OpenDBZenrol made; the next
+  // opening installs it again.
+  SetZenrolProfilFilter({});
 }
 
 void CloseZenrolInternDB() {

@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kPraefix = u"Sicherung"_s;
-const QString kEndung = u".KZS"_s;
 }  // namespace
 
 QString SicherungsPeriode(const QString& kibDBDatei, const QString& ext) {
@@ -24,13 +23,13 @@ QString SicherungsPeriode(const QString& kibDBDatei, const QString& ext) {
   return name;
 }
 
-QString SicherungsDateiname(const QString& periode, const QDateTime& zeitpunkt) {
-  return kPraefix + periode + u"_D_"_s + zeitpunkt.toString(u"yyyy_MM_dd-hh_mm_ss"_s) + kEndung;
+QString SicherungsDateiname(const QString& periode, const QDateTime& zeitpunkt, const QString& endung) {
+  return kPraefix + periode + u"_D_"_s + zeitpunkt.toString(u"yyyy_MM_dd-hh_mm_ss"_s) + endung;
 }
 
-bool ParseSicherungsName(const QString& name, TSicherungsInfo& info) {
+bool ParseSicherungsName(const QString& name, TSicherungsInfo& info, const QString& endung) {
   const QString n = QFileInfo(name).fileName();
-  if (!n.startsWith(kPraefix + QLatin1Char('_'), Qt::CaseInsensitive) || !n.endsWith(kEndung, Qt::CaseInsensitive))
+  if (!n.startsWith(kPraefix + QLatin1Char('_'), Qt::CaseInsensitive) || !n.endsWith(endung, Qt::CaseInsensitive))
     return false;
   const qsizetype d = n.indexOf(u"_D_"_s, kPraefix.size(), Qt::CaseInsensitive);
   if (d < 0) return false;
@@ -39,7 +38,7 @@ bool ParseSicherungsName(const QString& name, TSicherungsInfo& info) {
   TSicherungsInfo i;
   i.Periode = n.mid(kPraefix.size() + 1, d - kPraefix.size() - 1).replace(QLatin1Char('_'), u" / "_s);
   i.Datum = DateYMDToDMY(n.mid(d + 3, strich - d - 3).replace(QLatin1Char('_'), QLatin1Char('.')));
-  i.Uhrzeit = n.mid(strich + 1, n.size() - strich - 1 - kEndung.size()).replace(QLatin1Char('_'), QLatin1Char(':'));
+  i.Uhrzeit = n.mid(strich + 1, n.size() - strich - 1 - endung.size()).replace(QLatin1Char('_'), QLatin1Char(':'));
   info = i;
   return true;
 }
@@ -48,14 +47,14 @@ QString SicherungsZeile(const TSicherungsInfo& info) {
   return info.Periode + SpaltenTrenner + info.Datum + SpaltenTrenner + info.Uhrzeit;
 }
 
-QStringList SicherungsDateien(const QString& archivPath, const QString& periode) {
+QStringList SicherungsDateien(const QString& archivPath, const QString& periode, const QString& endung) {
   const QString anfang = kPraefix + periode + u"_D_"_s;
   QStringList namen;
   const QFileInfoList eintraege = QDir(archivPath).entryInfoList(QDir::Files, QDir::Name);
   for (const QFileInfo& e : eintraege) {
     const QString n = e.fileName();
     TSicherungsInfo info;
-    if (n.startsWith(anfang, Qt::CaseInsensitive) && ParseSicherungsName(n, info)) namen << n;
+    if (n.startsWith(anfang, Qt::CaseInsensitive) && ParseSicherungsName(n, info, endung)) namen << n;
   }
   // The moment in the name orders them ("yyyy_mm_dd-hh_mm_ss" sorts as text).
   std::sort(namen.begin(), namen.end(), [&anfang](const QString& a, const QString& b) {

@@ -5,7 +5,8 @@
 // A backup is a byte copy of the closed planning file in the archive folder:
 // "Sicherung" + P + "_D_yyyy_mm_dd-hh_mm_ss.KZS", P the part of the planning
 // file's name between "Kibano" and its extension ("_2020_1" for
-// "Kibano_2020_1.DB3").
+// "Kibano_2020_1.DB3"). Other backups of a period (the optimisation's
+// working set, ".OPS") are named the same way with their own extension.
 
 #include <QDateTime>
 #include <QString>
@@ -17,7 +18,8 @@
 // "Kibano" (any case) and `ext` (any case).
 QString SicherungsPeriode(const QString& kibDBDatei, const QString& ext);
 // The backup's file name (without folder) for the moment `zeitpunkt`.
-QString SicherungsDateiname(const QString& periode, const QDateTime& zeitpunkt);
+QString SicherungsDateiname(const QString& periode, const QDateTime& zeitpunkt,
+                            const QString& endung = QStringLiteral(".KZS"));
 
 // What the restore chooser shows of a backup name: "2020 / 1", "26.05.2020"
 // and "14:03:59". False for a name that is no backup name.
@@ -26,14 +28,15 @@ struct TSicherungsInfo {
   QString Datum;
   QString Uhrzeit;
 };
-bool ParseSicherungsName(const QString& name, TSicherungsInfo& info);
+bool ParseSicherungsName(const QString& name, TSicherungsInfo& info, const QString& endung = QStringLiteral(".KZS"));
 // The chooser row: the three columns joined by the column separator.
 QString SicherungsZeile(const TSicherungsInfo& info);
 
 // The names (without folder) of the backups of period `periode` in the
 // folder, oldest first; names compared case-insensitively. Backups of
 // other periods ("_2020_2" beside "_2020_1", also "_2020_10") are left out.
-QStringList SicherungsDateien(const QString& archivPath, const QString& periode);
+QStringList SicherungsDateien(const QString& archivPath, const QString& periode,
+                              const QString& endung = QStringLiteral(".KZS"));
 
 // Copies `source` over `target` whole or not at all: the bytes go into a
 // temporary file beside the target, which takes the target's name with one

@@ -162,11 +162,18 @@ TEST_F(OpenDBZenrolTest, ZenrolCourseQueriesFollowTheCourseProfile) {
   KibDat.KursProfil.UserList = S("alle");
   const bool ok = GetDicZenrolKurse(true, false);
   const QList<int> ids = KibDat.dicZenrolKurse.keys();
+  // The filter goes with the connection OpenDBZenrol made: a connection
+  // opened later without it reads every course.
+  CloseZenrolDB();
+  const bool wiederOffen = OpenZenrolDB(ZenrolZugriffAktiv, true);
+  const bool okOhne = wiederOffen && GetDicZenrolKurse(true, false);
+  const QList<int> idsOhne = KibDat.dicZenrolKurse.keys();
   DMKib = savedDm;
   KibDat.KursProfil = savedProfil;
   KibDat.dicZenrolKurse.clear();
   KibDat.dicZenrolKursLehrer.clear();
-  SetZenrolProfilFilter({});
   EXPECT_TRUE(ok);
   EXPECT_EQ(ids, QList<int>{901});
+  EXPECT_TRUE(okOhne);
+  EXPECT_EQ(idsOhne, (QList<int>{901, 902}));
 }

@@ -45,6 +45,7 @@
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExcelExport.h"
 #include "ui/GridExport.h"
+#include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
 #include "ui/PickDialogs.h"
 #include "ui/ProgramHelpers.h"
@@ -657,32 +658,12 @@ void TFKurse::Navigator(const QString& was) {
 // ---------------------------------------------------------------- edit state
 
 bool TFKurse::IsEditMode(bool msg) {
-  // Text still in an open cell editor counts as an edit of its row.
-  QTableView* v = m_grid->view();
-  QWidget* editor = QApplication::focusWidget();
-  while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
-  if (editor) QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, editor));
-  const kib::Dataset::State st = m_q.state();
-  if (st != kib::Dataset::dsEdit && st != kib::Dataset::dsInsert) return false;
-  if (!msg) return true;
-  const int r = ShowTaskDialogButtons(
-      u"Kibano"_s, u"Der Datensatz wird zurzeit bearbeitet"_s, u"Bitte wählen!"_s, mtConfirmation,
-      u"Bearbeiten abbrechen und fortfahren,Daten speichern und fortfahren,Aktion abbrechen"_s, 0, 0, 0);
-  if (r == 100) {
-    CancelEdit();
-    return false;
-  }
-  if (r == 101) return !SaveEdit();
-  return true;
+  return RowEditStopsAction(
+      m_grid, m_q, msg, [this] { CancelEdit(); }, [this] { return SaveEdit(); });
 }
 
 void TFKurse::CancelEdit() {
-  QTableView* v = m_grid->view();
-  QWidget* editor = QApplication::focusWidget();
-  while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
-  if (editor)
-    QMetaObject::invokeMethod(v, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+  CloseCellEditor(m_grid);
   if (m_q.state() == kib::Dataset::dsEdit || m_q.state() == kib::Dataset::dsInsert) m_model->revert();
   PanelLaden();
 }

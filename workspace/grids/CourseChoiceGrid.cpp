@@ -33,10 +33,14 @@
 #include "ui/ChooserWindow.h"
 #include "ui/CoursePupilList.h"
 #include "ui/GridDisplaySettings.h"
+#include "ui/GridWindowActions.h"
 #include "ui/PickDialogs.h"
 #include "ui/ProgramHelpers.h"
 
 namespace {
+
+// "Kursdaten werden gelesen ..." while the query opens.
+const QString kInfoPanelName = QStringLiteral("InfoPanelKursWahlen");
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -528,14 +532,7 @@ QString TKursWahlenGrid::ZellText(int row, const QString& header) const {
 
 bool TKursWahlenGrid::OpenDBKursWahlen() {
   // Reading a large year takes a moment: the panel says why nothing moves.
-  QWidget* fenster = window();
-  if (!m_info || m_info->parentWidget() != fenster) {
-    delete m_info;
-    m_info = new QLabel(fenster);
-    m_info->setObjectName(QStringLiteral("InfoPanelKursWahlen"));
-    m_info->hide();
-  }
-  ShowInfoPanel(fenster, m_info, QStringLiteral("Kursdaten werden gelesen ..."));
+  ShowWindowInfoPanel(window(), kInfoPanelName, QStringLiteral("Kursdaten werden gelesen ..."));
   QVariantList params;
   const QString where = KWBedingungSql(m_filter, params);
   const bool ok =
@@ -549,7 +546,7 @@ bool TKursWahlenGrid::OpenDBKursWahlen() {
   }
   adgKursWahlenZeigeSichtbareWunschSpalten();
   if (NachOeffnen) NachOeffnen();
-  HideInfoPanel(m_info);
+  ShowWindowInfoPanel(window(), kInfoPanelName, QString());
   return ok;
 }
 
@@ -612,34 +609,13 @@ bool TKursWahlenGrid::adgKursWahlenMovetoID(qint64 id) {
 // ---------------------------------------------------------------- edit state
 
 bool TKursWahlenGrid::IsEditMode(bool msg) {
-  // Text still in an open cell editor counts as an edit of its row.
-  QTableView* v = m_grid->view();
-  QWidget* editor = QApplication::focusWidget();
-  while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
-  if (editor) QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, editor));
-  const kib::Dataset::State st = m_dm.qryKursWahlen.state();
-  if (st != kib::Dataset::dsEdit && st != kib::Dataset::dsInsert) return false;
-  if (!msg) return true;
-  const int r = ShowTaskDialogButtons(
-      QStringLiteral("Kibano"), QStringLiteral("Der Datensatz wird zurzeit bearbeitet"), U("Bitte wählen!"),
-      mtConfirmation, U("Bearbeiten abbrechen und fortfahren,Daten speichern und fortfahren,Aktion abbrechen"), 0, 0,
-      0);
-  if (r == 100) {
-    CancelEdit();
-    return false;
-  }
-  if (r == 101) return !SaveEdit();
-  return true;
+  return RowEditStopsAction(
+      m_grid, m_dm.qryKursWahlen, msg, [this] { CancelEdit(); }, [this] { return SaveEdit(); });
 }
 
 void TKursWahlenGrid::HideInplaceEditor() {
-  QTableView* v = m_grid->view();
-  QWidget* editor = QApplication::focusWidget();
-  while (editor && editor->parentWidget() != v->viewport()) editor = editor->parentWidget();
   // Closed without taking its text: the row keeps what was entered before.
-  if (editor)
-    QMetaObject::invokeMethod(v, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+  CloseCellEditor(m_grid);
 }
 
 void TKursWahlenGrid::CancelEdit() {

@@ -128,5 +128,4 @@ class TKursWahlenGrid : public QWidget {
   QAction* m_actFilterLoeschen = nullptr;
   QAction* m_actSpalten = nullptr;
   QAction* m_actSuchen = nullptr;
-  QPointer<QLabel> m_info;  // "Kursdaten werden gelesen ..." while opening
 };

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <optional>
 
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -51,40 +52,26 @@ class TZenrolSchreibvorgang {
     kib::ZenrolConnection* con = conZenrol();
     if (!con || !con->isOpen()) return;
     try {
-      con->begin();
-      m_con = con;
+      m_level.emplace(*con);
     } catch (const std::exception& e) {
       ShowDBError(u"Zenrol: Transaktion konnte nicht begonnen werden."_s, e);
     }
   }
-  ~TZenrolSchreibvorgang() {
-    if (!m_con) return;
-    try {
-      m_con->rollback();
-    } catch (...) {
-    }
-  }
-  TZenrolSchreibvorgang(const TZenrolSchreibvorgang&) = delete;
-  TZenrolSchreibvorgang& operator=(const TZenrolSchreibvorgang&) = delete;
   bool Uebernehmen() {
-    if (!m_con) return false;
-    kib::ZenrolConnection* con = m_con;
-    m_con = nullptr;
+    if (!m_level) return false;
     try {
-      con->commit();
+      m_level->commit();
+      m_level.reset();
       return true;
     } catch (const std::exception& e) {
       ShowDBError(u"Zenrol: Änderungen konnten nicht gespeichert werden."_s, e);
-      try {
-        con->rollback();
-      } catch (...) {
-      }
+      m_level.reset();  // rolls the failed write back
       return false;
     }
   }
 
  private:
-  kib::ZenrolConnection* m_con = nullptr;
+  std::optional<kib::ZenrolTransactionLevel> m_level;
 };
 
 void Start(IKibProgress* f, int n, const QString& hinweis) {
