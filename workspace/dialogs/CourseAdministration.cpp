@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -47,6 +46,7 @@
 #include "ui/GridExport.h"
 #include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
+#include "ui/ImportFileDialog.h"
 #include "ui/PickDialogs.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/TableDropDown.h"
@@ -65,13 +65,7 @@ const QString kKurse = u"SELECT * FROM Kurse"_s;
 const QString kNachID = u"ORDER by ID"_s;
 
 QString StandardDateiWaehler(QWidget* parent) {
-  QFileDialog d(parent);
-  d.setFileMode(QFileDialog::ExistingFile);
-  d.setDefaultSuffix(u"dat"_s);
-  // The mask matches the name in any letter case.
-  d.setNameFilter(u"Zenrol Kursdateien (\"Kurse.dat\") ([Kk][Uu][Rr][Ss][Ee].[Dd][Aa][Tt])"_s);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-  return d.selectedFiles().first();
+  return ChooseImportFile(parent, u"Zenrol Kursdateien (\"Kurse.dat\")"_s, u"Kurse.dat"_s, u"dat"_s);
 }
 
 TKurseDatDateiWaehler& DateiWaehler() {
