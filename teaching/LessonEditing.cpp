@@ -97,6 +97,26 @@ bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faech
   });
 }
 
+bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faecher, QList<tUnterricht> neu,
+                         IKibProgress* fortschritt) {
+  const QList<int> pos = DeleteUVPositionen(klassen, faecher);
+  const int loeschungen = static_cast<int>(pos.size());
+  // The deletions step by step, then the new lessons as one last step.
+  return InEinerTransaktion(dm, loeschungen + 1, fortschritt, [&](int i) {
+    if (i < loeschungen) {
+      tUnterricht ud = KibDat.lstUV[pos[i]];
+      return SchreibeUnterricht(dm, u'-', ud, pos[i], false);
+    }
+    const std::optional<qint64> erste = dm.GetKibNewID(dm.conKib, dm.GetKibTN(u"UV"_s), u"ID"_s);
+    if (!erste) return false;
+    for (qsizetype k = 0; k < neu.size(); ++k) neu[k].ID = *erste + k;
+    if (!InsertLessons(dm, neu, nullptr)) return false;
+    for (const tUnterricht& ud : neu) AddProtokollEintrag(u"UV - Datensatz hinzufügen: "_s + UVProtokollText(ud));
+    KibDat.lstUV += neu;
+    return true;
+  });
+}
+
 void StundentafelFilter(int stundentafelID, QString& klassen, QString& faecher) {
   klassen.clear();
   faecher.clear();

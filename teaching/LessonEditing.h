@@ -40,6 +40,16 @@ QList<int> DeleteUVPositionen(const QString& klassen, const QString& faecher);
 // lstUV and the accounts are as before and the answer is False.
 bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faecher, IKibProgress* fortschritt);
 
+// Replaces those lessons by the class lessons `neu` in one transaction:
+// the lessons are deleted, then `neu` is inserted with IDs from the table's
+// highest remaining ID + 1 on, so they never clash with the lessons of other
+// classes and subjects that stay. Afterwards lstUV holds the remaining
+// lessons followed by `neu` with their IDs, and the accounts count them. On
+// any failure the table, lstUV and the accounts are as before and the answer
+// is False.
+bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faecher, QList<tUnterricht> neu,
+                         IKibProgress* fortschritt);
+
 // The classes (codes of the year group of the hour table) and subjects
 // (codes of its subjects, each once), each code followed by ";".
 void StundentafelFilter(int stundentafelID, QString& klassen, QString& faecher);

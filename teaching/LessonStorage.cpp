@@ -104,7 +104,9 @@ void Unterricht2KibQuery(const tUnterricht& ud, kib::Dataset& q, bool mitID) {
   SetKibFeldInt(q, u"AnzahlSchueler"_s, ud.AnzahlSchueler);
 }
 
-bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt) {
+bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt) { return InsertLessons(dm, KibDat.lstUV, fortschritt); }
+
+bool InsertLessons(TDMKib& dm, const QList<tUnterricht>& lst, IKibProgress* fortschritt) {
   std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
   try {
     // Only inserted: no existing row needs to be held.
@@ -113,7 +115,6 @@ bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt) {
     ShowDBError(kFehlerUV, e);
     return false;
   }
-  const QList<tUnterricht>& lst = KibDat.lstUV;
   StartProgress(fortschritt, static_cast<int>(lst.size()), QString());
   std::optional<kib::SqlTransaction> ta;
   if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {

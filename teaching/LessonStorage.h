@@ -10,6 +10,7 @@
 // value reaches SQL as a bound parameter.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 #include "core/state/KibRecords.h"
@@ -26,6 +27,8 @@ bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt);
 // Inserts every lesson of lstUV, IDs included, in one transaction that is
 // rolled back when any insert fails: the table is then as before.
 bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt);
+// The same for the lessons of `lst`.
+bool InsertLessons(TDMKib& dm, const QList<tUnterricht>& lst, IKibProgress* fortschritt);
 // Writes one class lesson: '+' inserts it with the next free ID (ud.ID
 // takes it), 'e' changes and '-' deletes the row with ud.ID. True only when
 // a row was inserted, changed or deleted; then one protocol line.

@@ -152,6 +152,54 @@ TEST_F(LessonEditing, BulkDeletionFailingOnItsLastRowLeavesEverythingAsBefore) {
   EXPECT_EQ(nachher, Konten());
 }
 
+TEST_F(LessonEditing, ReplacingTheClassLessonsIsOneTransactionWithIDsAfterTheRowsThatStay) {
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  // The reader numbers its lessons from 1; the table already holds 1 to 3.
+  tUnterricht d, e;
+  InitUnterrichtKlasse("5a", 14, d);
+  d.ID = 1;
+  d.Fachlehrer = "SCH";
+  d.Wochenstunden = 6;
+  InitUnterrichtKlasse("5a", 13, e);
+  e.ID = 2;
+  e.Fachlehrer = "EKL";
+  e.Wochenstunden = 2;
+  const QString tabelle = Dump("UV");
+  const QList<qint64> liste = IDs();
+  const QStringList konten = Konten();
+  db().exec(
+      "CREATE TRIGGER nein BEFORE INSERT ON UV WHEN NEW.FachLehrer = 'EKL' BEGIN SELECT RAISE(ABORT, "
+      "'gesperrt'); END");
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(ReplaceClassLessons(dm, "5a;", "", {d, e}, nullptr));
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(Dump("UV"), tabelle);
+  EXPECT_EQ(IDs(), liste);
+  EXPECT_EQ(Konten(), konten);
+
+  db().exec("DROP TRIGGER nein");
+  const double sch = KibDat.dicLehrerUV.value("SCH").UV.Ist;
+  ASSERT_TRUE(ReplaceClassLessons(dm, "5a;", "", {d, e}, nullptr));
+  // 6b keeps its row; the new ones follow the highest ID that stays.
+  EXPECT_EQ(db().query("SELECT group_concat(ID || '/' || Klasse || '/' || FachLehrer, ';') FROM (SELECT * FROM UV "
+                       "ORDER BY ID)")
+                .rows[0][0]
+                .toString(),
+            "3/6b/MEI;4/5a/SCH;5/5a/EKL");
+  const QList<qint64> nachher = IDs();
+  EXPECT_EQ(nachher.first(), 3);
+  EXPECT_EQ(nachher.mid(nachher.size() - 2), (QList<qint64>{4, 5}));
+  // The accounts count the new lessons at once: SCH lost the 2 + 3 hours of
+  // 5a and has the 6 of the new lesson.
+  EXPECT_DOUBLE_EQ(KibDat.dicLehrerUV.value("SCH").UV.Ist, sch + 1);
+  EXPECT_DOUBLE_EQ(KibDat.dicLehrerUV.value("EKL").UV.Ist, 2);
+  const QStringList gebucht = Konten();
+  DicLehrerUVBilden();
+  EXPECT_EQ(gebucht, Konten());
+}
+
 TEST_F(LessonEditing, HourTableAddsMissingLessonsOnce) {
   db().exec(
       "INSERT INTO Stundentafel (ID, Bezeichnung, Jahrgang_ID, ASDJahrgang, Sortierung) VALUES "
