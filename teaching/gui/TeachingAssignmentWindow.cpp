@@ -87,13 +87,13 @@ const TAktionDef kAktionen[] = {
     {"Action_Unterricht2ZenrolSchueler", "Unterricht den markierten Schülern zuweisen", "", false},
     {"Action_UVKlasse2ZenrolSchueler", "UV der Klasse den Schülern zuweisen", "", false},
     {"Action_ZeigeKlassenUVUnterschiede", "Unterschiede der Klasse zeigen", "Alt+U", false},
-    {"Action_ImportUVZenrol", "Import aus Zenrol", "", false},
-    {"Action_ImportUVSchnittstelleZenrol", "Import Schnittstelle Zenrol", "", false},
-    {"Action_ImportUVUntis", "Import Untis", "", false},
-    {"Action_ExportUVExcel", "Excel-Export", "", false},
-    {"Action_ExportUVStandard", "Standard - Export", "Ctrl+X", false},
-    {"Action_ExportUVSchnittstelleZenrol", "Export Schnittstelle Zenrol", "", false},
-    {"Action_ExportUVUntis", "Export Untis", "", false},
+    {"Action_ImportUVZenrol", "Import: Zenrol", "", true},
+    {"Action_ImportUVSchnittstelleZenrol", "Import: Schnittstelle Zenrol", "", true},
+    {"Action_ImportUVUntis", "Import: Untis", "", true},
+    {"Action_ExportUVExcel", "Excel", "", true},
+    {"Action_ExportUVStandard", "Standard Export", "Ctrl+X", true},
+    {"Action_ExportUVSchnittstelleZenrol", "Export: Schnittstelle Zenrol", "", true},
+    {"Action_ExportUVUntis", "Export: Untis", "", false},
 };
 
 struct TEintrag {
@@ -300,6 +300,7 @@ void TFUV::ErzeugeAktionen() {
   for (const auto& [name, slot] : bearbeiten)
     connect(Aktion(QString::fromUtf16(name)), &QAction::triggered, this, slot);
   connect(Aktion(u"Action_EditUnterricht"_s), &QAction::triggered, this, [this] { EditUnterricht(0); });
+  DateiAktionenVerbinden();
 }
 
 void TFUV::ErzeugeRibbon() {

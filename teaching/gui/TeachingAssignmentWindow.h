@@ -108,6 +108,22 @@ class TFUV : public QMainWindow, public IKibProgress {
   // The open lesson dialog follows the current cell.
   void AktUnterrichtsFenster();
 
+  // --- imports and exports (LessonFileActions.cpp) ---
+  void ExportUVExcel();
+  void ExportUVStandard();
+  void ExportUVSchnittstelleZenrol();
+  void ImportUVZenrol();
+  void ImportUVSchnittstelleZenrol();
+  void ImportUVUntis();
+  // Connects these actions and gives the imports their hints; "Export:
+  // Untis" stays hidden and without function.
+  void DateiAktionenVerbinden();
+  // The lessons chosen from an import file: after the deletion question
+  // written '+' without redraw, then the accounts and one full refresh.
+  void ImportierteUnterrichteSpeichern(const QList<tUnterricht>& gewaehlt);
+  // Table UV again, the course lessons, the accounts and a full refresh.
+  void UVNeuLaden();
+
   // --- what tests and the next steps read ---
   kib::KibGrid* Matrix() const { return m_matrix; }
   kib::KibGrid* UnterrichtGrid() const { return m_unterricht; }

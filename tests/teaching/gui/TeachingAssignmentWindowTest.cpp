@@ -196,7 +196,7 @@ TEST_F(DemoUV, ActionsHaveTheirCaptionsAndShortcutsAndTheExchangeIsStillDisabled
       {"Action_Reload", "Aktualisieren", "F9", true},
       {"Action_Print", "Drucken", "Ctrl+P", true},
       {"Action_SyncUVMitZenrol", "UV mit Zenrol abgleichen", "Ctrl+U", false},
-      {"Action_ExportUVStandard", "Standard - Export", "Ctrl+X", false},
+      {"Action_ExportUVStandard", "Standard Export", "Ctrl+X", true},
   };
   for (const auto& c : cases) {
     QAction* a = w->Aktion(c.name);

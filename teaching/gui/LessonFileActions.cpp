@@ -1,0 +1,239 @@
+// The imports and exports of the teaching-assignment window. The files are
+// read and written by the plain functions of teaching/LessonFileImport and
+// teaching/LessonExport; here are the questions, the chooser and the
+// refresh of the window.
+#include <QAction>
+
+#include "core/base/DestructiveQuestion.h"
+#include "core/base/FileUtils.h"
+#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "platform/KibGrid.h"
+#include "teaching/LessonEditing.h"
+#include "teaching/LessonExport.h"
+#include "teaching/LessonFileImport.h"
+#include "teaching/LessonHelpers.h"
+#include "teaching/LessonStorage.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
+#include "ui/ChooserWindow.h"
+#include "ui/GridExcelExport.h"
+#include "ui/GridWindowActions.h"
+#include "ui/ImportFileDialog.h"
+#include "ui/WaitCursor.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kKeineDaten = u"Keine Daten zur Unterrichtsverteilung gefunden."_s;
+// More lines than this are counted, not listed.
+constexpr int kGezeigteFehler = 20;
+
+QString FehlerListe(const QStringList& fehler) {
+  QStringList zeilen = fehler.mid(0, kGezeigteFehler);
+  if (fehler.size() > kGezeigteFehler)
+    zeilen << u"... und "_s + QString::number(fehler.size() - kGezeigteFehler) + u" weitere"_s;
+  return zeilen.join(u'\r');
+}
+
+// Nothing to import; the lines that could not be read are named.
+void KeineDaten(const QStringList& fehler) {
+  ShowTaskDialog(QString(), kKeineDaten, FehlerListe(fehler), mtWarning, mbOK);
+}
+
+// Lines that cannot be taken are shown before anything is chosen; the user
+// decides whether the others are imported.
+bool FehlerhafteZeilenUebergehen(const QStringList& fehler) {
+  if (fehler.isEmpty()) return true;
+  return ShowTaskDialog(
+             QString(),
+             u"Einige Zeilen der Datei können nicht übernommen werden - mit den übrigen Zeilen fortfahren?"_s,
+             FehlerListe(fehler), mtWarning, mbYes | mbNo) == mrYes;
+}
+
+// The chooser over the rows, every row preselected; the chosen lessons in
+// list order.
+QList<tUnterricht> WaehleUnterrichte(const QStringList& zeilen, const QString& kopf,
+                                     const QList<tUnterricht>& unterrichte) {
+  QList<int> wahl;
+  for (int i = 0; i < zeilen.size(); ++i) wahl << i;
+  if (!AuswahlDialogPositionen(zeilen, UVImportAuswahlTitel(), kopf, wahl)) return {};
+  QList<tUnterricht> out;
+  for (int i : wahl)
+    if (i >= 0 && i < unterrichte.size()) out << unterrichte[i];
+  return out;
+}
+
+bool OhneDaten(const QStringList& zeilen) {
+  return std::all_of(zeilen.cbegin(), zeilen.cend(), [](const QString& z) { return z.trimmed().isEmpty(); });
+}
+
+}  // namespace
+
+void TFUV::DateiAktionenVerbinden() {
+  const std::pair<const char16_t*, void (TFUV::*)()> aktionen[] = {
+      {u"Action_ExportUVExcel", &TFUV::ExportUVExcel},
+      {u"Action_ExportUVStandard", &TFUV::ExportUVStandard},
+      {u"Action_ExportUVSchnittstelleZenrol", &TFUV::ExportUVSchnittstelleZenrol},
+      {u"Action_ImportUVZenrol", &TFUV::ImportUVZenrol},
+      {u"Action_ImportUVSchnittstelleZenrol", &TFUV::ImportUVSchnittstelleZenrol},
+      {u"Action_ImportUVUntis", &TFUV::ImportUVUntis},
+  };
+  for (const auto& [name, slot] : aktionen) connect(Aktion(QString::fromUtf16(name)), &QAction::triggered, this, slot);
+  const std::pair<const char16_t*, const char16_t*> hinweise[] = {
+      {u"Action_ImportUVZenrol", u"Direktimport der UV aus Zenrol"},
+      {u"Action_ImportUVUntis", u"Import der UV aus Untis (\"GPU002.Txt\")"},
+  };
+  for (const auto& [name, hinweis] : hinweise) {
+    QAction* a = Aktion(QString::fromUtf16(name));
+    a->setToolTip(QString::fromUtf16(hinweis));
+    a->setStatusTip(a->toolTip());
+  }
+  // The window writes no file for the timetable program.
+  Aktion(u"Action_ExportUVUntis"_s)->setVisible(false);
+}
+
+// ------------------------------------------------------------------ exports
+
+void TFUV::ExportUVExcel() {
+  // Both header rows (subject codes and sums) go into the workbook as data;
+  // the matrix itself is only read, so it keeps its rows and current cell.
+  const kib::GridTable bild = m_matrix->snapshot();
+  QList<QStringList> texte;
+  for (int r = 0; r < bild.rowCount(); ++r) {
+    QStringList zeile;
+    for (int c = 0; c < bild.columnCount(); ++c) zeile << bild.text(c, r);
+    texte << zeile;
+  }
+  kib::GridTable tabelle = UVExcelTabelle(texte);
+  tabelle.columnWidths = bild.columnWidths;
+  const QString datei = UVExcelDateiname(KibDat.TempPath);
+  GridExcelExport(tabelle, datei,
+                  TExcelExportMeldung{u"UV - Export"_s, u"Daten wurden exportiert! (Format: MS-Excel)"_s, datei, {}});
+}
+
+void TFUV::ExportUVStandard() { GridWindowExport(m_matrix); }
+
+void TFUV::ExportUVSchnittstelleZenrol() {
+  const QString datei = KibDat.TempPath + u"Kurse.Dat"_s;
+  QString fehler;
+  if (!ExportUVKurseDat(datei, KibDat.lstUV, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, IsLehrerKrz,
+                        this, fehler)) {
+    ShowTaskMessage(fehler, mtError, mbOK);
+    return;
+  }
+  ShowTaskDialog(u"Datenexport"_s, u"Daten wurden exportiert (Format: \"Kurse.dat\")"_s, datei, mtInformation, mbOK);
+}
+
+// ------------------------------------------------------------------ imports
+
+void TFUV::UVNeuLaden() {
+  HourGlass warten;
+  LoadLstUVFromDB(m_dm, this);
+  GetLstUVKurse(m_dm, this);
+  DicLehrerUVBilden();
+  MatrixAktualisieren();
+}
+
+void TFUV::ImportUVZenrol() {
+  if (m_beschaeftigt) return;
+  if (ShowTaskMessage(u"Unterrichtsverteilung aus Zenrol-Lernabschnittsdaten bestimmen?"_s, mtConfirmation,
+                      mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  const int nurAngezeigte = ShowTaskDialog(u"Import"_s, u"Nur die angezeigten Fächer importieren?"_s,
+                                           u"bei \"Nein\" werden alle Fächer der Klasse importiert"_s, mtConfirmation,
+                                           mbYes | mbNo | mbCancel);
+  if (nurAngezeigte != mrYes && nurAngezeigte != mrNo) return;
+  const QString klassen = GetSichtbareKlassen();
+  const QString faecher = nurAngezeigte == mrYes ? GetSichtbareFaecher() : QString();
+  m_beschaeftigt = true;
+  if (ShowDestructiveMessage(u"Alle bereits gespeicherten Daten zur Unterrichtsverteilung werden gelöscht - Bitte "
+                             u"bestätigen!"_s,
+                             mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {
+    HourGlass warten;
+    // Zenrol is read before anything is deleted; the old lessons go and the
+    // new ones come in one transaction.
+    QList<tUnterricht> neu;
+    if (GetLstUVFromZenrol(KibDat, this, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, klassen, faecher,
+                           neu))
+      ReplaceClassLessons(m_dm, klassen, faecher, neu, this);
+  }
+  // The window always shows what the table holds.
+  UVNeuLaden();
+  m_beschaeftigt = false;
+}
+
+void TFUV::ImportUVSchnittstelleZenrol() {
+  if (m_beschaeftigt) return;
+  const QString datei = ChooseImportFile(this, u"Zenrol Kursdateien (\"Kurse.dat\")"_s, u"Kurse.dat"_s, u"dat"_s);
+  if (datei.isEmpty()) return;
+  const int nurAbschnitt =
+      ShowTaskMessage(u"Nur Daten des aktuellen Abschnitts einlesen?"_s, mtConfirmation, mbYes | mbNo | mbCancel);
+  if (nurAbschnitt != mrYes && nurAbschnitt != mrNo) return;
+  QStringList zeilen;
+  LoadStrListFromFile(datei, zeilen, 3);
+  QStringList fehler;
+  const QList<ImportedLesson> gelesen =
+      ReadKurseDatUV(zeilen, nurAbschnitt == mrYes, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt,
+                     GetSichtbareFaecher(), GetSichtbareKlassen(), &fehler);
+  if (gelesen.isEmpty()) {
+    KeineDaten(fehler);
+    return;
+  }
+  if (!FehlerhafteZeilenUebergehen(fehler)) return;
+  QStringList auswahl;
+  QList<tUnterricht> unterrichte;
+  for (const ImportedLesson& l : gelesen) {
+    auswahl << KurseDatAuswahlZeile(l);
+    unterrichte << l.UD;
+  }
+  const QList<tUnterricht> gewaehlt = WaehleUnterrichte(auswahl, KurseDatAuswahlKopf(), unterrichte);
+  if (!gewaehlt.isEmpty()) ImportierteUnterrichteSpeichern(gewaehlt);
+}
+
+void TFUV::ImportUVUntis() {
+  if (m_beschaeftigt) return;
+  const QString datei = ChooseImportFile(this, u"Untis UV-Dateien (\"GPU002.txt\")"_s, u"*.txt"_s, u"txt"_s);
+  if (datei.isEmpty()) return;
+  QStringList zeilen;
+  LoadStrListFromFile(datei, zeilen, 3);
+  if (OhneDaten(zeilen)) {
+    KeineDaten({});
+    return;
+  }
+  QStringList fehler;
+  const QList<tUnterricht> gelesen = ReadGPU002UV(zeilen, GetSichtbareFaecher(), GetSichtbareKlassen(), &fehler);
+  if (gelesen.isEmpty()) {
+    // Lines of other classes and subjects only end the import quietly.
+    if (!fehler.isEmpty()) KeineDaten(fehler);
+    return;
+  }
+  if (!FehlerhafteZeilenUebergehen(fehler)) return;
+  QStringList auswahl;
+  for (const tUnterricht& ud : gelesen) auswahl << GPU002AuswahlZeile(ud);
+  const QList<tUnterricht> gewaehlt = WaehleUnterrichte(auswahl, GPU002AuswahlKopf(), gelesen);
+  if (!gewaehlt.isEmpty()) ImportierteUnterrichteSpeichern(gewaehlt);
+}
+
+void TFUV::ImportierteUnterrichteSpeichern(const QList<tUnterricht>& gewaehlt) {
+  m_beschaeftigt = true;
+  bool weiter = true;
+  if (ShowDestructiveMessage(u"Alle bereits gespeicherten Daten zur Unterrichtsverteilung löschen?"_s, mtConfirmation,
+                             mbYes | mbNo) == mrYes)
+    // A failed deletion leaves every lesson in place; the imported ones
+    // would then stand beside them twice.
+    weiter = DeleteUV(GetSichtbareKlassen(), GetSichtbareFaecher());
+  if (weiter) {
+    HourGlass warten;
+    StartProgress__(static_cast<int>(gewaehlt.size()), QString());
+    for (const tUnterricht& ud : gewaehlt) {
+      AdvanceProgress__(QString());
+      SaveUnterricht2DB(u'+', UVImportZumSpeichern(ud), false, -1);
+    }
+    StoppProgress__();
+  }
+  DicLehrerUVBilden();
+  MatrixAktualisieren();
+  m_beschaeftigt = false;
+}
