@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include "core/state/ProgramGlobals.h"
 #include "teaching/LessonHelpers.h"
 #include "tests/support/XlsxTexts.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
+#include "ui/ExportFormatDialog.h"
 #include "ui/ImportFileDialog.h"
 
 using namespace uvtest;
@@ -358,4 +363,27 @@ TEST_F(LessonFileActionsUV, ExcelWorkbookHoldsBothHeaderRowsAndTheMatrixStaysAsI
   w->Aktion("Action_ExportUVExcel")->trigger();
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].instruction, "Datei <" + datei + "> existiert bereits - Überschreiben ?");
+}
+
+TEST_F(LessonFileActionsUV, StandardExportGoesThroughTheExportFormatDialog) {
+  TFUV* w = Oeffne("D;E;", "5a;");
+  ASSERT_TRUE(w);
+  const QString datei = tmp.filePath("uv.csv");
+  bool gesehen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TFSaveTo*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    gesehen = true;
+    dlg->formatButton(ExportFormatIndex('C'))->click();
+    dlg->E_FN()->setText(datei);
+    dlg->BExport()->click();
+  });
+  kibtest::DialogScript script({mrOk});
+  w->Aktion("Action_ExportUVStandard")->trigger();
+  EXPECT_TRUE(gesehen);
+  QFile f(datei);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.contains("Kl.")) << text.toStdString();
+  EXPECT_TRUE(text.contains("5a")) << text.toStdString();
 }
