@@ -193,6 +193,14 @@ TEST_F(LessonFileActionsUV, KurseDatWrittenAndReadBackGivesTheShownClassLessonsO
   EXPECT_EQ(w->ZellenText("5b", "D"), "K: MEI (0) PUK");
   const QMap<QString, double> konten = Konten();
   EXPECT_EQ(konten, KontenNachNeuladen());
+
+  // A file that cannot be written is reported.
+  KibDat.TempPath = tmp.filePath("fehlt/");
+  kibtest::DialogScript script({mrOk});
+  w->Aktion("Action_ExportUVSchnittstelleZenrol")->trigger();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction,
+            "Die Datei '" + KibDat.TempPath + "Kurse.Dat' konnte nicht geschrieben werden!");
 }
 
 TEST_F(LessonFileActionsUV, TimetableFileThroughTheChooserIntoTheTableAndTheAccounts) {
