@@ -470,10 +470,12 @@ bool GetLstSchuelerUVFromZenrol(const tKibDat& state, int SchulJahr, int Abschni
 }
 
 bool PupilRowEqualsLesson(const tUnterricht& zenrol, const tUnterricht& ud) {
-  return zenrol.Fach_ID == ud.Fach_ID && zenrol.Fachlehrer == ud.Fachlehrer && zenrol.Zusatzkraft == ud.Zusatzkraft &&
-         zenrol.Kursart == ud.Kursart && zenrol.KursartAllg == ud.KursartAllg &&
-         zenrol.Wochenstunden == ud.Wochenstunden && zenrol.WochenstdZusatzkraft == ud.WochenstdZusatzkraft &&
-         zenrol.AufZeugnis == ud.AufZeugnis && zenrol.VorherAbgeschl == ud.VorherAbgeschl;
+  // The kind and the course name belong to it: a pupil who has the values
+  // in a Zenrol course does not have the class lesson.
+  return zenrol.Art == ud.Art && zenrol.Kursart == ud.Kursart && zenrol.Fachlehrer == ud.Fachlehrer &&
+         zenrol.Wochenstunden == ud.Wochenstunden && zenrol.Zusatzkraft == ud.Zusatzkraft &&
+         zenrol.WochenstdZusatzkraft == ud.WochenstdZusatzkraft && zenrol.AufZeugnis == ud.AufZeugnis &&
+         zenrol.VorherAbgeschl == ud.VorherAbgeschl && zenrol.Kurs_Bez == ud.Kurs_Bez;
 }
 
 QList<int> SingleLessonCells(const QList<tUnterricht>& lstUV, const QStringList& klassen, const QList<int>& faecher,

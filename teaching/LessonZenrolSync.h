@@ -101,7 +101,8 @@ bool GetUVFehlerFromZenrolSchuelerLA(const tKibDat& state, IKibProgress* progres
 bool GetLstSchuelerUVFromZenrol(const tKibDat& state, int SchulJahr, int Abschnitt, int Fach_ID, const QString& Klasse,
                                 bool GanzeKlasse, QList<tSchuelerUV>& liste);
 // An entry of that list holds the lesson as it stands (the panel's "#"
-// mark): the same fields as UnterrichtGleichZenrol compares.
+// mark): kind, course kind, teachers, hours, both flags and the course name
+// are equal (texts exactly).
 bool PupilRowEqualsLesson(const tUnterricht& zenrol, const tUnterricht& ud);
 
 // --- the whole plan -----------------------------------------------------------

@@ -82,11 +82,11 @@ const TAktionDef kAktionen[] = {
     {"Action_ParameterIO", "Einstellungen", "Ctrl+E", true},
     {"Action_Print", "Drucken", "Ctrl+P", true},
     {"Action_Close", "Schließen", "", true},
-    {"Action_SyncUnterrichtMitZenrol", "Unterricht mit Zenrol abgleichen", "Ctrl+A", false},
-    {"Action_SyncUVMitZenrol", "UV mit Zenrol abgleichen", "Ctrl+U", false},
-    {"Action_Unterricht2ZenrolSchueler", "Unterricht den markierten Schülern zuweisen", "", false},
-    {"Action_UVKlasse2ZenrolSchueler", "UV der Klasse den Schülern zuweisen", "", false},
-    {"Action_ZeigeKlassenUVUnterschiede", "Unterschiede der Klasse zeigen", "Alt+U", false},
+    {"Action_SyncUnterrichtMitZenrol", "Unterricht mit Zenrol abgleichen", "Ctrl+A", true},
+    {"Action_SyncUVMitZenrol", "Unterrichtsverteilung mit Zenrol abgleichen", "Ctrl+U", true},
+    {"Action_Unterricht2ZenrolSchueler", "Unterricht auf markierte Schüler übertragen", "", true},
+    {"Action_UVKlasse2ZenrolSchueler", "Unterrichtsverteilung der Klasse auf markierte Schüler übertragen", "", true},
+    {"Action_ZeigeKlassenUVUnterschiede", "Unterschiede Klassen-UV <-> Zenrol", "Alt+U", true},
     {"Action_ImportUVZenrol", "Import: Zenrol", "", true},
     {"Action_ImportUVSchnittstelleZenrol", "Import: Schnittstelle Zenrol", "", true},
     {"Action_ImportUVUntis", "Import: Untis", "", true},
@@ -257,6 +257,7 @@ TFUV::TFUV(TDMKib& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm) {
   m_hinweis = new HintCaption(this, [](const QString& h) { return h.isEmpty() ? kTitel : HintOnOneLine(h); });
   m_hinweis->WatchItemView(m_matrix->view());
   m_hinweis->WatchItemView(m_lehrer->view());
+  SchuelerPanelEinrichten();
   ZeigeZenrolBelegung();
 }
 
@@ -296,6 +297,11 @@ void TFUV::ErzeugeAktionen() {
       {u"Action_DeleteUVFach", &TFUV::DeleteUVFach},
       {u"Action_WaehleStundentafel", &TFUV::WaehleStundentafelUV},
       {u"Action_ParameterIO", &TFUV::ParameterIO},
+      {u"Action_SyncUnterrichtMitZenrol", &TFUV::SyncUnterrichtMitZenrol},
+      {u"Action_SyncUVMitZenrol", &TFUV::SyncUVMitZenrol},
+      {u"Action_Unterricht2ZenrolSchueler", &TFUV::Unterricht2ZenrolSchueler},
+      {u"Action_UVKlasse2ZenrolSchueler", &TFUV::UVKlasse2ZenrolSchueler},
+      {u"Action_ZeigeKlassenUVUnterschiede", &TFUV::ZeigeKlassenUVUnterschiede},
   };
   for (const auto& [name, slot] : bearbeiten)
     connect(Aktion(QString::fromUtf16(name)), &QAction::triggered, this, slot);
@@ -413,7 +419,7 @@ void TFUV::ErzeugeFenster() {
     else
       ziel->addAction(Aktion(e));
   }
-  for (kib::KibGrid* g : {m_matrix, m_unterricht, m_schueler})
+  for (kib::KibGrid* g : {m_matrix, m_unterricht})
     connect(g, &kib::KibGrid::cellRightClicked, kontext,
             [kontext](int, const QString&, const QPoint& pos) { kontext->popup(pos); });
 
@@ -463,19 +469,6 @@ void TFUV::ErzeugeFenster() {
     if (zeile < 0) return QString();
     const tLehrerUV* k = FindLehrerUV(m_lehrer->cellText(zeile, u"Konto"_s));
     return k ? LehrerUVHint(*k) : QString();
-  });
-  m_schueler->setStyleCallback([this](int zeile, const QString& key, kib::GridCellStyle& s) {
-    if (key != u"#"_s) return;
-    const int pos = m_schueler->cellText(zeile, u"ID"_s).toInt();
-    const int akt = GetAktUnterrichtIndex(false, QString());
-    if (pos < 0 || pos >= KibDat.lstSchuelerUV.size() || akt < 0) return;
-    const tUnterricht& a = KibDat.lstSchuelerUV[pos].UD;
-    const tUnterricht& b = KibDat.lstUV[akt];
-    if (a.Art == b.Art && a.Kursart == b.Kursart && a.Fachlehrer == b.Fachlehrer &&
-        a.Wochenstunden == b.Wochenstunden && a.Zusatzkraft == b.Zusatzkraft &&
-        a.WochenstdZusatzkraft == b.WochenstdZusatzkraft && a.AufZeugnis == b.AufZeugnis &&
-        a.VorherAbgeschl == b.VorherAbgeschl && a.Kurs_Bez == b.Kurs_Bez)
-      s.background = QColor(0, 255, 0);
   });
 }
 

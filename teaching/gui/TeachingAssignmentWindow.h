@@ -124,6 +124,21 @@ class TFUV : public QMainWindow, public IKibProgress {
   // Table UV again, the course lessons, the accounts and a full refresh.
   void UVNeuLaden();
 
+  // --- the exchange with Zenrol (LessonZenrolActions.cpp) ---
+  // Writes the selected class lesson into the rows of its class's pupils.
+  void SyncUnterrichtMitZenrol();
+  // Writes every shown cell's single lesson into the rows of its class.
+  void SyncUVMitZenrol();
+  // The selected class lesson / the class's single lessons to the pupils
+  // marked in the pupil grid.
+  void Unterricht2ZenrolSchueler();
+  void UVKlasse2ZenrolSchueler();
+  // Lists where the pupils' rows differ from the class's single lessons.
+  void ZeigeKlassenUVUnterschiede();
+  // The pupil panel reads the Zenrol rows of the current cell (only with
+  // Zenrol access) and gets its own context menu for the marked pupils.
+  void SchuelerPanelEinrichten();
+
   // --- what tests and the next steps read ---
   kib::KibGrid* Matrix() const { return m_matrix; }
   kib::KibGrid* UnterrichtGrid() const { return m_unterricht; }

@@ -356,6 +356,10 @@ TEST_F(LessonSync, PupilPanelRowsOfOneSubject) {
   EXPECT_TRUE(liste[0].UD.AufZeugnis);
   EXPECT_TRUE(PupilRowEqualsLesson(liste[0].UD, d));
   EXPECT_FALSE(PupilRowEqualsLesson(liste[1].UD, d));
+  // The lesson's values in a Zenrol course are not the class lesson.
+  tUnterricht imKurs = liste[1].UD;
+  imKurs.Fachlehrer = d.Fachlehrer;
+  EXPECT_FALSE(PupilRowEqualsLesson(imKurs, d));
   EXPECT_EQ(liste[1].UD.Art, u'D');
   EXPECT_EQ(liste[1].UD.Kurs_Bez, u"D-E1"_s);
   EXPECT_EQ(liste[1].UD.Klasse, u"5a"_s);

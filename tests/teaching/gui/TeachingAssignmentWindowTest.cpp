@@ -173,7 +173,7 @@ TEST_F(DemoUV, WindowStateIsRestoredAtTheNextOpening) {
   EXPECT_EQ(w->LehrerGrid()->sortState(), "Kl.|D");
 }
 
-TEST_F(DemoUV, ActionsHaveTheirCaptionsAndShortcutsAndTheExchangeIsStillDisabled) {
+TEST_F(DemoUV, ActionsHaveTheirCaptionsShortcutsAndState) {
   TFUV* w = Oeffne();
   ASSERT_TRUE(w);
   const struct {
@@ -195,7 +195,11 @@ TEST_F(DemoUV, ActionsHaveTheirCaptionsAndShortcutsAndTheExchangeIsStillDisabled
       {"Action_WaehleKlassen", "Klassen wählen", "Ctrl+K", true},
       {"Action_Reload", "Aktualisieren", "F9", true},
       {"Action_Print", "Drucken", "Ctrl+P", true},
-      {"Action_SyncUVMitZenrol", "UV mit Zenrol abgleichen", "Ctrl+U", false},
+      {"Action_SyncUnterrichtMitZenrol", "Unterricht mit Zenrol abgleichen", "Ctrl+A", true},
+      {"Action_SyncUVMitZenrol", "Unterrichtsverteilung mit Zenrol abgleichen", "Ctrl+U", true},
+      {"Action_Unterricht2ZenrolSchueler", "Unterricht auf markierte Schüler übertragen", "", true},
+      {"Action_UVKlasse2ZenrolSchueler", "Unterrichtsverteilung der Klasse auf markierte Schüler übertragen", "", true},
+      {"Action_ZeigeKlassenUVUnterschiede", "Unterschiede Klassen-UV <-> Zenrol", "Alt+U", true},
       {"Action_ExportUVStandard", "Standard Export", "Ctrl+X", true},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,177 @@
+// The window's exchange with Zenrol: writing class lessons into the pupils'
+// performance rows, comparing a class's lessons with them, and the pupil
+// panel that shows the rows of the current cell. The rules live in
+// teaching/LessonZenrolSync; here they are only asked and answered.
+
+#include <QColor>
+#include <QMenu>
+
+#include "core/base/Messages.h"
+#include "core/planning/Lookups.h"
+#include "core/state/KibDat.h"
+#include "platform/KibGrid.h"
+#include "teaching/LessonZenrolSync.h"
+#include "teaching/gui/TeachingAssignmentWindow.h"
+#include "ui/ChooserWindow.h"
+#include "ui/WaitCursor.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kNichtMoeglich = u"Bearbeitung nicht möglich"_s;
+
+int SchulJahr() { return KibDat.SchulDaten.Schuljahr; }
+int Abschnitt() { return KibDat.SchulDaten.Abschnitt; }
+
+bool JaOderNein(int antwort) { return antwort == mrYes || antwort == mrNo; }
+
+int Frage(const QString& text) { return ShowTaskMessage(text, mtConfirmation, mbYes | mbNo | mbCancel); }
+
+// The pupil IDs of the marked rows of the pupil grid, each followed by ";".
+QString MarkierteSchuelerIDs(const kib::KibGrid* grid) {
+  QString ids;
+  for (int zeile : grid->selectedSourceRows()) {
+    bool ok = false;
+    const int pos = grid->cellText(zeile, u"ID"_s).toInt(&ok);
+    if (ok && pos >= 0 && pos < KibDat.lstSchuelerUV.size())
+      ids += QString::number(KibDat.lstSchuelerUV.at(pos).SD.ID) + u";"_s;
+  }
+  return ids;
+}
+
+// The class of the matrix's current row; empty on the sums row.
+QString AktuelleKlasse(const TFUV& w) {
+  const int zeile = w.Matrix()->currentSourceRow() - 1;
+  return zeile >= 0 && zeile < w.Modell().Klassen.size() ? w.Modell().Klassen.at(zeile) : QString();
+}
+
+QList<int> SichtbareFachIDs(const TUVMatrix& m) {
+  QList<int> ids;
+  for (int s = 0; s < m.FachIDs.size(); ++s)
+    if (!m.FachVerborgen.value(s)) ids << m.FachIDs.at(s);
+  return ids;
+}
+
+// The positions of the class lessons that are the only lesson of their
+// shown cell in the row of `klasse`, each followed by ";".
+QString EinzelneKlassenunterrichte(const TFUV& w, const QString& klasse) {
+  QString ids;
+  for (int pos :
+       SingleLessonCells(KibDat.lstUV, {klasse}, SichtbareFachIDs(w.Modell()), KibDat.UVParameter.KurseEinblenden))
+    if (KibDat.lstUV.at(pos).Art == u'K') ids += QString::number(pos) + u";"_s;
+  return ids;
+}
+
+}  // namespace
+
+void TFUV::SyncUnterrichtMitZenrol() {
+  const int akt = GetAktUnterrichtIndex(true, kNichtMoeglich);
+  if (akt < 0) return;
+  const tUnterricht ud = KibDat.lstUV.at(akt);
+  const int antwort = Frage(u"Unterricht mit Zenrol abgleichen:\r"_s + u"Klasse: "_s + ud.Klasse + u", "_s +
+                            u"Fach: "_s + GetFachBezByID(ud.Fach_ID) + u", "_s + u"LK: "_s + ud.Fachlehrer + u"\r\r"_s +
+                            u"Vorhandenen Unterricht ggf. ersetzen?"_s);
+  if (!JaOderNein(antwort)) return;
+  TransferCounts z;
+  if (!Unterricht2ZenrolLA(KibDat, akt, SchulJahr(), Abschnitt(), antwort == mrYes, z)) return;
+  ShowTaskDialog(u"Datenabgleich"_s, u"Unterricht mit Zenrol abgeglichen:\r\r"_s, TransferResultText(z), mtInformation,
+                 mbOK);
+  ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
+}
+
+void TFUV::SyncUVMitZenrol() {
+  if (Frage(u"Alle angezeigten Klassenunterrichte mit Zenrol abgleichen?"_s) != mrYes) return;
+  const int antwort = Frage(u"Unterricht mit Zenrol abgleichen: Vorhandene Unterrichte ggf. ersetzen?"_s);
+  if (!JaOderNein(antwort)) return;
+  QStringList klassen;
+  for (int z = 0; z < m_modell.Klassen.size(); ++z)
+    if (!m_modell.KlasseVerborgen.value(z)) klassen << m_modell.Klassen.at(z);
+  const QList<int> positionen =
+      SingleLessonCells(KibDat.lstUV, klassen, SichtbareFachIDs(m_modell), KibDat.UVParameter.KurseEinblenden);
+  TransferCounts summe;
+  int geschrieben = 0;
+  {
+    HourGlass warten;
+    geschrieben = SyncPlanWithZenrol(KibDat, positionen, antwort == mrYes, this, summe);
+    MatrixAktualisieren();
+  }
+  // Nothing written of what there was to write: the failure was reported.
+  if (geschrieben == 0 && !positionen.isEmpty()) return;
+  ShowTaskDialog(u"Abgleichergebnis"_s, u"Unterricht mit Zenrol abgeglichen - Insgesamt: "_s, TransferResultText(summe),
+                 mtInformation, mbOK);
+}
+
+void TFUV::Unterricht2ZenrolSchueler() {
+  const int anzahl = static_cast<int>(m_schueler->selectedSourceRows().size());
+  if (anzahl == 0) return;
+  const int akt = GetAktUnterrichtIndex(true, kNichtMoeglich);
+  if (akt < 0) return;
+  if (Frage(u"Den markierten Unterricht auf "_s + QString::number(anzahl) + u" Schüler übertragen?"_s) != mrYes) return;
+  const QString schueler = MarkierteSchuelerIDs(m_schueler);
+  if (schueler.isEmpty()) return;
+  const tUnterricht ud = KibDat.lstUV.at(akt);
+  TransferCounts z;
+  if (Unterricht2ZenrolLA(KibDat, akt, SchulJahr(), Abschnitt(), true, z, schueler))
+    ZelleAktualisieren(ud.Fach_ID, ud.Klasse, true);
+}
+
+void TFUV::UVKlasse2ZenrolSchueler() {
+  const int anzahl = static_cast<int>(m_schueler->selectedSourceRows().size());
+  const QString klasse = AktuelleKlasse(*this);
+  if (anzahl == 0 || klasse.isEmpty()) return;
+  if (Frage(u"Unterricht der Klasse "_s + klasse + u" auf "_s + QString::number(anzahl) + u" Schüler übertragen?"_s) !=
+      mrYes)
+    return;
+  const QString schueler = MarkierteSchuelerIDs(m_schueler);
+  const QString lessons = EinzelneKlassenunterrichte(*this, klasse);
+  if (schueler.isEmpty() || lessons.isEmpty()) return;
+  TransferCounts z;
+  if (UVIDs2ZenrolSchuelerLA(KibDat, klasse, SchulJahr(), Abschnitt(), true, z, lessons, schueler))
+    MatrixAktualisieren();
+}
+
+void TFUV::ZeigeKlassenUVUnterschiede() {
+  const QString klasse = AktuelleKlasse(*this);
+  if (klasse.isEmpty()) return;
+  if (Frage(u"Die UV der Klasse '"_s + klasse + u"' mit den Zenrol - Zuweisungen vergleichen?"_s) != mrYes) return;
+  const QString lessons = EinzelneKlassenunterrichte(*this, klasse);
+  if (lessons.isEmpty()) return;
+  QStringList fehler;
+  if (!GetUVFehlerFromZenrolSchuelerLA(KibDat, this, fehler, klasse, SchulJahr(), Abschnitt(), lessons)) return;
+  if (fehler.isEmpty()) {
+    ShowTaskMessage(u"Keine Unterschiede gefunden!"_s, mtInformation, mbOK);
+    return;
+  }
+  QString ergebnis;
+  AuswahlDialog(DifferenceListRows(KibDat, fehler), DifferenceListTitle(klasse), QString(), ergebnis, true, 0, 0, {},
+                {}, {}, {}, -1, false, DifferenceListHeader());
+}
+
+void TFUV::SchuelerPanelEinrichten() {
+  if (!IsOhneZenrolZugriff(false))
+    SchuelerUVLaden = [](int fachID, const QString& klasse) {
+      return GetLstSchuelerUVFromZenrol(KibDat, SchulJahr(), Abschnitt(), fachID, klasse, true, KibDat.lstSchuelerUV);
+    };
+
+  // "#" is green where the pupil has the selected lesson as it stands.
+  m_schueler->setStyleCallback([this](int zeile, const QString& key, kib::GridCellStyle& s) {
+    if (key != u"#"_s) return;
+    const int pos = m_schueler->cellText(zeile, u"ID"_s).toInt();
+    const int akt = GetAktUnterrichtIndex(false, QString());
+    if (pos < 0 || pos >= KibDat.lstSchuelerUV.size() || akt < 0) return;
+    if (PupilRowEqualsLesson(KibDat.lstSchuelerUV.at(pos).UD, KibDat.lstUV.at(akt))) s.background = QColor(0, 255, 0);
+  });
+
+  // Marked pupils get the menu of the transfers, otherwise the window's.
+  auto* menue = new QMenu(this);
+  menue->setObjectName(u"SchuelerKontextMenue"_s);
+  menue->addAction(Aktion(u"Action_Unterricht2ZenrolSchueler"_s));
+  menue->addAction(Aktion(u"Action_UVKlasse2ZenrolSchueler"_s));
+  connect(m_schueler, &kib::KibGrid::cellRightClicked, this, [this, menue](int, const QString&, const QPoint& pos) {
+    QMenu* m = m_schueler->selectedSourceRows().isEmpty()
+                   ? findChild<QMenu*>(u"KontextMenue"_s, Qt::FindDirectChildrenOnly)
+                   : menue;
+    if (m) m->popup(pos);
+  });
+}
