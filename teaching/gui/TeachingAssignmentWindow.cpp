@@ -786,7 +786,9 @@ void TFUV::SchuelerGitterFuellen(int col, int row) {
   m_schueler->setRowCount(static_cast<int>(lst.size()));
   for (int r = 0; r < lst.size(); ++r) {
     m_schueler->setCell(r, u"Name"_s, lst[r].SD.Vorname + u" "_s + lst[r].SD.Nachname);
-    ZeileUnterricht(m_schueler, r, lst[r].UD);
+    // A pupil without a row of the subject keeps the lesson columns empty:
+    // "0" hours and "-" flags would read as a row that Zenrol holds.
+    if (lst[r].UD.Fach_ID > 0) ZeileUnterricht(m_schueler, r, lst[r].UD);
     m_schueler->setCell(r, u"ID"_s, QString::number(r));
   }
   m_schueler->endUpdate();

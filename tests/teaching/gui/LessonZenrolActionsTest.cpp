@@ -82,7 +82,8 @@ TEST_F(LessonZenrolActions, PupilPanelMarksEqualRowsAndTransfersToMarkedPupilsOn
   ASSERT_TRUE(r0 >= 0 && r1 >= 0 && r2 >= 0 && r3 >= 0);
   EXPECT_EQ(w->SchuelerGrid()->cellText(r0, "LK"), "MEI");
   EXPECT_EQ(w->SchuelerGrid()->cellText(r1, "LK"), "BER");
-  EXPECT_EQ(w->SchuelerGrid()->cellText(r2, "LK"), "");
+  for (const char* spalte : {"LK", "WS.", "ZWS.", "Z.", "E."})
+    EXPECT_EQ(w->SchuelerGrid()->cellText(r2, spalte), "") << spalte;
   EXPECT_TRUE(Green(w, r0));
   EXPECT_FALSE(Green(w, r1));
   EXPECT_FALSE(Green(w, r2));
