@@ -1466,6 +1466,9 @@ TEST_F(DemoMainWindow, ColourChoiceCyclesAndItsMenuTicksTheCurrentMode) {
   KibDat.Parameter.KursWahlenFarbModus = 0;
   QAction* farbwahl = fKib->Aktion("Action_KursWahlenFarbigDarstellen");
   ASSERT_TRUE(farbwahl->isEnabled());
+  // A hint in the caption from before the dialog goes once the action is done.
+  fKib->DisplayHint("Farbwahl|Farbauswahl");
+  ASSERT_NE(fKib->windowTitle(), fKib->FensterTitel());
   {
     kibtest::DialogScript script({mrOk, mrOk, mrOk});
     for (int i = 0; i < 3; ++i) fKib->RibbonEintrag("Zusätze", "Farbwahl")->trigger();
@@ -1477,6 +1480,7 @@ TEST_F(DemoMainWindow, ColourChoiceCyclesAndItsMenuTicksTheCurrentMode) {
     EXPECT_EQ(script.shown()[2].content, "Farbe der Kursbelegung");
   }
   EXPECT_EQ(KibDat.Parameter.KursWahlenFarbModus, 0);
+  EXPECT_EQ(fKib->windowTitle(), fKib->FensterTitel());
   EXPECT_EQ(farbwahl->toolTip(), "Farbauswahl: Farbe der Kursbelegung");
 
   QAction* keine = fKib->RibbonEintrag("Zusätze", "keine farbliche Darstellung");
