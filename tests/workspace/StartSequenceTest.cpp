@@ -16,9 +16,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -45,6 +47,7 @@
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
 #include "platform/Registry.h"
+#include "teaching/gui/LessonDialog.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
@@ -447,6 +450,34 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
     NachProgrammende();
     ProgrammEndet = false;
   }
+}
+
+// A start that ends after the sign-in (no course profile) tears the real
+// window down without writing the user's settings: only a finished start
+// has a state worth keeping.
+TEST_F(DemoStart, EarlyEndAfterTheSignInWritesNoUserSettings) {
+  fakes.loginAntworten = {true};
+  fakes.lernOk = true;
+  fakes.zenrolEigner = static_cast<int>(ds::kSchulnrEigner);
+  fakes.lernPeriode.Schuljahr = ds::kSchuljahr;
+  fakes.lernPeriode.Abschnitt = ds::kAbschnitt;
+  kibtest::DialogScript script({mrOk, mrOk});
+  fKib = new TfKib(fakes.dienste(), nullptr);
+  fKib->SetStartArgumente({"SV=" + work + "sv"});
+  fKib->show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ProgrammEndet);
+  ASSERT_EQ(KibDat.BenutzerDaten.B_LoginName, "lehrer");
+  const QString ini = BenutzerIniFileName(KibDat);
+  ASSERT_FALSE(ini.isEmpty());
+  ASSERT_FALSE(QFileInfo::exists(ini));
+  fKib->close();
+  delete fKib;
+  fKib = nullptr;
+  DMKib->CloseDBKib();
+  NachProgrammende();
+  ProgrammEndet = false;
+  EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 // The demo started by the program's own services, with the sign-in, the
@@ -1040,6 +1071,18 @@ TEST_F(DemoMainWindow, OverviewCurrentCellTakesTheUsersMarkerColour) {
   EXPECT_EQ(kw()->selectionColor(), kib::ColorFromBgr(orange));
 }
 
+// Changed settings reach the window at once: the remarks box comes and goes
+// with its setting, not only at the next set-up of the grid.
+TEST_F(DemoMainWindow, RemarksBoxFollowsItsSettingAtOnce) {
+  auto* hinweise = fKib->Wahlen()->findChild<QPlainTextEdit*>("Hinweise");
+  ASSERT_NE(hinweise, nullptr);
+  for (bool zeigen : {false, true, false}) {
+    KibDat.Parameter.KurswahlhinweiseAnzeigen = zeigen;
+    fKib->ApplyParameter();
+    EXPECT_EQ(hinweise->isHidden(), !zeigen) << zeigen;
+  }
+}
+
 // The action is hidden for a user without the right, and with it disabled:
 // its key reaches nothing. Its handler refuses all the same.
 TEST_F(DemoMainWindow, DeleteAllGradesKeyRefusesAUserWithoutTheRight) {
@@ -1543,6 +1586,26 @@ TEST_F(DemoMainWindow, NonAdministratorHasNoAdminActionsAndStillChoosesAProfile)
   EXPECT_TRUE(keine.shown().isEmpty());
 }
 
+// Which status-bar panel runs which action when clicked (the actions'
+// behaviour is taken off: only the mapping counts here).
+TEST_F(DemoMainWindow, StatusPanelClicksRunTheirActions) {
+  const QMap<int, QString> erwartet = {{2, "Action_BenutzerAnmelden"},
+                                       {4, "Action_LernabschnittFestlegen"},
+                                       {6, "Action_KursprofilWaehlen"},
+                                       {7, "Action_ZenrolZugriff"}};
+  QMap<int, QString> ausgeloest;
+  int panel = -1;
+  for (QAction* a : fKib->findChildren<QAction*>(QRegularExpression("^Action_"))) {
+    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(a, &QAction::triggered, [&ausgeloest, &panel, a] { ausgeloest.insert(panel, a->objectName()); });
+  }
+  kibtest::DialogScript keine;
+  for (panel = 0; panel < kStatusPanelAnzahl; ++panel)
+    QTest::mouseClick(StatusBarPanel(fKib->statusBar(), panel), Qt::LeftButton);
+  EXPECT_EQ(ausgeloest, erwartet);
+  EXPECT_TRUE(keine.shown().isEmpty());
+}
+
 // A profile without wish mode hides the wish columns, the wish commands of
 // ribbon and pop-up menu and the optimisation; wish mode shows them again.
 TEST_F(DemoMainWindow, WishModeShowsTheWishCommands) {
@@ -1641,15 +1704,21 @@ TEST_F(DemoMainWindow, EveryActionHasItsBehaviourAfterTheStart) {
   EXPECT_TRUE(fKib->Aktion("Action_Bedienungsanleitung")->isEnabled());
   QFile::remove(KibDat.HelpPath + "index.html");
   fKib->DatenbereicheZeigen();
-  QStringList aus;
+  QStringList aus, ohneVerhalten;
   int anzahl = 0;
   for (QAction* a : fKib->findChildren<QAction*>()) {
     if (!a->objectName().startsWith("Action_") || a->parent() != fKib) continue;
     ++anzahl;
     if (!a->isEnabled()) aus << a->objectName();
+    // What stays connected once no menu or bar shows the action is its
+    // behaviour (disconnect answers whether anything was).
+    for (QObject* o : a->associatedObjects())
+      if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(a);
+    if (!QObject::disconnect(a, &QAction::triggered, nullptr, nullptr)) ohneVerhalten << a->objectName();
   }
   EXPECT_EQ(anzahl, 76);
   EXPECT_EQ(aus, QStringList({"Action_DB_Show", "Action_Bedienungsanleitung"}));
+  EXPECT_EQ(ohneVerhalten, QStringList());
 }
 
 // "Kibano beenden" with the teaching-assignment window open: that window
@@ -1692,6 +1761,45 @@ TEST_F(DemoMainWindow, EndingClosesTheTeachingAssignmentFirstAndEmptiesTheContai
   EXPECT_EQ(gespeichert->UVFenster.H, 555);
   EXPECT_EQ(gespeichert->Formularfenster.W, 1111);
   EXPECT_EQ(gespeichert->Formularfenster.H, 777);
+}
+
+// Closing the main window with a changed lesson in the teaching
+// assignment's lesson dialog: its question comes once, and "Ja" stores the
+// change before the containers are emptied.
+TEST_F(DemoMainWindow, ClosingWithAChangedLessonAsksItsQuestionOnce) {
+  KibDat.BenutzerDaten.B_AppRechte2 = true;
+  KibDat.UVParameter.SichtbareFaecher.clear();
+  {
+    kibtest::DialogScript script({mrOk});
+    QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+  }
+  TFUV* uv = FUV();
+  ASSERT_TRUE(uv);
+  const auto klassenUnterricht = std::find_if(KibDat.lstUV.cbegin(), KibDat.lstUV.cend(), [](const tUnterricht& u) {
+    return u.Art == u'K' && !u.Klasse.isEmpty() && u.Wochenstunden > 0;
+  });
+  ASSERT_NE(klassenUnterricht, KibDat.lstUV.cend());
+  const qint64 id = klassenUnterricht->ID;
+  const int stunden = klassenUnterricht->Wochenstunden + 1;
+  ASSERT_TRUE(uv->GeheZuZelle(klassenUnterricht->Klasse, GetFachKrzByID(klassenUnterricht->Fach_ID)));
+  uv->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* dialog = FUnterrichtsDaten();
+  ASSERT_TRUE(dialog);
+  dialog->StundenFeld()->setValue(stunden);
+  ASSERT_TRUE(dialog->IsUnterrichtModified());
+
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});
+  EXPECT_TRUE(fKib->close());
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content,
+            QString::fromUtf8("Unterrichtsdaten wurden geändert - Speichern?"));
+  EXPECT_FALSE(FUV());
+  EXPECT_FALSE(FUnterrichtsDaten());
+  EXPECT_TRUE(KibDat.lstUV.isEmpty());
+  EXPECT_EQ(Wert("SELECT Wochenstunden FROM UV WHERE ID = ?1", {id}).toInt(), stunden);
 }
 
 // "Daten speichern und fortfahren" with a post the database refuses keeps
