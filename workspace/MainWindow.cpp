@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -24,6 +26,7 @@
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
+#include "core/planning/CourseFillState.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/Lookups.h"
 #include "core/planning/Rights.h"
@@ -52,8 +55,10 @@
 #include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
 #include "workspace/actions/AboutActions.h"
+#include "workspace/actions/ClosingActions.h"
 #include "workspace/actions/CourseAdministrationActions.h"
 #include "workspace/actions/CourseChoiceActions.h"
+#include "workspace/actions/DisplayActions.h"
 #include "workspace/actions/ExportActions.h"
 #include "workspace/actions/FilterActions.h"
 #include "workspace/actions/MagnifierActions.h"
@@ -73,7 +78,17 @@ TfKib* fKib = nullptr;
 
 namespace {
 const QString kStartTitel = QStringLiteral("Kibano - Zusatzmodul für Zenrol");
-}
+// Entries of the course choices' pop-up menu shown only in wish mode while
+// their actions stay reachable.
+const QStringList kWunschEintraege = {
+    QStringLiteral("Action_KursWahlW1Zuweisen"), QStringLiteral("Action_KursWahlW2Zuweisen"),
+    QStringLiteral("Action_KursWahlW3Zuweisen"), QStringLiteral("Action_KursOptimierung")};
+// Status-bar panels that run an action when clicked.
+const QList<std::pair<int, const char*>> kPanelAktionen = {{2, "Action_BenutzerAnmelden"},
+                                                           {4, "Action_LernabschnittFestlegen"},
+                                                           {6, "Action_KursprofilWaehlen"},
+                                                           {7, "Action_ZenrolZugriff"}};
+}  // namespace
 
 TfKib::TfKib(QWidget* parent) : TfKib(StandardStartDienste(), parent) {}
 
@@ -89,6 +104,11 @@ TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_di
   ErzeugeAktionen();
   ErzeugeRahmen();
   CreateStatusBarPanels(statusBar());
+  for (const auto& [panel, name] : kPanelAktionen)
+    if (QLabel* l = StatusBarPanel(statusBar(), panel)) {
+      l->setProperty("kibAktion", QString::fromLatin1(name));
+      l->installEventFilter(this);
+    }
   AktualisiereStatusBar();
   // The clock panel follows the time.
   m_uhr = new QTimer(this);
@@ -151,9 +171,13 @@ void TfKib::ErzeugeRahmen() {
     });
 
   // The actions whose behaviour this window has.
+  // After an action (and any window it showed) the caption is the window's own again.
   auto bind = [this](const char* name, auto slot) {
     QAction* a = Aktion(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, [this, slot] {
+      slot();
+      DisplayHint();
+    });
     m_gebaut.append(a);
   };
   bind("Action_BenutzerAnmelden", [this] { BenutzerAnmelden(m_dienste, *this); });
@@ -214,6 +238,38 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ZeigeAlleZenrolKurse", [] { ZeigeAlleZenrolKurse(); });
   bind("Action_ZeigeAlleSchueler", [] { ZeigeAlleSchueler(); });
   bind("Action_UnterrichtsVerteilung", [this] { UnterrichtsVerteilung(*this); });
+  // Colour mode, help, the zoom keys of the numeric pad and Insert.
+  {
+    QAction* farbe = Aktion(QStringLiteral("Action_KursWahlenFarbigDarstellen"));
+    QAction* farbKnopf = RibbonEintrag(QStringLiteral("Zusätze"), QStringLiteral("Farbwahl"));
+    auto grids = [this] { return QList<kib::KibGrid*>{KursUebersicht(), KursWahlenGrid()}; };
+    bind("Action_KursWahlenFarbigDarstellen", [grids, farbe, farbKnopf] {
+      Farbwahl(grids(), farbe);
+      FarbwahlHinweis(farbKnopf);
+    });
+    QList<QAction*> farbEintraege;
+    for (int m = 0; m < 3; ++m)
+      if (auto* e = m_ribbon->findChild<QAction*>(GetKursWahlenFarbModusText(m))) farbEintraege.append(e);
+    if (farbEintraege.size() == 3)
+      if (auto* menu = qobject_cast<QMenu*>(farbEintraege[0]->parent())) {
+        FarbMenueEinrichten(menu, farbEintraege, grids(), farbe);
+        for (QAction* e : farbEintraege)
+          connect(e, &QAction::triggered, this, [farbKnopf] { FarbwahlHinweis(farbKnopf); });
+      }
+    FarbwahlHinweis(farbKnopf);
+    bind("Action_Bedienungsanleitung", [] { Bedienungsanleitung(); });
+    for (const auto& [taste, schritt] : {std::pair{Qt::Key_Plus, 1}, std::pair{Qt::Key_Minus, -1}}) {
+      auto* zoomTaste =
+          new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, taste)), this);
+      connect(zoomTaste, &QShortcut::activated, this, [this, schritt] { ZoomSchritt(m_zoom, schritt); });
+    }
+    auto* einfuegen = new QShortcut(QKeySequence(Qt::Key_Insert), this);
+    connect(einfuegen, &QShortcut::activated, this, [this] {
+      if (!m_gestartet || IsEditMode(false)) return;
+      Aktion(QStringLiteral("Action_KursWahlNeuaufnahme"))->trigger();
+      KursWahlenGrid()->view()->setFocus();
+    });
+  }
 
   // The parts' own actions run behind the ribbon's: the ribbon action holds
   // the key, the part's action loses it (one key, one receiver).
@@ -262,10 +318,22 @@ void TfKib::ErzeugeRahmen() {
                            "Action_KursWahlAlleLoeschen",
                            "-",
                            "Action_KursOptimierung"}) {
-    if (QLatin1String(name) == QLatin1String("-"))
+    if (QLatin1String(name) == QLatin1String("-")) {
       popup->addSeparator();
-    else
-      popup->addAction(Aktion(QString::fromLatin1(name)));
+      continue;
+    }
+    QAction* a = Aktion(QString::fromLatin1(name));
+    if (!kWunschEintraege.contains(QLatin1String(name))) {
+      popup->addAction(a);
+      continue;
+    }
+    // Wish commands whose keys stay with the profile (Ctrl+O answers without
+    // wish mode): the menu hides its own entry.
+    auto* eintrag = popup->addAction(a->text());
+    eintrag->setEnabled(a->isEnabled());
+    connect(eintrag, &QAction::triggered, a, &QAction::trigger);
+    connect(a, &QAction::changed, eintrag, [eintrag, a] { eintrag->setEnabled(a->isEnabled()); });
+    m_popupWunsch.append(eintrag);
   }
   m_wahlen->SetPopupMenu(popup);
 }
@@ -384,22 +452,23 @@ void TfKib::ApplyBenutzer() {
   RibbonToolBar(QStringLiteral("Zenrol"), QStringLiteral("Datenbank"))->setVisible(sicht.Datenbank);
   RibbonToolBar(QStringLiteral("Einrichtung"), QStringLiteral("Datenbank"))->setVisible(sicht.Datenbank);
   RibbonToolBar(QStringLiteral("Datei"), QStringLiteral("Admin."))->setVisible(sicht.Admin);
-  QAction* noten = Aktion(QStringLiteral("Action_NotenAlleLoeschen"));
-  noten->setVisible(sicht.NotenAlleLoeschen);
-  // A hidden action takes no key: for a user without the right the key
-  // still runs it, and it answers with the refusal.
-  auto* notenTaste = findChild<QShortcut*>(QStringLiteral("NotenAlleLoeschenTaste"));
-  if (!notenTaste) {
-    notenTaste = new QShortcut(noten->shortcut(), this);
-    notenTaste->setObjectName(QStringLiteral("NotenAlleLoeschenTaste"));
-    connect(notenTaste, &QShortcut::activated, noten, &QAction::trigger);
-  }
-  notenTaste->setEnabled(!sicht.NotenAlleLoeschen);
+  // A hidden action is disabled with it: no key and no menu reaches it (its
+  // handler checks the right all the same).
+  AdminAktionenZeigen(sicht.Admin);
+  Aktion(QStringLiteral("Action_NotenAlleLoeschen"))->setVisible(sicht.NotenAlleLoeschen);
 
   ApplyParameter();
   QCoreApplication::processEvents();
   m_ribbon->setUpdatesEnabled(true);
   m_ribbon->setVisible(true);
+}
+
+void TfKib::AdminAktionenZeigen(bool admin) {
+  for (const char* name : {"Action_DB_Decrypt", "Action_DB_Crypt", "Action_DB_Alter", "Action_DB_Sweep"})
+    Aktion(QString::fromLatin1(name))->setVisible(admin);
+  // "Zeigen" needs the database viewer besides.
+  const QString viewer = KibConf().DBViewer;
+  Aktion(QStringLiteral("Action_DB_Show"))->setVisible(admin && !viewer.isEmpty() && QFileInfo(viewer).isFile());
 }
 
 void TfKib::ApplyGeometrie() {
@@ -422,8 +491,11 @@ void TfKib::ApplyParameter() {
     setFont(f);
   }
   ApplyBildschirmFont(KursWahlenGrid());
-  for (kib::KibGrid* g : {KursUebersicht(), KursWahlenGrid()})
+  for (kib::KibGrid* g : {KursUebersicht(), KursWahlenGrid()}) {
     g->setSelectionColor(kib::ColorFromBgr(p.MarkierungsbalkenFarbe));
+    g->refreshColors();
+  }
+  m_wahlen->ShowKurswahlHinweise();
   if (DMKib) DMKib->InitDesign(p.Design);
   ShowStatusInfo();
 }
@@ -436,6 +508,7 @@ void TfKib::ApplyRibbonsAnProfil() {
   for (const char* name : {"Action_KursUebersichtWuenscheZuweisen", "Action_KlassenWuenscheEingeben",
                            "Action_KursWahlAlleWuenscheLoeschen"})
     Aktion(QString::fromLatin1(name))->setVisible(wunsch);
+  for (QAction* eintrag : m_popupWunsch) eintrag->setVisible(wunsch);
 }
 
 void TfKib::GetFormularParameter(tFormular& sf) const {
@@ -480,11 +553,29 @@ void TfKib::closeEvent(QCloseEvent* e) {
     KibDat.SchuelerLupeParameter.FensterSichtbar = SchuelerLupe() != nullptr;
     CloseSchuelerLupe();
     m_schliesst = false;
-    GetFormularParameter(KibDat.Formularfenster);
-    WriteBenutzerIni(KibDat);
-    EntferneDBAnsicht();
+    HauptfensterBeenden(*this);
   }
   QMainWindow::closeEvent(e);
+}
+
+bool TfKib::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    const QString name = watched->property("kibAktion").toString();
+    if (QAction* a = name.isEmpty() ? nullptr : Aktion(name)) {
+      a->trigger();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfKib::keyPressEvent(QKeyEvent* e) {
+  // Esc that no editor took ends the edit of the row.
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (m_gestartet) m_wahlen->CancelEdit();
+    return;
+  }
+  QMainWindow::keyPressEvent(e);
 }
 
 void TfKib::Beenden(const QString& meldung) {
@@ -524,8 +615,7 @@ void TfKib::DatenbankLeistenZeigen(bool sichtbar) {
 void TfKib::DatenbereicheZeigen() {
   m_uebersichtBox->setVisible(true);
   m_kursWahlenBox->setVisible(true);
-  const QString viewer = KibConf().DBViewer;
-  Aktion(QStringLiteral("Action_DB_Show"))->setVisible(!viewer.isEmpty() && QFileInfo(viewer).isFile());
+  AdminAktionenZeigen(IsKibOderZenrolAdmin(false));
   Aktion(QStringLiteral("Action_Bedienungsanleitung"))
       ->setVisible(QFileInfo(KibDat.HelpPath + QLatin1String(kHilfeStartseite)).isFile());
 }

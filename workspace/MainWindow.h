@@ -92,6 +92,10 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
  protected:
   // Hints of the actions under the mouse go into the caption.
   void closeEvent(QCloseEvent* e) override;
+  // Esc (no modifier) that no control took ends the edit of the row.
+  void keyPressEvent(QKeyEvent* e) override;
+  // Clicks on the status-bar panels that run an action.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void WmAfterCreate();
@@ -105,6 +109,9 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   void ErzeugeKursWahlenGrid(QWidget* parent);
   void ErzeugeKursWahlAktionen();
   void SetzeAktionenAktiv(bool aktiv);
+  // The database actions of the "Admin." tool bar, hidden (and so disabled)
+  // for other users.
+  void AdminAktionenZeigen(bool admin);
   // The stored geometry of the user; without one the window is maximised.
   void ApplyGeometrie();
   QAction& LupenAktion() const;
@@ -135,6 +142,8 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   QMap<QString, QAction*> m_aktionen;
   // The actions whose behaviour exists; the others stay disabled.
   QList<QAction*> m_gebaut;
+  // The wish entries of the course choices' pop-up menu (shown in wish mode).
+  QList<QAction*> m_popupWunsch;
 };
 
 extern TfKib* fKib;

@@ -289,6 +289,7 @@ void TfKib::ErzeugeRibbon() {
           QAction* ziel = Aktion(U(e.aktion));
           auto* knopf = new QAction(U(e.caption), button);
           knopf->setObjectName(U(e.caption));
+          knopf->setProperty("kibAktion", U(e.aktion));
           knopf->setEnabled(ziel->isEnabled());
           knopf->setToolTip(ziel->text());
           connect(knopf, &QAction::triggered, ziel, &QAction::trigger);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <QSet>
 
@@ -100,6 +102,129 @@ TEST_F(MainWindowFrame, EveryKeyHasOneReceiver) {
   for (const auto& f : faelle)
     EXPECT_EQ(besitzer.value(QKeySequence(f.taste).toString(QKeySequence::PortableText)), QStringList({f.aktion}))
         << f.taste;
+}
+
+}  // namespace
+
+namespace {
+
+// The first ribbon page whose buttons or menus reach the action ("" when
+// only its key or the pop-up menu does).
+QString SeiteVon(const TfKib& w, QAction* a) {
+  for (int i = 0; i < w.Ribbon()->count(); ++i)
+    for (QToolButton* b : w.Ribbon()->widget(i)->findChildren<QToolButton*>()) {
+      if (b->defaultAction() && b->defaultAction()->property("kibAktion").toString() == a->objectName())
+        return w.Ribbon()->tabText(i);
+      if (b->menu() && b->menu()->actions().contains(a)) return w.Ribbon()->tabText(i);
+    }
+  return QString();
+}
+
+// Every action of the window: caption, its keys (a key of two actions only
+// on the first) and the page that offers it.
+TEST_F(MainWindowFrame, EveryActionWithCaptionKeyAndPage) {
+  TfKib w;
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* tasten;
+    const char* seite;
+  } aktionen[] = {
+      {"Action_AlleDatenloeschen", "Alle Daten löschen", "", "Datei"},
+      {"Action_BenutzerAnmelden", "Benutzer anmelden", "Alt+B", "Zenrol"},
+      {"Action_DB_Alter", "Anpassen", "", "Datei"},
+      {"Action_DB_Crypt", "Verschlüsseln", "", "Datei"},
+      {"Action_DB_Decrypt", "Entschlüsseln", "", "Datei"},
+      {"Action_DB_Sweep", "Optimieren", "", "Datei"},
+      {"Action_DB_Show", "Zeigen", "", "Datei"},
+      {"Action_ExcelExport", "MS-Excel Export", "Ctrl+Alt+X", "Datei"},
+      {"Action_FilterLoeschen", "Filter löschen", "Alt+F11, Alt+F12", "Bearbeiten"},
+      {"Action_Formulardruck", "Formulardruck", "Ctrl+P", "Datei"},
+      {"Action_HTMLExport", "HTML-Export", "", "Datei"},
+      {"Action_KlassenWuenscheEingeben", "Kurswünsche einer Klasse eingeben", "Alt+K", "Gruppenprozesse"},
+      {"Action_KibVerwaltungBeenden", "Kibano beenden", "", "Datei"},
+      {"Action_KursBearbeiten", "Kurs", "Ctrl+K", "Bearbeiten"},
+      {"Action_KursOptimierung", "Optimierung", "Ctrl+O", "Gruppenprozesse"},
+      {"Action_KursprofilFestlegen", "Kursprofil", "Ctrl+Alt+P", "Einrichtung"},
+      {"Action_KursprofilWaehlen", "Kursprofil wählen", "", "Einrichtung"},
+      {"Action_KursStatistikAnzeigen", "Statistik", "Ctrl+S", "Zusätze"},
+      {"Action_KursUebersichtFiltern", "Kursübersicht", "F11", "Bearbeiten"},
+      {"Action_KursWahlAlleFixieren", "Alle Kurswahlen fixieren", "Ctrl+Alt+Return", "Gruppenprozesse"},
+      {"Action_KursUebersichtSpaltenWaehlen", "Kursübersicht", "", "Zusätze"},
+      {"Action_KursUebersichtSuchen", "Suchen", "Ctrl+Alt+F", ""},
+      {"Action_KursUebersichtWuenscheZuweisen", "Kursübersicht: Kurswünsche zuweisen", "Ctrl+Alt+W", "Gruppenprozesse"},
+      {"Action_KursVerwaltung", "Kurse verwalten", "Ctrl+Alt+K", "Einrichtung"},
+      {"Action_KursWahlAlleLoeschen", "Alle Datensätze löschen", "Ctrl+Alt+L", "Gruppenprozesse"},
+      {"Action_KursWahlAlleWuenscheLoeschen", "Alle Wünsche löschen", "", "Gruppenprozesse"},
+      {"Action_KursWahlAlleZW2W1", "Alle Zuweisungen als Erstwünsche speichern", "", "Gruppenprozesse"},
+      {"Action_KursWahlBearbeiten", "Bearbeiten", "Ctrl+B", ""},
+      {"Action_KursWahlEintragVerdoppeln", "Eintrag verdoppeln", "Ctrl+D", "Bearbeiten"},
+      {"Action_KursWahlenFarbigDarstellen", "Farbwahl", "", "Zusätze"},
+      {"Action_KursWahlenFiltern", "Kurswahlen", "F12", "Bearbeiten"},
+      {"Action_KurswahlenImport", "Import", "", "Datei"},
+      {"Action_KursWahlenloeschen", "Kurswahlen löschen", "", "Datei"},
+      {"Action_KursWahlenSpaltenWaehlen", "Kurswahlen", "", "Zusätze"},
+      {"Action_KursWahlenSuchen", "Suchen", "Ctrl+F", "Zusätze"},
+      {"Action_KursWahlFixieren", "Kurswahl fixieren", "Alt+Return", "Bearbeiten"},
+      {"Action_KursWahlLoeschen", "Löschen", "Ctrl+L", "Bearbeiten"},
+      {"Action_KursWahlNeuaufnahme", "Neuaufnahme", "Ctrl+N", "Bearbeiten"},
+      {"Action_KursWahlW1AlleZuweisen", "Alle Erstwünsche zuweisen", "Ctrl+Alt+1", "Gruppenprozesse"},
+      {"Action_KursWahlW1Zuweisen", "1. Wunsch zuweisen", "Ctrl+1", "Bearbeiten"},
+      {"Action_KursWahlW2AlleZuweisen", "Alle Zweitwünsche zuweisen", "Ctrl+Alt+2", "Gruppenprozesse"},
+      {"Action_KursWahlW2Zuweisen", "2. Wunsch zuweisen", "Ctrl+2", "Bearbeiten"},
+      {"Action_KursWahlW3AlleZuweisen", "Alle Drittwünsche zuweisen", "Ctrl+Alt+3", "Gruppenprozesse"},
+      {"Action_KursWahlW3Zuweisen", "3. Wunsch zuweisen", "Ctrl+3", "Bearbeiten"},
+      {"Action_KursWahlWuenscheLoeschen", "Wünsche löschen", "Ctrl+W", "Bearbeiten"},
+      {"Action_KursWahlZuweisungLoeschen", "Zuweisung löschen", "Ctrl+Z", "Bearbeiten"},
+      {"Action_KWFilterDialogAufrufen", "Filter", "Alt+F", "Bearbeiten"},
+      {"Action_LernabschnittFestlegen", "Schuljahr / Lernabschnitt festlegen", "", "Einrichtung"},
+      {"Action_AccessImport", "Access-Import", "", "Datei"},
+      {"Action_ModulInfo", "Informationen", "Alt+F1", "Hilfe"},
+      {"Action_ModulUpdateCheck", "Update ?", "", "Hilfe"},
+      {"Action_NotenAlleLoeschen", "Alle Noten löschen", "Ctrl+Alt+N", "Gruppenprozesse"},
+      {"Action_Bedienungsanleitung", "Dokumentation", "F1", "Hilfe"},
+      {"Action_ParameterIO", "Einstellungen", "Ctrl+E", "Zusätze"},
+      {"Action_ProtokollAnzeigen", "Protokoll anzeigen", "", "Datei"},
+      {"Action_Schnelldruck", "Drucken", "Alt+P", "Datei"},
+      {"Action_ProtokollLoeschen", "Protokoll löschen", "", "Datei"},
+      {"Action_ZenrolAbgleich", "Zenrol", "Alt+A", "Zenrol"},
+      {"Action_ZenrolSchnittstelleExport", "Schnittstelle Zenrol", "", "Datei"},
+      {"Action_ZenrolZugriff", "Zenrol-Zugriff", "Alt+Z", "Einrichtung"},
+      {"Action_SchuelerKurseEingeben", "Kurse zuweisen", "Ctrl+Shift+K", "Gruppenprozesse"},
+      {"Action_SchuelerLupe", "Schülerlupe", "F9", "Zusätze"},
+      {"Action_SchuelerWaehlen", "Schüler auswählen", "", ""},
+      {"Action_SerienbriefKlassenlisteExport", "Serienbriefdatei: Klassenliste", "", "Datei"},
+      {"Action_SerienbriefKursListeExport", "Serienbriefdatei: Kursliste", "", "Datei"},
+      {"Action_SicherungEinlesen", "Sicherung einlesen", "", "Datei"},
+      {"Action_SicherungErstellen", "Sicherung erstellen", "", "Datei"},
+      {"Action_StammdatenAbgleichIntern", "Intern", "Alt+I", "Zenrol"},
+      {"Action_StammdatenAbgleichZenrol", "Stammdatenabgleich: Zenrol", "Alt+D", "Zenrol"},
+      {"Action_StandardExport", "Standard - Export", "Ctrl+X", "Datei"},
+      {"Action_UnterrichtsVerteilung", "Unterrichtsverteilung", "Ctrl+U", "Zusätze"},
+      {"Action_ZeigeAlleKurse", "Kurse", "", "Einrichtung"},
+      {"Action_ZeigeAlleKursWahlen", "Wahlen", "", "Einrichtung"},
+      {"Action_ZeigeAlleSchueler", "Schüler", "", "Einrichtung"},
+      {"Action_ZeigeAlleZenrolKurse", "Zenrol-Kurse", "", "Zenrol"},
+      {"Action_ZuweisungAlleLoeschen", "Alle Zuweisungen löschen", "Ctrl+Alt+Z", "Gruppenprozesse"},
+  };
+  QSet<QString> namen;
+  for (const auto& f : aktionen) {
+    QAction* a = w.Aktion(f.name);
+    ASSERT_NE(a, nullptr) << f.name;
+    namen.insert(f.name);
+    EXPECT_EQ(a->text(), QString::fromUtf8(f.caption)) << f.name;
+    EXPECT_EQ(QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText).replace("; ", ", "),
+              QString::fromUtf8(f.tasten))
+        << f.name;
+    EXPECT_EQ(SeiteVon(w, a), QString::fromUtf8(f.seite)) << f.name;
+    // No tooltip names a key the action never gets.
+    EXPECT_FALSE(a->toolTip().contains("Ctrl+") || a->toolTip().contains("Strg+")) << f.name;
+  }
+  int alle = 0;
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->objectName().startsWith("Action_") && a->parent() == &w) ++alle;
+  EXPECT_EQ(namen.size(), 76);
+  EXPECT_EQ(alle, 76);
 }
 
 }  // namespace

@@ -16,13 +16,17 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
@@ -43,6 +47,7 @@
 #include "platform/KibGrid.h"
 #include "platform/ListEditor.h"
 #include "platform/Registry.h"
+#include "teaching/gui/LessonDialog.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
@@ -55,6 +60,7 @@
 #include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
 #include "workspace/StartUp.h"
+#include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/dialogs/CourseChoiceFilterDialog.h"
 #include "workspace/dialogs/CourseStatistics.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
@@ -444,6 +450,34 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
     NachProgrammende();
     ProgrammEndet = false;
   }
+}
+
+// A start that ends after the sign-in (no course profile) tears the real
+// window down without writing the user's settings: only a finished start
+// has a state worth keeping.
+TEST_F(DemoStart, EarlyEndAfterTheSignInWritesNoUserSettings) {
+  fakes.loginAntworten = {true};
+  fakes.lernOk = true;
+  fakes.zenrolEigner = static_cast<int>(ds::kSchulnrEigner);
+  fakes.lernPeriode.Schuljahr = ds::kSchuljahr;
+  fakes.lernPeriode.Abschnitt = ds::kAbschnitt;
+  kibtest::DialogScript script({mrOk, mrOk});
+  fKib = new TfKib(fakes.dienste(), nullptr);
+  fKib->SetStartArgumente({"SV=" + work + "sv"});
+  fKib->show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(ProgrammEndet);
+  ASSERT_EQ(KibDat.BenutzerDaten.B_LoginName, "lehrer");
+  const QString ini = BenutzerIniFileName(KibDat);
+  ASSERT_FALSE(ini.isEmpty());
+  ASSERT_FALSE(QFileInfo::exists(ini));
+  fKib->close();
+  delete fKib;
+  fKib = nullptr;
+  DMKib->CloseDBKib();
+  NachProgrammende();
+  ProgrammEndet = false;
+  EXPECT_FALSE(QFileInfo::exists(ini));
 }
 
 // The demo started by the program's own services, with the sign-in, the
@@ -1037,7 +1071,20 @@ TEST_F(DemoMainWindow, OverviewCurrentCellTakesTheUsersMarkerColour) {
   EXPECT_EQ(kw()->selectionColor(), kib::ColorFromBgr(orange));
 }
 
-// The action is hidden for a user without the right; its key still answers.
+// Changed settings reach the window at once: the remarks box comes and goes
+// with its setting, not only at the next set-up of the grid.
+TEST_F(DemoMainWindow, RemarksBoxFollowsItsSettingAtOnce) {
+  auto* hinweise = fKib->Wahlen()->findChild<QPlainTextEdit*>("Hinweise");
+  ASSERT_NE(hinweise, nullptr);
+  for (bool zeigen : {false, true, false}) {
+    KibDat.Parameter.KurswahlhinweiseAnzeigen = zeigen;
+    fKib->ApplyParameter();
+    EXPECT_EQ(hinweise->isHidden(), !zeigen) << zeigen;
+  }
+}
+
+// The action is hidden for a user without the right, and with it disabled:
+// its key reaches nothing. Its handler refuses all the same.
 TEST_F(DemoMainWindow, DeleteAllGradesKeyRefusesAUserWithoutTheRight) {
   const tBenutzerdaten angemeldet = KibDat.BenutzerDaten;
   KibDat.BenutzerDaten.B_InternAdmin = false;
@@ -1046,15 +1093,22 @@ TEST_F(DemoMainWindow, DeleteAllGradesKeyRefusesAUserWithoutTheRight) {
   ASSERT_FALSE(HatLDAlleAendernRechtOderAdmin());
   fKib->ApplyBenutzer();
   ASSERT_FALSE(fKib->Aktion("Action_NotenAlleLoeschen")->isVisible());
+  EXPECT_FALSE(fKib->Aktion("Action_NotenAlleLoeschen")->isEnabled());
   Aktivieren();
+  const QVariant noten = Wert("SELECT COUNT(*) FROM KursWahlen WHERE Note IS NOT NULL", {});
+  {
+    kibtest::DialogScript keine;
+    QTest::keyClick(fKib, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keine.shown().isEmpty());
+  }
   kibtest::DialogScript script({mrOk});
-
-  QTest::keyClick(fKib, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
-  QCoreApplication::processEvents();
+  EXPECT_FALSE(fKib->KursWahlAktionen()->AlleNotenLoeschen());
 
   KibDat.BenutzerDaten = angemeldet;
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].instruction, "Unzureichende Rechte!");
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Note IS NOT NULL", {}), noten);
 }
 
 TEST_F(DemoMainWindow, RightClickOnARowOpensTheRecordMenuInItsOrder) {
@@ -1325,6 +1379,9 @@ TEST_F(DemoOptimierung, WithoutWishModeCtrlOShowsTheMessageBox) {
 // Each action of the planning database has its body once the start is done
 // ("Zeigen" is offered only with a database viewer).
 TEST_F(DemoMainWindow, DatabaseActionsAreBound) {
+  // The "Admin." actions are the administrators'.
+  KibDat.BenutzerDaten.B_InternAdmin = true;
+  fKib->ApplyBenutzer();
   for (const char* name :
        {"Action_KWFilterDialogAufrufen", "Action_AlleDatenloeschen", "Action_DB_Crypt", "Action_DB_Decrypt",
         "Action_DB_Alter", "Action_DB_Sweep", "Action_AccessImport", "Action_LernabschnittFestlegen",
@@ -1399,4 +1456,401 @@ TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
     if (!z.trimmed().isEmpty() && !z.startsWith(';')) zeilen << QString::fromUtf8(z).trimmed();
   EXPECT_EQ(zeilen, QStringList({"[KWFilter]", "Modus=0", "ASDJahrgaenge=05,06,", "Kursarten=E,",
                                  "Klassen=", "Faecher=", "Zuweisungen=", "Wuensche1=", "Wuensche2=", "Wuensche3="}));
+}
+
+// ---- ribbon, keys, rights and closing of the main window ----
+
+namespace {
+
+// Counts the modal windows that come up while it lives and closes each.
+struct ModalWaechter {
+  QTimer timer;
+  QStringList titel;
+  ModalWaechter() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        titel << w->windowTitle();
+        w->close();
+      }
+    });
+    timer.start(20);
+  }
+};
+
+// The file a signed-in user's settings went to, read back as the next start does.
+std::unique_ptr<tKibDat> GespeicherteBenutzerIni() {
+  auto kd = std::make_unique<tKibDat>();
+  kd->IniPath = KibDat.IniPath;
+  kd->BenutzerDaten.B_LoginName = KibDat.BenutzerDaten.B_LoginName;
+  EXPECT_TRUE(ReadBenutzerIni(*kd));
+  return kd;
+}
+
+QStringList PopupEintraege() {
+  QTableView* v = fKib->KursWahlenGrid()->view();
+  const QRect zelle =
+      v->visualRect(v->model()->index(fKib->KursWahlenGrid()->viewRowOf(0), fKib->KursWahlenGrid()->columnIndex("N")));
+  emit v->customContextMenuRequested(zelle.center());
+  QCoreApplication::processEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return {"kein Menü"};
+  QStringList eintraege;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->isVisible()) eintraege << a->text().remove(u'&');
+  menu->close();
+  return eintraege;
+}
+
+}  // namespace
+
+// "Farbwahl" cycles 0 → 1 → 2 → 0 with its message and hint; its menu sets
+// a mode and, when it opens, ticks only the current one.
+TEST_F(DemoMainWindow, ColourChoiceCyclesAndItsMenuTicksTheCurrentMode) {
+  KibDat.Parameter.KursWahlenFarbModus = 0;
+  QAction* farbwahl = fKib->Aktion("Action_KursWahlenFarbigDarstellen");
+  ASSERT_TRUE(farbwahl->isEnabled());
+  // A hint in the caption from before the dialog goes once the action is done.
+  fKib->DisplayHint("Farbwahl|Farbauswahl");
+  ASSERT_NE(fKib->windowTitle(), fKib->FensterTitel());
+  {
+    kibtest::DialogScript script({mrOk, mrOk, mrOk});
+    for (int i = 0; i < 3; ++i) fKib->RibbonEintrag("Zusätze", "Farbwahl")->trigger();
+    ASSERT_EQ(script.shown().size(), 3);
+    EXPECT_EQ(script.shown()[0].title, "Farbwahl");
+    EXPECT_EQ(script.shown()[0].instruction, "Aktuelle Einstellung für die Farbauswahl: ");
+    EXPECT_EQ(script.shown()[0].content, "Farbe des Kurses");
+    EXPECT_EQ(script.shown()[1].content, "keine farbliche Darstellung");
+    EXPECT_EQ(script.shown()[2].content, "Farbe der Kursbelegung");
+  }
+  EXPECT_EQ(KibDat.Parameter.KursWahlenFarbModus, 0);
+  EXPECT_EQ(fKib->windowTitle(), fKib->FensterTitel());
+  EXPECT_EQ(farbwahl->toolTip(), "Farbauswahl: Farbe der Kursbelegung");
+
+  QAction* keine = fKib->RibbonEintrag("Zusätze", "keine farbliche Darstellung");
+  ASSERT_NE(keine, nullptr);
+  ASSERT_TRUE(keine->isEnabled());
+  kibtest::DialogScript stumm;
+  keine->trigger();
+  EXPECT_EQ(KibDat.Parameter.KursWahlenFarbModus, 2);
+  EXPECT_EQ(farbwahl->toolTip(), "Farbauswahl: keine farbliche Darstellung");
+  auto* menu = qobject_cast<QMenu*>(keine->parent());
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  QStringList markiert;
+  for (QAction* a : menu->actions())
+    if (a->isChecked()) markiert << a->text();
+  EXPECT_EQ(markiert, QStringList({"keine farbliche Darstellung"}));
+  EXPECT_TRUE(stumm.shown().isEmpty());
+}
+
+// A user without administrator rights: no "Admin." tool bar and its actions
+// unreachable, Ctrl+Alt+P opens nothing, "Kursprofil wählen" (status panel
+// 6) still opens the profile choice. An administrator gets the dialog.
+TEST_F(DemoMainWindow, NonAdministratorHasNoAdminActionsAndStillChoosesAProfile) {
+  const struct {
+    bool admin;
+    int profilDialoge;
+  } faelle[] = {{false, 0}, {true, 1}};
+  for (const auto& f : faelle) {
+    KibDat.BenutzerDaten.B_InternAdmin = f.admin;
+    KibDat.BenutzerDaten.B_ZenrolAdmin = false;
+    ASSERT_EQ(IsKibOderZenrolAdmin(false), f.admin);
+    fKib->ApplyBenutzer();
+    EXPECT_EQ(fKib->RibbonToolBar("Datei", "Admin.")->isHidden(), !f.admin) << f.admin;
+    for (const char* name : {"Action_DB_Decrypt", "Action_DB_Crypt", "Action_DB_Alter", "Action_DB_Sweep"})
+      EXPECT_EQ(fKib->Aktion(name)->isEnabled(), f.admin) << name;
+    Aktivieren();
+    ModalWaechter waechter;
+    QTest::keyClick(fKib, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waechter.titel.size(), f.profilDialoge) << waechter.titel.join(", ").toStdString();
+  }
+  KibDat.BenutzerDaten.B_InternAdmin = false;
+  fKib->ApplyBenutzer();
+  // Panel 6: the profile choice (the chooser, or its message without profile files).
+  int auswahl = 0;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    ++auswahl;
+    EXPECT_EQ(w.windowTitle(), "Profil wählen");
+  });
+  kibtest::DialogScript script({mrOk});
+  QTest::mouseClick(StatusBarPanel(fKib->statusBar(), 6), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  SetAuswahlAusfuehrer(bak);
+  int meldungen = 0;
+  for (const auto& d : script.shown()) meldungen += d.title == "Kursprofil wählen";
+  EXPECT_EQ(auswahl + meldungen, 1);
+  // Other panels run nothing.
+  kibtest::DialogScript keine;
+  QTest::mouseClick(StatusBarPanel(fKib->statusBar(), 3), Qt::LeftButton);
+  EXPECT_TRUE(keine.shown().isEmpty());
+}
+
+// Which status-bar panel runs which action when clicked (the actions'
+// behaviour is taken off: only the mapping counts here).
+TEST_F(DemoMainWindow, StatusPanelClicksRunTheirActions) {
+  const QMap<int, QString> erwartet = {{2, "Action_BenutzerAnmelden"},
+                                       {4, "Action_LernabschnittFestlegen"},
+                                       {6, "Action_KursprofilWaehlen"},
+                                       {7, "Action_ZenrolZugriff"}};
+  QMap<int, QString> ausgeloest;
+  int panel = -1;
+  for (QAction* a : fKib->findChildren<QAction*>(QRegularExpression("^Action_"))) {
+    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(a, &QAction::triggered, [&ausgeloest, &panel, a] { ausgeloest.insert(panel, a->objectName()); });
+  }
+  kibtest::DialogScript keine;
+  for (panel = 0; panel < kStatusPanelAnzahl; ++panel)
+    QTest::mouseClick(StatusBarPanel(fKib->statusBar(), panel), Qt::LeftButton);
+  EXPECT_EQ(ausgeloest, erwartet);
+  EXPECT_TRUE(keine.shown().isEmpty());
+}
+
+// A profile without wish mode hides the wish columns, the wish commands of
+// ribbon and pop-up menu and the optimisation; wish mode shows them again.
+TEST_F(DemoMainWindow, WishModeShowsTheWishCommands) {
+  KibDat.BenutzerDaten.B_InternAdmin = true;  // "Alle Noten löschen" too
+  fKib->ApplyBenutzer();
+  for (bool wunsch : {false, true}) {
+    KibDat.KursProfil.WunschModus = wunsch;
+    fKib->InitListenUndAnsicht();
+    EXPECT_EQ(kw()->isColumnHidden("W1"), !wunsch);
+    for (const auto& [seite, leiste] : {std::pair{"Gruppenprozesse", "Optimierung"},
+                                        std::pair{"Bearbeiten", "Zuweisen"}, std::pair{"Gruppenprozesse", "Zuweisen"}})
+      EXPECT_EQ(fKib->RibbonToolBar(QString::fromUtf8(seite), QString::fromUtf8(leiste))->isHidden(), !wunsch)
+          << seite << "/" << leiste;
+    EXPECT_EQ(fKib->Aktion("Action_KlassenWuenscheEingeben")->isEnabled(), wunsch);
+    // Ctrl+O keeps answering (with its message without wish mode).
+    EXPECT_TRUE(fKib->Aktion("Action_KursOptimierung")->isEnabled());
+    const QStringList mitWunsch = {"Neuaufnahme",
+                                   "Löschen",
+                                   "Kurswahl fixieren",
+                                   "1. Wunsch zuweisen",
+                                   "2. Wunsch zuweisen",
+                                   "3. Wunsch zuweisen",
+                                   "Zuweisung löschen",
+                                   "Schülerlupe",
+                                   "Kurswünsche einer Klasse eingeben",
+                                   "Kurse zuweisen",
+                                   "Alle Kurswahlen fixieren",
+                                   "Alle Zuweisungen löschen",
+                                   "Alle Wünsche löschen",
+                                   "Alle Noten löschen",
+                                   "Alle Datensätze löschen",
+                                   "Optimierung"};
+    QStringList erwartet = mitWunsch;
+    if (!wunsch)
+      for (const char* w : {"1. Wunsch zuweisen", "2. Wunsch zuweisen", "3. Wunsch zuweisen",
+                            "Kurswünsche einer Klasse eingeben", "Alle Wünsche löschen", "Optimierung"})
+        erwartet.removeAll(QString::fromUtf8(w));
+    EXPECT_EQ(PopupEintraege(), erwartet) << wunsch;
+  }
+}
+
+// Ctrl + numeric-pad "+"/"−" move the zoom bar within its range, and the
+// bar zooms both grids.
+TEST_F(DemoMainWindow, NumericPadZoomsBothGridsWithinTheBarsRange) {
+  auto* zoom = fKib->findChild<QSlider*>("ZoomBar");
+  ASSERT_NE(zoom, nullptr);
+  zoom->setValue(0);
+  QTest::keyClick(fKib, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(zoom->value(), 1);
+  EXPECT_EQ(kw()->zoom(), 1);
+  EXPECT_EQ(ku()->zoom(), 1);
+  EXPECT_EQ(KibDat.ZoomFaktor, 1);
+  QTest::keyClick(fKib, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+  QTest::keyClick(fKib, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(kw()->zoom(), -1);
+  zoom->setValue(zoom->maximum());
+  QTest::keyClick(fKib, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(zoom->value(), zoom->maximum());
+  // The plain "+" of the main keys is no zoom key.
+  QTest::keyClick(fKib, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(zoom->value(), zoom->maximum());
+}
+
+// Esc that reaches the window drops the edit of the row; Insert starts a
+// new record outside edit mode.
+TEST_F(DemoMainWindow, EscDropsTheEditAndInsertStartsANewRecord) {
+  GeheZu(0);
+  const QString name = kw()->cellText(0, "N");
+  q().edit();
+  q().setValue("Nachname", "Geändert");
+  QTest::keyClick(fKib, Qt::Key_Escape);
+  EXPECT_EQ(q().state(), kib::Dataset::dsBrowse);
+  EXPECT_EQ(kw()->cellText(0, "N"), name);
+
+  int auswahl = 0;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl&) { ++auswahl; });
+  kibtest::DialogScript script;
+  Aktivieren();
+  QTest::keyClick(fKib, Qt::Key_Insert);
+  QCoreApplication::processEvents();
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(auswahl, 1) << "the new record asks for its pupil";
+  EXPECT_EQ(q().state(), kib::Dataset::dsBrowse) << "no pupil chosen: nothing stays";
+}
+
+// Every action of the table has its behaviour once the start is done: for
+// an administrator in wish mode each is enabled, "Zeigen" and
+// "Dokumentation" aside when their file is missing.
+TEST_F(DemoMainWindow, EveryActionHasItsBehaviourAfterTheStart) {
+  KibDat.BenutzerDaten.B_InternAdmin = true;
+  KibDat.KursProfil.WunschModus = true;
+  fKib->ApplyBenutzer();
+  fKib->InitListenUndAnsicht();
+  touch(KibDat.HelpPath + "index.html");
+  fKib->DatenbereicheZeigen();
+  EXPECT_TRUE(fKib->Aktion("Action_Bedienungsanleitung")->isEnabled());
+  QFile::remove(KibDat.HelpPath + "index.html");
+  fKib->DatenbereicheZeigen();
+  QStringList aus, ohneVerhalten;
+  int anzahl = 0;
+  for (QAction* a : fKib->findChildren<QAction*>()) {
+    if (!a->objectName().startsWith("Action_") || a->parent() != fKib) continue;
+    ++anzahl;
+    if (!a->isEnabled()) aus << a->objectName();
+    // What stays connected once no menu or bar shows the action is its
+    // behaviour (disconnect answers whether anything was).
+    for (QObject* o : a->associatedObjects())
+      if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(a);
+    if (!QObject::disconnect(a, &QAction::triggered, nullptr, nullptr)) ohneVerhalten << a->objectName();
+  }
+  EXPECT_EQ(anzahl, 76);
+  EXPECT_EQ(aus, QStringList({"Action_DB_Show", "Action_Bedienungsanleitung"}));
+  EXPECT_EQ(ohneVerhalten, QStringList());
+}
+
+// "Kibano beenden" with the teaching-assignment window open: that window
+// closes through its own close once, its state and the main window's reach
+// the user's settings, and the containers are empty afterwards.
+TEST_F(DemoMainWindow, EndingClosesTheTeachingAssignmentFirstAndEmptiesTheContainers) {
+  KibDat.BenutzerDaten.B_AppRechte2 = true;
+  KibDat.UVParameter.SichtbareFaecher.clear();
+  {
+    kibtest::DialogScript script({mrOk});
+    QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(FUV());
+  struct Zaehler : QObject {
+    int schliessen = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close) ++schliessen;
+      return false;
+    }
+  } zaehler;
+  FUV()->installEventFilter(&zaehler);
+  FUV()->setGeometry(40, 50, 777, 555);
+  fKib->showNormal();
+  fKib->setGeometry(30, 40, 1111, 777);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(KibDat.dicKursDaten.isEmpty());
+
+  kibtest::DialogScript keine;
+  fKib->Aktion("Action_KibVerwaltungBeenden")->trigger();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(fKib->isVisible());
+  EXPECT_FALSE(FUV());
+  EXPECT_EQ(zaehler.schliessen, 1);
+  EXPECT_TRUE(KibDat.dicKursDaten.isEmpty());
+  EXPECT_TRUE(KibDat.dicSchueler.isEmpty());
+  const auto gespeichert = GespeicherteBenutzerIni();
+  EXPECT_EQ(gespeichert->UVFenster.W, 777);
+  EXPECT_EQ(gespeichert->UVFenster.H, 555);
+  EXPECT_EQ(gespeichert->Formularfenster.W, 1111);
+  EXPECT_EQ(gespeichert->Formularfenster.H, 777);
+}
+
+// Closing the main window with a changed lesson in the teaching
+// assignment's lesson dialog: its question comes once, and "Ja" stores the
+// change before the containers are emptied.
+TEST_F(DemoMainWindow, ClosingWithAChangedLessonAsksItsQuestionOnce) {
+  KibDat.BenutzerDaten.B_AppRechte2 = true;
+  KibDat.UVParameter.SichtbareFaecher.clear();
+  {
+    kibtest::DialogScript script({mrOk});
+    QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+  }
+  TFUV* uv = FUV();
+  ASSERT_TRUE(uv);
+  const auto klassenUnterricht = std::find_if(KibDat.lstUV.cbegin(), KibDat.lstUV.cend(), [](const tUnterricht& u) {
+    return u.Art == u'K' && !u.Klasse.isEmpty() && u.Wochenstunden > 0;
+  });
+  ASSERT_NE(klassenUnterricht, KibDat.lstUV.cend());
+  const qint64 id = klassenUnterricht->ID;
+  const int stunden = klassenUnterricht->Wochenstunden + 1;
+  ASSERT_TRUE(uv->GeheZuZelle(klassenUnterricht->Klasse, GetFachKrzByID(klassenUnterricht->Fach_ID)));
+  uv->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* dialog = FUnterrichtsDaten();
+  ASSERT_TRUE(dialog);
+  dialog->StundenFeld()->setValue(stunden);
+  ASSERT_TRUE(dialog->IsUnterrichtModified());
+
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});
+  EXPECT_TRUE(fKib->close());
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content,
+            QString::fromUtf8("Unterrichtsdaten wurden geändert - Speichern?"));
+  EXPECT_FALSE(FUV());
+  EXPECT_FALSE(FUnterrichtsDaten());
+  EXPECT_TRUE(KibDat.lstUV.isEmpty());
+  EXPECT_EQ(Wert("SELECT Wochenstunden FROM UV WHERE ID = ?1", {id}).toInt(), stunden);
+}
+
+// "Daten speichern und fortfahren" with a post the database refuses keeps
+// the window open and the edit with it.
+TEST_F(DemoMainWindow, ARefusedPostKeepsTheWindowOpen) {
+  GeheZu(0);
+  q().edit();
+  q().setValue("Hinweise", "neu");
+  DMKib->conKib.exec("CREATE TEMP TRIGGER u BEFORE UPDATE ON KursWahlen BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;");
+  {
+    QList<int> antworten{101};
+    for (int i = 0; i < 5; ++i) antworten << mrOk;
+    kibtest::DialogScript script(antworten);
+    EXPECT_FALSE(fKib->close());
+    ASSERT_FALSE(script.shown().isEmpty());
+    EXPECT_EQ(script.shown()[0].instruction, "Der Datensatz wird zurzeit bearbeitet");
+  }
+  DMKib->conKib.exec("DROP TRIGGER u");
+  EXPECT_TRUE(fKib->isVisible());
+  EXPECT_FALSE(KibDat.dicKursDaten.isEmpty());
+  EXPECT_NE(q().state(), kib::Dataset::dsBrowse);
+  q().cancel();
+}
+
+// A hidden column and the window's geometry survive a restart.
+TEST_F(DemoMainWindow, HiddenColumnAndGeometrySurviveARestart) {
+  // The column choice ("Sichtbare Spalten") without the sex column.
+  ASSERT_FALSE(kw()->isColumnHidden("G"));
+  QString sichtbar;
+  for (const QString& k : kw()->columnKeys())
+    if (!kw()->isColumnHidden(k) && k != "G") sichtbar += kw()->headerText(k) + ";";
+  KibDat.sSichtbareKursWahlenSpalten = sichtbar;
+  fKib->Wahlen()->ShowSichtbareKursWahlenSpalten();
+  ASSERT_TRUE(kw()->isColumnHidden("G"));
+  fKib->showNormal();
+  fKib->setGeometry(20, 30, 1234, 789);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fKib->close());
+  delete fKib;
+  fKib = nullptr;
+  DMKib->CloseDBKib();
+
+  zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
+  kibtest::DialogScript script({mrOk});
+  fKib = new TfKib;
+  fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+  fKib->show();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(ProgrammEndet);
+  EXPECT_TRUE(kw()->isColumnHidden("G"));
+  EXPECT_FALSE(kw()->isColumnHidden("N"));
+  EXPECT_EQ(fKib->width(), 1234);
+  EXPECT_EQ(fKib->height(), 789);
 }
