@@ -793,6 +793,16 @@ class DemoMainWindow : public DemoStart {
     fKib->activateWindow();
     QCoreApplication::processEvents();
   }
+  // Ctrl+U as a user with the teaching-assignment right, every subject shown;
+  // the start hint answered.
+  static TFUV* OeffneUnterrichtsverteilung() {
+    KibDat.BenutzerDaten.B_AppRechte2 = true;
+    KibDat.UVParameter.SichtbareFaecher.clear();
+    kibtest::DialogScript script({mrOk});
+    QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    return FUV();
+  }
   static kib::KibGrid* kw() { return fKib->KursWahlenGrid(); }
   static kib::KibGrid* ku() { return fKib->KursUebersicht(); }
   static kib::Dataset& q() { return DMKib->qryKursWahlen; }
@@ -1725,13 +1735,7 @@ TEST_F(DemoMainWindow, EveryActionHasItsBehaviourAfterTheStart) {
 // closes through its own close once, its state and the main window's reach
 // the user's settings, and the containers are empty afterwards.
 TEST_F(DemoMainWindow, EndingClosesTheTeachingAssignmentFirstAndEmptiesTheContainers) {
-  KibDat.BenutzerDaten.B_AppRechte2 = true;
-  KibDat.UVParameter.SichtbareFaecher.clear();
-  {
-    kibtest::DialogScript script({mrOk});
-    QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-  }
+  OeffneUnterrichtsverteilung();
   ASSERT_TRUE(FUV());
   struct Zaehler : QObject {
     int schliessen = 0;
@@ -1767,14 +1771,7 @@ TEST_F(DemoMainWindow, EndingClosesTheTeachingAssignmentFirstAndEmptiesTheContai
 // assignment's lesson dialog: its question comes once, and "Ja" stores the
 // change before the containers are emptied.
 TEST_F(DemoMainWindow, ClosingWithAChangedLessonAsksItsQuestionOnce) {
-  KibDat.BenutzerDaten.B_AppRechte2 = true;
-  KibDat.UVParameter.SichtbareFaecher.clear();
-  {
-    kibtest::DialogScript script({mrOk});
-    QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-  }
-  TFUV* uv = FUV();
+  TFUV* uv = OeffneUnterrichtsverteilung();
   ASSERT_TRUE(uv);
   const auto klassenUnterricht = std::find_if(KibDat.lstUV.cbegin(), KibDat.lstUV.cend(), [](const tUnterricht& u) {
     return u.Art == u'K' && !u.Klasse.isEmpty() && u.Wochenstunden > 0;
