@@ -46,7 +46,7 @@ bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faech
 // classes and subjects that stay. Afterwards lstUV holds the remaining
 // lessons followed by `neu` with their IDs, and the accounts count them. On
 // any failure the table, lstUV and the accounts are as before and the answer
-// is False.
+// is False. Without classes nothing is deleted: `neu` is only added.
 bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faecher, QList<tUnterricht> neu,
                          IKibProgress* fortschritt);
 

@@ -218,22 +218,18 @@ void TFUV::ImportUVUntis() {
 
 void TFUV::ImportierteUnterrichteSpeichern(const QList<tUnterricht>& gewaehlt) {
   m_beschaeftigt = true;
-  bool weiter = true;
-  if (ShowDestructiveMessage(u"Alle bereits gespeicherten Daten zur Unterrichtsverteilung löschen?"_s, mtConfirmation,
-                             mbYes | mbNo) == mrYes)
-    // A failed deletion leaves every lesson in place; the imported ones
-    // would then stand beside them twice.
-    weiter = DeleteUV(GetSichtbareKlassen(), GetSichtbareFaecher());
-  if (weiter) {
+  const bool loeschen = ShowDestructiveMessage(u"Alle bereits gespeicherten Daten zur Unterrichtsverteilung löschen?"_s,
+                                               mtConfirmation, mbYes | mbNo) == mrYes;
+  QList<tUnterricht> neu;
+  for (const tUnterricht& ud : gewaehlt) neu << UVImportZumSpeichern(ud);
+  {
+    // The deletion and the new lessons are one transaction: a failed write,
+    // or an end of the program halfway, leaves the old lessons in place
+    // instead of a plan with some of them gone and the import half in.
     HourGlass warten;
-    StartProgress__(static_cast<int>(gewaehlt.size()), QString());
-    for (const tUnterricht& ud : gewaehlt) {
-      AdvanceProgress__(QString());
-      SaveUnterricht2DB(u'+', UVImportZumSpeichern(ud), false, -1);
-    }
-    StoppProgress__();
+    ReplaceClassLessons(m_dm, loeschen ? GetSichtbareKlassen() : QString(),
+                        loeschen ? GetSichtbareFaecher() : QString(), neu, this);
   }
-  DicLehrerUVBilden();
   MatrixAktualisieren();
   m_beschaeftigt = false;
 }

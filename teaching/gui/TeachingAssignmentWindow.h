@@ -119,7 +119,8 @@ class TFUV : public QMainWindow, public IKibProgress {
   // Untis" stays hidden and without function.
   void DateiAktionenVerbinden();
   // The lessons chosen from an import file: after the deletion question
-  // written '+' without redraw, then the accounts and one full refresh.
+  // the shown class lessons (on "Ja") are replaced by them, or they are
+  // added, in one transaction; then one full refresh.
   void ImportierteUnterrichteSpeichern(const QList<tUnterricht>& gewaehlt);
   // Table UV again, the course lessons, the accounts and a full refresh.
   void UVNeuLaden();

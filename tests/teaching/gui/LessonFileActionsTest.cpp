@@ -111,6 +111,18 @@ class LessonFileActionsUV : public DemoUV {
     for (auto it = KibDat.dicLehrerUV.cbegin(); it != KibDat.dicLehrerUV.cend(); ++it) out[it.key()] = it->UV.Ist;
     return out;
   }
+  // Lessons 17 (two lines of 5a), 18 (5a and 5b at once), 20 and 21 (5a,
+  // E, two teachers).
+  QString StundenplanDatei() {
+    const QString datei = tmp.filePath("GPU002.TXT");
+    QFile f(datei);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "17;;;1;\"5a\";\"MEI\";\"D\";;;;4.0;\"G1\"\r\n17;;;1;\"5a\";\"SCH\";\"D\";;;;2.0;\r\n"
+        "18;;;1;\"5a\";\"MEI\";\"M\";;;;4.0;\r\n18;;;1;\"5b\";\"MEI\";\"M\";;;;4.0;\r\n"
+        "20;;;1;\"5a\";\"MEI\";\"E\";;;;3;\r\n21;;;1;\"5a\";\"SCH\";\"E\";;;;2;\r\n");
+    return datei;
+  }
   QString Gezeigt5a5b() const { return QString("Klasse IN ('5a', '5b') AND Fach_ID IN (%1, %2)").arg(d).arg(e); }
 
   int m = -1;
@@ -204,17 +216,7 @@ TEST_F(LessonFileActionsUV, KurseDatWrittenAndReadBackGivesTheShownClassLessonsO
 }
 
 TEST_F(LessonFileActionsUV, TimetableFileThroughTheChooserIntoTheTableAndTheAccounts) {
-  // Lessons 17 (two lines of 5a), 18 (5a and 5b at once), 20 and 21 (5a,
-  // E, two teachers).
-  const QString datei = tmp.filePath("GPU002.TXT");
-  {
-    QFile f(datei);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "17;;;1;\"5a\";\"MEI\";\"D\";;;;4.0;\"G1\"\r\n17;;;1;\"5a\";\"SCH\";\"D\";;;;2.0;\r\n"
-        "18;;;1;\"5a\";\"MEI\";\"M\";;;;4.0;\r\n18;;;1;\"5b\";\"MEI\";\"M\";;;;4.0;\r\n"
-        "20;;;1;\"5a\";\"MEI\";\"E\";;;;3;\r\n21;;;1;\"5a\";\"SCH\";\"E\";;;;2;\r\n");
-  }
+  const QString datei = StundenplanDatei();
   TFUV* w = Oeffne("D;E;M;", "5a;5b;");
   ASSERT_TRUE(w);
   const double mei = Ist("MEI");
@@ -241,6 +243,29 @@ TEST_F(LessonFileActionsUV, TimetableFileThroughTheChooserIntoTheTableAndTheAcco
   // hours in 5a and now has 2 + 2; MEI keeps its 4.
   EXPECT_DOUBLE_EQ(Ist("MEI"), mei);
   EXPECT_DOUBLE_EQ(Ist("SCH"), sch - 1);
+  EXPECT_EQ(Konten(), KontenNachNeuladen());
+}
+
+// A lesson that cannot be written after "Ja" to the deletion: the shown
+// lessons are not lost, and nothing of the file is half in.
+TEST_F(LessonFileActionsUV, AFailedWriteLeavesTheLessonsAsTheyWere) {
+  TFUV* w = Oeffne("D;E;M;", "5a;5b;");
+  ASSERT_TRUE(w);
+  const QString vorher = Uebrige("0");
+  const QMap<QString, double> konten = Konten();
+  dm.conKib.exec(
+      "CREATE TRIGGER nein BEFORE INSERT ON UV WHEN NEW.FachLehrer = 'SCH' BEGIN SELECT RAISE(ABORT, 'gesperrt'); "
+      "END");
+  DateiWahl wahl(StundenplanDatei());
+  Auswahl auswahl;
+  {
+    kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
+    w->Aktion("Action_ImportUVUntis")->trigger();
+    ASSERT_GE(script.shown().size(), 1);
+  }
+  dm.conKib.exec("DROP TRIGGER nein");
+  EXPECT_EQ(Uebrige("0"), vorher);
+  EXPECT_EQ(Konten(), konten);
   EXPECT_EQ(Konten(), KontenNachNeuladen());
 }
 
