@@ -165,6 +165,16 @@ struct Fakes {
     };
     return d;
   }
+
+  // Signed in at the first attempt, the demo school's period chosen in the
+  // period dialog.
+  void AngemeldetImDemoAbschnitt() {
+    loginAntworten = {true};
+    lernOk = true;
+    zenrolEigner = static_cast<int>(ds::kSchulnrEigner);
+    lernPeriode.Schuljahr = ds::kSchuljahr;
+    lernPeriode.Abschnitt = ds::kAbschnitt;
+  }
 };
 
 // The main window as the start sequence sees it, without a widget: it
@@ -433,11 +443,7 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
   for (const auto& f : faelle) {
     fakes = Fakes();
     fakes.admin = f.admin;
-    fakes.loginAntworten = {true};
-    fakes.lernOk = true;
-    fakes.zenrolEigner = static_cast<int>(ds::kSchulnrEigner);
-    fakes.lernPeriode.Schuljahr = ds::kSchuljahr;
-    fakes.lernPeriode.Abschnitt = ds::kAbschnitt;
+    fakes.AngemeldetImDemoAbschnitt();
     kibtest::DialogScript script({mrOk, mrOk});
     Start({"SV=" + work + "sv"});
     EXPECT_TRUE(ProgrammEndet);
@@ -456,11 +462,7 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
 // window down without writing the user's settings: only a finished start
 // has a state worth keeping.
 TEST_F(DemoStart, EarlyEndAfterTheSignInWritesNoUserSettings) {
-  fakes.loginAntworten = {true};
-  fakes.lernOk = true;
-  fakes.zenrolEigner = static_cast<int>(ds::kSchulnrEigner);
-  fakes.lernPeriode.Schuljahr = ds::kSchuljahr;
-  fakes.lernPeriode.Abschnitt = ds::kAbschnitt;
+  fakes.AngemeldetImDemoAbschnitt();
   kibtest::DialogScript script({mrOk, mrOk});
   fKib = new TfKib(fakes.dienste(), nullptr);
   fKib->SetStartArgumente({"SV=" + work + "sv"});
