@@ -466,11 +466,11 @@ TFileEncoding DetectFileEncoding(const QString& file) {
   return EncodingOfBytes(in.read(4));
 }
 
-void LoadStrListFromFile(const QString& file, QStringList& list, int mode) {
+bool LoadStrListFromFile(const QString& file, QStringList& list, int mode) {
   QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return;
+  if (!in.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) return;
+  if (in.error() != QFileDevice::NoError) return false;
 
   QStringList lines;
   if (mode == 1) {
@@ -503,4 +503,5 @@ void LoadStrListFromFile(const QString& file, QStringList& list, int mode) {
     lines = SplitLines(DecodeAs(bytes, encoding));
   }
   list = lines;
+  return true;
 }

@@ -113,8 +113,9 @@ enum TFileEncoding { feUTF7, feUTF8, feUTF16LE, feUTF16BE, feANSI };
 TFileEncoding DetectFileEncoding(const QString& file);
 // Mode 1 UTF-8, mode 2 UTF-16 LE, mode 3 detected encoding plus repair of
 // single UTF-8 lines in an 8-bit file; any other mode: byte-order mark,
-// else ANSI. A missing file leaves the list unchanged.
-void LoadStrListFromFile(const QString& file, QStringList& list, int mode);
+// else ANSI. A file that cannot be read leaves the list unchanged and the
+// answer is false.
+bool LoadStrListFromFile(const QString& file, QStringList& list, int mode);
 
 // ANSI is Windows-1252. Bytes without a character there map to the C1
 // control of the same number, so decoding and encoding round-trip; a

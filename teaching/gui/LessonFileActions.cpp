@@ -65,6 +65,14 @@ QList<tUnterricht> WaehleUnterrichte(const QStringList& zeilen, const QString& k
   return out;
 }
 
+// The lines of an import file; a file the system does not let us read is
+// named, rather than reported as a file without lessons.
+bool DateiLesen(const QString& datei, QStringList& zeilen) {
+  if (LoadStrListFromFile(datei, zeilen, 3)) return true;
+  ShowTaskDialog(QString(), u"Die Datei kann nicht gelesen werden!"_s, datei, mtError, mbOK);
+  return false;
+}
+
 bool OhneDaten(const QStringList& zeilen) {
   return std::all_of(zeilen.cbegin(), zeilen.cend(), [](const QString& z) { return z.trimmed().isEmpty(); });
 }
@@ -172,7 +180,7 @@ void TFUV::ImportUVSchnittstelleZenrol() {
       ShowTaskMessage(u"Nur Daten des aktuellen Abschnitts einlesen?"_s, mtConfirmation, mbYes | mbNo | mbCancel);
   if (nurAbschnitt != mrYes && nurAbschnitt != mrNo) return;
   QStringList zeilen;
-  LoadStrListFromFile(datei, zeilen, 3);
+  if (!DateiLesen(datei, zeilen)) return;
   QStringList fehler;
   const QList<ImportedLesson> gelesen =
       ReadKurseDatUV(zeilen, nurAbschnitt == mrYes, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt,
@@ -197,7 +205,7 @@ void TFUV::ImportUVUntis() {
   const QString datei = ChooseImportFile(this, u"Untis UV-Dateien (\"GPU002.txt\")"_s, u"*.txt"_s, u"txt"_s);
   if (datei.isEmpty()) return;
   QStringList zeilen;
-  LoadStrListFromFile(datei, zeilen, 3);
+  if (!DateiLesen(datei, zeilen)) return;
   if (OhneDaten(zeilen)) {
     KeineDaten({});
     return;

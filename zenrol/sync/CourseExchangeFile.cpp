@@ -1,6 +1,5 @@
 #include "zenrol/sync/CourseExchangeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/base/EditableTextFile.h"
@@ -113,11 +112,8 @@ QMap<int, tZenrolKurs> LeseKurseDatZeilen(const QStringList& zeilen, const TKurs
 }
 
 bool LeseKurseDat(const QString& datei, const TKurseDatFilter& filter, QMap<int, tZenrolKurs>& kurse) {
-  QFile f(datei);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  f.close();
   QStringList zeilen;
-  LoadStrListFromFile(datei, zeilen, 3);
+  if (!LoadStrListFromFile(datei, zeilen, 3)) return false;
   kurse = LeseKurseDatZeilen(zeilen, filter);
   return true;
 }

@@ -302,6 +302,21 @@ TEST_F(LessonFileActionsUV, BadLinesAreNamedBeforeTheChooserAndNoStopsTheImport)
   EXPECT_TRUE(auswahl.titel.isEmpty());
 }
 
+// A file the system refuses to read (procfs refuses even root) is named as
+// unreadable, not reported as a file without lessons.
+TEST_F(LessonFileActionsUV, AnUnreadableFileIsNamed) {
+  TFUV* w = Oeffne("D;E;", "5a;");
+  ASSERT_TRUE(w);
+  DateiWahl wahl("/proc/self/mem");
+  Auswahl auswahl;
+  kibtest::DialogScript script({mrOk});
+  w->Aktion("Action_ImportUVUntis")->trigger();
+  ASSERT_EQ(script.shown().size(), 1);
+  EXPECT_EQ(script.shown()[0].instruction, "Die Datei kann nicht gelesen werden!");
+  EXPECT_EQ(script.shown()[0].content, "/proc/self/mem");
+  EXPECT_TRUE(auswahl.titel.isEmpty());
+}
+
 TEST_F(LessonFileActionsUV, ZenrolImportReplacesTheShownLessonsWithNewIDs) {
   // Every planning pupil of 5a has the same D and E rows in Zenrol.
   const kib::SqlRows la = conZenrol()->query(
