@@ -114,14 +114,14 @@ TfKursDaten::TfKursDaten(const tKursDaten& kurs, QWidget* parent) : QDialog(pare
   std::sort(jahrgaenge.begin(), jahrgaenge.end());
 
   m_kurzBez = new QLineEdit(this);
-  m_fach = TabellenDropDown(this, {{"Int.", "Stat.", "Bezeichnung"}, faecher});
+  m_fach = TabellenDropDown(this, {.Kopf = {"Int.", "Stat.", "Bezeichnung"}, .Zeilen = faecher});
   m_zeugnisBez = new QLineEdit(this);
-  m_lehrer = TabellenDropDown(this, {{"Ken.", "Name"}, lehrer});
-  m_zusatz = TabellenDropDown(this, {{"Ken.", "Name"}, lehrer});
-  m_kursArt = TabellenDropDown(this, {{"Kursart", "Bezeichnung"}, arten});
+  m_lehrer = TabellenDropDown(this, {.Kopf = {"Ken.", "Name"}, .Zeilen = lehrer});
+  m_zusatz = TabellenDropDown(this, {.Kopf = {"Ken.", "Name"}, .Zeilen = lehrer});
+  m_kursArt = TabellenDropDown(this, {.Kopf = {"Kursart", "Bezeichnung"}, .Zeilen = arten});
   m_fortschreibung = new QComboBox(this);
   m_fortschreibung->addItems(FortschreibungsTexte());
-  m_asd = TabellenDropDown(this, {{"Ken.", "Bezeichnung"}, jahrgaenge});
+  m_asd = TabellenDropDown(this, {.Kopf = {"Ken.", "Bezeichnung"}, .Zeilen = jahrgaenge});
   m_jahrgaenge = new QLineEdit(this);
   m_jahrgaenge->setReadOnly(true);
   m_jahrgaenge->setToolTip(U("Doppelklick: Jahrgänge wählen"));

@@ -16,10 +16,10 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QStr
 // title, instruction and content, and a change-protocol line when not
 // empty. "%1" in instruction and protocol line stands for the file written.
 struct TExcelExportMeldung {
-  QString Titel;
-  QString Anweisung;
-  QString Inhalt;
-  QString Protokoll;
+  QString Titel{};
+  QString Anweisung{};
+  QString Inhalt{};
+  QString Protokoll{};
 };
 bool GridExcelExport(const kib::GridTable& grid, const QString& file, const TExcelExportMeldung& meldung);
 

@@ -11,11 +11,12 @@ struct TDropDown;
 class QComboBox;
 class QWidget;
 
+// Callers name only the fields they need ({.Kopf = ..., .Zeilen = ...}).
 struct TTabellenDropDown {
-  QStringList Kopf;  // column titles; none: the list has no header
-  QList<QStringList> Zeilen;
-  QList<int> Breiten;   // column widths; none: fitted to the contents
-  int MinBreite = 300;  // of the opened list
+  QStringList Kopf{};  // column titles; none: the list has no header
+  QList<QStringList> Zeilen{};
+  QList<int> Breiten{};  // column widths; none: fitted to the contents
+  int MinBreite = 300;   // of the opened list
   bool Editierbar = true;
 };
 

@@ -104,7 +104,9 @@ TEST_F(SignInTest, NoInternalUserSignsInWithThePublishedStartPassword) {
     kd->BenutzerDaten = tBenutzerdaten{};
     EXPECT_EQ(check(c.login, c.password), c.code);
     EXPECT_EQ(kd->BenutzerDaten.B_Name, c.name ? S(c.name) : QString());
-    if (c.code != 0) EXPECT_FALSE(kd->BenutzerDaten.B_AppRechte) << "no planning rights without a sign-in";
+    if (c.code != 0) {
+      EXPECT_FALSE(kd->BenutzerDaten.B_AppRechte) << "no planning rights without a sign-in";
+    }
   }
 }
 

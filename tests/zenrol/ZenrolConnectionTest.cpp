@@ -45,7 +45,7 @@ TEST(ZenrolTransactionLevel, EndsItsLevelOnEveryWayOut) {
     con.commitFails = fall.commitFails;
     {
       kib::ZenrolTransactionLevel level(con);
-      if (fall.commit)
+      if (fall.commit) {
         EXPECT_EQ(fall.commitFails, [&] {
           try {
             level.commit();
@@ -54,6 +54,7 @@ TEST(ZenrolTransactionLevel, EndsItsLevelOnEveryWayOut) {
             return true;
           }
         }()) << fall.name;
+      }
     }
     EXPECT_EQ(con.depth, 0) << fall.name;
     EXPECT_EQ(con.rollbacks, fall.rollbacks) << fall.name;

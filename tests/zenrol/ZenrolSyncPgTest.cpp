@@ -23,8 +23,6 @@ using kib::demoschool::kSecondSchulnrEigner;
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-
 class ZenrolSyncPgTest : public PgTinySchoolTest {};
 
 TEST_F(ZenrolSyncPgTest, ExportOfACourseAndItsTeacherUnderTheOwnerNumber) {

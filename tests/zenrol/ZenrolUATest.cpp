@@ -296,11 +296,15 @@ TEST_F(ZenrolUATest, LibraryOrFolderThatOthersCouldSwapIsNotLoaded) {
       installLibrary(library);
     }
     ASSERT_EQ(::chmod(dir.constData(), c.folderMode), 0);
-    if (c.otherOwner) ASSERT_EQ(::chown(dir.constData(), kOther, kOther), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(dir.constData(), kOther, kOther), 0);
+    }
     QFile::remove(logFile);
     tZenrolZugriff a = access;
     const bool ok = LoginZenrolZentral(a);
-    if (c.otherOwner) ASSERT_EQ(::chown(dir.constData(), self, selfGroup), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(dir.constData(), self, selfGroup), 0);
+    }
     ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
     if (c.reason) {
       EXPECT_FALSE(ok);

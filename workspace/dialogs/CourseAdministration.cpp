@@ -139,7 +139,7 @@ QComboBox* PickListenDropDown(QWidget* parent, const QStringList& pickListe) {
     }
     zeilen << teile;
   }
-  return TabellenDropDown(parent, TTabellenDropDown{{}, zeilen});
+  return TabellenDropDown(parent, TTabellenDropDown{.Zeilen = zeilen});
 }
 
 // The in-place editors of the course grid: pick lists whose typed text is
@@ -818,7 +818,7 @@ void TFKurse::AlleKurseLoeschen() {
 void TFKurse::ExcelExport() {
   if (IsEditMode(true)) return;
   GridExcelExport(m_grid->snapshot(), KibDat.TempPath + u"Kurse.xls"_s,
-                  TExcelExportMeldung{QString(), u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
+                  TExcelExportMeldung{.Anweisung = u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
 }
 
 void TFKurse::StandardExport() {

@@ -124,7 +124,9 @@ TEST_F(GridZeilen, NewRowIsPostedOnceWhenTheUserLeavesIt) {
     EXPECT_EQ(Protokoll().size(), f.protokoll);
     EXPECT_EQ(main.buchungen.size(), f.protokoll);
     EXPECT_EQ(Wert(f.gespeichert).toString(), f.protokoll ? "106/1/WP/BI" : "Ph-1/M/WP/11");
-    if (f.protokoll) EXPECT_EQ(Protokoll()[0].left(24), U("Kurswahlen: Neuaufnahme:"));
+    if (f.protokoll) {
+      EXPECT_EQ(Protokoll()[0].left(24), U("Kurswahlen: Neuaufnahme:"));
+    }
     grid.reset();
     model.reset();
   }

@@ -109,7 +109,9 @@ class Schuljahreswechsel : public ::testing::Test {
 
   // The changed file, opened again as the start-up does.
   QString Frage(const QString& sql) {
-    if (!dm.conKib.isOpen()) EXPECT_TRUE(dm.OpenDBKib(file));
+    if (!dm.conKib.isOpen()) {
+      EXPECT_TRUE(dm.OpenDBKib(file));
+    }
     return dm.conKib.scalar(sql).toString();
   }
 

@@ -92,7 +92,9 @@ TEST_F(ZenrolAccess, InternalCheckReportsSuccessOnlyWhenCheckAndProtocolSucceede
     QFile::remove(KibDat.ProtPath + KibDat.ProtDatei);
     // A folder in the file's place keeps the write from succeeding while
     // the name still exists (as an older protocol file would).
-    if (!f.protokollSchreibbar) ASSERT_TRUE(QDir().mkpath(datei));
+    if (!f.protokollSchreibbar) {
+      ASSERT_TRUE(QDir().mkpath(datei));
+    }
     TStartDienste dienste;
     dienste.DatenInternAbgleichen = [&f](bool loeschen, QStringList& protokoll) {
       EXPECT_FALSE(loeschen);

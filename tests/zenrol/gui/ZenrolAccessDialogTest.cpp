@@ -234,8 +234,9 @@ TEST_F(ZugriffDialogTest, ClosingTheWindowAsksOnlyAfterAChange) {
     d.reject();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), c.result) << c.aendern;
-    if (!c.answers.isEmpty())
+    if (!c.answers.isEmpty()) {
       EXPECT_EQ(script.shown()[0].instruction, S("Parameter wurden geändert - Daten speichern?"));
+    }
   }
   // "Abbrechen" closes at once, even with a password that breaks the policy.
   TFZenrolZugriff d(kd->AdminDaten, true, false);

@@ -169,8 +169,9 @@ TEST_F(AbgleichFenster, EditingAZenrolCourseAsksOnlyForPerformanceDataChanges) {
     kibtest::DialogScript script(QList<int>(fall.fragen, mrYes));
     Oeffne([](TFZenrolAbgleich& f) { f.Aktion(u"Action_EditZenrolKurs"_s)->trigger(); });
     ASSERT_EQ(script.shown().size(), fall.fragen);
-    if (fall.fragen)
+    if (fall.fragen) {
       EXPECT_EQ(script.shown()[0].content + script.shown()[0].instruction, "Änderungen auf Leistungsdaten übertragen?");
+    }
   }
   EXPECT_EQ(szene.Zenrol(u"SELECT Zeugnisbez, Sortierung FROM Kurse WHERE ID = 501"_s), "Informatik|7");
 }

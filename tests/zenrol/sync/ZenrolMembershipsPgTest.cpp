@@ -29,8 +29,6 @@ using kib::demoschool::kSchulnrEigner;
 
 namespace {
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
-
 class ZenrolMembershipsPgTest : public PgTinySchoolTest {
  protected:
   void SetUp() override {
