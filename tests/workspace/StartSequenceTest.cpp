@@ -398,6 +398,14 @@ class DemoStart : public StartSequence {
     ClearBenutzerdaten(KibDat.BenutzerDaten);
     KibDat.KursProfil = TKursProfil();
   }
+  // The real main window started as the README's run command starts it
+  // (sign-in answered by the caller), up to the end of its start.
+  void StarteHauptfenster() {
+    fKib = new TfKib;
+    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+    fKib->show();
+    QCoreApplication::processEvents();
+  }
   QString zenrol;
 };
 
@@ -412,10 +420,7 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   // The demo planning file holds the hidden master data of the demo school
   // too; the first start brings it to what the copy from Zenrol keeps.
   kibtest::DialogScript script({mrOk});
-  fKib = new TfKib;
-  fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-  fKib->show();
-  QCoreApplication::processEvents();
+  StarteHauptfenster();
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
   for (const auto& d : script.shown()) EXPECT_EQ(d.instruction, "Stammdaten unvollständig!");
@@ -502,10 +507,7 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   const auto starte = [&](QList<int> antworten, QStringList& anweisungen) {
     zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
     kibtest::DialogScript script(std::move(antworten));
-    fKib = new TfKib;
-    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-    fKib->show();
-    QCoreApplication::processEvents();
+    StarteHauptfenster();
     ASSERT_TRUE(fKib->startupRan());
     ASSERT_FALSE(ProgrammEndet);
     anweisungen.clear();
@@ -777,10 +779,7 @@ class DemoMainWindow : public DemoStart {
     DemoStart::SetUp();
     zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
     kibtest::DialogScript script({mrOk});
-    fKib = new TfKib;
-    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-    fKib->show();
-    QCoreApplication::processEvents();
+    StarteHauptfenster();
     ASSERT_TRUE(fKib->startupRan());
     ASSERT_FALSE(ProgrammEndet);
     Aktivieren();
@@ -931,10 +930,7 @@ TEST_F(DemoMainWindow, MagnifierOpenAtTheEndOpensAtTheNextStart) {
   KibDat.SchuelerLupeParameter = tSchuelerLupeParameter();
 
   zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
-  fKib = new TfKib;
-  fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-  fKib->show();
-  QCoreApplication::processEvents();
+  StarteHauptfenster();
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_TRUE(KibDat.SchuelerLupeParameter.FensterSichtbar);
@@ -1843,10 +1839,7 @@ TEST_F(DemoMainWindow, HiddenColumnAndGeometrySurviveARestart) {
 
   zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
   kibtest::DialogScript script({mrOk});
-  fKib = new TfKib;
-  fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-  fKib->show();
-  QCoreApplication::processEvents();
+  StarteHauptfenster();
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_TRUE(kw()->isColumnHidden("G"));
   EXPECT_FALSE(kw()->isColumnHidden("N"));
