@@ -71,15 +71,16 @@ bool ExportUVKurseDat(const QString& file, const QList<tUnterricht>& lstUV, int 
 
 QString UVExcelDateiname(const QString& tempPath) { return tempPath + u"Unterrichtsverteilung.xlsx"_s; }
 
-kib::GridTable UVExcelTabelle(const QList<QStringList>& matrix) {
-  qsizetype cols = 0;
-  for (const QStringList& r : matrix) cols = std::max(cols, r.size());
+kib::GridTable UVExcelTabelle(const kib::GridTable& matrix) {
   QList<QStringList> rows;
-  rows.reserve(matrix.size());
-  for (QStringList r : matrix) {
-    while (r.size() < cols) r << QString();
-    rows << r;
+  rows.reserve(matrix.rowCount());
+  for (const QList<kib::GridCell>& r : matrix.rows) {
+    QStringList texte;
+    for (const kib::GridCell& c : r) texte << c.text;
+    rows << texte;
   }
   // Both header rows are exported as data: the workbook has no fixed rows.
-  return kib::GridTable::FromTexts(rows, false);
+  kib::GridTable t = kib::GridTable::FromTexts(rows, false);
+  t.columnWidths = matrix.columnWidths;
+  return t;
 }

@@ -35,6 +35,7 @@ bool ExportUVKurseDat(const QString& file, const QList<tUnterricht>& lstUV, int 
 
 // File name of the Excel export in the temporary folder.
 QString UVExcelDateiname(const QString& tempPath);
-// The matrix as the Excel export writes it: every row of `matrix` (both
-// header rows included) as a data row, cell texts as shown.
-kib::GridTable UVExcelTabelle(const QList<QStringList>& matrix);
+// The matrix grid as the Excel export writes it: every row of its snapshot
+// (both header rows included) as a data row, cell texts as shown, its
+// column widths.
+kib::GridTable UVExcelTabelle(const kib::GridTable& matrix);

@@ -35,6 +35,10 @@ void NextGridColourMode(const QList<kib::KibGrid*>& grids, QAction* action) {
   SetGridColourMode((KibDat.Parameter.KursWahlenFarbModus + 1) % 3, grids);
   ShowTaskMessage(u"Aktuelle Einstellung für die Farbauswahl: \r\r"_s + GetKursWahlenFarbModusText(), mtInformation,
                   mbOK);
+  ShowColourModeHint(action);
+}
+
+void ShowColourModeHint(QAction* action) {
   if (!action) return;
   action->setToolTip(u"Farbauswahl: "_s + GetKursWahlenFarbModusText());
   action->setStatusTip(action->toolTip());

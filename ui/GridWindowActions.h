@@ -28,6 +28,8 @@ void GridWindowExcel(kib::KibGrid* grid, const QString& fileName, const QString&
 // Sets colour mode `mode` (0 fill state, 1 course colour, 2 none) and
 // repaints `grids`.
 void SetGridColourMode(int mode, const QList<kib::KibGrid*>& grids);
+// The hint of a colour action: "Farbauswahl: " and the current mode.
+void ShowColourModeHint(QAction* action);
 // "Farbwahl": the next colour mode (0 → 1 → 2 → 0), repainted, the message
 // naming it, and the action's hint.
 void NextGridColourMode(const QList<kib::KibGrid*>& grids, QAction* action);

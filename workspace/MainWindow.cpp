@@ -44,6 +44,7 @@
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
 #include "ui/GridDisplaySettings.h"
+#include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
 #include "ui/ParameterDialog.h"
 #include "ui/ProgramHelpers.h"
@@ -245,7 +246,7 @@ void TfKib::ErzeugeRahmen() {
     auto grids = [this] { return QList<kib::KibGrid*>{KursUebersicht(), KursWahlenGrid()}; };
     bind("Action_KursWahlenFarbigDarstellen", [grids, farbe, farbKnopf] {
       Farbwahl(grids(), farbe);
-      FarbwahlHinweis(farbKnopf);
+      ShowColourModeHint(farbKnopf);
     });
     QList<QAction*> farbEintraege;
     for (int m = 0; m < 3; ++m)
@@ -254,9 +255,9 @@ void TfKib::ErzeugeRahmen() {
       if (auto* menu = qobject_cast<QMenu*>(farbEintraege[0]->parent())) {
         FarbMenueEinrichten(menu, farbEintraege, grids(), farbe);
         for (QAction* e : farbEintraege)
-          connect(e, &QAction::triggered, this, [farbKnopf] { FarbwahlHinweis(farbKnopf); });
+          connect(e, &QAction::triggered, this, [farbKnopf] { ShowColourModeHint(farbKnopf); });
       }
-    FarbwahlHinweis(farbKnopf);
+    ShowColourModeHint(farbKnopf);
     bind("Action_Bedienungsanleitung", [] { Bedienungsanleitung(); });
     for (const auto& [taste, schritt] : {std::pair{Qt::Key_Plus, 1}, std::pair{Qt::Key_Minus, -1}}) {
       auto* zoomTaste =

@@ -79,16 +79,7 @@ bool OhneDaten(const QStringList& zeilen) {
 
 }  // namespace
 
-void TFUV::DateiAktionenVerbinden() {
-  const std::pair<const char16_t*, void (TFUV::*)()> aktionen[] = {
-      {u"Action_ExportUVExcel", &TFUV::ExportUVExcel},
-      {u"Action_ExportUVStandard", &TFUV::ExportUVStandard},
-      {u"Action_ExportUVSchnittstelleZenrol", &TFUV::ExportUVSchnittstelleZenrol},
-      {u"Action_ImportUVZenrol", &TFUV::ImportUVZenrol},
-      {u"Action_ImportUVSchnittstelleZenrol", &TFUV::ImportUVSchnittstelleZenrol},
-      {u"Action_ImportUVUntis", &TFUV::ImportUVUntis},
-  };
-  for (const auto& [name, slot] : aktionen) connect(Aktion(QString::fromUtf16(name)), &QAction::triggered, this, slot);
+void TFUV::DateiAktionenEinrichten() {
   const std::pair<const char16_t*, const char16_t*> hinweise[] = {
       {u"Action_ImportUVZenrol", u"Direktimport der UV aus Zenrol"},
       {u"Action_ImportUVUntis", u"Import der UV aus Untis (\"GPU002.Txt\")"},
@@ -107,15 +98,7 @@ void TFUV::DateiAktionenVerbinden() {
 void TFUV::ExportUVExcel() {
   // Both header rows (subject codes and sums) go into the workbook as data;
   // the matrix itself is only read, so it keeps its rows and current cell.
-  const kib::GridTable bild = m_matrix->snapshot();
-  QList<QStringList> texte;
-  for (int r = 0; r < bild.rowCount(); ++r) {
-    QStringList zeile;
-    for (int c = 0; c < bild.columnCount(); ++c) zeile << bild.text(c, r);
-    texte << zeile;
-  }
-  kib::GridTable tabelle = UVExcelTabelle(texte);
-  tabelle.columnWidths = bild.columnWidths;
+  const kib::GridTable tabelle = UVExcelTabelle(m_matrix->snapshot());
   const QString datei = UVExcelDateiname(KibDat.TempPath);
   GridExcelExport(tabelle, datei,
                   TExcelExportMeldung{u"UV - Export"_s, u"Daten wurden exportiert! (Format: MS-Excel)"_s, datei, {}});

@@ -302,11 +302,17 @@ void TFUV::ErzeugeAktionen() {
       {u"Action_Unterricht2ZenrolSchueler", &TFUV::Unterricht2ZenrolSchueler},
       {u"Action_UVKlasse2ZenrolSchueler", &TFUV::UVKlasse2ZenrolSchueler},
       {u"Action_ZeigeKlassenUVUnterschiede", &TFUV::ZeigeKlassenUVUnterschiede},
+      {u"Action_ExportUVExcel", &TFUV::ExportUVExcel},
+      {u"Action_ExportUVStandard", &TFUV::ExportUVStandard},
+      {u"Action_ExportUVSchnittstelleZenrol", &TFUV::ExportUVSchnittstelleZenrol},
+      {u"Action_ImportUVZenrol", &TFUV::ImportUVZenrol},
+      {u"Action_ImportUVSchnittstelleZenrol", &TFUV::ImportUVSchnittstelleZenrol},
+      {u"Action_ImportUVUntis", &TFUV::ImportUVUntis},
   };
   for (const auto& [name, slot] : bearbeiten)
     connect(Aktion(QString::fromUtf16(name)), &QAction::triggered, this, slot);
   connect(Aktion(u"Action_EditUnterricht"_s), &QAction::triggered, this, [this] { EditUnterricht(0); });
-  DateiAktionenVerbinden();
+  DateiAktionenEinrichten();
 }
 
 void TFUV::ErzeugeRibbon() {
@@ -477,10 +483,7 @@ void TFUV::ErzeugeFenster() {
 void TFUV::Laden() {
   HourGlass warten;
   if (!IsOhneZenrolZugriff(false)) GetDicZenrolKurse(false, true);
-  LoadLstUVFromDB(m_dm, this);
-  GetLstUVKurse(m_dm, this);
-  DicLehrerUVBilden();
-  MatrixAktualisieren();
+  UVNeuLaden();
 }
 
 void TFUV::Neuladen() { Laden(); }

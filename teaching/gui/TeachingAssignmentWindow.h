@@ -115,9 +115,8 @@ class TFUV : public QMainWindow, public IKibProgress {
   void ImportUVZenrol();
   void ImportUVSchnittstelleZenrol();
   void ImportUVUntis();
-  // Connects these actions and gives the imports their hints; "Export:
-  // Untis" stays hidden and without function.
-  void DateiAktionenVerbinden();
+  // The imports' hints; "Export: Untis" stays hidden and without function.
+  void DateiAktionenEinrichten();
   // The lessons chosen from an import file: after the deletion question
   // the shown class lessons (on "Ja") are replaced by them, or they are
   // added, in one transaction; then one full refresh.

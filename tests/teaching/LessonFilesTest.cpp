@@ -280,8 +280,8 @@ TEST_F(LessonFiles, TimetableSeparatorAndQuotes) {
 }
 
 TEST_F(LessonFiles, ExcelTableHoldsBothHeaderRowsAsData) {
-  const kib::GridTable t =
-      UVExcelTabelle({{u"Kl."_s, u"Sum."_s, u"D"_s}, {u"Sum."_s, u"8"_s}, {u"5a"_s, u"4"_s, u"MEI 4"_s}});
+  const kib::GridTable t = UVExcelTabelle(
+      kib::GridTable::FromTexts({{u"Kl."_s, u"Sum."_s, u"D"_s}, {u"Sum."_s, u"8"_s}, {u"5a"_s, u"4"_s, u"MEI 4"_s}}));
   EXPECT_FALSE(t.hasHeader);
   EXPECT_EQ(t.rowCount(), 3);
   EXPECT_EQ(t.columnCount(), 3);

@@ -14,15 +14,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-void FarbwahlHinweis(QAction* aktion) {
-  if (!aktion) return;
-  aktion->setToolTip(u"Farbauswahl: "_s + GetKursWahlenFarbModusText());
-  aktion->setStatusTip(aktion->toolTip());
-}
-
 void FarbModusSetzen(int modus, const QList<kib::KibGrid*>& grids, QAction* aktion) {
   SetGridColourMode(modus, grids);
-  FarbwahlHinweis(aktion);
+  ShowColourModeHint(aktion);
 }
 
 void Farbwahl(const QList<kib::KibGrid*>& grids, QAction* aktion) {
@@ -42,7 +36,7 @@ void FarbMenueEinrichten(QMenu* menu, const QList<QAction*>& eintraege, const QL
   QObject::connect(menu, &QMenu::aboutToShow, menu, [eintraege] {
     for (int m = 0; m < eintraege.size(); ++m) eintraege[m]->setChecked(KibDat.Parameter.KursWahlenFarbModus == m);
   });
-  FarbwahlHinweis(aktion);
+  ShowColourModeHint(aktion);
 }
 
 void ZoomSchritt(QSlider* zoom, int schritt) {
