@@ -24,21 +24,58 @@ void BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID) {
   }
 }
 
-bool SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lstID, bool kontenBuchen) {
+namespace {
+
+// The lesson at lstID is no longer in the table: it leaves the list.
+void RemoveFromList(int lstID, bool kontenBuchen) {
+  KibDat.lstUV.removeAt(lstID);
+  if (kontenBuchen) DicLehrerUVBilden();
+}
+
+bool IsStored(TDMKib& dm, qint64 id) {
+  try {
+    return dm.conKib
+               .scalar(
+                   u"SELECT COUNT(*) FROM "_s + dm.conKib.checkedTableName(dm.GetKibTN(u"UV"_s)) + u" WHERE ID = ?"_s,
+                   {id})
+               .toInt() > 0;
+  } catch (const std::exception&) {
+    return true;  // unknown: the list keeps the lesson
+  }
+}
+
+}  // namespace
+
+LessonChange SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lstID, bool kontenBuchen) {
   QList<tUnterricht>& lst = KibDat.lstUV;
-  if (mode != u'+' && (lstID < 0 || lstID >= lst.size())) return false;
-  if (!EditUV(dm, mode, ud)) return false;
+  if (mode != u'+' && (lstID < 0 || lstID >= lst.size())) return LessonChange::Failed;
+  if (mode == u'e') {
+    const LessonChangeResult r = ChangeUV(dm, lst[lstID], ud);
+    if (r.result == LessonChange::Failed) return r.result;
+    if (r.result == LessonChange::Gone) {
+      RemoveFromList(lstID, kontenBuchen);
+      return r.result;
+    }
+    ud = r.stored;
+    if (kontenBuchen) BucheUnterricht2LehrerUV(u'e', ud, lstID);
+    lst[lstID] = ud;
+    return r.result;
+  }
+  if (!EditUV(dm, mode, ud)) {
+    // A class lesson another program deleted is gone as wanted.
+    if (mode == u'-' && ud.ID > 0 && lst[lstID].ID == ud.ID && !IsStored(dm, ud.ID)) {
+      RemoveFromList(lstID, kontenBuchen);
+      return LessonChange::Gone;
+    }
+    return LessonChange::Failed;
+  }
   if (mode == u'+') {
     lst.append(ud);
     if (kontenBuchen) BucheUnterricht2LehrerUV(u'+', ud, static_cast<int>(lst.size()) - 1);
-  } else if (mode == u'e') {
-    if (kontenBuchen) BucheUnterricht2LehrerUV(u'e', ud, lstID);
-    lst[lstID] = ud;
   } else {
-    lst.removeAt(lstID);
-    if (kontenBuchen) DicLehrerUVBilden();
+    RemoveFromList(lstID, kontenBuchen);
   }
-  return true;
+  return LessonChange::Written;
 }
 
 bool IstListenEintrag(const QString& code, const QString& liste) {
@@ -87,13 +124,16 @@ bool InEinerTransaktion(TDMKib& dm, int anzahl, IKibProgress* fortschritt, F sch
   return ok;
 }
 
+// A deletion reached its aim also when another program deleted the row first.
+bool DeletionDone(LessonChange r) { return r == LessonChange::Written || r == LessonChange::Gone; }
+
 }  // namespace
 
 bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faecher, IKibProgress* fortschritt) {
   const QList<int> pos = DeleteUVPositionen(klassen, faecher);
   return InEinerTransaktion(dm, static_cast<int>(pos.size()), fortschritt, [&](int i) {
     tUnterricht ud = KibDat.lstUV[pos[i]];
-    return SchreibeUnterricht(dm, u'-', ud, pos[i], false);
+    return DeletionDone(SchreibeUnterricht(dm, u'-', ud, pos[i], false));
   });
 }
 
@@ -105,7 +145,7 @@ bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faec
   return InEinerTransaktion(dm, loeschungen + 1, fortschritt, [&](int i) {
     if (i < loeschungen) {
       tUnterricht ud = KibDat.lstUV[pos[i]];
-      return SchreibeUnterricht(dm, u'-', ud, pos[i], false);
+      return DeletionDone(SchreibeUnterricht(dm, u'-', ud, pos[i], false));
     }
     const std::optional<qint64> erste = dm.GetKibNewID(dm.conKib, dm.GetKibTN(u"UV"_s), u"ID"_s);
     if (!erste) return false;
@@ -153,6 +193,7 @@ QList<tUnterricht> StundentafelUnterrichte(int stundentafelID) {
 
 bool SchreibeStundentafelUnterrichte(TDMKib& dm, int stundentafelID, IKibProgress* fortschritt) {
   QList<tUnterricht> neu = StundentafelUnterrichte(stundentafelID);
-  return InEinerTransaktion(dm, static_cast<int>(neu.size()), fortschritt,
-                            [&](int i) { return SchreibeUnterricht(dm, u'+', neu[i], -1, false); });
+  return InEinerTransaktion(dm, static_cast<int>(neu.size()), fortschritt, [&](int i) {
+    return SchreibeUnterricht(dm, u'+', neu[i], -1, false) == LessonChange::Written;
+  });
 }

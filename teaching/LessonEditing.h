@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "core/state/KibRecords.h"
+#include "teaching/LessonStorage.h"
 
 class TDMKib;
 class IKibProgress;
@@ -22,11 +23,18 @@ class IKibProgress;
 // lesson now at lstID and books in `ud` in its place.
 void BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID);
 
-// The write path of one lesson: EditUV first (nothing else when it fails),
-// then lstUV and the accounts. '+' appends (ud takes its new ID), 'e'
-// replaces the entry at lstID, '-' removes it. With `kontenBuchen` false the
+// The write path of one lesson: the table first (nothing else when that
+// fails), then lstUV and the accounts. '+' appends (ud takes its new ID).
+// 'e' writes only the fields in which ud differs from the entry at lstID,
+// the lesson as loaded (ChangeUV); the entry and ud then take the lesson as
+// stored, with what another program changed in the other fields (a conflict
+// is reported and keeps the other program's value). '-' removes the entry.
+// A lesson another program deleted leaves lstUV in both modes ('e' reports
+// it; for '-' the lesson is gone as wanted). With `kontenBuchen` false the
 // accounts are left to the caller (a bulk run rebuilds them once).
-bool SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lstID, bool kontenBuchen = true);
+// Written: as asked; Unchanged ('e'): nothing to write; Conflict, Gone:
+// see above; Failed: nothing changed.
+LessonChange SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lstID, bool kontenBuchen = true);
 
 // Whether `code` is an entry of a list of codes each followed by ";".
 bool IstListenEintrag(const QString& code, const QString& liste);

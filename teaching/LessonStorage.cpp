@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -52,6 +53,64 @@ void LeseUnterricht(const kib::Dataset& q, tUnterricht& ud) {
 
 // An empty text is stored as NULL, as the copy from Zenrol leaves it.
 QVariant TextWert(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant IntWert(int i) { return i == -1 ? QVariant() : QVariant(i); }
+QVariant FlagWert(bool b) { return b ? u"+"_s : u"-"_s; }
+
+// A stored column of a lesson: its value as written to the table, the
+// name the user knows it by, and the copy of the field from one lesson to
+// another.
+struct LessonColumn {
+  QString column;
+  QString label;
+  QVariant (*value)(const tUnterricht&);
+  void (*copy)(tUnterricht& to, const tUnterricht& from);
+};
+
+const QList<LessonColumn>& LessonColumns() {
+  static const QList<LessonColumn> columns = {
+      {u"Art"_s, u"Art"_s, [](const tUnterricht& u) { return u.Art.isNull() ? QVariant() : QVariant(QString(u.Art)); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Art = f.Art; }},
+      {u"Klasse"_s, u"Klasse"_s, [](const tUnterricht& u) { return TextWert(u.Klasse); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Klasse = f.Klasse; }},
+      {u"Fach_ID"_s, u"Fach"_s, [](const tUnterricht& u) { return IntWert(u.Fach_ID); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Fach_ID = f.Fach_ID; }},
+      {u"Kursart"_s, u"Kursart"_s, [](const tUnterricht& u) { return TextWert(u.Kursart); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Kursart = f.Kursart; }},
+      {u"KursartAllg"_s, u"Kursart (allgemein)"_s, [](const tUnterricht& u) { return TextWert(u.KursartAllg); },
+       [](tUnterricht& t, const tUnterricht& f) { t.KursartAllg = f.KursartAllg; }},
+      {u"FachLehrer"_s, u"Lehrkraft"_s, [](const tUnterricht& u) { return TextWert(u.Fachlehrer); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Fachlehrer = f.Fachlehrer; }},
+      {u"Wochenstunden"_s, u"Wochenstunden"_s, [](const tUnterricht& u) { return IntWert(u.Wochenstunden); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Wochenstunden = f.Wochenstunden; }},
+      {u"Zusatzkraft"_s, u"Zusatzkraft"_s, [](const tUnterricht& u) { return TextWert(u.Zusatzkraft); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Zusatzkraft = f.Zusatzkraft; }},
+      {u"WochenstdZusatzkraft"_s, u"Wochenstunden Zusatzkraft"_s,
+       [](const tUnterricht& u) { return IntWert(u.WochenstdZusatzkraft); },
+       [](tUnterricht& t, const tUnterricht& f) { t.WochenstdZusatzkraft = f.WochenstdZusatzkraft; }},
+      {u"AufZeugnis"_s, u"Auf Zeugnis"_s, [](const tUnterricht& u) { return FlagWert(u.AufZeugnis); },
+       [](tUnterricht& t, const tUnterricht& f) { t.AufZeugnis = f.AufZeugnis; }},
+      {u"VorherAbgeschl"_s, u"Epochal"_s, [](const tUnterricht& u) { return FlagWert(u.VorherAbgeschl); },
+       [](tUnterricht& t, const tUnterricht& f) { t.VorherAbgeschl = f.VorherAbgeschl; }},
+      {u"Kurs_ID"_s, u"Kurs"_s, [](const tUnterricht& u) { return IntWert(u.Kurs_ID); },
+       [](tUnterricht& t, const tUnterricht& f) { t.Kurs_ID = f.Kurs_ID; }},
+      {u"AnzahlSchueler"_s, u"Anzahl Schüler"_s, [](const tUnterricht& u) { return IntWert(u.AnzahlSchueler); },
+       [](tUnterricht& t, const tUnterricht& f) { t.AnzahlSchueler = f.AnzahlSchueler; }},
+  };
+  return columns;
+}
+
+// A column's value as the user reads it: the subject by its code, an
+// unset value as "(leer)", a flag as "ja"/"nein".
+QString ShownValue(const LessonColumn& c, const tUnterricht& u) {
+  if (c.column == u"Fach_ID"_s && u.Fach_ID != -1) return GetFachKrzByID(u.Fach_ID);
+  if (c.column == u"AufZeugnis"_s) return u.AufZeugnis ? u"ja"_s : u"nein"_s;
+  if (c.column == u"VorherAbgeschl"_s) return u.VorherAbgeschl ? u"ja"_s : u"nein"_s;
+  const QVariant v = c.value(u);
+  return v.isNull() ? u"(leer)"_s : u"„"_s + v.toString() + u"“"_s;
+}
+
+// How a message names a lesson: class and subject.
+QString LessonName(const tUnterricht& u) { return u.Klasse + u", "_s + GetFachKrzByID(u.Fach_ID); }
 
 }  // namespace
 
@@ -205,6 +264,81 @@ bool EditUV(TDMKib& dm, QChar mode, tUnterricht& ud) {
   q->close();
   if (geschrieben) AddProtokollEintrag(prefix + UVProtokollText(ud));
   return geschrieben;
+}
+
+tUnterricht ApplyLessonChanges(tUnterricht basis, const tUnterricht& before, const tUnterricht& after) {
+  for (const LessonColumn& c : LessonColumns())
+    if (c.value(after) != c.value(before)) c.copy(basis, after);
+  return basis;
+}
+
+LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterricht& ud) {
+  const QString prefix = u"UV - Datensatz ändern: "_s;
+  LessonChangeResult out;
+  std::optional<kib::SqlTransaction> ta;
+  if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) return out;
+  bool ok = true;
+  bool found = false;
+  bool written = false;
+  try {
+    // Read inside the write lock: no other program can change the row
+    // between this look and the write.
+    const QString table = dm.GetKibTN(u"UV"_s);
+    std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
+    q->open(dm.conKib, table, u"ID"_s, u"ID = ?"_s, {}, {loaded.ID});
+    found = !q->isEmpty();
+    if (found) LeseUnterricht(*q, out.stored);
+    q->close();
+    QStringList sets;
+    QVariantList params;
+    if (found) {
+      for (const LessonColumn& c : LessonColumns()) {
+        const QVariant wanted = c.value(ud);
+        const QVariant before = c.value(loaded);
+        const QVariant now = c.value(out.stored);
+        if (wanted == before || now == wanted) continue;
+        if (now != before) {
+          out.conflicts.append(c.label + u": "_s + ShownValue(c, out.stored) + u" (nicht gespeichert: "_s +
+                               ShownValue(c, ud) + u")"_s);
+          continue;
+        }
+        sets.append(c.column + u" = ?"_s);
+        params.append(wanted);
+        c.copy(out.stored, ud);
+      }
+    }
+    if (!sets.isEmpty()) {
+      params.append(loaded.ID);
+      dm.conKib.execute(
+          u"UPDATE "_s + dm.conKib.checkedTableName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE ID = ?"_s,
+          params);
+      written = true;
+    }
+  } catch (const std::exception& e) {
+    ShowDBError(prefix + kFehlerUV, e);
+    ok = false;
+  }
+  if (!dm.TA_Commit(ta, ok) || !ok) return LessonChangeResult{};
+  if (written) AddProtokollEintrag(prefix + UVProtokollText(out.stored));
+  if (!found) {
+    out.result = LessonChange::Gone;
+    ShowTaskMessage(
+        u"Der Unterricht "_s + LessonName(loaded) +
+            u" wurde inzwischen von einem anderen Programm gelöscht. Die Änderung wurde nicht gespeichert."_s,
+        mtWarning, mbOK);
+  } else if (!out.conflicts.isEmpty()) {
+    out.result = LessonChange::Conflict;
+    ShowTaskDialog(
+        u"Unterricht "_s + LessonName(loaded),
+        u"Der Unterricht "_s + LessonName(loaded) +
+            u" wurde inzwischen von einem anderen Programm geändert. Diese Angaben bleiben, wie das andere "
+            u"Programm sie gespeichert hat:"_s,
+        out.conflicts.join(u"\n"_s) + (written ? u"\n\nIhre übrigen Änderungen wurden gespeichert."_s : QString()),
+        mtWarning, mbOK);
+  } else {
+    out.result = written ? LessonChange::Written : LessonChange::Unchanged;
+  }
+  return out;
 }
 
 bool GetLstUVKurse(TDMKib& dm, IKibProgress* fortschritt) {

@@ -31,8 +31,43 @@ bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt);
 bool InsertLessons(TDMKib& dm, const QList<tUnterricht>& lst, IKibProgress* fortschritt);
 // Writes one class lesson: '+' inserts it with the next free ID (ud.ID
 // takes it), 'e' changes and '-' deletes the row with ud.ID. True only when
-// a row was inserted, changed or deleted; then one protocol line.
+// a row was inserted, changed or deleted; then one protocol line. 'e'
+// writes every column: a window that holds lessons another program may
+// change meanwhile writes its changes with ChangeUV.
 bool EditUV(TDMKib& dm, QChar mode, tUnterricht& ud);
+
+// What became of a change of one stored lesson.
+enum class LessonChange {
+  Written,    // every changed field was written
+  Unchanged,  // nothing to write: no field changed, or the table holds the change already
+  Conflict,   // another program changed a field this change changes too: that field kept its stored value
+  Gone,       // the lesson is no longer in the table: nothing written
+  Failed      // a database error (reported): nothing written
+};
+
+struct LessonChangeResult {
+  LessonChange result = LessonChange::Failed;
+  // The lesson as the table holds it afterwards (Written, Unchanged,
+  // Conflict), with the changes of other programs to the other fields.
+  tUnterricht stored;
+  // Conflict: one line per field the other program changed ("Lehrkraft:
+  // „EKL“ (nicht gespeichert: „SCH“)").
+  QStringList conflicts;
+};
+
+// Writes the change of the lesson `loaded` (the lesson as this program read
+// it) to `ud` by its ID, inside one write transaction: only the fields in
+// which `ud` differs from `loaded` are written, so what another program
+// changed in the other fields stays. A field whose stored value differs from
+// the loaded one, and not already by the same change, is not overwritten
+// but reported. A lesson that is gone is reported as such. One protocol line
+// when anything was written.
+LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterricht& ud);
+
+// `basis` with every stored field in which `after` differs from `before`
+// taken from `after`: the changes a user made to `before`, carried onto the
+// lesson as it stands now. The ID stays that of `basis`.
+tUnterricht ApplyLessonChanges(tUnterricht basis, const tUnterricht& before, const tUnterricht& after);
 // The lesson's fields into the current row of a query on table UV (in edit
 // or insert); the ID only with `mitID`. -1 becomes NULL.
 void Unterricht2KibQuery(const tUnterricht& ud, kib::Dataset& qryUV, bool mitID);

@@ -24,6 +24,7 @@
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "teaching/LessonStorage.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "ui/PickDialogs.h"
 #include "ui/TableDropDown.h"
@@ -34,6 +35,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QPointer<TfUnterrichtsDaten> g_dialog;
+
+// The position of the class lesson with the table ID `id` in lstUV, -1 for
+// none.
+int LessonPosition(qint64 id) {
+  for (int i = 0; i < KibDat.lstUV.size(); ++i)
+    if (KibDat.lstUV[i].ID == id && KibDat.lstUV[i].Art == u'K') return i;
+  return -1;
+}
 
 const QString kGeaendert = u"Unterrichtsdaten wurden geändert - Speichern?"_s;
 
@@ -192,37 +201,50 @@ bool TfUnterrichtsDaten::Speichern(bool folgen) {
   Vervollstaendigen(m_lehrer);
   Vervollstaendigen(m_zusatz);
   if (!IsUnterrichtModified()) return false;
-  tUnterricht ud = UD;
-  GetUnterricht(ud);
+  tUnterricht eingabe = UD;
+  GetUnterricht(eingabe);
+  if (eingabe.Kursart != UD.Kursart) {
+    const QString allg = GetKursartAllgByKrz(eingabe.Kursart);
+    if (!allg.isEmpty()) eingabe.KursartAllg = allg;
+  }
+  tUnterricht ud = eingabe;
   // The position may have moved since the lesson was handed over: the
   // table ID finds it again, and a lesson that is gone is not written over
-  // another entry.
+  // another entry. Only the fields changed here go onto the lesson as the
+  // list holds it now.
   if (Mode == u'e') {
-    LstID = -1;
-    for (int i = 0; i < KibDat.lstUV.size(); ++i)
-      if (KibDat.lstUV[i].ID == UD.ID && KibDat.lstUV[i].Art == u'K') {
-        LstID = i;
-        break;
-      }
+    LstID = LessonPosition(UD.ID);
     if (LstID < 0) {
       ShowTaskMessage(u"Kein Klassenunterricht - Bearbeitung nicht möglich"_s, mtError, mbOK);
       return false;
     }
-  }
-  if (ud.Kursart != UD.Kursart) {
-    const QString allg = GetKursartAllgByKrz(ud.Kursart);
-    if (!allg.isEmpty()) ud.KursartAllg = allg;
+    ud = ApplyLessonChanges(KibDat.lstUV[LstID], UD, eingabe);
   }
   m_speichert = true;
   const bool ok = w->SaveUnterricht2DB(Mode, ud, true, LstID);
   m_speichert = false;
-  if (!ok) return false;
+  if (!ok) {
+    if (Mode != u'e') return false;
+    // Another program changed or deleted the lesson meanwhile (reported).
+    // A changed lesson is now the one loaded, and the input stays for the
+    // user to look at or save again; a deleted one leaves the dialog to the
+    // cell.
+    LstID = LessonPosition(UD.ID);
+    if (LstID >= 0) {
+      UD = KibDat.lstUV[LstID];
+    } else {
+      UD = eingabe;
+      if (folgen) w->AktUnterrichtsFenster();
+    }
+    return false;
+  }
   if (Mode == u'+') {
     LstID = static_cast<int>(KibDat.lstUV.size()) - 1;
-    ud = KibDat.lstUV[LstID];
     Mode = u'e';
   }
-  UD = ud;
+  // The lesson as stored, with what another program changed in the fields
+  // not changed here.
+  UD = KibDat.lstUV[LstID];
   SetUnterricht(UD);
   if (folgen) w->AktUnterrichtsFenster();
   return true;

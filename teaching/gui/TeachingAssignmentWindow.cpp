@@ -855,24 +855,34 @@ void TFUV::BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID
 }
 
 bool TFUV::SaveUnterricht2DB(QChar mode, tUnterricht ud, bool refresh, int lstID) {
-  if (!SchreibeUnterricht(m_dm, mode, ud, lstID)) return false;
-  if (!refresh) return true;
-  if (mode == u'-') {
-    MatrixAktualisieren();
-  } else {
-    SummenAktualisieren();
-    ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
-    // A lesson of another cell than the current one (saved from the dialog
-    // on a cell change): its sums, and the side grids back to the current cell.
-    TCellUnterricht z;
-    if (GetZelle(-1, -1, z) && (z.Fach_ID != ud.Fach_ID || z.Klasse != ud.Klasse)) {
-      AlleSummenAktualisieren();
-      UnterrichtGitterFuellen(z.Col, z.Row);
-      LehrerGitterFuellen();
+  const bool valid = lstID >= 0 && lstID < KibDat.lstUV.size();
+  const int oldSubject = valid ? KibDat.lstUV[lstID].Fach_ID : ud.Fach_ID;
+  const QString oldClass = valid ? KibDat.lstUV[lstID].Klasse : ud.Klasse;
+  const LessonChange r = SchreibeUnterricht(m_dm, mode, ud, lstID);
+  if (r == LessonChange::Failed) return false;
+  // A lesson another program deleted or moved to another cell, or a field
+  // it changed as well: the list now holds the lessons as stored, so the
+  // whole matrix is drawn from it.
+  const bool redrawAll = r == LessonChange::Gone || r == LessonChange::Conflict ||
+                         (mode == u'e' && (ud.Fach_ID != oldSubject || ud.Klasse != oldClass));
+  if (refresh) {
+    if (mode == u'-' || redrawAll) {
+      MatrixAktualisieren();
+    } else {
+      SummenAktualisieren();
+      ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
+      // A lesson of another cell than the current one (saved from the dialog
+      // on a cell change): its sums, and the side grids back to the current cell.
+      TCellUnterricht z;
+      if (GetZelle(-1, -1, z) && (z.Fach_ID != ud.Fach_ID || z.Klasse != ud.Klasse)) {
+        AlleSummenAktualisieren();
+        UnterrichtGitterFuellen(z.Col, z.Row);
+        LehrerGitterFuellen();
+      }
+      AktUnterrichtsFenster();
     }
-    AktUnterrichtsFenster();
   }
-  return true;
+  return r == LessonChange::Written || r == LessonChange::Unchanged || (mode == u'-' && r == LessonChange::Gone);
 }
 
 bool TFUV::DeleteUV(const QString& klassen, const QString& faecher) {

@@ -83,7 +83,9 @@ class TFUV : public QMainWindow, public IKibProgress {
   // --- lesson editing ---
   // The one write path of a single lesson ('+' add, 'e' change the entry at
   // lstID, '-' delete it): table, list and accounts; with `refresh` '+' and
-  // 'e' redraw the cell and the current sums, '-' the whole matrix.
+  // 'e' redraw the cell and the current sums, '-' the whole matrix, and so
+  // does 'e' when another program deleted the lesson, moved it or changed a
+  // field of this change. True when the lesson stands as asked.
   bool SaveUnterricht2DB(QChar mode, tUnterricht ud, bool refresh, int lstID);
   void BucheUnterricht2LehrerUV(QChar mode, const tUnterricht& ud, int lstID);
   // Deletes the class lessons of the listed classes and subjects (codes each

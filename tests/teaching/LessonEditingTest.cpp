@@ -3,9 +3,12 @@
 // table adds, on the small planning file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/base/Messages.h"
 #include "teaching/LessonEditing.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/teaching/LessonFixture.h"
 
 using namespace lessontest;
@@ -28,6 +31,17 @@ class LessonEditing : public LessonPlan {
     QStringList out;
     for (auto it = KibDat.dicLehrerUV.cbegin(); it != KibDat.dicLehrerUV.cend(); ++it)
       out << it.key() + ": " + Konto(it.key());
+    return out;
+  }
+  // The accounts with each account's positions in order: a booking appends
+  // where a fresh build counts in list order.
+  static QStringList KontenGeordnet() {
+    QStringList out;
+    for (auto it = KibDat.dicLehrerUV.cbegin(); it != KibDat.dicLehrerUV.cend(); ++it) {
+      QStringList pos = it->UV.IDs.split(';', Qt::SkipEmptyParts);
+      std::sort(pos.begin(), pos.end());
+      out << it.key() + ": " + QString::number(it->UV.Ist) + " " + pos.join(';');
+    }
     return out;
   }
   static QList<qint64> IDs() {
@@ -86,7 +100,7 @@ TEST_F(LessonEditing, WritePathKeepsTableListAndAccountsTogether) {
   InitUnterrichtKlasse("7c", 15, neu);
   neu.Fachlehrer = "EKL";
   neu.Wochenstunden = 2;
-  ASSERT_TRUE(SchreibeUnterricht(dm, '+', neu, -1));
+  ASSERT_EQ(SchreibeUnterricht(dm, '+', neu, -1), LessonChange::Written);
   const int pos = static_cast<int>(KibDat.lstUV.size()) - 1;
   EXPECT_EQ(neu.ID, 4);
   EXPECT_EQ(KibDat.lstUV[pos].ID, 4);
@@ -96,21 +110,31 @@ TEST_F(LessonEditing, WritePathKeepsTableListAndAccountsTogether) {
   // Deleting the lesson at position 0 moves every later position: the
   // accounts are those of a fresh build.
   tUnterricht erster = KibDat.lstUV[0];
-  ASSERT_TRUE(SchreibeUnterricht(dm, '-', erster, 0));
+  ASSERT_EQ(SchreibeUnterricht(dm, '-', erster, 0), LessonChange::Written);
   const QStringList nachher = Konten();
   DicLehrerUVBilden();
   EXPECT_EQ(nachher, Konten());
   EXPECT_EQ(Konto("EKL"), "2 ~" + QString::number(pos - 1) + ";");
   EXPECT_EQ(db().query("SELECT COUNT(*) FROM UV WHERE ID = 1").rows[0][0].toInt(), 0);
 
-  // A lesson the table no longer has: nothing else changes.
-  const QList<qint64> vorher = IDs();
+  // A lesson the table no longer has is written nowhere and leaves the
+  // list; the accounts are those of a fresh build.
+  QList<qint64> vorher = IDs();
   tUnterricht weg = KibDat.lstUV[0];
   db().exec("DELETE FROM UV WHERE ID = " + QString::number(weg.ID));
+  const QString tabelle = Dump("UV");
   weg.Wochenstunden = 9;
-  EXPECT_FALSE(SchreibeUnterricht(dm, 'e', weg, 0));
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_EQ(SchreibeUnterricht(dm, 'e', weg, 0), LessonChange::Gone);
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  vorher.removeFirst();
   EXPECT_EQ(IDs(), vorher);
-  EXPECT_NE(KibDat.lstUV[0].Wochenstunden, 9);
+  EXPECT_EQ(Dump("UV"), tabelle);
+  const QStringList konten = Konten();
+  DicLehrerUVBilden();
+  EXPECT_EQ(konten, Konten());
 }
 
 TEST_F(LessonEditing, DeletionSelectsClassLessonsOfTheListedClassesAndSubjects) {
@@ -231,4 +255,102 @@ TEST_F(LessonEditing, HourTableAddsMissingLessonsOnce) {
   StundentafelFilter(9, klassen, faecher);
   EXPECT_EQ(klassen, "");
   EXPECT_TRUE(StundentafelUnterrichte(9).isEmpty());
+}
+
+// Another program writes the same lesson between this program's load and
+// its save: only the fields changed here are written, a field both changed
+// keeps the other program's value and is reported, a deleted lesson is
+// reported and leaves the list. Lesson ID 1 is 5a D MEI 4 h with SCH 2 h.
+TEST_F(LessonEditing, SavingALessonKeepsWhatAnotherProgramStoredMeanwhile) {
+  const struct {
+    const char* fall;
+    const char* anderes;  // what the other program does to row 1
+    char mode;
+    const char* lehrer;  // this program's change ("" keeps MEI)
+    int stunden;         // this program's change (-2 keeps 4)
+    LessonChange ergebnis;
+    const char* zeile;      // row 1 afterwards: teacher/hours/additional teacher/its hours, "" when gone
+    const char* meldung;    // part of the one message shown, "" for none
+    const char* protokoll;  // the one protocol line, "" for none
+  } cases[] = {
+      {"another field", "UPDATE UV SET Wochenstunden = 6 WHERE ID = 1", 'e', "EKL", -2, LessonChange::Written,
+       "EKL/6/SCH/2", "", "UV - Datensatz ändern: 5a, D, PUK: EKL (6) SCH (2) "},
+      {"the additional teacher", "UPDATE UV SET Zusatzkraft = NULL, WochenstdZusatzkraft = NULL WHERE ID = 1", 'e', "",
+       5, LessonChange::Written, "MEI/5//", "", "UV - Datensatz ändern: 5a, D, PUK: MEI (5) "},
+      {"the same field", "UPDATE UV SET FachLehrer = 'SCH' WHERE ID = 1", 'e', "EKL", -2, LessonChange::Conflict,
+       "SCH/4/SCH/2", "Lehrkraft: „SCH“ (nicht gespeichert: „EKL“)", ""},
+      {"the same field and another one", "UPDATE UV SET FachLehrer = 'SCH' WHERE ID = 1", 'e', "EKL", 5,
+       LessonChange::Conflict, "SCH/5/SCH/2", "Ihre übrigen Änderungen wurden gespeichert.",
+       "UV - Datensatz ändern: 5a, D, PUK: SCH (5) SCH (2) "},
+      {"the same change", "UPDATE UV SET FachLehrer = 'EKL' WHERE ID = 1", 'e', "EKL", -2, LessonChange::Unchanged,
+       "EKL/4/SCH/2", "", ""},
+      {"deleted", "DELETE FROM UV WHERE ID = 1", 'e', "EKL", -2, LessonChange::Gone, "",
+       "Der Unterricht 5a, D wurde inzwischen von einem anderen Programm gelöscht.", ""},
+      {"deleted before a deletion", "DELETE FROM UV WHERE ID = 1", '-', "", -2, LessonChange::Gone, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fall);
+    Erzeuge();
+    ASSERT_NO_FATAL_FAILURE(Ergaenze());
+    ASSERT_NO_FATAL_FAILURE(LadeUV());
+    ASSERT_EQ(KibDat.lstUV[0].ID, 1);
+    const QString andereZeilen = Dump("UV").section('\n', 1);
+    QList<qint64> ids = IDs();
+    ASSERT_NO_FATAL_FAILURE(kibtest::OtherProgramWrites(db().fileName(), c.anderes));
+
+    tUnterricht ud = KibDat.lstUV[0];
+    if (*c.lehrer) ud.Fachlehrer = c.lehrer;
+    if (c.stunden != -2) ud.Wochenstunden = c.stunden;
+    kibtest::DialogScript script({mrOk});
+    EXPECT_EQ(SchreibeUnterricht(dm, c.mode, ud, 0), c.ergebnis);
+
+    const QString zeile = Wert(
+                              "SELECT FachLehrer || '/' || Wochenstunden || '/' || IFNULL(Zusatzkraft, '') || '/' || "
+                              "IFNULL(WochenstdZusatzkraft, '') FROM UV WHERE ID = 1")
+                              .toString();
+    EXPECT_EQ(zeile, QString::fromUtf8(c.zeile));
+    EXPECT_EQ(Dump("UV").section('\n', *c.zeile ? 1 : 0), andereZeilen) << "the other rows stay";
+    if (*c.meldung) {
+      ASSERT_EQ(script.shown().size(), 1);
+      const QString text = script.shown()[0].instruction + "\n" + script.shown()[0].content;
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.meldung))) << text.toStdString();
+      EXPECT_TRUE(text.contains("5a, D")) << text.toStdString();
+    } else {
+      EXPECT_TRUE(script.shown().isEmpty());
+    }
+    EXPECT_EQ(Protokoll(), *c.protokoll ? QStringList{QString::fromUtf8(c.protokoll)} : QStringList{});
+
+    // The list holds the lesson as stored, or no longer holds it; the
+    // accounts count what the list holds.
+    if (*c.zeile) {
+      const tUnterricht& l = KibDat.lstUV[0];
+      EXPECT_EQ(l.ID, 1);
+      EXPECT_EQ(QStringLiteral("%1/%2/%3/%4")
+                    .arg(l.Fachlehrer)
+                    .arg(l.Wochenstunden)
+                    .arg(l.Zusatzkraft)
+                    .arg(l.WochenstdZusatzkraft == -1 ? QString() : QString::number(l.WochenstdZusatzkraft)),
+                QString::fromUtf8(c.zeile));
+      EXPECT_EQ(IDs(), ids);
+    } else {
+      ids.removeFirst();
+      EXPECT_EQ(IDs(), ids);
+    }
+    const QStringList konten = KontenGeordnet();
+    DicLehrerUVBilden();
+    EXPECT_EQ(konten, KontenGeordnet());
+    EXPECT_EQ(db().transactionDepth(), 0);
+  }
+}
+
+// The bulk deletion reaches its aim also where another program deleted a
+// lesson first.
+TEST_F(LessonEditing, BulkDeletionPassesOverALessonAnotherProgramDeleted) {
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  ASSERT_NO_FATAL_FAILURE(kibtest::OtherProgramWrites(db().fileName(), "DELETE FROM UV WHERE ID = 2"));
+  kibtest::DialogScript keine;
+  EXPECT_TRUE(LoescheUnterrichte(dm, "5a;", "", nullptr));
+  EXPECT_TRUE(keine.shown().isEmpty());
+  EXPECT_EQ(Dump("UV").section('|', 0, 0), "3");
+  EXPECT_TRUE(DeleteUVPositionen("5a;", "").isEmpty());
 }

@@ -20,6 +20,7 @@
 #include "teaching/LessonHelpers.h"
 #include "teaching/gui/LessonDialog.h"
 #include "teaching/gui/LessonDisplaySettings.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/WidgetDriver.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
 
@@ -393,6 +394,115 @@ TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLess
   EXPECT_EQ(Zeilen("Wochenstunden = 7"), 0);
   KibDat.lstUV.insert(0, weg);
   f->StundenFeld()->setValue(5);  // unchanged again: closing asks nothing
+}
+
+// --- another program on the same file
+
+// The teacher chosen by double click and the hours another program stored
+// meanwhile: both stand in the table, the list and the matrix.
+TEST_F(LessonEditingUV, DoubleClickKeepsTheHoursAnotherProgramStoredMeanwhile) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  ASSERT_NO_FATAL_FAILURE(kibtest::OtherProgramWrites(
+      dm.conKib.fileName(), "UPDATE UV SET Wochenstunden = 6 WHERE Klasse = '5a' AND Fach_ID = " + QString::number(d),
+      KibDat.DBPassword));
+  KibDat.UVParameter.DoppelKlickModus = 0;
+  {
+    Waehler waehler({"SCH"});
+    kibtest::DialogScript keine;
+    w->MatrixDoppelKlick();
+    EXPECT_EQ(waehler.aufrufe, 1);
+    EXPECT_TRUE(keine.shown().isEmpty());
+  }
+  EXPECT_EQ(Zeilen("Klasse = '5a' AND FachLehrer = 'SCH' AND Wochenstunden = 6 AND Zusatzkraft = 'SCH'"), 1);
+  EXPECT_TRUE(w->ZellenText("5a", "D").startsWith("K: SCH (6)")) << w->ZellenText("5a", "D").toStdString();
+  EXPECT_DOUBLE_EQ(Ist("MEI"), 0);
+  EXPECT_DOUBLE_EQ(Ist("SCH"), 6 + 2 + 3);
+}
+
+// The dialog saves a lesson another program deleted: the deletion is
+// reported, nothing is written, and the matrix, the list and the accounts
+// no longer hold the lesson; the dialog follows the now empty cell.
+TEST_F(LessonEditingUV, SavingALessonAnotherProgramDeletedReportsItAndTheGhostLeavesTheMatrix) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  ASSERT_TRUE(w->ZellenText("5a", "D").startsWith("K: MEI (4)"));
+  w->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* f = FUnterrichtsDaten();
+  ASSERT_TRUE(f);
+  const qint64 id = f->UD.ID;
+  const int alle = Zeilen("1 = 1");
+  ASSERT_NO_FATAL_FAILURE(kibtest::OtherProgramWrites(
+      dm.conKib.fileName(), "DELETE FROM UV WHERE ID = " + QString::number(id), KibDat.DBPassword));
+  f->StundenFeld()->setValue(6);
+  {
+    kibtest::DialogScript script({mrOk});
+    f->SpeichernAktion()->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString text = script.shown()[0].instruction + script.shown()[0].content;
+    EXPECT_TRUE(
+        text.contains(QString::fromUtf8("Der Unterricht 5a, D wurde inzwischen von einem anderen Programm "
+                                        "gelöscht")))
+        << text.toStdString();
+  }
+  EXPECT_EQ(Zeilen("Wochenstunden = 6 AND Klasse = '5a'"), 0);
+  EXPECT_EQ(Zeilen("1 = 1"), alle - 1) << "only the other program's deletion";
+  EXPECT_EQ(w->ZellenText("5a", "D"), "");
+  EXPECT_FALSE(IDs().contains(id));
+  EXPECT_DOUBLE_EQ(Ist("MEI"), 0);
+  EXPECT_DOUBLE_EQ(Ist("SCH"), 3);
+  EXPECT_EQ(w->KlassenSumme("5a"), "3/-");
+  EXPECT_EQ(f->ModusLabel()->text(), "Klassenunterricht aufnehmen");
+  EXPECT_FALSE(f->IsUnterrichtModified());
+  // The later lessons moved up in the list: the matrix finds them at their
+  // new positions.
+  ASSERT_TRUE(w->GeheZuZelle("5a", "E"));
+  const int pos = w->GetAktUnterrichtIndex(true, QString());
+  ASSERT_GE(pos, 0);
+  ASSERT_LT(pos, KibDat.lstUV.size());
+  EXPECT_EQ(KibDat.lstUV[pos].Klasse, "5a");
+  EXPECT_EQ(KibDat.lstUV[pos].Fach_ID, e);
+}
+
+// Both programs changed the hours: the other program's value stays and is
+// named with this program's in the message; the matrix shows what is
+// stored, and the dialog keeps the input for a second, deliberate save.
+TEST_F(LessonEditingUV, SavingAFieldAnotherProgramChangedTooKeepsItsValueAndReportsIt) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  w->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* f = FUnterrichtsDaten();
+  ASSERT_TRUE(f);
+  const QString id = QString::number(f->UD.ID);
+  ASSERT_NO_FATAL_FAILURE(kibtest::OtherProgramWrites(
+      dm.conKib.fileName(), "UPDATE UV SET Wochenstunden = 5 WHERE ID = " + id, KibDat.DBPassword));
+  f->StundenFeld()->setValue(6);
+  {
+    kibtest::DialogScript script({mrOk});
+    f->SpeichernAktion()->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString text = script.shown()[0].instruction + "\n" + script.shown()[0].content;
+    EXPECT_TRUE(text.contains("5a, D")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Wochenstunden: „5“ (nicht gespeichert: „6“)"))) << text.toStdString();
+  }
+  EXPECT_EQ(Zeilen("ID = " + id + " AND Wochenstunden = 5"), 1);
+  EXPECT_TRUE(w->ZellenText("5a", "D").startsWith("K: MEI (5)")) << w->ZellenText("5a", "D").toStdString();
+  EXPECT_DOUBLE_EQ(Ist("MEI"), 5);
+  EXPECT_EQ(f->UD.Wochenstunden, 5);
+  EXPECT_EQ(f->StundenFeld()->value(), 6);
+
+  // Saved again, knowing the other value: now it is written.
+  {
+    kibtest::DialogScript keine;
+    f->SpeichernAktion()->trigger();
+    EXPECT_TRUE(keine.shown().isEmpty());
+  }
+  EXPECT_EQ(Zeilen("ID = " + id + " AND Wochenstunden = 6"), 1);
+  EXPECT_DOUBLE_EQ(Ist("MEI"), 6);
+  EXPECT_FALSE(f->IsUnterrichtModified());
 }
 
 // --- the display settings
