@@ -275,6 +275,8 @@ tUnterricht ApplyLessonChanges(tUnterricht basis, const tUnterricht& before, con
 LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterricht& ud) {
   const QString prefix = u"UV - Datensatz ändern: "_s;
   LessonChangeResult out;
+  // A derived course lesson (negative ID) is never stored.
+  if (loaded.ID < 0) return out;
   std::optional<kib::SqlTransaction> ta;
   if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) return out;
   bool ok = true;

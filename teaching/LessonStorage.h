@@ -61,7 +61,8 @@ struct LessonChangeResult {
 // changed in the other fields stays. A field whose stored value differs from
 // the loaded one, and not already by the same change, is not overwritten
 // but reported. A lesson that is gone is reported as such. One protocol line
-// when anything was written.
+// when anything was written. A course lesson (negative ID) gives Failed
+// without a word.
 LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterricht& ud);
 
 // `basis` with every stored field in which `after` differs from `before`

@@ -354,3 +354,22 @@ TEST_F(LessonEditing, BulkDeletionPassesOverALessonAnotherProgramDeleted) {
   EXPECT_EQ(Dump("UV").section('|', 0, 0), "3");
   EXPECT_TRUE(DeleteUVPositionen("5a;", "").isEmpty());
 }
+
+// A derived course lesson has no row: a change of it writes nothing, is not
+// taken for a lesson another program deleted, and stays in the list.
+TEST_F(LessonEditing, ACourseLessonIsNeitherWrittenNorDroppedAsDeleted) {
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  const int pos = static_cast<int>(KibDat.lstUV.size()) - 1;
+  ASSERT_LT(KibDat.lstUV[pos].ID, 0);
+  const QString tabelle = Dump("UV");
+  const QList<qint64> liste = IDs();
+  kibtest::DialogScript keine;
+  for (const char mode : {'e', '-'}) {
+    tUnterricht ud = KibDat.lstUV[pos];
+    ud.Wochenstunden = 9;
+    EXPECT_EQ(SchreibeUnterricht(dm, mode, ud, pos), LessonChange::Failed) << mode;
+  }
+  EXPECT_TRUE(keine.shown().isEmpty());
+  EXPECT_EQ(Dump("UV"), tabelle);
+  EXPECT_EQ(IDs(), liste);
+}
