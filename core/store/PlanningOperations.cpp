@@ -737,11 +737,11 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
     result.conflicts.append({row, deleted});
     conflictIDs.insert(row.ID);
   };
-  TKibWarten wait;
   bool ok = false;
   const int steps = static_cast<int>(toUpdate.size() + toInsert.size() + toDelete.size());
   const bool withProgress = progress && steps > 1;
   {
+    TKibWarten wait;
     TProtokollTransaktion protocol(QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") + notSaved);
     std::optional<kib::SqlTransaction> ta;
     if (TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {

@@ -14,9 +14,6 @@
 #include <QTextDocumentFragment>
 #include <ostream>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -178,29 +175,6 @@ class KursPlan : public ::testing::Test {
   }
 
   kib::SqlDb& db() { return dm.conKib; }
-
-  // Runs `sql` in another process through a connection of its own, as
-  // another program on the same planning file would, and waits for it.
-  void StoreFromOtherProcess(const QString& sql) {
-    const QString file = db().fileName();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int rc = 0;
-      try {
-        kib::SqlDb other;
-        other.open(file);
-        other.exec(sql);
-      } catch (...) {
-        rc = 1;
-      }
-      ::_exit(rc);
-    }
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << sql.toStdString();
-  }
 
   static void SetProfil(const QString& arten, const QString& jahrgaenge) {
     KibDat.KursProfil = TKursProfil{};

@@ -11,6 +11,7 @@
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/OtherProcess.h"
 
 using namespace kurstest;
 
@@ -368,7 +369,7 @@ TEST_F(KursOps, WriteBackKursWahlenLeavesWhatAnotherProgramStoredMeanwhile) {
     QList<TKursWahl> wahlen = geladen;
     Mit(wahlen, 1).Wuensche.ZW = 3;
     Mit(wahlen, 4).Wuensche.ZW = 4;
-    StoreFromOtherProcess(f.anderes);
+    kibtest::StoreFromOtherProcess(db().fileName(), f.anderes);
 
     kibtest::DialogScript script({mrOk});
     const KursWahlenWriteBack r = dm.WriteBackKursWahlen(nullptr, geladen, wahlen, "x");

@@ -23,6 +23,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/OtherProcess.h"
 #include "ui/ChooserWindow.h"
 
 using namespace kurstest;
@@ -210,11 +211,12 @@ TEST_F(Optimierungsfenster, ASaveKeepsWhatAnotherProgramStoredMeanwhileAndNamesT
   ASSERT_TRUE(KibDat.lstKursWahlen[zeile(5)].Fixiert);
 
   const int zwAnders = zwLauf == 1 ? 5 : 1;
-  StoreFromOtherProcess(QString("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport', W3 = 5 WHERE ID = %1;"
-                                "UPDATE KursWahlen SET ZW = %2 WHERE ID = 4;"
-                                "DELETE FROM KursWahlen WHERE ID = 5;")
-                            .arg(unberuehrt)
-                            .arg(zwAnders));
+  kibtest::StoreFromOtherProcess(db().fileName(),
+                                 QString("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport', W3 = 5 WHERE ID = %1;"
+                                         "UPDATE KursWahlen SET ZW = %2 WHERE ID = 4;"
+                                         "DELETE FROM KursWahlen WHERE ID = 5;")
+                                     .arg(unberuehrt)
+                                     .arg(zwAnders));
   {
     kibtest::DialogScript script({mrYes, mrOk});
     w.Speicherung();
