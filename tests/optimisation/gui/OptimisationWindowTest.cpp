@@ -335,6 +335,41 @@ TEST_F(Optimierungsfenster, BackupIsWrittenAndReadBackIntoTheWorkingSet) {
   EXPECT_EQ(w.asgKursWahlen()->cellText(r, "ZW"), "Bio-1");
 }
 
+// A backup row whose row the table no longer holds (deleted after the
+// backup, before the window read the rows again) is stored as a new row,
+// once however often the user saves.
+TEST_F(Optimierungsfenster, ABackupRowTheTableLacksIsStoredOnceAsANewRow) {
+  TfOptimierung w;
+  {
+    kibtest::DialogScript script({mrOk});
+    w.SicherungErstellen();
+  }
+  db().exec("DELETE FROM KursWahlen WHERE ID = 4");
+  {
+    kibtest::DialogScript script({mrYes});
+    w.NeuEinlesen();
+  }
+  ASSERT_EQ(KibDat.lstKursWahlen.size(), 4);
+  const TAuswahlAusfuehrer alt = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+    a.SetAktuelleZeile(0);
+    a.AuswahlUebernehmen();
+  });
+  {
+    kibtest::DialogScript script({mrYes});
+    w.SicherungEinlesen();
+  }
+  SetAuswahlAusfuehrer(alt);
+  ASSERT_EQ(KibDat.lstKursWahlen.size(), 5);
+  for (int mal = 0; mal < 2; ++mal) {
+    kibtest::DialogScript script({mrYes});
+    w.Speicherung();
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || '/' || W1 || '/' || W2 FROM KursWahlen WHERE ID = 6").toString(), "103/4/1");
+  EXPECT_EQ(KibDat.lstKursWahlen[Zeile(103)].ID, 6);
+}
+
 TEST_F(Optimierungsfenster, ABackupWithAShortLineChangesNothing) {
   TfOptimierung w;
   QFile f(KibDat.ArchivPath + "Sicherung_2021_1_D_2026_01_01-00_00_00.OPS");
