@@ -31,7 +31,6 @@
 #include "core/store/DataModule.h"
 #include "optimisation/CourseOptimisation.h"
 #include "optimisation/OptimisationBackup.h"
-#include "optimisation/OptimisationWindowRules.h"
 #include "optimisation/gui/OptimisationWindow.h"
 #include "platform/KibGrid.h"
 #include "tools/demoschool/DemoPlanning.h"
@@ -288,12 +287,15 @@ void BM_FensterSpeichern(benchmark::State& state) {
   Fenster& f = DemoFenster();
   KibDat.KursWahlenCompareID = u'K';
   if (!f.dm.GetLstKursWahlen(0, true)) Abbruch("load failed");
-  const QMap<int, TKursWahl> daten = OptSpeicherDaten(KibDat.lstKursWahlen);
+  // As after a run that moved every choice: each row has a field to write.
+  const QList<TKursWahl> geladen = KibDat.lstKursWahlen;
+  QList<TKursWahl> daten = geladen;
+  for (TKursWahl& w : daten) w.Wuensche.ZW = w.Wuensche.ZW == w.Wuensche.W1 ? w.Wuensche.W2 : w.Wuensche.W1;
   for (auto _ : state) {
     state.PauseTiming();
     f.Zuruecksetzen();
     state.ResumeTiming();
-    if (!f.dm.ReplaceKursWahlen(nullptr, daten, QStringLiteral("1"), QStringLiteral("2")))
+    if (!f.dm.WriteBackKursWahlen(nullptr, geladen, daten, QStringLiteral("1")).committed)
       state.SkipWithError("save failed");
   }
   state.counters["Wahlen"] = double(daten.size());

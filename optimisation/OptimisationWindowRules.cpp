@@ -58,17 +58,3 @@ bool OptFilterPasst(const TOptFilter& filter, const std::function<QString(const 
   }
   return !filter.Oder;
 }
-
-QMap<int, TKursWahl> OptSpeicherDaten(const QList<TKursWahl>& wahlen) {
-  QMap<int, TKursWahl> dic;
-  for (int i = 0; i < wahlen.size(); ++i) {
-    const TKursWahl& w = wahlen[i];
-    TKursWahl neu;
-    neu.Schueler = w.Schueler;
-    neu.Wuensche = w.Wuensche;
-    neu.Note = w.Note;
-    neu.Fixiert = w.Fixiert;
-    dic.insert(i, neu);
-  }
-  return dic;
-}

@@ -1,16 +1,12 @@
 #pragma once
 // The rules of the optimisation window that need no widget: which size
 // limits the course overview accepts, what typed grades and assignment
-// numbers become, the choice grid's filter with its label, and the records
-// a save writes.
+// numbers become, and the choice grid's filter with its label.
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-#include "core/state/KibRecords.h"
 
 // A typed number; 0 when the text is none.
 int OptZahl(const QString& text);
@@ -51,8 +47,3 @@ TOptFilter OptFilterFuer(const QString& key, const QString& kopf, const QString&
 QString OptFilterText(const TOptFilter& filter);
 // Whether a row whose cells `zelle` gives passes.
 bool OptFilterPasst(const TOptFilter& filter, const std::function<QString(const QString& key)>& zelle);
-
-// The records a save inserts: one per choice of the working list under the
-// keys 0, 1, 2 ... in list order, with pupil, wishes, assignment, grade and
-// fixed flag.
-QMap<int, TKursWahl> OptSpeicherDaten(const QList<TKursWahl>& wahlen);

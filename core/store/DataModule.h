@@ -9,6 +9,7 @@
 // in German, and answers False (or an empty optional); nothing throws out of
 // the data module.
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,24 @@
 struct tZenroldaten;
 class IKibProgress;
 struct tKibDat;
+
+// What TDMKib::WriteBackKursWahlen did.
+struct KursWahlenWriteBack {
+  // A loaded row left as another program stored it; `deleted`: that
+  // program deleted it.
+  struct Conflict {
+    TKursWahl row;
+    bool deleted = false;
+  };
+  bool committed = false;
+  QList<Conflict> conflicts;
+  // The new row IDs of working rows stored as new rows, by their index in
+  // the working set.
+  QMap<int, int> newIDs;
+  // The rows the next write-back is to compare with: what this one stored
+  // (new rows with their IDs), and the loaded rows of the conflicts.
+  QList<TKursWahl> loaded;
+};
 
 class TDMKib {
  public:
@@ -331,15 +350,22 @@ class TDMKib {
   // pupil missing from dicSchueler is protocolled and skipped. id := the
   // last new row's ID. True when every entry was written.
   bool InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& text, int& id);
-  // Replaces the stored choices that fit the course profile by `dic` (the
-  // optimisation's save): the deletion (progress text `loeschText`) and the
-  // insertion of new rows with new IDs (`einfuegeText`, change protocol
-  // paused) in one transaction. Every pupil must be in dicSchueler, else
-  // nothing is touched; any failure rolls all of it back, so the stored
-  // choices stay as they were, and says that nothing was saved. On success
-  // "Alle Optimierungsdaten wurden gespeichert." goes to the change protocol.
-  bool ReplaceKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& loeschText,
-                         const QString& einfuegeText);
+  // The optimisation's save: writes the working set `working` back over
+  // `loaded`, the choices as the window loaded them, matched by ID, in one
+  // transaction that reads the stored rows again under the write lock. A
+  // row gets only the wishes, assignment, grade and fixed flag that the
+  // window changed from its loaded values (course kind, subject and time
+  // follow); its remarks and every other field stay. A working row without
+  // a loaded one (read from a backup) becomes a new row; a loaded row that
+  // no working row names any more is deleted. A row another program has
+  // since changed in a field this would write (or fixed), or deleted, and a
+  // row to delete that was changed, are left as stored and named in a
+  // warning; the rest is saved. Every pupil of a new row must be in
+  // dicSchueler, else nothing is touched; any failure rolls all of it back
+  // and says that nothing was saved. The change protocol gets one line,
+  // after the commit.
+  KursWahlenWriteBack WriteBackKursWahlen(IKibProgress* progress, const QList<TKursWahl>& loaded,
+                                          const QList<TKursWahl>& working, const QString& text);
   // dicKursBelegung := the pupils whose choices hold the course in `feld`
   // (W1, W2, W3 or ZW).
   bool GetDicKursBelegung(int kursID, const QString& feld);

@@ -1,12 +1,15 @@
 // Operations of the data module on courses and course choices that the
 // windows call besides the grid editing: writing a course back, the bulk
 // deletions, changing or removing an assignment, inserting a batch of
-// choices, the pupils of one course, replacing a course ID in all choices,
-// and new IDs. Each works on a fresh query of its own, so the storage rules
-// of the grids do not run; it checks, completes and protocols itself.
+// choices, writing the optimisation's working set back, the pupils of one
+// course, replacing a course ID in all choices, and new IDs. Each works on a fresh query of its own, so the storage
+// rules of the grids do not run; it checks, completes and protocols itself.
 #include <QCoreApplication>
+#include <QHash>
 #include <QPair>
+#include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -601,49 +604,247 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
   return ok;
 }
 
-bool TDMKib::ReplaceKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& loeschText,
-                               const QString& einfuegeText) {
-  const QString nichtGespeichert = QString::fromUtf8(
+namespace {
+
+// The fields of a choice that the optimisation writes back: the column and
+// the value a record holds, read the same way from a stored row.
+struct ChoiceField {
+  const char* column;
+  QVariant (*value)(const TKursWahl&);
+};
+QVariant CourseIdValue(int id) { return std::max(id, 0); }
+const ChoiceField kChoiceFields[] = {
+    {"W1", [](const TKursWahl& w) { return CourseIdValue(w.Wuensche.W1); }},
+    {"W2", [](const TKursWahl& w) { return CourseIdValue(w.Wuensche.W2); }},
+    {"W3", [](const TKursWahl& w) { return CourseIdValue(w.Wuensche.W3); }},
+    {"ZW", [](const TKursWahl& w) { return CourseIdValue(w.Wuensche.ZW); }},
+    {"Note", [](const TKursWahl& w) { return QVariant(w.Note.trimmed()); }},
+    {"Fixiert", [](const TKursWahl& w) { return QVariant(w.Fixiert); }},
+};
+constexpr int kCourseFieldCount = 4;  // the course IDs come first
+constexpr int kNoteField = 4;
+constexpr int kFixedField = 5;
+constexpr int kChoiceFieldCount = static_cast<int>(std::size(kChoiceFields));
+
+bool SameField(int field, const TKursWahl& a, const TKursWahl& b) {
+  return kChoiceFields[field].value(a) == kChoiceFields[field].value(b);
+}
+
+bool SameFields(const TKursWahl& a, const TKursWahl& b) {
+  for (int f = 0; f < kChoiceFieldCount; ++f)
+    if (!SameField(f, a, b)) return false;
+  return true;
+}
+
+// The written fields of the current row, read as the loader reads them.
+TKursWahl StoredChoice(const kib::Dataset& q) {
+  TKursWahl w;
+  w.ID = GetKibFeldInt(q, QStringLiteral("ID"));
+  GetKursWuenscheFromQuery(w.Wuensche, q);
+  w.Note = Text(q, QStringLiteral("Note"));
+  w.Fixiert = GetKibFeldFlag(q, QStringLiteral("Fixiert"));
+  return w;
+}
+
+// Whether a row now stored as `stored` may take the window's change from
+// `loaded` to `wanted`: every field to change is still as loaded or already
+// as wanted, and the row was not fixed meanwhile (a fixed row keeps its
+// choice unless the change fixes it too).
+bool MayTakeChange(const TKursWahl& loaded, const TKursWahl& wanted, const TKursWahl& stored) {
+  bool changes = false;
+  for (int f = 0; f < kChoiceFieldCount; ++f) {
+    if (SameField(f, loaded, wanted)) continue;
+    changes = true;
+    if (!SameField(f, stored, loaded) && !SameField(f, stored, wanted)) return false;
+  }
+  return !changes || loaded.Fixiert || !stored.Fixiert || wanted.Fixiert;
+}
+
+// Writes the fields that the window changed from `loaded` to `wanted` and
+// that the row does not hold yet; kind, subject and time follow a change.
+// Every other field keeps what is stored, whoever stored it.
+void WriteChangedFields(const TKursWahl& loaded, const TKursWahl& wanted, kib::Dataset& q) {
+  const TKursWahl stored = StoredChoice(q);
+  bool write[kChoiceFieldCount] = {};
+  bool anything = false;
+  bool courses = false;
+  for (int f = 0; f < kChoiceFieldCount; ++f) {
+    write[f] = !SameField(f, loaded, wanted) && !SameField(f, stored, wanted);
+    anything = anything || write[f];
+    courses = courses || (write[f] && f < kCourseFieldCount);
+  }
+  if (!anything) return;
+  q.edit();
+  for (int f = 0; f < kCourseFieldCount; ++f)
+    if (write[f]) SetKibFeldID(q, QString::fromLatin1(kChoiceFields[f].column), kChoiceFields[f].value(wanted).toInt());
+  if (write[kNoteField]) q.setValue(QStringLiteral("Note"), TextOderNull(wanted.Note.trimmed()));
+  if (write[kFixedField]) SetKibFeldFlag(q, QStringLiteral("Fixiert"), wanted.Fixiert);
+  if (courses)
+    SetKursWahlKursArtUndFach(q, true);
+  else
+    q.setValue(QStringLiteral("Update"), Jetzt());
+  q.post();
+}
+
+QString PupilName(const tSchueler& s) {
+  return s.Klasse + QStringLiteral(": ") + s.Nachname + QStringLiteral(", ") + s.Vorname;
+}
+
+}  // namespace
+
+KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QList<TKursWahl>& loaded,
+                                                const QList<TKursWahl>& working, const QString& text) {
+  const QString notSaved = QString::fromUtf8(
       "Die Optimierungsdaten wurden nicht gespeichert; die gespeicherten Kurswahlen sind unverändert.");
-  // A pupil the insertion would skip is found before anything is deleted.
-  QStringList fehlende;
-  for (const TKursWahl& kw : dic) {
+  // Which working row goes to which loaded row (by ID, each loaded row
+  // once); the other working rows are new, and loaded rows that no working
+  // row names any more are deleted.
+  QHash<int, int> loadedAt;  // ID -> index in loaded
+  for (int i = 0; i < loaded.size(); ++i)
+    if (loaded[i].ID > 0 && !loadedAt.contains(loaded[i].ID)) loadedAt.insert(loaded[i].ID, i);
+  QHash<int, int> toUpdate;  // ID -> index in working
+  QList<int> toInsert;       // indexes in working
+  for (int i = 0; i < working.size(); ++i) {
+    const int id = working[i].ID;
+    if (loadedAt.contains(id) && !toUpdate.contains(id))
+      toUpdate.insert(id, i);
+    else
+      toInsert << i;
+  }
+  QList<int> toDelete;  // indexes in loaded
+  for (auto it = loadedAt.cbegin(); it != loadedAt.cend(); ++it)
+    if (!toUpdate.contains(it.key())) toDelete << it.value();
+  std::sort(toDelete.begin(), toDelete.end());
+
+  // A pupil a new row would lack is found before anything is written.
+  QStringList missing;
+  for (int i : std::as_const(toInsert)) {
     tSchueler s;
-    if (!GetSchuelerByID(kw.Schueler.ID, s))
-      fehlende << Zahl(kw.Schueler.ID) + QStringLiteral(" (") + kw.Schueler.Klasse + QStringLiteral(": ") +
-                      kw.Schueler.Nachname + QStringLiteral(", ") + kw.Schueler.Vorname + QStringLiteral(")");
+    if (!GetSchuelerByID(working[i].Schueler.ID, s))
+      missing << Zahl(working[i].Schueler.ID) + QStringLiteral(" (") + PupilName(working[i].Schueler) +
+                     QStringLiteral(")");
   }
-  if (!fehlende.isEmpty()) {
-    ShowTaskMessage(QString::fromUtf8("Schülerdaten nicht gefunden: ") + fehlende.join(QStringLiteral(", ")) +
-                        QStringLiteral("\r\r") + nichtGespeichert,
+  if (!missing.isEmpty()) {
+    ShowTaskMessage(QString::fromUtf8("Schülerdaten nicht gefunden: ") + missing.join(QStringLiteral(", ")) +
+                        QStringLiteral("\r\r") + notSaved,
                     mtError, mbOK);
-    return false;
+    return {};
   }
-  TKibWarten warten;
+
+  KursWahlenWriteBack result;
+  QSet<int> conflictIDs;
+  auto addConflict = [&](const TKursWahl& row, bool deleted) {
+    result.conflicts.append({row, deleted});
+    conflictIDs.insert(row.ID);
+  };
   bool ok = false;
+  const int steps = static_cast<int>(toUpdate.size() + toInsert.size() + toDelete.size());
+  const bool withProgress = progress && steps > 1;
   {
-    // The lines of the deletion stand in the protocol only when the whole
-    // replacement is stored.
-    TProtokollTransaktion protokoll(QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") +
-                                    nichtGespeichert);
+    TKibWarten wait;
+    TProtokollTransaktion protocol(QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") + notSaved);
     std::optional<kib::SqlTransaction> ta;
     if (TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {
-      ok = LoescheKursWahlen(fenster, loeschText, true);
-      if (ok && !dic.isEmpty()) {
-        TProtokollPause pause;
-        int id = -1;
-        ok = InsertKursWahlen(fenster, dic, einfuegeText, id);
+      if (withProgress) StartProgress(progress, steps, text);
+      ok = true;
+      // Statements run after the database ended the transaction by itself
+      // would be stored outside it.
+      auto lost = [&ta] { return ta && ta->isLost(); };
+      try {
+        // Read inside the write lock: the comparison sees what another
+        // program stored since the window loaded its rows.
+        std::unique_ptr<kib::Dataset> q = Query(*this, false);
+        Oeffne(*this, *q, QStringLiteral("KursWahlen"));
+        QSet<int> found;
+        for (q->first(); ok && !q->eof(); q->next()) {
+          const auto it = toUpdate.constFind(GetKibFeldInt(*q, QStringLiteral("ID")));
+          if (it == toUpdate.constEnd()) continue;
+          if (withProgress) AdvanceProgress(progress);
+          found.insert(it.key());
+          const TKursWahl& before = loaded[loadedAt.value(it.key())];
+          if (MayTakeChange(before, working[it.value()], StoredChoice(*q)))
+            WriteChangedFields(before, working[it.value()], *q);
+          else
+            addConflict(before, false);
+          if (lost()) ok = false;
+        }
+        for (auto it = toUpdate.cbegin(); ok && it != toUpdate.cend(); ++it)
+          if (!found.contains(it.key())) addConflict(loaded[loadedAt.value(it.key())], true);
+
+        std::unique_ptr<kib::Dataset> d = Query(*this, false);
+        for (int i : std::as_const(toDelete)) {
+          if (!ok) break;
+          if (withProgress) AdvanceProgress(progress);
+          Oeffne(*this, *d, QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), {loaded[i].ID});
+          if (d->isEmpty()) continue;  // gone already
+          if (SameFields(StoredChoice(*d), loaded[i]))
+            d->remove();
+          else
+            addConflict(loaded[i], false);
+          if (lost()) ok = false;
+        }
+
+        std::unique_ptr<kib::Dataset> n = Query(*this, false);
+        Oeffne(*this, *n, QStringLiteral("KursWahlen"), QStringLiteral("0 = 1"));
+        for (int i : std::as_const(toInsert)) {
+          if (!ok) break;
+          if (withProgress) AdvanceProgress(progress);
+          tSchueler s;
+          GetSchuelerByID(working[i].Schueler.ID, s);
+          n->append();
+          KursWahl2Query(working[i], s, *n);
+          n->post();
+          result.newIDs.insert(i, GetKibFeldInt(*n, QStringLiteral("ID")));
+          if (lost()) ok = false;
+        }
+      } catch (const std::exception& e) {
+        ShowDBError(kFehlerKurswahlen, e);
+        ok = false;
       }
       if (!TA_Commit(ta, ok)) ok = false;
+      if (withProgress) StoppProgress(progress);
     }
-    if (ok) protokoll.Uebernehmen();
+    if (ok) protocol.Uebernehmen();
   }
   if (!ok) {
-    ShowTaskMessage(nichtGespeichert, mtError, mbOK);
-    return false;
+    ShowTaskMessage(notSaved, mtError, mbOK);
+    return {};
   }
-  AddProtokollEintrag(QStringLiteral("Alle Optimierungsdaten wurden gespeichert."));
-  return true;
+  result.committed = true;
+
+  for (int i = 0; i < working.size(); ++i) {
+    const int id = working[i].ID;
+    if (conflictIDs.contains(id) && toUpdate.value(id, -1) == i) {
+      result.loaded << loaded[loadedAt.value(id)];
+      continue;
+    }
+    TKursWahl saved = working[i];
+    if (result.newIDs.contains(i)) saved.ID = result.newIDs.value(i);
+    result.loaded << saved;
+  }
+  for (int i : std::as_const(toDelete))
+    if (conflictIDs.contains(loaded[i].ID)) result.loaded << loaded[i];
+
+  if (result.conflicts.isEmpty()) {
+    AddProtokollEintrag(QStringLiteral("Alle Optimierungsdaten wurden gespeichert."));
+    return result;
+  }
+  QStringList names;
+  QStringList lines;
+  for (const KursWahlenWriteBack::Conflict& c : std::as_const(result.conflicts)) {
+    names << PupilName(c.row.Schueler);
+    lines << PupilName(c.row.Schueler) + (c.deleted ? QString::fromUtf8(" (gelöscht)") : QString());
+  }
+  AddProtokollEintrag(QString::fromUtf8("Optimierungsdaten wurden gespeichert; inzwischen anderweitig geänderte "
+                                        "Kurswahlen blieben unverändert: ") +
+                      names.join(QStringLiteral("; ")));
+  ShowTaskMessage(QString::fromUtf8("Diese Kurswahlen wurden seit dem Einlesen anderweitig geändert oder gelöscht "
+                                    "und deshalb nicht überschrieben:\r\r") +
+                      lines.join(u'\r') +
+                      QString::fromUtf8("\r\rAlle übrigen Optimierungsdaten wurden gespeichert. \"Neu einlesen\" "
+                                        "zeigt die gespeicherten Kurswahlen."),
+                  mtWarning, mbOK);
+  return result;
 }
 
 // --------------------------------------------------------- courses in choices

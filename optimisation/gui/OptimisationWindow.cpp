@@ -404,6 +404,7 @@ void TfOptimierung::SetupDaten() {
   if (DMKib) DMKib->GetDicKursDaten(false);
   KibDat.KursWahlenCompareID = u'K';
   if (DMKib) DMKib->GetLstKursWahlen(0, true);
+  m_loaded = KibDat.lstKursWahlen;
   dicKursDatenSummenBilden();
   m_filter = {};
   UebersichtFuellen();
@@ -751,11 +752,18 @@ void TfOptimierung::Speicherung() {
   if (ShowTaskMessage(u"Daten der Optimierung in Datenbank speichern\r\rund bestehende Kurswahlen überschreiben?"_s,
                       mtConfirmation, mbYes | mbNo) != mrYes)
     return;
-  if (DMKib)
-    DMKib->ReplaceKursWahlen(
-        this, OptSpeicherDaten(KibDat.lstKursWahlen),
-        u"Löschen aller bestehenden Kurswahlen (Schritt 1 von 2) - bitte warten ..."_s,
-        u"Übertragen aller Optimierungsdaten nach Kurswahlen (Schritt 2 von 2) - bitte warten ..."_s);
+  if (DMKib) {
+    const KursWahlenWriteBack saved =
+        DMKib->WriteBackKursWahlen(this, m_loaded, KibDat.lstKursWahlen,
+                                   u"Übertragen aller Optimierungsdaten nach Kurswahlen - bitte warten ..."_s);
+    if (saved.committed) {
+      // Rows stored anew keep their IDs, so a second save changes them
+      // instead of storing them twice.
+      for (auto it = saved.newIDs.cbegin(); it != saved.newIDs.cend(); ++it)
+        KibDat.lstKursWahlen[it.key()].ID = it.value();
+      m_loaded = saved.loaded;
+    }
+  }
   SetDefaultCursor();
   HideInfoPanel(m_info);
 }

@@ -3,9 +3,11 @@
 // course profile (KibDat.lstKursWahlen, dicKursDaten with its counters) in
 // a course overview above a choice grid. The user edits size limits,
 // assignments, wishes, grades and fixed flags, runs the optimisation,
-// backs the working set up and reads it back, and finally replaces the
-// stored choices by it. Only the size limits are written at once; the rest
-// reaches the database through "Speichern" alone.
+// backs the working set up and reads it back, and finally writes it back.
+// Only the size limits are written at once; the rest reaches the database
+// through "Speichern" alone, which writes only what differs from the rows
+// as loaded (kept apart from the working set), so whatever else is stored
+// in a row, or was stored by another program meanwhile, stays.
 
 #include <QDialog>
 #include <functional>
@@ -135,6 +137,8 @@ class TfOptimierung : public QDialog, public IOptAnzeige, public IKibProgress {
   HintCaption* m_hinweisTitel = nullptr;
   std::function<void(QStatusBar*)> m_statusInfo;
   TOptFilter m_filter;
+  // The choices as last loaded or saved: what "Speichern" compares with.
+  QList<TKursWahl> m_loaded;
   bool FensterIstAusgerichtet = false;
   bool m_fuellt = false;
   bool m_sucheUebersichtVorher = true;

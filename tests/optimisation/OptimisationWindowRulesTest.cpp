@@ -1,6 +1,8 @@
 // The optimisation window's rules without a widget: size limits, grades,
-// assignment numbers, the choice filter and what a save writes.
+// assignment numbers and the choice filter.
 #include <gtest/gtest.h>
+
+#include <QMap>
 
 #include "optimisation/OptimisationWindowRules.h"
 
@@ -51,29 +53,4 @@ TEST(OptimisationWindowRules, FilterOnTheSumTakesAnyWishOrTheAssignment) {
   EXPECT_TRUE(OptFilterPasst(klasse, zelle));
   EXPECT_EQ(OptFilterText(TOptFilter{}), "");
   EXPECT_TRUE(OptFilterPasst(TOptFilter{}, zelle));
-}
-
-TEST(OptimisationWindowRules, SaveTakesPupilWishesGradeAndFlagInListOrder) {
-  TKursWahl a;
-  a.ID = 40;
-  a.Schueler.ID = 7;
-  a.Wuensche.W1 = 3;
-  a.Wuensche.ZW = 3;
-  a.Umwahlen = 2;
-  a.ZuwAlt = 5;
-  a.Note = "E1";
-  a.Fixiert = true;
-  a.KursArt = "WP";
-  TKursWahl b;
-  b.ID = 10;
-  b.Schueler.ID = 8;
-  const QMap<int, TKursWahl> d = OptSpeicherDaten({a, b});
-  ASSERT_EQ(d.keys(), (QList<int>{0, 1}));
-  EXPECT_EQ(d[0].Schueler.ID, 7);
-  EXPECT_EQ(d[0].Wuensche.ZW, 3);
-  EXPECT_EQ(d[0].Note, "E1");
-  EXPECT_TRUE(d[0].Fixiert);
-  EXPECT_EQ(d[0].ID, 0);                // the database gives new IDs
-  EXPECT_TRUE(d[0].KursArt.isEmpty());  // derived again from the courses
-  EXPECT_EQ(d[1].Schueler.ID, 8);
 }

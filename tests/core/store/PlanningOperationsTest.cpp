@@ -3,12 +3,15 @@
 // IDs in choices and new IDs, each with its protocol rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/RecordMapping.h"
 #include "platform/Dataset.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/OtherProgram.h"
 
 using namespace kurstest;
 
@@ -276,48 +279,175 @@ TEST_F(KursOps, InsertKursWahlenSkipsMissingPupils) {
   EXPECT_FALSE(dm.InsertKursWahlen(&main, leer, "Import", id));
 }
 
-// --- replacing the choices of the profile (the optimisation's save) ----------------------
+// --- writing the optimisation's working set back ------------------------------------
 
-TEST_F(KursOps, ReplaceKursWahlenReplacesOnlyTheProfilesRowsWithNewOnes) {
-  SetProfil("LK,DK", "alle");  // rows 3 (G of DK) and 4 (LK)
-  const QString aussen = Wert(
-                             "SELECT group_concat(ID || Schueler_ID || IFNULL(Hinweise,'')) FROM KursWahlen "
-                             "WHERE ID IN (1, 2, 5)")
-                             .toString();
-  QMap<int, TKursWahl> dic;
-  dic.insert(0, KW(103, W(4, 1, 0, 4)));
-  dic[0].Note = "E2";
-  dic.insert(1, KW(102, W(2, 0, 0, 2)));
-  dic[1].Fixiert = true;
-  EXPECT_TRUE(dm.ReplaceKursWahlen(&main, dic, "Schritt 1", "Schritt 2"));
-  EXPECT_EQ(Wahlen(), "1,2,5,6,7");
-  EXPECT_EQ(Wert("SELECT group_concat(ID || Schueler_ID || IFNULL(Hinweise,'')) FROM KursWahlen "
-                 "WHERE ID IN (1, 2, 5)")
-                .toString(),
-            aussen);
-  EXPECT_EQ(Wahl(6), "4|1||4|LK|E");
-  EXPECT_EQ(Wert("SELECT Schueler_ID || Note || Fixiert FROM KursWahlen WHERE ID = 6").toString(), "103E2-");
-  EXPECT_EQ(Wert("SELECT Schueler_ID || Fixiert FROM KursWahlen WHERE ID = 7").toString(), "102+");
-  // The inserted rows are not protocolled one by one.
-  EXPECT_EQ(Protokoll(),
-            (QStringList{U("Alle Kurswahlen wurden gelöscht."), U("Alle Optimierungsdaten wurden gespeichert.")}));
-  EXPECT_EQ(main.progress, (QStringList{"start 2 Schritt 1", "stop", "start 2 Schritt 2", "stop"}));
-  EXPECT_EQ(db().transactionDepth(), 0);
+namespace {
+
+// The working set as the optimisation window loads it (all rows of the
+// profile).
+QList<TKursWahl> Geladen(TDMKib& dm) {
+  EXPECT_TRUE(dm.GetLstKursWahlen(0, true));
+  return KibDat.lstKursWahlen;
 }
 
-TEST_F(KursOps, ReplaceKursWahlenThatFailsLeavesTheStoredChoicesAsTheyWere) {
-  SetProfil("alle", "alle");
+TKursWahl& Mit(QList<TKursWahl>& wahlen, int id) {
+  for (TKursWahl& w : wahlen)
+    if (w.ID == id) return w;
+  ADD_FAILURE() << "no choice " << id;
+  static TKursWahl none;
+  return none;
+}
+
+}  // namespace
+
+TEST_F(KursOps, WriteBackKursWahlenWritesOnlyTheChangedFieldsOfTheSameRows) {
+  db().exec("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport', \"Update\" = '2020-01-01 00:00:00'");
+  const QStringList vorher = Dump("KursWahlen").split('\n');
+  const QList<TKursWahl> geladen = Geladen(dm);
+  QList<TKursWahl> wahlen = geladen;
+  Mit(wahlen, 1).Wuensche.ZW = 3;  // Bio-1 -> F-1
+  Mit(wahlen, 4).Note = "E2";
+  Mit(wahlen, 4).Fixiert = true;
+  Mit(wahlen, 2).Umwahlen = 3;  // lives only in the working set
+
+  const KursWahlenWriteBack r = dm.WriteBackKursWahlen(&main, geladen, wahlen, "Speichern");
+  EXPECT_TRUE(r.committed);
+  EXPECT_TRUE(r.conflicts.isEmpty());
+  EXPECT_TRUE(r.newIDs.isEmpty());
+  EXPECT_EQ(Wahlen(), "1,2,3,4,5");
+  EXPECT_EQ(Wahl(1), "1|3||3|WP|F");  // kind and subject follow the assignment
+  EXPECT_EQ(Wert("SELECT Hinweise || '/' || \"Update\" FROM KursWahlen WHERE ID = 1").toString(),
+            "Attest: kein Sport/2026-03-02 10:11:12");
+  EXPECT_EQ(Wert("SELECT Note || Fixiert || KursArt || Hinweise || \"Update\" FROM KursWahlen WHERE ID = 4").toString(),
+            "E2+LKAttest: kein Sport2026-03-02 10:11:12");
+  const QStringList nachher = Dump("KursWahlen").split('\n');
+  for (int i : {1, 2, 4}) EXPECT_EQ(nachher[i], vorher[i]) << "row " << i + 1 << " is untouched";
+  EXPECT_EQ(Protokoll(), QStringList{U("Alle Optimierungsdaten wurden gespeichert.")});
+  EXPECT_EQ(main.progress, (QStringList{"start 5 Speichern", "stop"}));
+  EXPECT_EQ(db().transactionDepth(), 0);
+
+  // What it stored is what the next save compares with: saving again
+  // writes nothing.
+  ASSERT_EQ(r.loaded.size(), wahlen.size());
+  EXPECT_EQ(r.loaded[0].ID, wahlen[0].ID);
+  const QString gespeichert = Dump("KursWahlen");
+  SetNowForTests(QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
+  EXPECT_TRUE(dm.WriteBackKursWahlen(&main, r.loaded, wahlen, "Speichern").committed);
+  EXPECT_EQ(Dump("KursWahlen"), gespeichert);
+}
+
+// Another program stores between the window's loading and its save. Only a
+// row it changed in a field the window would write (or fixed, or deleted) is
+// left as that program stored it and named; everything else is saved, and
+// nothing the other program stored elsewhere is lost.
+TEST_F(KursOps, WriteBackKursWahlenLeavesWhatAnotherProgramStoredMeanwhile) {
+  const struct {
+    const char* anderes;  // what the other program stores
+    const char* zeile1;   // row 1 afterwards: W2/ZW/Hinweise/Fixiert
+    bool konflikt;
+    const char* ids;
+  } faelle[] = {
+      // other fields of the same row: both changes stay
+      {"UPDATE KursWahlen SET W2 = 5, Hinweise = 'Attest' WHERE ID = 1", "5/3/Attest/-", false, "1,2,3,4,5"},
+      // the field the window changes: the other program's value stays
+      {"UPDATE KursWahlen SET ZW = 5 WHERE ID = 1", "3/5//-", true, "1,2,3,4,5"},
+      // the same value the window wants: no conflict
+      {"UPDATE KursWahlen SET ZW = 3 WHERE ID = 1", "3/3//-", false, "1,2,3,4,5"},
+      // fixed meanwhile: the fixed choice stays
+      {"UPDATE KursWahlen SET Fixiert = '+' WHERE ID = 1", "3/1//+", true, "1,2,3,4,5"},
+      // deleted meanwhile: not made again
+      {"DELETE FROM KursWahlen WHERE ID = 1", "-", true, "2,3,4,5"},
+      // a new row of the profile stays (the window never loaded it)
+      {"INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W1, KursArt, Fixiert) VALUES (6, 104, '7c', 4, 'LK', '-')",
+       "3/3//-", false, "1,2,3,4,5,6"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.anderes);
+    Erzeuge();
+    db().exec("UPDATE KursWahlen SET Hinweise = NULL");
+    const QList<TKursWahl> geladen = Geladen(dm);
+    QList<TKursWahl> wahlen = geladen;
+    Mit(wahlen, 1).Wuensche.ZW = 3;
+    Mit(wahlen, 4).Wuensche.ZW = 4;
+    kibtest::OtherProgramWrites(db().fileName(), f.anderes);
+
+    kibtest::DialogScript script({mrOk});
+    const KursWahlenWriteBack r = dm.WriteBackKursWahlen(nullptr, geladen, wahlen, "x");
+    EXPECT_TRUE(r.committed);
+    EXPECT_EQ(Wahlen(), f.ids);
+    const QVariant zeile1 = Wert(
+        "SELECT IFNULL(W2, '') || '/' || IFNULL(ZW, '') || '/' || IFNULL(Hinweise, '') || '/' || Fixiert "
+        "FROM KursWahlen WHERE ID = 1");
+    EXPECT_EQ(zeile1.isNull() ? QString("-") : zeile1.toString(), f.zeile1);
+    EXPECT_EQ(Wahl(4), "4|1||4|LK|E") << "the row nobody else touched is saved";
+    ASSERT_EQ(r.conflicts.size(), f.konflikt ? 1 : 0);
+    ASSERT_EQ(script.shown().size(), f.konflikt ? 1 : 0);
+    if (!f.konflikt) {
+      EXPECT_EQ(Protokoll(), QStringList{U("Alle Optimierungsdaten wurden gespeichert.")});
+      continue;
+    }
+    EXPECT_EQ(r.conflicts[0].row.ID, 1);
+    const bool geloescht = QString(f.anderes).startsWith("DELETE");
+    EXPECT_EQ(r.conflicts[0].deleted, geloescht);
+    const QString meldung = script.shown()[0].instruction;
+    EXPECT_TRUE(meldung.contains(U("5a: Müller, Max") + (geloescht ? U(" (gelöscht)") : QString())))
+        << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(U("Alle übrigen Optimierungsdaten wurden gespeichert."))) << meldung.toStdString();
+    EXPECT_EQ(Protokoll(), QStringList{U("Optimierungsdaten wurden gespeichert; inzwischen anderweitig geänderte "
+                                         "Kurswahlen blieben unverändert: 5a: Müller, Max")});
+    // The next save compares the row with what was loaded, so it stays
+    // a conflict until the window reads the rows again.
+    const auto it = std::find_if(r.loaded.cbegin(), r.loaded.cend(), [](const TKursWahl& w) { return w.ID == 1; });
+    ASSERT_NE(it, r.loaded.cend());
+    EXPECT_EQ(it->Wuensche.ZW, 1);
+  }
+}
+
+// A working set read from a backup may lack loaded rows and hold rows the
+// window never loaded: the lacking rows are deleted (unless changed
+// meanwhile), the others stored as new rows.
+TEST_F(KursOps, WriteBackKursWahlenStoresUnknownRowsAnewAndDeletesRowsTheWorkingSetLacks) {
+  const QList<TKursWahl> geladen = Geladen(dm);
+  QList<TKursWahl> wahlen;
+  for (const TKursWahl& w : geladen)
+    if (w.ID != 4 && w.ID != 2) wahlen << w;
+  TKursWahl neu = KW(106, W(4, 0, 0, 4));
+  neu.ID = 99;  // from the backup; not a loaded row
+  neu.Note = "E1";
+  wahlen << neu;
+  db().exec("UPDATE KursWahlen SET W3 = 5 WHERE ID = 2");  // changed meanwhile: stays
+
+  kibtest::DialogScript script({mrOk});
+  const KursWahlenWriteBack r = dm.WriteBackKursWahlen(nullptr, geladen, wahlen, "x");
+  ASSERT_TRUE(r.committed);
+  EXPECT_EQ(Wahlen(), "1,2,3,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || Klasse || Note || KursArt || IFNULL(Hinweise, '-') FROM KursWahlen "
+                 "WHERE ID = 6")
+                .toString(),
+            "1067cE1LK-");
+  EXPECT_EQ(r.newIDs, (QMap<int, int>{{static_cast<int>(wahlen.size()) - 1, 6}}));
+  ASSERT_EQ(r.conflicts.size(), 1);
+  EXPECT_EQ(r.conflicts[0].row.ID, 2);
+  EXPECT_FALSE(r.conflicts[0].deleted);
+  QList<int> ids;
+  for (const TKursWahl& w : r.loaded) ids << w.ID;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<int>{1, 2, 3, 5, 6}));
+}
+
+TEST_F(KursOps, WriteBackKursWahlenThatFailsLeavesTheStoredChoicesAsTheyWere) {
   const QString vorher = Dump("KursWahlen");
-  QMap<int, TKursWahl> dic;
-  dic.insert(0, KW(100, W(1, 0, 0, 1)));
-  dic.insert(1, KW(106, W(4, 0, 0, 0)));
-  // The last insert fails.
+  const QList<TKursWahl> geladen = Geladen(dm);
+  QList<TKursWahl> wahlen = geladen;
+  Mit(wahlen, 1).Wuensche.ZW = 3;
+  Mit(wahlen, 4).Wuensche.ZW = 4;  // this write fails, after the first
+  wahlen.removeIf([](const TKursWahl& w) { return w.ID == 5; });
   db().exec(
-      "CREATE TRIGGER i BEFORE INSERT ON KursWahlen WHEN new.Schueler_ID = 106 "
+      "CREATE TRIGGER u BEFORE UPDATE ON KursWahlen WHEN new.ZW = 4 "
       "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;");
   {
     kibtest::DialogScript script({mrOk, mrOk});
-    EXPECT_FALSE(dm.ReplaceKursWahlen(&main, dic, "a", "b"));
+    EXPECT_FALSE(dm.WriteBackKursWahlen(&main, geladen, wahlen, "a").committed);
     ASSERT_EQ(script.shown().size(), 2);
     EXPECT_TRUE(script.shown()[1].instruction.contains(U("nicht gespeichert")))
         << script.shown()[1].instruction.toStdString();
@@ -327,14 +457,15 @@ TEST_F(KursOps, ReplaceKursWahlenThatFailsLeavesTheStoredChoicesAsTheyWere) {
   ASSERT_FALSE(Protokoll().isEmpty());
   EXPECT_TRUE(Protokoll().last().startsWith(U("Fehler beim Speichern der Optimierungsdaten")))
       << Protokoll().last().toStdString();
-  EXPECT_FALSE(Protokoll().contains(U("Alle Kurswahlen wurden gelöscht.")));
+  EXPECT_EQ(main.progress.last(), "stop");
 
-  // A pupil missing from the planning data stops it before anything is deleted.
-  db().exec("DROP TRIGGER i;");
-  dic.insert(2, KW(999, W(1, 0, 0, 0), "9z", "Fremd"));
+  // A pupil missing from the planning data stops it before anything is written.
+  db().exec("DROP TRIGGER u;");
+  TKursWahl fremd = KW(999, W(1, 0, 0, 0), "9z", "Fremd");
+  wahlen << fremd;
   {
     kibtest::DialogScript script({mrOk});
-    EXPECT_FALSE(dm.ReplaceKursWahlen(&main, dic, "a", "b"));
+    EXPECT_FALSE(dm.WriteBackKursWahlen(&main, geladen, wahlen, "a").committed);
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_TRUE(script.shown()[0].instruction.contains("999 (9z: Fremd, )"))
         << script.shown()[0].instruction.toStdString();

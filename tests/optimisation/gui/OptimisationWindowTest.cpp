@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
@@ -22,6 +23,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/OtherProgram.h"
 #include "ui/ChooserWindow.h"
 
 using namespace kurstest;
@@ -147,10 +149,94 @@ TEST_F(Optimierungsfenster, AssignmentNumberGradeAndFixedFlagChangeTheWorkingSet
     w.Speicherung();
     EXPECT_EQ(script.shown().size(), 1);
   }
-  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen").toInt(), 5);
-  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Hinweise IS NOT NULL").toInt(), 0);  // rows anew
+  // The same rows, with what the window does not show.
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5");
+  EXPECT_EQ(Wert("SELECT Hinweise FROM KursWahlen WHERE Schueler_ID = 100").toString(), "alt");
   EXPECT_EQ(Wert("SELECT ZW || Note FROM KursWahlen WHERE Schueler_ID = 100").toString(), "3E1");
   EXPECT_EQ(Wert("SELECT Fixiert FROM KursWahlen WHERE Schueler_ID = 101").toString(), "-");
+}
+
+TEST_F(Optimierungsfenster, TheRunsResultIsSavedIntoTheSameRowsWithTheirRemarks) {
+  db().exec("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport'");
+  TfOptimierung w;
+  const QList<TKursWahl> vorher = KibDat.lstKursWahlen;
+  {
+    kibtest::DialogScript script({mrYes, mrNo});
+    w.Optimieren();
+  }
+  ASSERT_FALSE(std::equal(vorher.cbegin(), vorher.cend(), KibDat.lstKursWahlen.cbegin(),
+                          [](const TKursWahl& a, const TKursWahl& b) { return a.Wuensche == b.Wuensche; }))
+      << "the run changed no assignment";
+  for (int mal = 0; mal < 2; ++mal) {  // a second save stores nothing twice
+    kibtest::DialogScript script({mrYes});
+    w.Speicherung();
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5");
+  EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen WHERE Hinweise = 'Attest: kein Sport'").toInt(), 5);
+  for (const TKursWahl& kw : std::as_const(KibDat.lstKursWahlen))
+    EXPECT_EQ(Wert("SELECT IFNULL(ZW, 0) FROM KursWahlen WHERE ID = ?1", {kw.ID}).toInt(), kw.Wuensche.ZW)
+        << "choice " << kw.ID;
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_EQ(Protokoll().last(), "Alle Optimierungsdaten wurden gespeichert.");
+}
+
+// Another program stores while the window is open. What it stored in rows
+// the run and the user did not change survives the save; a row it changed
+// in a field the run changed, or deleted, is named and left as it stored it.
+TEST_F(Optimierungsfenster, ASaveKeepsWhatAnotherProgramStoredMeanwhileAndNamesTheRowsLeftAlone) {
+  TfOptimierung w;
+  const QList<TKursWahl> vorher = KibDat.lstKursWahlen;
+  {
+    kibtest::DialogScript script({mrYes, mrNo});
+    w.Optimieren();
+  }
+  auto geladen = [&](int id) {
+    return *std::find_if(vorher.cbegin(), vorher.cend(), [id](const TKursWahl& kw) { return kw.ID == id; });
+  };
+  auto zeile = [](int id) {
+    for (int r = 0; r < KibDat.lstKursWahlen.size(); ++r)
+      if (KibDat.lstKursWahlen[r].ID == id) return r;
+    return -1;
+  };
+  // Row 4 (Klein, no assignment) gets one from the run.
+  const int zwLauf = KibDat.lstKursWahlen[zeile(4)].Wuensche.ZW;
+  ASSERT_GT(zwLauf, 0);
+  int unberuehrt = 0;
+  for (int id : {1, 2, 3})
+    if (KibDat.lstKursWahlen[zeile(id)].Wuensche == geladen(id).Wuensche && unberuehrt == 0) unberuehrt = id;
+  ASSERT_GT(unberuehrt, 0) << "the run changed every row";
+  // The user fixes row 5 (Özdemir).
+  w.KursWahlZelleEingeben(zeile(5), "Fx", "+");
+  ASSERT_TRUE(KibDat.lstKursWahlen[zeile(5)].Fixiert);
+
+  const int zwAnders = zwLauf == 1 ? 5 : 1;
+  kibtest::OtherProgramWrites(db().fileName(),
+                                 QString("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport', W3 = 5 WHERE ID = %1;"
+                                         "UPDATE KursWahlen SET ZW = %2 WHERE ID = 4;"
+                                         "DELETE FROM KursWahlen WHERE ID = 5;")
+                                     .arg(unberuehrt)
+                                     .arg(zwAnders));
+  {
+    kibtest::DialogScript script({mrYes, mrOk});
+    w.Speicherung();
+    ASSERT_EQ(script.shown().size(), 2);
+    const QString meldung = script.shown()[1].instruction;
+    EXPECT_TRUE(meldung.contains(U("6b: Klein, Tom\r"))) << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(U("6b: Özdemir, Ida (gelöscht)"))) << meldung.toStdString();
+    EXPECT_FALSE(meldung.contains(U("Müller"))) << meldung.toStdString();
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4");
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = 4").toInt(), zwAnders);
+  EXPECT_EQ(Wert("SELECT Hinweise || '/' || W3 FROM KursWahlen WHERE ID = ?1", {unberuehrt}).toString(),
+            "Attest: kein Sport/5");
+  for (int id : {1, 2, 3})
+    EXPECT_EQ(Wert("SELECT IFNULL(ZW, 0) FROM KursWahlen WHERE ID = ?1", {id}).toInt(),
+              KibDat.lstKursWahlen[zeile(id)].Wuensche.ZW)
+        << "choice " << id << " is saved";
+  ASSERT_FALSE(Protokoll().isEmpty());
+  EXPECT_TRUE(Protokoll().last().endsWith(U("blieben unverändert: 6b: Klein, Tom; 6b: Özdemir, Ida")))
+      << Protokoll().last().toStdString();
 }
 
 TEST_F(Optimierungsfenster, TheRunGetsTheWindowAndItsFilter) {
@@ -247,6 +333,41 @@ TEST_F(Optimierungsfenster, BackupIsWrittenAndReadBackIntoTheWorkingSet) {
   EXPECT_EQ(KibDat.lstKursWahlen[r].Umwahlen, 2);
   EXPECT_EQ(KibDat.lstKursWahlen[r].ZuwAlt, 3);
   EXPECT_EQ(w.asgKursWahlen()->cellText(r, "ZW"), "Bio-1");
+}
+
+// A backup row whose row the table no longer holds (deleted after the
+// backup, before the window read the rows again) is stored as a new row,
+// once however often the user saves.
+TEST_F(Optimierungsfenster, ABackupRowTheTableLacksIsStoredOnceAsANewRow) {
+  TfOptimierung w;
+  {
+    kibtest::DialogScript script({mrOk});
+    w.SicherungErstellen();
+  }
+  db().exec("DELETE FROM KursWahlen WHERE ID = 4");
+  {
+    kibtest::DialogScript script({mrYes});
+    w.NeuEinlesen();
+  }
+  ASSERT_EQ(KibDat.lstKursWahlen.size(), 4);
+  const TAuswahlAusfuehrer alt = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+    a.SetAktuelleZeile(0);
+    a.AuswahlUebernehmen();
+  });
+  {
+    kibtest::DialogScript script({mrYes});
+    w.SicherungEinlesen();
+  }
+  SetAuswahlAusfuehrer(alt);
+  ASSERT_EQ(KibDat.lstKursWahlen.size(), 5);
+  for (int mal = 0; mal < 2; ++mal) {
+    kibtest::DialogScript script({mrYes});
+    w.Speicherung();
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(IDs("KursWahlen"), "1,2,3,5,6");
+  EXPECT_EQ(Wert("SELECT Schueler_ID || '/' || W1 || '/' || W2 FROM KursWahlen WHERE ID = 6").toString(), "103/4/1");
+  EXPECT_EQ(KibDat.lstKursWahlen[Zeile(103)].ID, 6);
 }
 
 TEST_F(Optimierungsfenster, ABackupWithAShortLineChangesNothing) {
