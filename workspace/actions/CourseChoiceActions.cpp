@@ -21,6 +21,7 @@
 #include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "core/store/RecordMapping.h"
+#include "optimisation/ClassWishWindowRules.h"
 #include "optimisation/gui/ClassWishWindow.h"
 #include "platform/Dataset.h"
 #include "ui/ChooserWindow.h"
@@ -725,53 +726,55 @@ bool TKursWahlAktionen::KlassenWuenscheEingeben(const std::function<QString()>& 
   if (IstImEditModus() || SchuelerdatenFehlen(true)) return false;
   const QString klasse = klasseWaehlen ? klasseWaehlen() : QString();
   if (klasse.isEmpty()) return false;
-  if (KibMain)
-    KibMain->GetKursSummen(false, klasse);
-  else
-    ZaehleKursSummen(false, klasse);
-  auto zurueck = [&] {
-    Neuzaehlen();
-    return false;
-  };
-  if (!GetDicKlassenWuensche(klasse)) return zurueck();
-  // The rows handed to the window are the ones its result replaces.
-  QList<int> handed;
-  for (const TKursWahl& kw : KibDat.dicKlassenWuensche)
-    if (kw.ID > 0 && !kw.Fixiert) handed << kw.ID;
-  if (!dialog || !dialog(klasse)) return zurueck();
-  const int antwort =
-      ShowTaskMessage(U("Auch Schüler ohne Wünsche speichern?"), mtConfirmation, mbYes | mbNo | mbCancel);
-  if (antwort != mrYes && antwort != mrNo) return zurueck();
-  return KlassenWuenscheSpeichern(handed, antwort == mrYes);
+  // A save that left rows changed elsewhere unwritten offers to open the
+  // class again on what is stored now.
+  bool gespeichert = false;
+  for (;;) {
+    if (KibMain)
+      KibMain->GetKursSummen(false, klasse);
+    else
+      ZaehleKursSummen(false, klasse);
+    auto zurueck = [&] {
+      Neuzaehlen();
+      return gespeichert;
+    };
+    if (!GetDicKlassenWuensche(klasse)) return zurueck();
+    // The rows as the window gets them: saving writes only what differs
+    // from them, and only where the file still holds them.
+    const QMap<int, TKursWahl> geladen = KibDat.dicKlassenWuensche;
+    if (!dialog || !dialog(klasse)) return zurueck();
+    const int antwort =
+        ShowTaskMessage(U("Auch Schüler ohne Wünsche speichern?"), mtConfirmation, mbYes | mbNo | mbCancel);
+    if (antwort != mrYes && antwort != mrNo) return zurueck();
+    QList<TKursWahl> konflikte;
+    if (KlassenWuenscheSpeichern(geladen, antwort == mrYes, &konflikte)) gespeichert = true;
+    if (konflikte.isEmpty() || ShowTaskMessage(KlassenWunschKonfliktText(konflikte), mtWarning, mbYes | mbNo) != mrYes)
+      return gespeichert;
+  }
 }
 
 namespace {
 
-int Id(int v) { return v > 0 ? v : 0; }
-
-bool GleicheWuensche(const tKursWuensche& a, const tKursWuensche& b) {
-  return Id(a.W1) == Id(b.W1) && Id(a.W2) == Id(b.W2) && Id(a.W3) == Id(b.W3) && Id(a.ZW) == Id(b.ZW);
-}
-
-void SetzeWahl(kib::Dataset& q, const TKursWahl& kw) {
-  const tKursWuensche& w = kw.Wuensche;
-  KursWuensche2Query(w, q);
+void SetzeKursArtUndFach(kib::Dataset& q, const tKursWuensche& w) {
   q.setValue(QStringLiteral("KursArt"), GetKursWuenscheKursArt(w));
   q.setValue(QStringLiteral("KursFach"), GetKursWuenscheFachKrz(w));
-  q.setValue(QStringLiteral("Note"), kw.Note.isEmpty() ? QVariant() : QVariant(kw.Note));
   q.setValue(QStringLiteral("Update"), NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void SetzeNote(kib::Dataset& q, const QString& note) {
+  q.setValue(QStringLiteral("Note"), note.isEmpty() ? QVariant() : QVariant(note));
 }
 
 }  // namespace
 
-// The rows of the window's result that carry the ID of a handed row are
-// that row: left alone when nothing of it changed (its ID, remark and change
-// time stay), updated in place otherwise. Handed rows the result no longer
-// holds are deleted, rows without an ID (new pupils, duplicated rows)
-// inserted. Only the handed rows are touched, whatever filter the grid has.
-// All or nothing: the first error rolls everything back.
-bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QList<int>& handedIDs, bool auchOhneWuensche) {
+// Reads the rows anew inside the write lock and writes only what the plan
+// of the class-wish rules says: the changed fields of rows still stored as
+// loaded, the deletions and the new rows. All or nothing: the first error
+// rolls everything back, and only a committed save leaves protocol lines.
+bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QMap<int, TKursWahl>& geladen, bool auchOhneWuensche,
+                                                 QList<TKursWahl>* konflikte) {
   bool ok = false;
+  QList<TKursWahl> nichtGeschrieben;
   {
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
@@ -780,46 +783,44 @@ bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QList<int>& handedIDs, bo
     if (prozess.Laeuft()) {
       try {
         std::unique_ptr<kib::Dataset> q = m_dm.CreateQryKib(false);
-        QSet<int> imErgebnis;
-        for (const TKursWahl& kw : std::as_const(KibDat.dicKlassenWuensche))
-          if (kw.ID > 0 && !kw.Fixiert && handedIDs.contains(kw.ID)) imErgebnis.insert(kw.ID);
         auto oeffne = [&](int id) {
           m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), QString(), *q, {id});
-          return !q->isEmpty() && !IsKursWahlFixiert(*q, false);
+          return !q->isEmpty();
         };
-        auto loesche = [&] {
-          tSchueler s;
-          GetSchuelerFromQuery(s, *q, 0, QStringLiteral("Schueler_ID"));
-          tKursWuensche alt;
-          GetKursWuenscheFromQuery(alt, *q);
-          q->remove();
-          ProtokollKursWahl(s, alt, tKursWuensche(), 0);
-        };
-        for (int id : handedIDs)
-          if (!imErgebnis.contains(id) && oeffne(id)) loesche();
+        const TKlassenWunschPlan plan =
+            PlaneKlassenWuensche(geladen, KibDat.dicKlassenWuensche, auchOhneWuensche, [&](int id, TKursWahl& kw) {
+              kw = TKursWahl();
+              if (!oeffne(id)) return false;
+              kw.ID = id;
+              GetSchuelerFromQuery(kw.Schueler, *q, 0, QStringLiteral("Schueler_ID"));
+              GetKursWuenscheFromQuery(kw.Wuensche, *q);
+              kw.Note = q->value(QStringLiteral("Note")).toString();
+              kw.Fixiert = IsKursWahlFixiert(*q, false);
+              return true;
+            });
+        nichtGeschrieben = plan.Konflikte;
 
+        for (const TKursWahl& kw : plan.Loeschen) {
+          if (!oeffne(kw.ID)) continue;
+          q->remove();
+          ProtokollKursWahl(kw.Schueler, kw.Wuensche, tKursWuensche(), 0);
+        }
+        for (const TKlassenWunschAenderung& a : plan.Aendern) {
+          if (!oeffne(a.Gespeichert.ID)) continue;
+          q->edit();
+          // Only the fields the user changed: the others keep what is stored.
+          const tKursWuensche& w = a.Neu.Wuensche;
+          if (a.Felder & kwfW1) SetKibFeldID(*q, kW1, w.W1);
+          if (a.Felder & kwfW2) SetKibFeldID(*q, kW2, w.W2);
+          if (a.Felder & kwfW3) SetKibFeldID(*q, kW3, w.W3);
+          if (a.Felder & kwfZW) SetKibFeldID(*q, kZW, w.ZW);
+          if (a.Felder & kwfNote) SetzeNote(*q, a.Neu.Note);
+          SetzeKursArtUndFach(*q, w);
+          q->post();
+          ProtokollKursWahl(a.Gespeichert.Schueler, a.Gespeichert.Wuensche, w, 1);
+        }
         int naechste = 0;
-        for (const TKursWahl& kw : std::as_const(KibDat.dicKlassenWuensche)) {
-          if (kw.Fixiert) continue;
-          const tKursWuensche& w = kw.Wuensche;
-          const bool leer = w.W1 <= 0 && w.W2 <= 0 && w.W3 <= 0 && w.ZW <= 0;
-          if (imErgebnis.contains(kw.ID)) {
-            if (!oeffne(kw.ID)) continue;
-            tKursWuensche alt;
-            GetKursWuenscheFromQuery(alt, *q);
-            const bool gleich = GleicheWuensche(alt, w) && q->value(QStringLiteral("Note")).toString() == kw.Note;
-            if (gleich) continue;
-            if (leer && !auchOhneWuensche) {
-              loesche();
-              continue;
-            }
-            q->edit();
-            SetzeWahl(*q, kw);
-            q->post();
-            ProtokollKursWahl(kw.Schueler, alt, w, 1);
-            continue;
-          }
-          if (leer && !auchOhneWuensche) continue;
+        for (const TKursWahl& kw : plan.Einfuegen) {
           if (naechste < 1) {
             naechste = m_dm.GetNextKursWahlenID();
             if (naechste < 1) throw std::runtime_error("Keine neue ID für die Tabelle KursWahlen.");
@@ -829,9 +830,11 @@ bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QList<int>& handedIDs, bo
           q->setValue(QStringLiteral("ID"), naechste++);
           Schueler2Query(kw.Schueler, *q, 2, QStringLiteral("Schueler_ID"));
           SetKibFeldFlag(*q, kFixiert, false);
-          SetzeWahl(*q, kw);
+          KursWuensche2Query(kw.Wuensche, *q);
+          SetzeNote(*q, kw.Note);
+          SetzeKursArtUndFach(*q, kw.Wuensche);
           q->post();
-          ProtokollKursWahl(kw.Schueler, tKursWuensche(), w, 2);
+          ProtokollKursWahl(kw.Schueler, tKursWuensche(), kw.Wuensche, 2);
         }
       } catch (const kib::DatasetAbort&) {
         prozess.Fehler(std::runtime_error("Ein Datensatz wurde abgelehnt."));
@@ -839,8 +842,11 @@ bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QList<int>& handedIDs, bo
         prozess.Fehler(e);
       }
       ok = prozess.Beenden();
+      // Rows named as not saved only when the rest is stored.
+      if (!prozess.Gespeichert()) nichtGeschrieben.clear();
     }
   }
+  if (konflikte) *konflikte = nichtGeschrieben;
   NeuLesen();
   Neuzaehlen();
   return ok;

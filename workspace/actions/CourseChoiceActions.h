@@ -19,6 +19,7 @@
 // their captions and shortcuts.
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -141,14 +142,20 @@ class TKursWahlAktionen {
 
   // "Kurswünsche einer Klasse eingeben": `klasseWaehlen` chooses the class
   // (empty: none), `dialog` shows the class-wish window for it and answers
-  // true on "Speichern".
+  // true on "Speichern". When the save left rows unwritten because another
+  // program changed them, the message names their pupils and offers to open
+  // the class again on what is stored now. True when a save was stored.
   bool KlassenWuenscheEingeben(const std::function<QString()>& klasseWaehlen,
                                const std::function<bool(const QString&)>& dialog);
-  // The write-back of the class-wish entry: deletes the unfixed rows whose
-  // IDs are in `handedIDs` (those given to the window) and inserts every
-  // unfixed entry of KibDat.dicKlassenWuensche (an entry without any wish
-  // only with `auchOhneWuensche`). The counters are recounted afterwards.
-  bool KlassenWuenscheSpeichern(const QList<int>& handedIDs, bool auchOhneWuensche);
+  // The write-back of the class-wish entry in one transaction: compares
+  // KibDat.dicKlassenWuensche (the window's result) with `geladen` (the rows
+  // handed to the window) and, inside the write lock, with the rows stored
+  // now, and writes only what the user changed (PlaneKlassenWuensche; an
+  // entry without any wish only with `auchOhneWuensche`). The loaded rows
+  // left unwritten as conflicts go to `konflikte` when the rest was stored.
+  // The counters are recounted afterwards.
+  bool KlassenWuenscheSpeichern(const QMap<int, TKursWahl>& geladen, bool auchOhneWuensche,
+                                QList<TKursWahl>* konflikte = nullptr);
 
   // "Kurse zuweisen": clears an active grid filter after asking (through
   // `filterAktiv`/`filterLoeschen`), then runs `matrix`.

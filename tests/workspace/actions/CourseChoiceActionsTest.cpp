@@ -14,8 +14,10 @@
 #include "core/planning/Lookups.h"
 #include "core/store/CourseCounters.h"
 #include "core/store/RecordMapping.h"
+#include "core/store/Schema.h"
 #include "optimisation/gui/ClassWishWindow.h"
 #include "platform/Dataset.h"
+#include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
 #include "ui/ChooserWindow.h"
@@ -483,6 +485,140 @@ TEST_F(KlassenAktionen, SavingThroughTheWindowKeepsWhatItDidNotChange) {
     if (alt[i] != neu[i]) geaendert << neu[i];
   ASSERT_EQ(geaendert.size(), 1) << geaendert.join('\n').toStdString();
   EXPECT_EQ(Wert("SELECT W3 || '/' || Hinweise FROM KursWahlen WHERE ID = 4").toString(), "3/Bem. 4");
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+// Another program on the same planning file: a child process opens it on a
+// connection of its own and runs a group process of the course-choice grid
+// there, with the rows `auswahl` ticked and its questions answered from
+// `antworten`. True when the process ran and stored its work.
+bool GruppenProzessImAnderenProgramm(const QString& datei, TGruppenProzessArt art, const QList<int>& auswahl,
+                                     const QList<int>& antworten) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      TDMKib anderes;
+      anderes.conKib.open(datei, QString(), kib::SqlDb::OpenMode::ReadWrite);
+      RegisterKibSqlFunctions(anderes.conKib);
+      anderes.slKibanoTabellen = anderes.conKib.tableNames();
+      DMKib = &anderes;
+      if (!anderes.OpenQryKib("SELECT * FROM KursWahlen", {}, "ORDER BY ID", anderes.qryKursWahlen)) ::_exit(2);
+      TKursWahlAktionen aktionen(anderes, anderes.qryKursWahlen);
+      RowChoice wahl(auswahl);
+      kibtest::DialogScript script(antworten);
+      if (!aktionen.GruppenProzess(art)) rc = 3;
+      if (script.remaining() != 0) rc = 4;
+    } catch (...) {
+      rc = 1;
+    }
+    ::_exit(rc);  // the child leaves the parent's connection and state alone
+  }
+  if (pid < 0) return false;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class KlassenWuenscheMitAnderemProgramm : public KlassenAktionen {
+ protected:
+  void TearDown() override {
+    SetKlassenWuenscheAusfuehrer(nullptr);
+    KlassenAktionen::TearDown();
+  }
+  // The window row of a stored choice.
+  static int Zeile(TFKursKlassenWuensche& w, int kursWahlID) {
+    for (int r = 0; r < w.Modell().Zeilen.size(); ++r)
+      if (w.Modell().Zeilen[r].KursWahlID == kursWahlID) return r;
+    return -1;
+  }
+  int Zeilen(const QString& wer) const {
+    int n = 0;
+    for (const QString& zeile : Protokoll())
+      if (zeile.contains(wer)) ++n;
+    return n;
+  }
+  QString Zeile(int id) {
+    return Wert(
+               "SELECT IFNULL(W1,0) || '/' || IFNULL(W2,0) || '/' || IFNULL(W3,0) || '/' || IFNULL(ZW,0) "
+               "FROM KursWahlen WHERE ID = ?1",
+               {id})
+        .toString();
+  }
+};
+
+// The user changes one pupil in the open window while another program
+// clears the assignments of the class's other pupil: saving writes the
+// user's change and leaves the other program's values as they are.
+TEST_F(KlassenWuenscheMitAnderemProgramm, SavingKeepsWhatAnotherProgramStoredMeanwhile) {
+  ASSERT_EQ(Zeile(3), "2/0/0/2");
+  ASSERT_EQ(Zeile(5), "0/0/0/5");
+  const QString datei = db().fileName();
+  bool anderesLief = false;
+  std::pair<int, int> protokoll;  // lines naming Özdemir and Klein once the other program ran
+  SetKlassenWuenscheAusfuehrer([&](TFKursKlassenWuensche& w) {
+    w.ZelleEingeben(Zeile(w, 4), 2, "F-1");  // Klein: third wish
+    anderesLief = GruppenProzessImAnderenProgramm(datei, TGruppenProzessArt::AlleZuweisungenLoeschen, {3, 5}, {mrYes});
+    protokoll = {Zeilen(U("Özdemir")), Zeilen("Klein")};
+    kibtest::DialogScript ja({mrYes});
+    w.Speichern();
+  });
+  kibtest::DialogScript script({mrNo});  // "Auch Schüler ohne Wünsche speichern?"
+
+  EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                          [](const QString& k) { return ShowKlassenWuenscheDialog(k); }));
+
+  ASSERT_TRUE(anderesLief);
+  EXPECT_EQ(script.shown().size(), 1) << "no conflict to report";
+  EXPECT_EQ(Zeile(3), "2/0/0/0") << "the other program's cleared assignment stays";
+  EXPECT_EQ(Zeile(5), "0/0/0/0");
+  EXPECT_EQ(Zeile(4), "4/1/3/0") << "the user's wish is stored";
+  EXPECT_EQ(Zeilen(U("Özdemir")), protokoll.first) << "the save protocols only what it wrote";
+  EXPECT_EQ(Zeilen("Klein"), protokoll.second + 1);
+  EXPECT_EQ(Wert("SELECT group_concat(ID) FROM (SELECT ID FROM KursWahlen WHERE Klasse = '6b' ORDER BY ID)").toString(),
+            "3,4,5");
+  EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+// The other program changed the very field the user changed: that row keeps
+// the other program's value, the message names its pupil, the user's other
+// change is stored, and "neu laden" opens the class on what is stored now.
+TEST_F(KlassenWuenscheMitAnderemProgramm, AFieldChangedOnBothSidesIsNamedAndNotOverwritten) {
+  const QString datei = db().fileName();
+  bool anderesLief = false;
+  std::pair<int, int> protokoll;  // lines naming Özdemir and Klein once the other program ran
+  int geoeffnet = 0;
+  QString zuweisungNachNeuLaden;
+  SetKlassenWuenscheAusfuehrer([&](TFKursKlassenWuensche& w) {
+    if (++geoeffnet > 1) {
+      zuweisungNachNeuLaden = w.Grid()->cellText(Zeile(w, 4), "ZW");
+      w.close();  // unchanged: closes without asking
+      return;
+    }
+    w.ZelleEingeben(Zeile(w, 4), 3, "M-E");  // Klein: assignment
+    w.ZelleEingeben(Zeile(w, 3), 1, "F-1");  // Özdemir: second wish
+    // Assigns Klein's first wish E-LK (row 2 of class 5a is fixed).
+    anderesLief =
+        GruppenProzessImAnderenProgramm(datei, TGruppenProzessArt::AlleErstwuenscheZuweisen, {}, {mrYes, mrOk});
+    protokoll = {Zeilen(U("Özdemir")), Zeilen("Klein")};
+    kibtest::DialogScript ja({mrYes});
+    w.Speichern();
+  });
+  kibtest::DialogScript script({mrNo, mrYes});  // without empty rows; load the class anew
+
+  EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
+                                          [](const QString& k) { return ShowKlassenWuenscheDialog(k); }));
+
+  ASSERT_TRUE(anderesLief);
+  ASSERT_EQ(script.shown().size(), 2);
+  const QString meldung = script.shown()[1].instruction;
+  EXPECT_TRUE(meldung.contains(U("6b: Klein, Tom"))) << meldung.toStdString();
+  EXPECT_FALSE(meldung.contains(U("Özdemir"))) << meldung.toStdString();
+  EXPECT_EQ(Zeile(4), "4/1/0/4") << "the other program's assignment stays";
+  EXPECT_EQ(Zeile(3), "2/3/0/2") << "the user's change without conflict is stored";
+  EXPECT_EQ(Zeilen("Klein"), protokoll.second) << "no protocol line for what was not written";
+  EXPECT_EQ(Zeilen(U("Özdemir")), protokoll.first + 1);
+  EXPECT_EQ(geoeffnet, 2);
+  EXPECT_EQ(zuweisungNachNeuLaden, "E-LK") << "the window opened again on what is stored";
   EXPECT_EQ(Zaehler(), Neugezaehlt());
 }
 
