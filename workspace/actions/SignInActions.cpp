@@ -3,6 +3,7 @@
 #include "core/base/Messages.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/Rights.h"
+#include "core/settings/PasswordPolicy.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -12,11 +13,27 @@
 
 using namespace Qt::StringLiterals;
 
-bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen) {
+bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
+                   bool* zugriffGezeigt) {
+  if (zugriffGezeigt) *zugriffGezeigt = false;
   ClearBenutzerdaten(KibDat.BenutzerDaten);
   if (!dienste.LoginBenutzer(kibAdminOnly)) return false;
+  if (!AdminKennwortErneuern(dienste, zugriffGezeigt)) {
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    return false;
+  }
   if (anBenutzerAnpassen) fenster.ApplyBenutzer();
   return true;
+}
+
+bool AdminKennwortErneuern(const TStartDienste& dienste, bool* zugriffGezeigt) {
+  if (zugriffGezeigt) *zugriffGezeigt = false;
+  if (!KibDat.BenutzerDaten.B_InternAdmin || !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort)) return true;
+  if (zugriffGezeigt) *zugriffGezeigt = true;
+  // The dialog insists on a new password while the start password is in
+  // force; the check after it also refuses the start password typed anew
+  // (a configured start password may pass the policy).
+  return dienste.ZugriffDialog(true) && !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort);
 }
 
 bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster) {
