@@ -88,10 +88,10 @@ void RunStartSequence(const TStartDienste& dienste, StartWindow& fenster,
     // The administrator still on the start password (always so on a first
     // run) goes through the access dialog in the sign-in; cancelling it ends
     // the program as the first run's dialog does, and it is not shown twice.
-    bool zugriffGezeigt = false;
-    if (!LoginBenutzer(dienste, fenster, nurAdmin, false, &zugriffGezeigt))
-      return fenster.Beenden(zugriffGezeigt ? QString() : u"Programm wird gestoppt!"_s);
-    if (neu && !zugriffGezeigt && !dienste.ZugriffDialog(true)) return fenster.Beenden(QString());
+    bool accessDialogShown = false;
+    if (!LoginBenutzer(dienste, fenster, nurAdmin, false, &accessDialogShown))
+      return fenster.Beenden(accessDialogShown ? QString() : u"Programm wird gestoppt!"_s);
+    if (neu && !accessDialogShown && !dienste.ZugriffDialog(true)) return fenster.Beenden(QString());
     if (!K.OhneZenrolZugriff) {
       const tZenrolZugriffTyp typ = K.AdminDaten.ZenrolZugriff.ZugriffTyp;
       if ((typ == ztUDL || typ == ztMDB) && !CheckZenrolDBFile(K.AdminDaten.ZenrolZugriff, true))

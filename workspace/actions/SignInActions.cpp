@@ -14,11 +14,11 @@
 using namespace Qt::StringLiterals;
 
 bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
-                   bool* zugriffGezeigt) {
-  if (zugriffGezeigt) *zugriffGezeigt = false;
+                   bool* accessDialogShown) {
+  if (accessDialogShown) *accessDialogShown = false;
   ClearBenutzerdaten(KibDat.BenutzerDaten);
   if (!dienste.LoginBenutzer(kibAdminOnly)) return false;
-  if (!AdminKennwortErneuern(dienste, zugriffGezeigt)) {
+  if (!RequireNewAdminPassword(dienste, accessDialogShown)) {
     ClearBenutzerdaten(KibDat.BenutzerDaten);
     return false;
   }
@@ -26,10 +26,10 @@ bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kib
   return true;
 }
 
-bool AdminKennwortErneuern(const TStartDienste& dienste, bool* zugriffGezeigt) {
-  if (zugriffGezeigt) *zugriffGezeigt = false;
+bool RequireNewAdminPassword(const TStartDienste& dienste, bool* accessDialogShown) {
+  if (accessDialogShown) *accessDialogShown = false;
   if (!KibDat.BenutzerDaten.B_InternAdmin || !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort)) return true;
-  if (zugriffGezeigt) *zugriffGezeigt = true;
+  if (accessDialogShown) *accessDialogShown = true;
   // The dialog insists on a new password while the start password is in
   // force; the check after it also refuses the start password typed anew
   // (a configured start password may pass the policy).
