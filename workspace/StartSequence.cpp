@@ -85,8 +85,13 @@ void RunStartSequence(const TStartDienste& dienste, StartWindow& fenster,
                               mtInformation, mbOK | mbCancel) != mrOk)
       return fenster.Beenden(QString());
     const bool nurAdmin = neu || !IsZenrolZugriffConfigured(K.AdminDaten.ZenrolZugriff);
-    if (!LoginBenutzer(dienste, fenster, nurAdmin, false)) return fenster.Beenden(u"Programm wird gestoppt!"_s);
-    if (neu && !dienste.ZugriffDialog(true)) return fenster.Beenden(QString());
+    // The administrator still on the start password (always so on a first
+    // run) goes through the access dialog in the sign-in; cancelling it ends
+    // the program as the first run's dialog does, and it is not shown twice.
+    bool accessDialogShown = false;
+    if (!LoginBenutzer(dienste, fenster, nurAdmin, false, &accessDialogShown))
+      return fenster.Beenden(accessDialogShown ? QString() : u"Programm wird gestoppt!"_s);
+    if (neu && !accessDialogShown && !dienste.ZugriffDialog(true)) return fenster.Beenden(QString());
     if (!K.OhneZenrolZugriff) {
       const tZenrolZugriffTyp typ = K.AdminDaten.ZenrolZugriff.ZugriffTyp;
       if ((typ == ztUDL || typ == ztMDB) && !CheckZenrolDBFile(K.AdminDaten.ZenrolZugriff, true))

@@ -35,6 +35,7 @@
 #include "core/planning/Rights.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
+#include "core/settings/PasswordPolicy.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -61,6 +62,7 @@
 #include "workspace/MainWindow.h"
 #include "workspace/StartUp.h"
 #include "workspace/actions/CourseChoiceActions.h"
+#include "workspace/actions/SignInActions.h"
 #include "workspace/dialogs/CourseChoiceFilterDialog.h"
 #include "workspace/dialogs/CourseStatistics.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
@@ -134,6 +136,9 @@ struct Fakes {
     };
     d.ZugriffDialog = [this](bool mitBenutzern) {
       zugriffMitBenutzern.append(mitBenutzern);
+      // Confirmed with the administrator's part, the dialog has replaced a
+      // start password (it refuses to save without).
+      if (zugriffOk && mitBenutzern) KibDat.AdminDaten.AdminPasswort = HashPassword("Kib#Admin2026");
       return zugriffOk;
     };
     d.OpenDBZenrol = [this](bool, bool) {
@@ -371,6 +376,71 @@ TEST_F(StartSequence, DeferredZenrolSignInIsCheckedAndEveryFailureAsksAgain) {
   }
 }
 
+// Every sign-in (the start's, a repeated one, "Benutzer anmelden") goes
+// through LoginBenutzer: an administrator on the published start password
+// gets no rights before the access dialog has replaced it.
+TEST_F(StartSequence, AdministratorOnTheStartPasswordGetsNoRightsBeforeANewOne) {
+  enum Dialog { Neu, Startkennwort, Abbruch };
+  const struct {
+    bool startkennwort, admin;
+    Dialog dialog;
+    bool gezeigt, angemeldet;
+  } faelle[] = {
+      {true, true, Neu, true, true},
+      // Confirmed with the start password typed anew (a configured start
+      // password may keep the policy): still no rights.
+      {true, true, Startkennwort, true, false},
+      {true, true, Abbruch, true, false},
+      // Nobody else needs the dialog, nor the administrator with a password
+      // of their own.
+      {true, false, Abbruch, false, true},
+      {false, true, Abbruch, false, true},
+  };
+  const QString start = KibConf().StartPasswort;
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.startkennwort << f.admin << f.dialog);
+    KibDat.AdminDaten.AdminPasswort = HashPassword(f.startkennwort ? start : "Kib#Admin2026");
+    TStartDienste d = fakes.dienste();
+    d.LoginBenutzer = [&f](bool) {
+      KibDat.BenutzerDaten.B_LoginName = f.admin ? "KibAdmin" : "lehrer";
+      KibDat.BenutzerDaten.B_InternAdmin = f.admin;
+      KibDat.BenutzerDaten.B_InternUser = true;
+      KibDat.BenutzerDaten.B_AppRechte = true;
+      return true;
+    };
+    int dialoge = 0;
+    d.ZugriffDialog = [&](bool mitBenutzern) {
+      ++dialoge;
+      EXPECT_TRUE(mitBenutzern);
+      if (f.dialog != Abbruch)
+        KibDat.AdminDaten.AdminPasswort = HashPassword(f.dialog == Neu ? "Kib#Admin2026" : start);
+      return f.dialog != Abbruch;
+    };
+    FakeWindow w;
+    bool gezeigt = !f.gezeigt;
+    EXPECT_EQ(LoginBenutzer(d, w, false, false, &gezeigt), f.angemeldet);
+    EXPECT_EQ(gezeigt, f.gezeigt);
+    EXPECT_EQ(dialoge, f.gezeigt ? 1 : 0);
+    EXPECT_EQ(KibDat.BenutzerDaten.B_AppRechte, f.angemeldet);
+    EXPECT_EQ(KibDat.BenutzerDaten.B_InternAdmin, f.angemeldet && f.admin);
+
+    // "Benutzer anmelden" in the running program: a sign-in refused so ends
+    // the program with nobody signed in.
+    if (!f.angemeldet) {
+      KibDat.AdminDaten.AdminPasswort = HashPassword(start);
+      kibtest::DialogScript script;
+      BenutzerAnmelden(d, w);
+      EXPECT_TRUE(ProgrammEndet);
+      EXPECT_EQ(w.endeMeldungen.size(), 1);
+      EXPECT_FALSE(KibDat.BenutzerDaten.B_InternAdmin);
+      EXPECT_TRUE(KibDat.BenutzerDaten.B_LoginName.isEmpty());
+      NachProgrammende();
+      ProgrammEndet = false;
+    }
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+  }
+}
+
 TEST_F(StartSequence, ZenrolThatCannotBeOpenedEndsOnCancel) {
   Eingerichtet();
   fakes.loginAntworten = {true};
@@ -485,6 +555,145 @@ TEST_F(DemoStart, EarlyEndAfterTheSignInWritesNoUserSettings) {
   NachProgrammende();
   ProgrammEndet = false;
   EXPECT_FALSE(QFileInfo::exists(ini));
+}
+
+// The real sign-in and access dialogs on three bases: a fresh one (first
+// run), the demo base as the tool makes it (the administrator still on the
+// start password) and one whose administrator has a password of their own.
+// The start password never opens the planning data without a new password
+// set first; the changed password and the demo user sign in straight away.
+TEST_F(DemoStart, StartPasswordOpensNothingBeforeTheAdministratorSetsANewOne) {
+  enum Basis { Frisch, Demo, Geaendert };
+  enum Zugriff { Keiner, Abbrechen, Setzen };
+  const struct {
+    Basis basis;
+    const char* bn;
+    const char* pw;
+    Zugriff zugriff;
+    bool gestartet;            // the start ran to its end
+    const char* ende;          // else the message it ended with
+    bool startkennwortDanach;  // stored: still the start password
+  } faelle[] = {
+      {Frisch, "KibAdmin", "quarze", Abbrechen, false, "", true},
+      {Frisch, "KibAdmin", "quarze", Setzen, true, nullptr, false},
+      {Demo, "KibAdmin", "quarze", Abbrechen, false, "", true},
+      {Demo, "KibAdmin", "QUARZE", Setzen, true, nullptr, false},
+      {Demo, "kibano", "kibano", Keiner, true, nullptr, true},
+      {Geaendert, "KibAdmin", "Kib#Admin2026", Keiner, true, nullptr, false},
+      {Geaendert, "KibAdmin", "quarze", Keiner, false, "Programm wird gestoppt!", false},
+  };
+  const QString ini = work + "sv/Kibano/Kibano.INI";
+  QFile demoIni(ini);
+  ASSERT_TRUE(demoIni.open(QIODevice::ReadOnly));
+  const QByteArray demoInhalt = demoIni.readAll();
+  demoIni.close();
+  const auto gespeichert = [&] {
+    auto kd = std::make_unique<tKibDat>();
+    kd->SVPath = work + "sv/Kibano/";
+    bool neu = false;
+    EXPECT_TRUE(ReadKibanoIni(*kd, neu));
+    return kd;
+  };
+
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.basis << " " << f.bn << "/" << f.pw);
+    QFile::remove(ini);
+    if (f.basis != Frisch) {
+      QFile neu(ini);
+      ASSERT_TRUE(neu.open(QIODevice::WriteOnly));
+      neu.write(demoInhalt);
+    }
+    if (f.basis == Geaendert) {
+      auto kd = gespeichert();
+      kd->AdminDaten.AdminPasswort = HashPassword("Kib#Admin2026");
+      ASSERT_TRUE(WriteKibanoIni(*kd));
+    }
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    KibDat.AdminDaten = tAdmindaten();
+    KibDat.KursProfil = TKursProfil();
+
+    fakes = Fakes();
+    fakes.AngemeldetImDemoAbschnitt();
+    TStartDienste d = fakes.dienste();
+    const TStartDienste echt = StandardStartDienste();
+    d.LoginBenutzer = echt.LoginBenutzer;
+    d.OpenDBZenrol = echt.OpenDBZenrol;
+    d.CheckZenrolUser = echt.CheckZenrolUser;
+    int zugriffe = 0;
+    d.ZugriffDialog = [&](bool mitBenutzern) {
+      ++zugriffe;
+      return echt.ZugriffDialog(mitBenutzern);
+    };
+    // The first run's authorisation of the school number by a Zenrol
+    // administrator.
+    d.LoginZenrolAdmin = [] {
+      KibDat.BenutzerDaten.B_LoginName = "zadmin";
+      KibDat.BenutzerDaten.B_ZenrolAdmin = true;
+      return true;
+    };
+    d.KursProfilDialog = [](TKursProfil& p) {
+      p.KursArten = QString::fromLatin1(ds::kDemoKursarten);
+      p.ASDJahrgaenge = "alle";
+      p.UserList = "alle";
+      return true;
+    };
+
+    zenroltest::FormDriver<TfLogin> anmeldung(
+        {[](TfLogin& l) { l.agb_Speichern()->click(); }, [](TfLogin& l) { l.agb_Abbrechen()->click(); }});
+    QList<zenroltest::FormDriver<TFZenrolZugriff>::Step> schritte;
+    if (f.zugriff == Abbrechen) schritte = {[](TFZenrolZugriff& z) { z.agb_Abbrechen()->click(); }};
+    if (f.zugriff == Setzen)
+      schritte = {[this](TFZenrolZugriff& z) {
+        // A fresh base also gets its Zenrol database here.
+        if (z.afnDBDateiname()->text().isEmpty()) {
+          z.acbZugriffTyp()->setCurrentIndex(1);
+          z.afnDBDateiname()->setText(zenrol);
+          z.afnDBDateiname()->setModified(true);
+        }
+        z.aeAdminPW()->setText("Kib#Admin2026");
+        z.agb_Speichern()->click();
+      }};
+    zenroltest::FormDriver<TFZenrolZugriff> zugriff(schritte);
+    // A refused password is reported, and leaving the sign-in is confirmed.
+    const bool abgewiesen = QString::fromUtf8(f.ende ? f.ende : "") == "Programm wird gestoppt!";
+    kibtest::DialogScript script(abgewiesen ? QList<int>{mrOk, mrYes, mrOk} : QList<int>(6, mrOk));
+    fenster = FakeWindow();
+    RunStartSequence(d, fenster, QStringList{"SV=" + work + "sv", QString("BN=") + f.bn, QString("PW=") + f.pw});
+
+    QStringList texte;
+    for (const auto& m : script.shown()) texte << m.instruction + "|" + m.content;
+    SCOPED_TRACE(texte.join(" / ").toStdString());
+    EXPECT_EQ(zugriff.remaining(), 0);
+    EXPECT_EQ(zugriffe, f.zugriff == Keiner ? 0 : 1);
+    EXPECT_EQ(texte.contains("Startkennwort \"Quarze\"|Ändern Sie das Startkennwort des Benutzers \"KibAdmin\""),
+              f.zugriff != Keiner);
+    EXPECT_EQ(script.shown().value(0).instruction == "Ersteinrichtung", f.basis == Frisch);
+    EXPECT_EQ(fenster.abgeschlossen, f.gestartet);
+    EXPECT_EQ(ProgrammEndet, !f.gestartet);
+    if (f.gestartet) {
+      EXPECT_EQ(KibDat.BenutzerDaten.B_LoginName.toLower(), QString(f.bn).toLower());
+      EXPECT_EQ(KibDat.BenutzerDaten.B_InternAdmin, QString(f.bn) == "KibAdmin");
+      EXPECT_TRUE(KibDat.BenutzerDaten.B_AppRechte);
+      EXPECT_TRUE(DMKib->conKib.isOpen());
+    } else {
+      // Nobody is signed in and no planning data were opened.
+      EXPECT_TRUE(KibDat.BenutzerDaten.B_LoginName.isEmpty());
+      EXPECT_FALSE(KibDat.BenutzerDaten.B_AppRechte);
+      EXPECT_FALSE(DMKib->conKib.isOpen());
+      EXPECT_EQ(fenster.endeMeldungen, QStringList({QString::fromUtf8(f.ende)}));
+    }
+    // What the next start finds: a new password signs in, the start
+    // password only while it is still stored.
+    const auto kd = gespeichert();
+    EXPECT_EQ(IsStartPasswortHash(kd->AdminDaten.AdminPasswort), f.startkennwortDanach);
+    EXPECT_EQ(CheckAnmeldung(*kd, "KibAdmin", "Kib#Admin2026", false, false) == 0, !f.startkennwortDanach);
+    EXPECT_EQ(CheckAnmeldung(*kd, "KibAdmin", "quarze", false, false) == 0, f.startkennwortDanach);
+
+    DMKib->CloseDBKib();
+    CloseZenrolDB();
+    if (ProgrammEndet) NachProgrammende();
+    ProgrammEndet = false;
+  }
 }
 
 // The demo started by the program's own services, with the sign-in, the
@@ -661,21 +870,31 @@ class DemoAdminStart : public DemoStart {
     admin.B_LoginName = "KibAdmin";
     admin.B_InternAdmin = true;
     anmeldungen = {admin};
+    // The demo base keeps the start password: the administrator's sign-in
+    // leads into the access dialog (with its hint), where a new one is set.
     // KibAdmin has no period of their own; the demo's master data are
     // completed at the first start.
-    kibtest::DialogScript script({mrOk, mrOk});
+    zenroltest::FormDriver<TFZenrolZugriff> neuesKennwort({[](TFZenrolZugriff& f) {
+      f.aeAdminPW()->setText(kAdminKennwort);
+      f.agb_Speichern()->click();
+    }});
+    kibtest::DialogScript script({mrOk, mrOk, mrOk});
     fKib = new TfKib(d, nullptr);
     fKib->SetStartArgumente({"SV=" + work + "sv"});
     fKib->show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(fKib->startupRan());
     ASSERT_FALSE(ProgrammEndet);
+    EXPECT_EQ(neuesKennwort.remaining(), 0);
     for (const auto& m : script.shown())
       EXPECT_TRUE(m.instruction == "Stammdaten unvollständig!" ||
-                  m.instruction == "Bitte legen Sie den Lernabschnitt fest.")
+                  m.instruction == "Bitte legen Sie den Lernabschnitt fest." ||
+                  m.instruction == "Startkennwort \"Quarze\"")
           << m.instruction.toStdString();
     profilFragen = 0;
   }
+
+  static constexpr const char* kAdminKennwort = "Kib#Admin2026";
 
   QList<tBenutzerdaten> anmeldungen;
   int profilFragen = 0;
@@ -714,8 +933,8 @@ TEST_F(DemoAdminStart, AccessActionLetsTheAdministratorSetAnInternalUser) {
     f.aePW(1)->setText("Lehrer#2026");
     f.agb_Speichern()->click();
   }});
-  // The hint that KibAdmin still has the start password.
-  kibtest::DialogScript script({mrOk});
+  // KibAdmin has set a password of their own at the sign-in: no hint now.
+  kibtest::DialogScript script;
   fKib->Aktion("Action_ZenrolZugriff")->trigger();
   QCoreApplication::processEvents();
   EXPECT_EQ(dialog.remaining(), 0);

@@ -9,6 +9,9 @@
 // guide.
 //
 // Demo data only: the demo user is a Zenrol user of the fictional school.
+// The administrator "KibAdmin" keeps the start password, as on a fresh
+// installation: a sign-in with it leads into the access dialog, where a
+// password of one's own must be set before anything else.
 
 #include <QString>
 

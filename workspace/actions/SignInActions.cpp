@@ -3,6 +3,7 @@
 #include "core/base/Messages.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/Rights.h"
+#include "core/settings/PasswordPolicy.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -12,11 +13,27 @@
 
 using namespace Qt::StringLiterals;
 
-bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen) {
+bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
+                   bool* accessDialogShown) {
+  if (accessDialogShown) *accessDialogShown = false;
   ClearBenutzerdaten(KibDat.BenutzerDaten);
   if (!dienste.LoginBenutzer(kibAdminOnly)) return false;
+  if (!RequireNewAdminPassword(dienste, accessDialogShown)) {
+    ClearBenutzerdaten(KibDat.BenutzerDaten);
+    return false;
+  }
   if (anBenutzerAnpassen) fenster.ApplyBenutzer();
   return true;
+}
+
+bool RequireNewAdminPassword(const TStartDienste& dienste, bool* accessDialogShown) {
+  if (accessDialogShown) *accessDialogShown = false;
+  if (!KibDat.BenutzerDaten.B_InternAdmin || !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort)) return true;
+  if (accessDialogShown) *accessDialogShown = true;
+  // The dialog insists on a new password while the start password is in
+  // force; the check after it also refuses the start password typed anew
+  // (a configured start password may pass the policy).
+  return dienste.ZugriffDialog(true) && !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort);
 }
 
 bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster) {

@@ -7,7 +7,20 @@
 
 // Clears the signed-in user and shows the sign-in dialog; with
 // anBenutzerAnpassen the new user's settings go into the window.
-bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen);
+// The administrator's start password is published, so an administrator
+// signed in while it is still the stored one gets no rights until a new
+// password is set: the access dialog with the administrator's part comes
+// first (RequireNewAdminPassword), and without a new password the sign-in
+// fails and nobody stays signed in. `accessDialogShown` (when given) tells
+// whether that dialog was shown.
+bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
+                   bool* accessDialogShown = nullptr);
+
+// The part of LoginBenutzer after the dialog: true when the signed-in user
+// is no administrator or the stored administrator password is no longer
+// the start password, after the access dialog when it was due
+// (`accessDialogShown` then set).
+bool RequireNewAdminPassword(const TStartDienste& dienste, bool* accessDialogShown = nullptr);
 
 // The deferred Zenrol-user check: every new sign-in that is again deferred
 // is checked again. False when the program ends.
