@@ -307,7 +307,9 @@ TEST(WebUpdateRules, PackageStaysInTheFolderOfTheInformation) {
 }
 
 TEST(WebUpdateRules, OnlyHttpsOrAllowedHttpAndRedirectsWithinTheOrigin) {
-  const QString conf = QDir::temp().filePath(u"kibano-webupdate-%1.conf"_s.arg(QCoreApplication::applicationPid()));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString conf = dir.filePath(u"kibano.conf"_s);
   for (const bool allowHttp : {false, true}) {
     SCOPED_TRACE(allowHttp ? "http allowed" : "https only");
     {
@@ -326,7 +328,6 @@ TEST(WebUpdateRules, OnlyHttpsOrAllowedHttpAndRedirectsWithinTheOrigin) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsAllowedUpdateUrl(QUrl(c.url)), c.allowed) << c.url;
   }
-  QFile::remove(conf);
   LoadKibConf();
 
   const QUrl origin("https://updates.example.org/kibano/kibano_update.inf");
