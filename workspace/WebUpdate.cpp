@@ -1,5 +1,10 @@
 #include "workspace/WebUpdate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -44,11 +49,10 @@ QList<int> VersionNumbers(const QString& version, bool* ok) {
   *ok = false;
   const QStringList parts = version.trimmed().split(u'.');
   if (parts.isEmpty() || parts.size() > 4) return numbers;
+  static const QRegularExpression digits(u"^[0-9]{1,9}$"_s);
   for (const QString& part : parts) {
-    bool isNumber = false;
-    const int n = part.toInt(&isNumber);
-    if (!isNumber || n < 0) return {};
-    numbers.append(n);
+    if (!digits.match(part).hasMatch()) return {};
+    numbers.append(part.toInt());
   }
   while (numbers.size() < 4) numbers.append(0);
   *ok = true;
@@ -62,6 +66,100 @@ void RejectPackage(const QString& file, const QString& why) {
   ShowTaskMessage(PackageErrorText(), mtError, mbOK);
 }
 
+QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+// Writes the setup as a new file of this account alone: an existing name,
+// a link above all, is never written through.
+bool WriteNewSetup(const QString& file, const QByteArray& bytes) {
+  const QByteArray path = QFile::encodeName(file);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+  if (fd < 0) return false;
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  const bool ok = ::close(fd) == 0 && done == bytes.size();
+  if (!ok) ::unlink(path.constData());
+  return ok;
+}
+
+// The bytes of the setup as they are now, read without following a link
+// and only from a plain file of this account that no one else may change;
+// nullopt otherwise.
+std::optional<QByteArray> ReadOwnSetup(const QString& file) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  QFile in;
+  std::optional<QByteArray> bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 &&
+      in.open(fd, QIODevice::ReadOnly)) {
+    bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) bytes.reset();
+    in.close();
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Starts the setup without waiting and removes it once it ran, also when
+// this program has ended long before: a small shell runs it and removes it
+// afterwards. Removing it at once would pull the file away from a setup
+// that reads itself (a self-extracting archive) or from the shell of a
+// script. When the start fails the setup is removed here.
+void StartSetupAndRemoveIt(const QString& setup) {
+  static const QString runThenRemove = u"\"$1\"; status=$?; rm -f -- \"$1\"; exit $status"_s;
+  if (!RunProgram(u"/bin/sh"_s, {u"-c"_s, runThenRemove, u"kibano-setup"_s, setup}, false)) {
+    QFile::remove(setup);
+    UpdateLog(u"Updateprogramm nicht gestartet und gelöscht: "_s + setup);
+  }
+}
+
+// The package's hash is the signed one: deciphered in memory, the package
+// file goes; the setup is written, checked again just before it starts, and
+// started. Any failure is reported once.
+void InstallPackage(const QString& file, const TUpdateInfo& info) {
+  QFile in(file);
+  const bool read = in.open(QIODevice::ReadOnly);
+  const QByteArray bytes = read ? in.readAll() : QByteArray();
+  in.close();
+  if (!read || info.PackageSha256.size() != 32 || Sha256(bytes) != info.PackageSha256)
+    return RejectPackage(file, u"Prüfsumme stimmt nicht mit den signierten Updateinformationen überein"_s);
+  const std::optional<QByteArray> setupBytes = AESDecryptBytes(bytes, GetCryptKey2());
+  if (!setupBytes) return RejectPackage(file, u"nicht entschlüsselt"_s);
+  QFile::remove(file);
+
+  const QString setup = UpdateSetupFile(file);
+  // An old setup of an earlier attempt, or whatever else lies under its name.
+  if (QFileInfo(setup).isSymLink() || QFileInfo(setup).isFile()) QFile::remove(setup);
+  if (!WriteNewSetup(setup, *setupBytes)) {
+    UpdateLog(u"Updateprogramm nicht gefunden: "_s + setup);
+    ShowTaskMessage(u"Update-Fehler!\n\nUpdateprogramm wurde nicht gefunden."_s, mtError, mbOK);
+    return;
+  }
+  const QByteArray setupHash = Sha256(*setupBytes);
+  UpdateLog(u"Updatepaket überprüft, Updateprogramm wird gestartet: "_s + setup);
+  ShowTaskMessage(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, mtInformation,
+                  mbOK);
+  CheckInstallDirChanged(UpdateUninstallAppId(), QLatin1String(kUpdateProgramFile));
+  // The message waited for the user: only the very bytes that were checked
+  // may start, whatever happened to the file meanwhile.
+  const std::optional<QByteArray> now = ReadOwnSetup(setup);
+  if (!now || Sha256(*now) != setupHash) {
+    if (QFileInfo(setup).isSymLink() || QFileInfo(setup).isFile()) QFile::remove(setup);
+    UpdateLog(u"Updateprogramm nach der Prüfung verändert, nicht gestartet: "_s + setup);
+    ShowTaskMessage(
+        u"Update-Fehler!\n\nDas Updateprogramm wurde nach der Prüfung verändert oder ersetzt und wird "
+        u"nicht gestartet.\n\nUpdateprogramm wurde gelöscht."_s,
+        mtError, mbOK);
+    return;
+  }
+  StartSetupAndRemoveIt(setup);
+}
+
 }  // namespace
 
 QString UpdateUninstallAppId() { return u"Kibano - Kursplanung für Zenrol_is1"_s; }
@@ -72,18 +170,49 @@ bool IsUpdateOffered() {
   return WebUpdateAktiv && !IsZenrolzentralDir(KibDat.KibPath) && !KibConf().UpdateURL.trimmed().isEmpty();
 }
 
-QUrl UpdateInfoUrl() {
+bool IsUpdateHttpAllowed() {
+  const QString v = KibConf().UpdateAllowHttp.trimmed();
+  return v == u"1"_s || v.compare(u"ja"_s, Qt::CaseInsensitive) == 0 || v.compare(u"true"_s, Qt::CaseInsensitive) == 0;
+}
+
+bool IsAllowedUpdateUrl(const QUrl& url) {
+  if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == u"https"_s || (scheme == u"http"_s && IsUpdateHttpAllowed());
+}
+
+bool IsSameOrigin(const QUrl& a, const QUrl& b) {
+  const auto defaultPort = [](const QUrl& u) { return u.port(u.scheme().toLower() == u"https"_s ? 443 : 80); };
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
+QUrl UpdateInfoUrl(QString* reason) {
+  const auto fail = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return QUrl();
+  };
   const QString text = KibConf().UpdateURL.trimmed();
-  if (text.isEmpty()) return QUrl();
+  if (text.isEmpty()) return fail(u"Für diese Installation ist keine Updateadresse eingerichtet."_s);
   QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.isRelative()) return QUrl();
+  if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+    return fail(u"Für diese Installation ist keine gültige Updateadresse eingerichtet."_s);
+  if (!IsAllowedUpdateUrl(url))
+    return fail(u"Die Updateadresse „%1“ ist keine sichere Adresse: Updates werden nur über „https:“ geladen."_s.arg(
+        url.toDisplayString()));
   if (url.path().isEmpty() || url.path().endsWith(u'/'))
     url.setPath(url.path().isEmpty() ? u"/"_s + QLatin1String(kUpdateInfoFile)
                                      : url.path() + QLatin1String(kUpdateInfoFile));
   return url;
 }
 
-std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, QString* reason) {
+QByteArray UpdateInfoSignedText(const QString& version, const QString& datei, const QByteArray& packageSha256) {
+  return (u"Kibano-Update 1\nVersion="_s + version + u"\nDatei="_s + datei + u"\nSHA256="_s +
+          QString::fromLatin1(packageSha256.toHex()) + u'\n')
+      .toUtf8();
+}
+
+std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason) {
   auto fail = [reason](const QString& why) -> std::optional<TUpdateInfo> {
     if (reason) *reason = why;
     return std::nullopt;
@@ -95,14 +224,21 @@ std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, QString* reason) 
   TUpdateInfo info;
   info.Version = ini.ReadString(section, u"Version"_s, QString()).trimmed();
   info.Datei = ini.ReadString(section, u"Datei"_s, QString()).trimmed();
+  const QString hash = ini.ReadString(section, u"SHA256"_s, QString()).trimmed();
   const QString signatur = ini.ReadString(section, u"Signatur"_s, QString()).trimmed();
   bool ok = false;
   VersionNumbers(info.Version, &ok);
   if (!ok) return fail(u"Die Updateinformationen nennen keine gültige Version."_s);
   if (!IsPlainFileName(info.Datei)) return fail(u"Die Updateinformationen nennen keine gültige Paketdatei."_s);
+  static const QRegularExpression hex(u"^[0-9A-Fa-f]{64}$"_s);
+  if (!hex.match(hash).hasMatch()) return fail(u"Die Updateinformationen nennen keine gültige Prüfsumme."_s);
+  info.PackageSha256 = QByteArray::fromHex(hash.toLatin1());
   const auto decoded = QByteArray::fromBase64Encoding(signatur.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (signatur.isEmpty() || !decoded) return fail(u"Die Updateinformationen enthalten keine gültige Signatur."_s);
   info.Signatur = *decoded;
+  if (!kib::crypto::VerifyEd25519(UpdateInfoSignedText(info.Version, info.Datei, info.PackageSha256), info.Signatur,
+                                  publicKey))
+    return fail(u"Die Signatur der Updateinformationen ist nicht gültig - Update wird nicht durchgeführt."_s);
   return info;
 }
 
@@ -110,8 +246,7 @@ bool IsNewerVersion(const QString& offered, const QString& installed) {
   bool offeredOk = false, installedOk = false;
   const QList<int> o = VersionNumbers(offered, &offeredOk);
   const QList<int> i = VersionNumbers(installed, &installedOk);
-  if (!offeredOk) return false;
-  if (!installedOk) return true;
+  if (!offeredOk || !installedOk) return false;
   return o > i;
 }
 
@@ -120,6 +255,10 @@ QUrl UpdatePackageUrl(const QUrl& infoUrl, const QString& fileName) {
   QUrl name;
   name.setPath(fileName);  // a relative path of one segment, encoded as a path
   return infoUrl.resolved(name);
+}
+
+QString UpdateSetupFile(const QString& packageFile) {
+  return GetProgramTempDir() + QFileInfo(packageFile).completeBaseName() + u".exe"_s;
 }
 
 QString UpdateLogFile() { return GetProgramTempDir() + QLatin1String(kUpdateLogFile); }
@@ -151,40 +290,9 @@ bool KibWebUpdateFileDownloaded(const QString& file, const TUpdateInfo& info) {
           u"Unerwarteter Dateiname:\n"_s + file + u"\n\nDatei wird gelöscht - Update wird nicht durchgeführt!"_s,
           mtError, mbOK);
       break;
-    case TUpdateFileKind::Package: {
-      const QFileInfo fi(file);
-      const QString target = fi.absolutePath() + u'/' + fi.completeBaseName() + u".exe"_s;
-      if (QFileInfo::exists(target)) QFile::remove(target);
-      // The signature covers the package exactly as it was downloaded; it
-      // is checked before anything of the package is deciphered or run.
-      QFile in(file);
-      const bool read = in.open(QIODevice::ReadOnly);
-      const QByteArray bytes = read ? in.readAll() : QByteArray();
-      in.close();
-      bool decrypted = false;
-      if (!read || !kib::crypto::VerifyEd25519(bytes, info.Signatur, KibConf().UpdatePublicKey)) {
-        RejectPackage(file, u"Signatur nicht gültig"_s);
-      } else if (!AESDecryptFile(file, GetCryptKey2())) {
-        RejectPackage(file, u"nicht entschlüsselt"_s);
-      } else {
-        decrypted = true;
-        QFile::rename(file, target);
-      }
-      if (decrypted && QFileInfo(target).isFile()) {
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        UpdateLog(u"Updatepaket überprüft, Updateprogramm wird gestartet: "_s + target);
-        ShowTaskMessage(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, mtInformation,
-                        mbOK);
-        CheckInstallDirChanged(UpdateUninstallAppId(), QLatin1String(kUpdateProgramFile));
-        RunProgram(target, {}, false);
-      } else if (decrypted) {
-        // Never leave a deciphered package behind under its old name.
-        QFile::remove(file);
-        UpdateLog(u"Updateprogramm nicht gefunden: "_s + target);
-        ShowTaskMessage(u"Update-Fehler!\n\nUpdateprogramm wurde nicht gefunden."_s, mtError, mbOK);
-      }
+    case TUpdateFileKind::Package:
+      InstallPackage(file, info);
       break;
-    }
   }
   UpdateLog(u"Update beendet, Programm wird beendet."_s);
   TerminateProgram(QString());
@@ -202,10 +310,16 @@ void UpdateDownloader::download(const QUrl& url, const QString& folder, qint64 m
   m_folder = folder;
   m_maxBytes = maxBytes;
   m_tooLarge = false;
+  m_origin = url;
+  m_refusedRedirect.clear();
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  // Each redirect is judged here: only within the origin asked for.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(5);
   m_reply = m_net->get(request);
   QNetworkReply* reply = m_reply;
+  connect(reply, &QNetworkReply::redirected, this, &UpdateDownloader::onRedirected);
   connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
     if (received > m_maxBytes || total > m_maxBytes) {
       m_tooLarge = true;
@@ -226,6 +340,17 @@ void UpdateDownloader::cancel() {
   reply->deleteLater();
 }
 
+void UpdateDownloader::onRedirected(const QUrl& target) {
+  if (!m_reply) return;
+  const QUrl next = m_reply->url().resolved(target);
+  if (IsSameOrigin(next, m_origin) && IsAllowedUpdateUrl(next)) {
+    emit m_reply->redirectAllowed();
+    return;
+  }
+  m_refusedRedirect = next;
+  m_reply->abort();
+}
+
 void UpdateDownloader::onFinished() {
   QNetworkReply* reply = m_reply;
   if (!reply) return;
@@ -234,7 +359,12 @@ void UpdateDownloader::onFinished() {
   const QUrl url = reply->url();
   const QString name = QFileInfo(url.path()).fileName();
   QString error;
-  if (m_tooLarge)
+  if (m_refusedRedirect.isValid())
+    error = u"Die Adresse leitet auf einen anderen Server um (%1); das Update wird nur von %2 geladen."_s.arg(
+        m_refusedRedirect.toDisplayString(), m_origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toDisplayString());
+  else if (!IsSameOrigin(url, m_origin))
+    error = u"Die Antwort kam nicht von %1."_s.arg(m_origin.adjusted(QUrl::RemovePath).toDisplayString());
+  else if (m_tooLarge)
     error = u"Die Datei ist größer als erwartet."_s;
   else if (reply->error() != QNetworkReply::NoError)
     error = reply->errorString();

@@ -8,13 +8,33 @@
 //   [Update]
 //   Version=2.1.0.0
 //   Datei=Kibano-Setup.UPD
-//   Signatur=<base64 of the Ed25519 signature of the package file>
+//   SHA256=<64 hex digits: SHA-256 of the package file as it lies on the server>
+//   Signatur=<base64 of the Ed25519 signature of the signed text below>
+//
+// The signature covers the three values together, as the text that
+// UpdateInfoSignedText builds (UTF-8, each line ending in LF, the hash in
+// lower-case hex):
+//
+//   Kibano-Update 1
+//   Version=2.1.0.0
+//   Datei=Kibano-Setup.UPD
+//   SHA256=<hash>
+//
+// so no package can be offered under another version or name than the one
+// it was signed for. The maker signs that text with the private key, e.g.
+//   openssl pkeyutl -sign -rawin -inkey update-key.pem -in signed.txt | base64 -w0
+// and the installation holds the public key (UpdatePublicKey).
 //
 // It lies at the configured address (UpdateURL; an address ending in "/"
-// names its folder) and names the package in the same folder. The package
-// runs only when its signature verifies against UpdatePublicKey and it
-// deciphers with the update key; every other downloaded file ends the
-// program, the information file alone lets the wizard go on.
+// names its folder; only https, unless UpdateAllowHttp allows http for a
+// test server) and names the package in the same folder. Redirects stay on
+// the same scheme, host and port. Nothing is offered unless the information
+// verifies and its version is later than the running one; the package runs
+// only when its hash is the signed one and it deciphers with the update key.
+// The deciphered setup is written to the program's private temporary
+// folder, checked again right before it starts and removed once it ran.
+// Every other downloaded file ends the program, the information file alone
+// lets the wizard go on.
 
 #include <QByteArray>
 #include <QObject>
@@ -41,23 +61,39 @@ QString UpdateWizardCaption();
 // is no Zenrolzentral installation, and an address is configured.
 bool IsUpdateOffered();
 
-// The address of the update information; invalid when none is configured.
-QUrl UpdateInfoUrl();
+// The address of the update information; invalid, with a German reason,
+// when none is configured or it is not one the update may use.
+QUrl UpdateInfoUrl(QString* reason = nullptr);
 
-// What the information file says.
+// Plain http is allowed only where the installation settings say so
+// (UpdateAllowHttp=1, meant for a test server).
+bool IsUpdateHttpAllowed();
+// An absolute https address (or http where allowed) with a host.
+bool IsAllowedUpdateUrl(const QUrl& url);
+// Same scheme, host and port (the scheme's default port when none is given).
+bool IsSameOrigin(const QUrl& a, const QUrl& b);
+
+// What the information file says, once its signature verified.
 struct TUpdateInfo {
-  QString Version;      // "a.b.c.d"
-  QString Datei;        // file name of the package in the folder of the information
-  QByteArray Signatur;  // Ed25519 signature of the package file
+  QString Version;           // "a.b.c.d"
+  QString Datei;             // file name of the package in the folder of the information
+  QByteArray PackageSha256;  // SHA-256 of the package file (32 bytes)
+  QByteArray Signatur;       // Ed25519 signature of UpdateInfoSignedText
 };
 
-// Reads the information file; nullopt with a German reason when it is not
-// one (no version of numbers, no plain file name, no signature of base64).
-std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, QString* reason = nullptr);
+// The text the signature of the information covers.
+QByteArray UpdateInfoSignedText(const QString& version, const QString& datei, const QByteArray& packageSha256);
 
-// True when the offered version (up to four dot-separated numbers) is
-// later than the installed one. An installed version that cannot be read
-// ("?") is older than any.
+// Reads the information file and verifies its signature under the public
+// key; nullopt with a German reason when it is not one (no version of
+// numbers, no plain file name, no hash, no signature) or the signature does
+// not verify.
+std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason = nullptr);
+
+// True when the offered version (one to four dot-separated numbers,
+// missing ones count as 0) is later than the installed one, compared number
+// by number. An installed version that cannot be read ("?") is never
+// updated: an old package could not be told from a new one.
 bool IsNewerVersion(const QString& offered, const QString& installed);
 
 // The package's address: its file name in the folder of the information.
@@ -73,19 +109,24 @@ QString UpdateLogFile();
 enum class TUpdateFileKind { Info, Package, Unexpected };
 TUpdateFileKind UpdateFileKind(const QString& file);
 
+// Where the deciphered setup of a package is written: its name with ".exe"
+// in the program's private temporary folder.
+QString UpdateSetupFile(const QString& packageFile);
+
 // The hook after every download. The information file: true, the wizard
 // goes on. Any other file: deleted with "Unerwarteter Dateiname:" unless it
-// is the package; the package is verified against the signature of `info`
-// before anything of it is deciphered, written or run, then deciphered with
-// the update key, renamed to ".exe", made executable, the install folder
-// checked and the setup started without waiting; a package failing a check
-// is deleted with "Update-Fehler!". Afterwards the program ends
+// is the package; the package's hash must be the one `info` signed before
+// anything of it is deciphered, written or run; it is deciphered with the
+// update key in memory and deleted, the setup written (UpdateSetupFile),
+// the install folder checked, the setup's bytes checked again and the setup
+// started without waiting, to be removed once it ran. A package failing a
+// check is deleted with one "Update-Fehler!". Afterwards the program ends
 // (TerminateProgram) and the result is false.
 bool KibWebUpdateFileDownloaded(const QString& file, const TUpdateInfo& info);
 
 // Fetches one address into a folder under the file name of the address.
 // The file is written only when the whole answer arrived; an answer larger
-// than the limit is broken off.
+// than the limit is broken off, and so is a redirect to another origin.
 class UpdateDownloader : public QObject {
   Q_OBJECT
  public:
@@ -104,12 +145,15 @@ class UpdateDownloader : public QObject {
 
  private:
   void onFinished();
+  void onRedirected(const QUrl& target);
 
   QNetworkAccessManager* m_net = nullptr;
   QNetworkReply* m_reply = nullptr;
   QString m_folder;
   qint64 m_maxBytes = 0;
   bool m_tooLarge = false;
+  QUrl m_origin;           // the address asked for; redirects stay on its origin
+  QUrl m_refusedRedirect;  // a redirect elsewhere that broke the download off
 };
 
 // Limits of what the update fetches.

@@ -41,6 +41,7 @@ const Entry kEntries[] = {
     {"ZenrolDir", "KIBANO_ZENROL_DIR", &tKibConf::ZenrolDir, "", false},
     {"UpdateURL", "KIBANO_UPDATE_URL", &tKibConf::UpdateURL, "", false},
     {"UpdatePublicKey", "KIBANO_UPDATE_PUBLIC_KEY", &tKibConf::UpdatePublicKey, "", false},
+    {"UpdateAllowHttp", "KIBANO_UPDATE_ALLOW_HTTP", &tKibConf::UpdateAllowHttp, "", false},
     {"ModulePageURL", "KIBANO_MODULE_PAGE_URL", &tKibConf::ModulePageURL, "", false},
     // Debian's FreeTDS driver (package tdsodbc) registers itself under this name.
     {"SqlServerOdbcDriver", "KIBANO_SQLSERVER_ODBC_DRIVER", &tKibConf::SqlServerOdbcDriver, "FreeTDS", true},

@@ -18,7 +18,8 @@ struct tKibConf {
   QString StartPasswort;        // first password of the administrator and internal users
   QString ZenrolDir;            // Zenrol program folder (the registry stand-in may also hold it)
   QString UpdateURL;            // address of the update information; empty = no update
-  QString UpdatePublicKey;      // Ed25519 public key (PEM) that update packages must be signed with
+  QString UpdatePublicKey;      // Ed25519 public key (PEM) that the update information must be signed with
+  QString UpdateAllowHttp;      // "1": the update may also be fetched over plain http (a test server); else https only
   QString ModulePageURL;        // web page of the module that the about box links to; empty = no link
   QString SqlServerOdbcDriver;  // unixODBC driver name for the SQL Server providers of data-link files
   QString SourceFile;           // the file the values were read from, empty when none

@@ -86,3 +86,11 @@ bool AESFile(const QString& file, const QString& keyText, bool encrypt) {
 }
 
 bool AESDecryptFile(const QString& file, const QString& keyText) { return AESFile(file, keyText, false); }
+
+std::optional<QByteArray> AESDecryptBytes(const QByteArray& data, const QString& keyText) {
+  try {
+    return Transform(data, keyText, false);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}

@@ -5,7 +5,9 @@
 // a changed byte is always an error, never garbage. The keys are the
 // installation settings (KibConf): nothing is built into the program.
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace kib {
@@ -49,3 +51,7 @@ QString AESStrWithKey(const QString& text, const QString& keyText, bool encrypt)
 // reported in an error box. A missing file gives False and creates nothing.
 bool AESFile(const QString& file, const QString& keyText, bool encrypt);
 bool AESDecryptFile(const QString& file, const QString& keyText);
+// Deciphers bytes that AESFile enciphered, in memory and without a message:
+// nullopt for a wrong key, damaged bytes or an empty key. For callers that
+// report the failure in their own words.
+std::optional<QByteArray> AESDecryptBytes(const QByteArray& data, const QString& keyText);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -58,6 +59,9 @@ class LocalHttpServer : public QObject {
     });
   }
   void put(const QString& path, const QByteArray& body) { m_files.insert(path, body); }
+  // Answers the path with "302 Found" to the location.
+  void redirect(const QString& path, const QString& location) { m_redirects.insert(path, location); }
+  void clearRedirects() { m_redirects.clear(); }
   QString url(const QString& path) const { return u"http://127.0.0.1:%1%2"_s.arg(m_server.serverPort()).arg(path); }
   QStringList requested;
 
@@ -70,6 +74,12 @@ class LocalHttpServer : public QObject {
     m_buffers.remove(s);
     const QString path = request.size() > 1 ? QString::fromLatin1(request[1]) : QString();
     requested.append(path);
+    if (const auto to = m_redirects.constFind(path); to != m_redirects.constEnd()) {
+      s->write("HTTP/1.1 302 Found\r\nLocation: " + to->toUtf8() +
+               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      s->disconnectFromHost();
+      return;
+    }
     const auto it = m_files.constFind(path);
     const QByteArray body = it == m_files.constEnd() ? QByteArray("nicht da") : *it;
     s->write(QByteArray(it == m_files.constEnd() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
@@ -79,6 +89,7 @@ class LocalHttpServer : public QObject {
 
   QTcpServer m_server;
   QHash<QString, QByteArray> m_files;
+  QHash<QString, QString> m_redirects;
   QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
@@ -113,6 +124,24 @@ QStringList FilesBelow(const QString& folder) {
   return files;
 }
 
+QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+// Answers the program's task dialogs with OK, notes them, and runs the
+// action when a dialog with the instruction appears: what another account
+// could do while the dialog waits.
+struct ActWhileShown {
+  ActWhileShown(const QString& instruction, std::function<void()> action) {
+    previous = kib::SetTaskDialogAnswerer([this, instruction, action](const kib::TaskDialogSpec& spec) {
+      shown.append(spec.instruction);
+      if (spec.instruction == instruction) action();
+      return int(mrOk);
+    });
+  }
+  ~ActWhileShown() { kib::SetTaskDialogAnswerer(std::move(previous)); }
+  QStringList shown;
+  kib::TaskDialogAnswerer previous;
+};
+
 // The main window as the actions see it.
 struct StandInWindow : ActionWindow {
   bool editMode = false;
@@ -145,9 +174,15 @@ class WebUpdate : public ::testing::Test {
     // The setup really runs (it writes the marker); the test notes it.
     previousStart = SetStartProgramHook([this](const QString& program, const QStringList& args, bool) {
       started.append(program);
+      startedArgs.append(args);
+      if (!args.isEmpty()) {
+        setupAtStart = QFileInfo(args.last());
+        setupAtStart.stat();
+      }
       return QProcess::startDetached(program, args);
     });
-    Configure(server.url("/kibano/"));
+    // The local test server speaks plain http, which the installation has to allow.
+    Configure(server.url("/kibano/"), u"UpdateAllowHttp=1\n"_s);
   }
   void TearDown() override {
     SetQuitApplicationHook(previousQuit);
@@ -184,13 +219,29 @@ class WebUpdate : public ::testing::Test {
     return bytes;
   }
 
-  // Information and package on the server.
-  void Offer(const QString& packageName, const QByteArray& package, const QByteArray& signature,
-             const QString& version = u"999.0.0.0"_s) {
-    server.put("/kibano/kibano_update.inf", ("; Kibano\n[Update]\nVersion=" + version + "\nDatei=" + packageName +
-                                             "\nSignatur=" + QString::fromLatin1(signature.toBase64()) + "\n")
-                                                .toUtf8());
+  // An information file as it lies on the server.
+  static QByteArray InfoFile(const QString& version, const QString& datei, const QByteArray& hash,
+                             const QByteArray& signature) {
+    return ("; Kibano\n[Update]\nVersion=" + version + "\nDatei=" + datei + "\nSHA256=" +
+            QString::fromLatin1(hash.toHex()) + "\nSignatur=" + QString::fromLatin1(signature.toBase64()) + "\n")
+        .toUtf8();
+  }
+
+  // The signed information for the package and the package on the server.
+  void Offer(const QString& packageName, const QByteArray& package, const QString& version = u"999.0.0.0"_s) {
+    const QByteArray hash = Sha256(package);
+    server.put("/kibano/kibano_update.inf",
+               InfoFile(version, packageName, hash, key.sign(UpdateInfoSignedText(version, packageName, hash))));
     server.put("/kibano/" + packageName, package);
+  }
+
+  // Runs the update as "Update?" of the about box does; a WizardDriver
+  // of the caller goes through the wizard.
+  static void RunUpdate() {
+    kibtest::ModalWatchdog watchdog;
+    TAbout box;
+    box.show();
+    box.agbUpdate()->click();
   }
 
   QString UpdateFolderFiles() const { return FilesBelow(KibDat.TempPath).join(u", "_s); }
@@ -202,6 +253,8 @@ class WebUpdate : public ::testing::Test {
   QString marker;
   int quits = 0;
   QStringList started;
+  QList<QStringList> startedArgs;
+  QFileInfo setupAtStart;  // the file handed to the start, as it was then
   QuitApplicationHook previousQuit;
   StartProgramHook previousStart;
 };
@@ -227,9 +280,20 @@ TEST(WebUpdateRules, OnlyALaterVersionIsOffered) {
     const char* installed;
     bool newer;
   } cases[] = {
-      {"1.0.0.1", "1.0.0.0", true}, {"1.0.0.0", "1.0.0.0", false},   {"1.10.0.0", "1.9.0.0", true},
-      {"2", "1.9.9.9", true},       {"0.9.9.9", "1.0.0.0", false},   {"2.0.0.0", "?", true},
-      {"abc", "1.0.0.0", false},    {"1.2.3.4.5", "1.0.0.0", false},
+      {"1.0.0.1", "1.0.0.0", true},
+      {"1.0.0.0", "1.0.0.0", false},
+      {"1.10.0.0", "1.9.0.0", true},
+      {"2", "1.9.9.9", true},
+      {"0.9.9.9", "1.0.0.0", false},
+      {"abc", "1.0.0.0", false},
+      {"1.2.3.4.5", "1.0.0.0", false},
+      {"1.0", "1.0.0.0", false},
+      {"1.0.0.10", "1.0.0.9", true},
+      {"1.+2.0.0", "1.0.0.0", false},
+      {"1.-0.0.9", "1.0.0.0", false},
+      {"9.0.0.0 x", "1.0.0.0", false},
+      // Where the running version is unknown an old package cannot be told from a new one.
+      {"2.0.0.0", "?", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsNewerVersion(c.offered, c.installed), c.newer) << c.offered << " " << c.installed;
@@ -240,6 +304,45 @@ TEST(WebUpdateRules, PackageStaysInTheFolderOfTheInformation) {
   EXPECT_EQ(UpdatePackageUrl(info, "Kibano-Setup.UPD"), QUrl("https://updates.example.org/kibano/Kibano-Setup.UPD"));
   for (const char* name : {"../x.UPD", "/etc/passwd", "http://andere.example/Kibano-Setup.UPD", "", ".."})
     EXPECT_FALSE(UpdatePackageUrl(info, name).isValid()) << name;
+}
+
+TEST(WebUpdateRules, OnlyHttpsOrAllowedHttpAndRedirectsWithinTheOrigin) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString conf = dir.filePath(u"kibano.conf"_s);
+  for (const bool allowHttp : {false, true}) {
+    SCOPED_TRACE(allowHttp ? "http allowed" : "https only");
+    {
+      QFile f(conf);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(allowHttp ? "[Kibano]\nUpdateAllowHttp=1\n" : "[Kibano]\n");
+    }
+    LoadKibConf(conf);
+    const struct {
+      const char* url;
+      bool allowed;
+    } cases[] = {
+        {"https://updates.example.org/kibano/", true},     {"HTTPS://updates.example.org:8443/kibano/", true},
+        {"http://updates.example.org/kibano/", allowHttp}, {"ftp://updates.example.org/kibano/", false},
+        {"file:///srv/kibano/kibano_update.inf", false},   {"updates.example.org/kibano/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsAllowedUpdateUrl(QUrl(c.url)), c.allowed) << c.url;
+  }
+  LoadKibConf();
+
+  const QUrl origin("https://updates.example.org/kibano/kibano_update.inf");
+  const struct {
+    const char* other;
+    bool same;
+  } origins[] = {
+      {"https://updates.example.org/neu/kibano_update.inf", true},
+      {"https://UPDATES.example.org:443/kibano/x", true},
+      {"https://updates.example.org:8443/kibano/kibano_update.inf", false},
+      {"http://updates.example.org/kibano/kibano_update.inf", false},
+      {"https://andere.example.org/kibano/kibano_update.inf", false},
+      {"https://updates.example.org.andere.example/kibano/kibano_update.inf", false},
+  };
+  for (const auto& c : origins) EXPECT_EQ(IsSameOrigin(QUrl(c.other), origin), c.same) << c.other;
 }
 
 TEST_F(WebUpdate, UpdateButtonOnlyWhereAnUpdateIsOffered) {
@@ -298,7 +401,7 @@ TEST_F(WebUpdate, UpdateButtonOnlyWhereAnUpdateIsOffered) {
 
 TEST_F(WebUpdate, SignedPackageIsCheckedDecipheredStartedAndTheProgramEnds) {
   const QByteArray package = SetupPackage(kUpdateKey);
-  Offer(u"kibano-setup.upd"_s, package, key.sign(package));  // the name in another letter case
+  Offer(u"kibano-setup.upd"_s, package);  // the name in another letter case
 
   kibtest::DialogScript script({mrOk});
   kibtest::ModalWatchdog watchdog;
@@ -312,11 +415,18 @@ TEST_F(WebUpdate, SignedPackageIsCheckedDecipheredStartedAndTheProgramEnds) {
   EXPECT_EQ(script.shown()[0].instruction,
             "Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ...");
   EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Information);
+  // The setup is started from the program's own temporary folder, for this
+  // account alone, and is removed once it ran.
   ASSERT_EQ(started.size(), 1);
-  EXPECT_TRUE(started[0].endsWith("/kibano-setup.exe")) << (started[0]).toStdString();
-  EXPECT_TRUE(QFileInfo(started[0]).isExecutable());
-  EXPECT_FALSE(QFileInfo::exists(QFileInfo(started[0]).path() + "/kibano-setup.upd"));
+  const QString setup = startedArgs[0].last();
+  EXPECT_EQ(setup, KibDat.TempPath + "kibano-setup.exe");
+  EXPECT_TRUE(setupAtStart.isFile() && setupAtStart.isExecutable());
+  EXPECT_EQ(setupAtStart.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
   EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
+  EXPECT_TRUE(QTest::qWaitFor([&setup] { return !QFileInfo::exists(setup); }, 10000)) << "the setup stayed";
+  EXPECT_EQ(UpdateFolderFiles(), "kibupdatelog.txt");  // neither package nor download folder left
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(ProgrammEndet);
   EXPECT_FALSE(box.isVisible());
@@ -331,52 +441,238 @@ TEST_F(WebUpdate, SignedPackageIsCheckedDecipheredStartedAndTheProgramEnds) {
   EXPECT_EQ(kibtest::FileMode(UpdateLogFile()) & 077, 0);
 }
 
-TEST_F(WebUpdate, PackageThatFailsACheckIsDeletedAndNothingRuns) {
-  kibtest::Ed25519TestKey stranger;
+TEST_F(WebUpdate, PackageThatFailsACheckIsDeletedWithOneMessageAndNothingRuns) {
   struct Case {
     const char* what;
-    QByteArray package;
-    std::function<QByteArray(const QByteArray&)> sign;
-    QList<int> answers;  // a package that does not decipher is also reported by the decipherer
+    QByteArray signedPackage;  // what the information was signed for
+    QByteArray served;         // what the server hands out under the package's name
   };
   const QByteArray good = SetupPackage(kUpdateKey);
   QByteArray changed = good;
   changed[changed.size() / 2] = changed[changed.size() / 2] ^ 1;
+  const QByteArray foreignKey = SetupPackage(u"Anderer-Schluessel"_s);
   const QList<Case> cases = {
-      {"signed with another key", good, [&](const QByteArray& p) { return stranger.sign(p); }, {mrOk}},
-      {"changed after signing", changed, [&](const QByteArray&) { return key.sign(good); }, {mrOk}},
-      {"signed but for another update key",
-       SetupPackage(u"Anderer-Schluessel"_s),
-       [&](const QByteArray& p) { return key.sign(p); },
-       {mrOk, mrOk}},
+      {"changed after signing", good, changed},
+      {"another package than the signed one", good, SetupPackage(kUpdateKey)},
+      // Signed, so it passes the hash, but it does not decipher: one message, not the decipherer's as well.
+      {"signed but for another update key", foreignKey, foreignKey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     quits = 0;
     started.clear();
     server.requested.clear();
-    Offer(u"Kibano-Setup.UPD"_s, c.package, c.sign(c.package));
-    kibtest::DialogScript script(c.answers);
-    kibtest::ModalWatchdog watchdog;
-    TAbout box;
-    box.show();
+    Offer(u"Kibano-Setup.UPD"_s, c.signedPackage);
+    server.put("/kibano/Kibano-Setup.UPD", c.served);
+    kibtest::DialogScript script({mrOk});
     WizardDriver driver;
-    box.agbUpdate()->click();
+    RunUpdate();
     EXPECT_EQ(server.requested.size(), 2);
-    ASSERT_EQ(script.shown().size(), c.answers.size());
-    EXPECT_EQ(script.shown().last().instruction, kPackageError);
-    EXPECT_EQ(script.shown().last().icon, kib::TaskIcon::Error);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, kPackageError);
+    EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Error);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(UpdateFolderFiles(), "kibupdatelog.txt");  // package gone, no setup left
   }
-  QTest::qWait(200);
+  EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(WebUpdate, InformationThatIsNotSignedAsOfferedIsNotOffered) {
+  kibtest::Ed25519TestKey stranger;
+  const QByteArray package = SetupPackage(kUpdateKey);
+  const QByteArray hash = Sha256(package);
+  const QString name = u"Kibano-Setup.UPD"_s;
+  const QString installed = GetProgramVersion();
+  // What the maker once signed for an older version of the same package.
+  const QByteArray oldSignature = key.sign(UpdateInfoSignedText(u"0.9.0.0"_s, name, hash));
+  const struct {
+    const char* what;
+    QByteArray info;
+    const char* shows;  // start of the wizard's last text
+  } cases[] = {
+      {"an older version, validly signed", InfoFile(u"0.9.0.0"_s, name, hash, oldSignature),
+       "Es ist keine neuere Version verfügbar."},
+      {"the running version, validly signed",
+       InfoFile(installed, name, hash, key.sign(UpdateInfoSignedText(installed, name, hash))),
+       "Es ist keine neuere Version verfügbar."},
+      {"an older package offered as a newer version", InfoFile(u"999.0.0.0"_s, name, hash, oldSignature),
+       "Die Signatur der Updateinformationen ist nicht gültig"},
+      {"another package under a signed hash",
+       InfoFile(u"0.9.0.0"_s, name, Sha256(SetupPackage(kUpdateKey)), oldSignature),
+       "Die Signatur der Updateinformationen ist nicht gültig"},
+      {"another file name", InfoFile(u"0.9.0.0"_s, u"Kibano-Setup2.UPD"_s, hash, oldSignature),
+       "Die Signatur der Updateinformationen ist nicht gültig"},
+      {"signed with another key",
+       InfoFile(u"999.0.0.0"_s, name, hash, stranger.sign(UpdateInfoSignedText(u"999.0.0.0"_s, name, hash))),
+       "Die Signatur der Updateinformationen ist nicht gültig"},
+      {"the package's own signature in place of the information's",
+       InfoFile(u"999.0.0.0"_s, name, hash, key.sign(package)),
+       "Die Signatur der Updateinformationen ist nicht gültig"},
+      {"no hash",
+       InfoFile(u"999.0.0.0"_s, name, QByteArray(), key.sign(UpdateInfoSignedText(u"999.0.0.0"_s, name, {}))),
+       "Die Updateinformationen nennen keine gültige Prüfsumme."},
+  };
+  server.put("/kibano/" + name, package);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.requested.clear();
+    server.put("/kibano/kibano_update.inf", c.info);
+    WizardDriver driver;
+    RunUpdate();
+    EXPECT_EQ(server.requested, QStringList({"/kibano/kibano_update.inf"}));  // the package is never fetched
+    ASSERT_FALSE(driver.texts.isEmpty());
+    EXPECT_TRUE(driver.texts.last().startsWith(QString::fromUtf8(c.shows))) << driver.texts.last().toStdString();
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(ProgrammEndet);
+  }
+}
+
+TEST_F(WebUpdate, PlainHttpAndRedirectsToAnotherOriginAreRefused) {
+  const QByteArray package = SetupPackage(kUpdateKey);
+  Offer(u"Kibano-Setup.UPD"_s, package);
+  // A second server on another port is another origin, though on the same host.
+  LocalHttpServer other;
+  const QString sameHostOtherPort = other.url("/kibano/");
+  const QString otherHostName = server.url("/kibano/").replace("127.0.0.1", "localhost");
+  struct Case {
+    const char* what;
+    QString updateUrl;
+    QString extra;  // installation settings
+    std::function<void()> setUp;
+    QStringList requested;  // on the first server
+    const char* shows;      // start of the wizard's last text; empty: the package was loaded and started
+  };
+  const QList<Case> cases = {
+      {"http without the setting",
+       server.url("/kibano/"),
+       QString(),
+       [] {},
+       {},
+       "Die Updateadresse „http://127.0.0.1:"},
+      {"http with the setting",
+       server.url("/kibano/"),
+       u"UpdateAllowHttp=1\n"_s,
+       [] {},
+       {"/kibano/kibano_update.inf", "/kibano/Kibano-Setup.UPD"},
+       ""},
+      {"information redirected to another port",
+       server.url("/umzug/"),
+       u"UpdateAllowHttp=1\n"_s,
+       [&] { server.redirect("/umzug/kibano_update.inf", sameHostOtherPort + "kibano_update.inf"); },
+       {"/umzug/kibano_update.inf"},
+       "Die Updateinformationen konnten nicht geladen werden:\nDie Adresse leitet auf "
+       "einen anderen Server um"},
+      {"information redirected to another host name",
+       server.url("/umzug/"),
+       u"UpdateAllowHttp=1\n"_s,
+       [&] { server.redirect("/umzug/kibano_update.inf", otherHostName + "kibano_update.inf"); },
+       {"/umzug/kibano_update.inf"},
+       "Die Updateinformationen konnten nicht geladen werden:\nDie Adresse leitet auf "
+       "einen anderen Server um"},
+      {"package redirected to another port",
+       server.url("/kibano/"),
+       u"UpdateAllowHttp=1\n"_s,
+       [&] { server.redirect("/kibano/Kibano-Setup.UPD", sameHostOtherPort + "Kibano-Setup.UPD"); },
+       {"/kibano/kibano_update.inf", "/kibano/Kibano-Setup.UPD"},
+       "Das Updatepaket konnte nicht geladen werden:\nDie Adresse leitet auf einen anderen Server um"},
+      {"redirected within the origin",
+       server.url("/umzug/"),
+       u"UpdateAllowHttp=1\n"_s,
+       [&] {
+         server.redirect("/umzug/kibano_update.inf", "/kibano/kibano_update.inf");
+         server.redirect("/umzug/Kibano-Setup.UPD", server.url("/kibano/Kibano-Setup.UPD"));
+       },
+       {"/umzug/kibano_update.inf", "/kibano/kibano_update.inf", "/umzug/Kibano-Setup.UPD", "/kibano/Kibano-Setup.UPD"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Configure(c.updateUrl, c.extra);
+    server.clearRedirects();
+    c.setUp();
+    server.requested.clear();
+    other.requested.clear();
+    started.clear();
+    quits = 0;
+    ProgrammEndet = false;
+    const bool runs = QString::fromUtf8(c.shows).isEmpty();
+    kibtest::DialogScript script(runs ? QList<int>{mrOk} : QList<int>{});
+    WizardDriver driver;
+    RunUpdate();
+    EXPECT_EQ(server.requested, c.requested);
+    EXPECT_TRUE(other.requested.isEmpty());
+    EXPECT_EQ(started.size(), runs ? 1 : 0);
+    EXPECT_EQ(quits, runs ? 1 : 0);
+    if (runs) {
+      EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
+      EXPECT_TRUE(QTest::qWaitFor([] { return !QFileInfo::exists(KibDat.TempPath + "Kibano-Setup.exe"); }, 10000));
+      EXPECT_TRUE(QFile::remove(marker));
+    } else {
+      ASSERT_FALSE(driver.texts.isEmpty());
+      EXPECT_TRUE(driver.texts.last().startsWith(QString::fromUtf8(c.shows))) << driver.texts.last().toStdString();
+    }
+  }
+}
+
+TEST_F(WebUpdate, SetupChangedAfterTheCheckNeverStarts) {
+  const QString setup = KibDat.TempPath + "Kibano-Setup.exe";
+  const QString foreign = tmp.filePath("fremd.sh");
+  {
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho fremd > '" + marker.toUtf8() + "'\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const auto replaceWith = [&](const QString& file) {
+    QFile::remove(setup);
+    ASSERT_TRUE(QFile::copy(file, setup));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> swap;
+  } cases[] = {
+      {"replaced by another program", [&] { replaceWith(foreign); }},
+      {"replaced by a link to another program",
+       [&] {
+         QFile::remove(setup);
+         ASSERT_TRUE(QFile::link(foreign, setup));
+       }},
+      {"changed in place",
+       [&] {
+         QFile f(setup);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("echo fremd > '" + marker.toUtf8() + "'\n");
+       }},
+      {"made writable for the group",
+       [&] { QFile(setup).setPermissions(QFile(setup).permissions() | QFileDevice::WriteGroup); }},
+      {"removed", [&] { QFile::remove(setup); }},
+  };
+  const QByteArray package = SetupPackage(kUpdateKey);
+  Offer(u"Kibano-Setup.UPD"_s, package);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    started.clear();
+    quits = 0;
+    ActWhileShown dialogs(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, c.swap);
+    WizardDriver driver;
+    RunUpdate();
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[1],
+              "Update-Fehler!\n\nDas Updateprogramm wurde nach der Prüfung verändert oder "
+              "ersetzt und wird nicht gestartet.\n\nUpdateprogramm wurde gelöscht.");
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(QFileInfo(setup).exists() || QFileInfo(setup).isSymLink());
+    EXPECT_TRUE(QFileInfo(foreign).isFile());  // a link is removed, not what it points at
+  }
   EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST_F(WebUpdate, UnexpectedFileIsDeletedAndTheProgramEndsAlsoWithoutTheBox) {
   const QByteArray package = SetupPackage(kUpdateKey);
-  Offer(u"Kibano-Setup.zip"_s, package, key.sign(package));
+  Offer(u"Kibano-Setup.zip"_s, package);
 
   kibtest::DialogScript script({mrOk});
   kibtest::ModalWatchdog watchdog;
@@ -400,7 +696,7 @@ TEST_F(WebUpdate, UnexpectedFileIsDeletedAndTheProgramEndsAlsoWithoutTheBox) {
 
 TEST_F(WebUpdate, NoLaterVersionAndAnEditKeepTheProgramRunning) {
   const QByteArray package = SetupPackage(kUpdateKey);
-  Offer(u"Kibano-Setup.UPD"_s, package, key.sign(package), u"0.9.0.0"_s);
+  Offer(u"Kibano-Setup.UPD"_s, package, u"0.9.0.0"_s);
   {
     kibtest::ModalWatchdog watchdog;
     WizardDriver driver;
@@ -424,14 +720,17 @@ TEST_F(WebUpdate, NoLaterVersionAndAnEditKeepTheProgramRunning) {
 TEST_F(WebUpdate, SetupMissingAfterTheRenameIsReportedAndNothingRuns) {
   // Something in the way of the setup's name that cannot be removed.
   const QString folder = tmp.filePath("laden");
-  ASSERT_TRUE(QDir().mkpath(folder + "/Kibano-Setup.exe/inhalt"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QDir().mkpath(KibDat.TempPath + "Kibano-Setup.exe/inhalt"));
   const QByteArray package = SetupPackage(kUpdateKey);
   QFile f(folder + "/Kibano-Setup.UPD");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(package);
   f.close();
   TUpdateInfo info;
-  info.Signatur = key.sign(package);
+  info.Version = u"999.0.0.0"_s;
+  info.Datei = u"Kibano-Setup.UPD"_s;
+  info.PackageSha256 = Sha256(package);
 
   kibtest::DialogScript script({mrOk});
   EXPECT_FALSE(KibWebUpdateFileDownloaded(folder + "/Kibano-Setup.UPD", info));

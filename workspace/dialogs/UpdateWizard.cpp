@@ -1,6 +1,5 @@
 #include "workspace/dialogs/UpdateWizard.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -73,13 +72,21 @@ void TUpdateWizard::showStep(Step step, const QString& text) {
 
 void TUpdateWizard::start() {
   UpdateLog(u"Update gestartet, Version "_s + GetProgramVersion());
-  m_infoUrl = UpdateInfoUrl();
+  QString reason;
+  m_infoUrl = UpdateInfoUrl(&reason);
   if (!m_infoUrl.isValid()) {
-    UpdateLog(u"Keine gültige Updateadresse eingerichtet."_s);
-    return showStep(Step::Done, u"Für diese Installation ist keine gültige Updateadresse eingerichtet."_s);
+    UpdateLog(reason);
+    return showStep(Step::Done, reason);
   }
-  // The downloads go into a folder of this user alone, so nothing can be
-  // put in place of the package between its check and its start.
+  // Without the key nothing the server says can be trusted, not even its version.
+  if (kib::crypto::Ed25519PublicKey(KibConf().UpdatePublicKey).isEmpty()) {
+    UpdateLog(u"Kein gültiger öffentlicher Schlüssel für Updates eingerichtet."_s);
+    return showStep(Step::Done,
+                    u"Für Updates ist kein gültiger öffentlicher Schlüssel eingerichtet - Update wird "
+                    u"nicht durchgeführt."_s);
+  }
+  // The downloads go into a folder of this user alone; the package is
+  // checked against the signed hash anyway, the setup again before it starts.
   m_folder = std::make_unique<QTemporaryDir>(GetProgramTempDir() + u"kibupdate-XXXXXX"_s);
   if (!m_folder->isValid()) {
     UpdateLog(u"Updateordner nicht angelegt: "_s + m_folder->errorString());
@@ -93,8 +100,6 @@ void TUpdateWizard::start() {
 bool TUpdateWizard::handOver(const QString& file) {
   if (KibWebUpdateFileDownloaded(file, m_info)) return true;
   m_programEnds = true;
-  // The setup started from here still needs its file.
-  if (m_folder && !QDir(m_folder->path()).isEmpty()) m_folder->setAutoRemove(false);
   m_step = Step::Done;
   done(QDialog::Accepted);
   return false;
@@ -104,7 +109,7 @@ void TUpdateWizard::onInfo(const QString& file, const QString& error) {
   if (file.isEmpty()) return showStep(Step::Done, u"Die Updateinformationen konnten nicht geladen werden:\n"_s + error);
   if (!handOver(file)) return;
   QString reason;
-  const auto info = ReadUpdateInfo(file, &reason);
+  const auto info = ReadUpdateInfo(file, KibConf().UpdatePublicKey, &reason);
   QFile::remove(file);  // what it says is kept; the folder holds only what may run
   if (!info) {
     UpdateLog(reason);
@@ -116,13 +121,6 @@ void TUpdateWizard::onInfo(const QString& file, const QString& error) {
   const QString versions = u"Installierte Version: %1\nVerfügbare Version: %2"_s.arg(installed, m_info.Version);
   if (!IsNewerVersion(m_info.Version, installed))
     return showStep(Step::Done, u"Es ist keine neuere Version verfügbar.\n\n"_s + versions);
-  if (kib::crypto::Ed25519PublicKey(KibConf().UpdatePublicKey).isEmpty()) {
-    UpdateLog(u"Kein gültiger öffentlicher Schlüssel für Updates eingerichtet."_s);
-    return showStep(Step::Done,
-                    u"Eine neuere Version ist verfügbar, aber für Updates ist kein gültiger öffentlicher "
-                    u"Schlüssel eingerichtet - Update wird nicht durchgeführt.\n\n"_s +
-                        versions);
-  }
   showStep(Step::Offer, u"Eine neuere Version ist verfügbar.\n\n"_s + versions +
                             u"\n\nMit „Weiter“ wird das Update geladen und installiert; Kibano wird dafür beendet."_s);
 }
