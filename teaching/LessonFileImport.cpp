@@ -52,8 +52,9 @@ bool IsShown(const QString& code, const QString& shownList) {
 
 namespace {
 
-// The fields of a line of the lesson variant: 14, or 15 with an additional
-// teacher.
+// A line of the lesson variant has 14 fields, 15 with an additional
+// teacher; a class-lesson line of another program may end after field 12,
+// the last one the import needs besides the additional teacher's.
 constexpr int kKurseDatFelderMin = 12;
 constexpr int kKurseDatFelderMax = 15;
 

@@ -274,6 +274,8 @@ TEST_F(LessonSync, ImpossibleHoursAreRefusedByEveryWriter) {
     }
     for (int la : c.la) EXPECT_TRUE(Rows(la, c.fachD).isEmpty());
     EXPECT_EQ(KibDat.lstUV[posBad].AnzahlSchueler, -1);
+    // One protocol line per refusal: single, both class runs, whole plan.
+    EXPECT_EQ(Protokoll().count(u"Zenrol-Leistungsdaten - Unterricht nicht übertragen: "_s + named), 4);
   }
 }
 
