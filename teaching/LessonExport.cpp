@@ -1,6 +1,7 @@
 #include "teaching/LessonExport.h"
 
 #include "core/base/FileUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/output/GridExportFormats.h"
 #include "core/planning/Lookups.h"
 #include "core/state/MainWindowHooks.h"
@@ -22,22 +23,24 @@ QString KurseDatUVKopf() {
 
 QString KurseDatUVZeile(const tUnterricht& ud, int schuljahr, int abschnitt, const TeacherTest& istLehrer) {
   const bool klasse = IsClassLesson(ud);
+  // The course variant's rule: a value never shifts the fields of its line.
+  const auto feld = [](const QString& wert) { return SeparatedFieldText(wert, u'|'); };
   QStringList f;
-  f << (klasse ? QString() : ud.Kurs_Bez)     // 1 KursBez
-    << (klasse ? ud.Klasse : QString())       // 2 Klasse
-    << QString::number(schuljahr)             // 3 Jahr
-    << QString::number(abschnitt)             // 4 Abschnitt
-    << GetKlasseASDByKrz(ud.Klasse)           // 5 Jahrgang
-    << GetFachKrzByID(ud.Fach_ID)             // 6 Fach
-    << ud.Kursart                             // 7 Kursart
-    << HoursOrEmpty(ud.Wochenstunden)         // 8 Wochenstd.
-    << HoursOrEmpty(ud.Wochenstunden)         // 9 Wochenstd. KL
-    << ud.Fachlehrer                          // 10 Kursleiter
-    << (klasse ? u"J"_s : u"N"_s)             // 11 Klassenunterricht
-    << (ud.VorherAbgeschl ? u"J"_s : u"N"_s)  // 12 Epochenunterricht
-    << QString();                             // 13 Schulnr
+  f << (klasse ? QString() : feld(ud.Kurs_Bez))  // 1 KursBez
+    << (klasse ? feld(ud.Klasse) : QString())    // 2 Klasse
+    << QString::number(schuljahr)                // 3 Jahr
+    << QString::number(abschnitt)                // 4 Abschnitt
+    << feld(GetKlasseASDByKrz(ud.Klasse))        // 5 Jahrgang
+    << feld(GetFachKrzByID(ud.Fach_ID))          // 6 Fach
+    << feld(ud.Kursart)                          // 7 Kursart
+    << HoursOrEmpty(ud.Wochenstunden)            // 8 Wochenstd.
+    << HoursOrEmpty(ud.Wochenstunden)            // 9 Wochenstd. KL
+    << feld(ud.Fachlehrer)                       // 10 Kursleiter
+    << (klasse ? u"J"_s : u"N"_s)                // 11 Klassenunterricht
+    << (ud.VorherAbgeschl ? u"J"_s : u"N"_s)     // 12 Epochenunterricht
+    << QString();                                // 13 Schulnr
   if (istLehrer && istLehrer(ud.Zusatzkraft))
-    f << HoursOrEmpty(ud.WochenstdZusatzkraft) << ud.Zusatzkraft;  // 14, 15
+    f << HoursOrEmpty(ud.WochenstdZusatzkraft) << feld(ud.Zusatzkraft);  // 14, 15
   else
     f << QString();  // the line ends with the separator after field 13
   return f.join(u'|');

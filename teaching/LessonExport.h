@@ -22,7 +22,8 @@ QString KurseDatUVKopf();
 // lessons), year, section, ASD year group of the class, subject code, course
 // kind, hours twice (empty for -1), teacher, "J"/"N" class lesson, "J"/"N"
 // epochal, an empty school number, and only for an additional teacher who
-// is a planning teacher his hours and code.
+// is a planning teacher his hours and code. A "|" or a line break inside a
+// value becomes a blank, as in the course variant, so no field shifts.
 QString KurseDatUVZeile(const tUnterricht& ud, int schuljahr, int abschnitt, const TeacherTest& istLehrer);
 // The header and a line for every lesson of `lstUV` in list order.
 QStringList KurseDatUVZeilen(const QList<tUnterricht>& lstUV, int schuljahr, int abschnitt,

@@ -2,10 +2,15 @@
 
 #include <QHash>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "core/base/TextUtils.h"
+#include "core/planning/DictionaryLookups.h"
 #include "core/planning/Lookups.h"
 #include "core/planning/UserYearPeriod.h"
 #include "core/state/KibDat.h"
@@ -13,6 +18,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DBErrorReport.h"
 #include "core/store/RowReaders.h"
+#include "teaching/LessonHelpers.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 
@@ -44,6 +50,26 @@ bool IsShown(const QString& code, const QString& shownList) {
 
 // --- Kurse.Dat -------------------------------------------------------------------
 
+namespace {
+
+// A line of the lesson variant has 14 fields, 15 with an additional
+// teacher; a class-lesson line of another program may end after field 12,
+// the last one the import needs besides the additional teacher's.
+constexpr int kKurseDatFelderMin = 12;
+constexpr int kKurseDatFelderMax = 15;
+
+// What a line names that the planning data does not know: a class, a
+// teacher, an additional teacher (empty fields are no fault).
+void UnknownCodes(const QString& klasse, const QString& lehrer, const QString& zusatzkraft, QStringList& gruende) {
+  if (!klasse.isEmpty() && !FindKlasseByKrz(klasse, KibDat.dicKlassen))
+    gruende << u"Klasse '"_s + klasse + u"' unbekannt"_s;
+  if (!lehrer.isEmpty() && !IsLehrerKrz(lehrer)) gruende << u"Lehrkraft '"_s + lehrer + u"' unbekannt"_s;
+  if (!zusatzkraft.isEmpty() && !IsLehrerKrz(zusatzkraft))
+    gruende << u"Zusatzkraft '"_s + zusatzkraft + u"' unbekannt"_s;
+}
+
+}  // namespace
+
 QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt, int schuljahr, int abschnitt,
                                      const QString& sichtbareFaecher, const QString& sichtbareKlassen,
                                      QStringList* fehler) {
@@ -51,23 +77,50 @@ QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt
   QList<ImportedLesson> out;
   for (qsizetype nr = 0; nr < lines.size(); ++nr) {
     const QString& line = lines.at(nr);
-    if (line.isEmpty()) continue;
+    if (TrimText(line).isEmpty()) continue;
     const QStringList f = line.split(sep);
     auto field = [&f](int n) { return f.value(n - 1); };
-    if (field(11) != u"J") continue;
     auto bad = [&](const QString& why) {
       if (fehler) *fehler << LineError(nr, why);
     };
-    if (f.size() < 12) {
+    const QString art = field(11);
+    // The header names its columns; field 11 is the column's name.
+    if (art.compare(u"Klassenunterricht"_s, Qt::CaseInsensitive) == 0) continue;
+    // A "|" inside a value shifts every field after it: such a line is
+    // named, never read with its fields out of place.
+    if (f.size() > kKurseDatFelderMax) {
+      bad(u"zu viele Felder ("_s + QString::number(f.size()) + u" statt höchstens "_s +
+          QString::number(kKurseDatFelderMax) + u")"_s);
+      continue;
+    }
+    if (art == u"N") continue;  // a course lesson: derived from the courses
+    if (f.size() < kKurseDatFelderMin) {
       bad(u"zu wenige Felder"_s);
+      continue;
+    }
+    if (art != u"J") {
+      bad(u"Feld 11 (Klassenunterricht) ist weder \"J\" noch \"N\""_s);
       continue;
     }
     if (field(2).isEmpty()) {
       bad(u"keine Klasse"_s);
       continue;
     }
-    if (GetFachIDByKrz(field(6)) == -1) {
-      bad(u"Fach '"_s + field(6) + u"' unbekannt"_s);
+    QStringList gruende;
+    const int fachID = GetFachIDByKrz(field(6));
+    if (fachID == -1) gruende << u"Fach '"_s + field(6) + u"' unbekannt"_s;
+    UnknownCodes(field(2), field(10), field(15), gruende);
+    // An empty hours field is read as 0, as the lines of unset hours are
+    // written empty.
+    const std::optional<int> stunden = LessonHoursFromText(field(8), 0);
+    if (!stunden) gruende << InvalidHoursReason(u"Wochenstunden"_s, field(8));
+    std::optional<int> stundenZK = -1;
+    if (!field(15).isEmpty()) {
+      stundenZK = LessonHoursFromText(field(14), 0);
+      if (!stundenZK) gruende << InvalidHoursReason(u"Wochenstunden der Zusatzkraft"_s, field(14));
+    }
+    if (!gruende.isEmpty()) {
+      bad(gruende.join(u", "_s));
       continue;
     }
     ImportedLesson l;
@@ -76,15 +129,15 @@ QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt
     if (nurAbschnitt && (l.Schuljahr != schuljahr || l.Abschnitt != abschnitt)) continue;
     tUnterricht& ud = l.UD;
     ud.Art = u'K';
-    ud.Fach_ID = GetFachIDByKrz(field(6));
+    ud.Fach_ID = fachID;
     ud.Klasse = field(2);
     ud.Kursart = field(7);
     ud.KursartAllg = GetKursartAllgByKrz(ud.Kursart);
     ud.VorherAbgeschl = field(12) == u"J";
     ud.Fachlehrer = field(10);
-    ud.Wochenstunden = IntOr0(field(8));
+    ud.Wochenstunden = *stunden;
     ud.Zusatzkraft = field(15);
-    if (!ud.Zusatzkraft.isEmpty()) ud.WochenstdZusatzkraft = IntOr0(field(14));
+    ud.WochenstdZusatzkraft = *stundenZK;
     // The file has no report flag; a lesson off the report would drop the
     // subject from the report cards at the next synchronisation.
     ud.AufZeugnis = true;
@@ -116,8 +169,27 @@ QString KurseDatAuswahlZeile(const ImportedLesson& l) {
 // --- GPU002.txt --------------------------------------------------------------------
 
 int GpuStunden(const QString& field) {
-  // FE_TONEAREST: 2.5 -> 2, 3.5 -> 4.
-  return int(std::nearbyint(StrToFloatNorm(field)));
+  // FE_TONEAREST: 2.5 -> 2, 3.5 -> 4. A number beyond int saturates: its
+  // conversion would be undefined.
+  const double h = std::nearbyint(StrToFloatNorm(field));
+  return int(std::clamp(h, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
+
+std::optional<int> TimetableHoursField(const QString& field) {
+  QString t = field;
+  t.remove(u'$');
+  qsizetype i = 0;
+  while (i < t.size() && (t.at(i) == u' ' || t.at(i) == u'+')) ++i;
+  t.remove(0, i);
+  const qsizetype blank = t.indexOf(u' ');
+  if (blank >= 0) t.truncate(blank);
+  if (t.isEmpty()) return 0;
+  if (t == u"-1") return -1;
+  static const QRegularExpression number(u"^([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"_s);
+  if (!number.match(t).hasMatch()) return std::nullopt;
+  const int h = GpuStunden(t);
+  if (!IsValidLessonHours(h)) return std::nullopt;
+  return h;
 }
 
 namespace {
@@ -142,8 +214,26 @@ tUnterricht ParseGpuLine(const QString& line, const QString& sep) {
   ud.AufZeugnis = true;
   ud.Gruppe = GetTokenNrQuoted(12, sc, quote, line);
   ud.Memo = QString::number(IntOr0(GetTokenNr(1, sep, line)));
-  ud.Wochenstunden = IntOr0(GetTokenNr(4, sep, line)) != 0 ? GpuStunden(GetTokenNr(11, sep, line)) : -1;
+  // Only lines whose hours field was found readable get here.
+  ud.Wochenstunden =
+      IntOr0(GetTokenNr(4, sep, line)) != 0 ? TimetableHoursField(GetTokenNr(11, sep, line)).value_or(-1) : -1;
   return ud;
+}
+
+// Why a line cannot be taken; empty when it can.
+QString GpuLineFault(const QString& line, const QString& sep) {
+  if (CountTokens(sep, line) < 7) return u"zu wenige Felder"_s;
+  const QChar sc = sep.at(0);
+  const QChar quote = u'"';
+  QStringList gruende;
+  const QString fach = GetTokenNrQuoted(7, sc, quote, line);
+  if (!fach.isEmpty() && GetFachIDByKrz(fach) == -1) gruende << u"Fach '"_s + fach + u"' unbekannt"_s;
+  UnknownCodes(GetTokenNrQuoted(5, sc, quote, line), GetTokenNrQuoted(6, sc, quote, line), QString(), gruende);
+  if (IntOr0(GetTokenNr(4, sep, line)) != 0) {
+    const QString stunden = GetTokenNr(11, sep, line);
+    if (!TimetableHoursField(stunden)) gruende << InvalidHoursReason(u"Wochenstunden"_s, stunden);
+  }
+  return gruende.join(u", "_s);
 }
 
 // Teachers of two lessons of one class and subject that may be one lesson:
@@ -183,18 +273,28 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
   const qsizetype n = lines.size();
   // The lesson number and class of each line, read once.
   QList<GpuLine> info(n);
+  QList<bool> bad(n, false);
   for (qsizetype i = 0; i < n; ++i) {
     if (lines.at(i).isEmpty()) continue;
-    if (fehler) {
-      const QString fach = GetTokenNrQuoted(7, sep.at(0), u'"', lines.at(i));
-      if (CountTokens(sep, lines.at(i)) < 7)
-        *fehler << LineError(i, u"zu wenige Felder"_s);
-      else if (!fach.isEmpty() && GetFachIDByKrz(fach) == -1)
-        *fehler << LineError(i, u"Fach '"_s + fach + u"' unbekannt"_s);
+    const QString fault = GpuLineFault(lines.at(i), sep);
+    if (!fault.isEmpty()) {
+      bad[i] = true;
+      if (fehler) *fehler << LineError(i, fault);
     }
     info[i].empty = false;
     info[i].nummer = IntOr0(GetTokenNr(1, sep, lines.at(i)));
     info[i].klasse = GetTokenNrQuoted(5, sep.at(0), u'"', lines.at(i));
+  }
+  // A bad line keeps its whole lesson out (the lines of its number around
+  // it): the others alone would be another lesson than the file's.
+  for (qsizetype i = 0; i < n; ++i) {
+    if (!bad.at(i)) continue;
+    qsizetype a = i;
+    while (a > 0 && !info.at(a - 1).empty && info.at(a - 1).nummer == info.at(i).nummer) --a;
+    qsizetype e = i;
+    while (e + 1 < n && !info.at(e + 1).empty && info.at(e + 1).nummer == info.at(i).nummer) ++e;
+    for (qsizetype k = a; k <= e; ++k) info[k].empty = true;
+    i = e;
   }
   QList<std::optional<tUnterricht>> lessons(n);
 

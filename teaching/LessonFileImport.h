@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/state/KibRecords.h"
 
@@ -35,9 +36,13 @@ bool IsShown(const QString& code, const QString& shownList);
 // and class are shown; with `nurAbschnitt` only those of that year and
 // section. The header and course lines are never taken. Lessons are class
 // lessons on the report, course kind and general kind from the line.
-// `fehler` receives "Zeile <n>: <reason>" for every class-lesson line that
-// cannot be taken for what it holds (too few fields, no class, an unknown
-// subject), whether shown or not.
+// `fehler` receives "Zeile <n>: <reason>" for every line that cannot be
+// taken for what it holds, whether shown or not: more than 15 fields (a
+// value that held the separator), a class lesson with too few fields or a
+// field 11 other than "J" or "N", no class, an unknown class, subject,
+// teacher or additional teacher, hours (field 8, and field 14 with an
+// additional teacher) that are no whole number of 0 to 99 or -1. An empty
+// hours field is read as 0.
 QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt, int schuljahr, int abschnitt,
                                      const QString& sichtbareFaecher, const QString& sichtbareKlassen,
                                      QStringList* fehler = nullptr);
@@ -49,16 +54,24 @@ QString KurseDatAuswahlZeile(const ImportedLesson& l);
 // --- GPU002.txt ----------------------------------------------------------------
 // The hours of field 11: a decimal number ("$" removed, "+" and blanks in
 // front dropped, "," or "." as separator, 0 when nothing is readable)
-// rounded to the nearest integer, halves to the even neighbour.
+// rounded to the nearest integer, halves to the even neighbour; a number
+// beyond the integers saturates.
 int GpuStunden(const QString& field);
+// Field 11 as the import takes it: 0 when empty, -1 for "-1", a decimal
+// number (cut at the first blank after the front is dropped) rounded as
+// above into 0 to 99; nothing for any other text ("abc", "-3", "100").
+std::optional<int> TimetableHoursField(const QString& field);
 // The lessons of the file in file order after both passes: lines of one
 // lesson number are kept only for exactly one class (a second line of the
 // same subject gives the additional teacher), then lessons of one class and
 // subject with compatible teachers are merged (hours added, lesson numbers
 // joined by ","). Only known subjects and shown classes and subjects.
 // Hours -1 when field 4 is 0 or no number. Kursart "PUK" with the general
-// kind of the planning course kinds, on the report. `fehler` receives
-// "Zeile <n>: <reason>" for lines with too few fields or an unknown subject.
+// kind of the planning course kinds, on the report. A bad line is named in
+// `fehler` ("Zeile <n>: <reason>": too few fields, an unknown class,
+// teacher or subject, hours that are no number of 0 to 99 while field 4
+// gives the line hours) and keeps the lines of its lesson number around it
+// out, whether `fehler` is given or not.
 QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtbareFaecher,
                                 const QString& sichtbareKlassen, QStringList* fehler = nullptr);
 QString GPU002AuswahlKopf();  // "Kl.;Fa.;Art;LK;Wst.;ZK;ZWS;UUNr"

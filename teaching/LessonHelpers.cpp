@@ -149,3 +149,31 @@ void FillLstStundentafelUV(int stundentafelID) {
     KibDat.lstStundentafelUV.append(ud);
   }
 }
+
+bool IsValidLessonHours(int hours) { return hours == -1 || (hours >= 0 && hours <= kMaxLessonHours); }
+
+std::optional<int> LessonHoursFromText(const QString& text, int empty) {
+  const QString t = TrimText(text);
+  if (t.isEmpty()) return empty;
+  // Digits only (a leading "-" for -1): toInt alone would take "+4" and
+  // " 4", and a sign or exponent must not slip through.
+  static const QRegularExpression integer(u"^-?[0-9]{1,9}$"_s);
+  if (!integer.match(t).hasMatch()) return std::nullopt;
+  const int v = t.toInt();
+  if (!IsValidLessonHours(v)) return std::nullopt;
+  return v;
+}
+
+QString InvalidHoursReason(const QString& what, const QString& text) {
+  return what + u" '"_s + text + u"' ist keine Stundenzahl von 0 bis "_s + QString::number(kMaxLessonHours);
+}
+
+QString InvalidLessonHoursText(const tUnterricht& ud) {
+  QStringList falsch;
+  if (!IsValidLessonHours(ud.Wochenstunden)) falsch << u"Wochenstunden "_s + QString::number(ud.Wochenstunden);
+  if (!IsValidLessonHours(ud.WochenstdZusatzkraft))
+    falsch << u"Wochenstunden der Zusatzkraft "_s + QString::number(ud.WochenstdZusatzkraft);
+  if (falsch.isEmpty()) return {};
+  return GetUnterrichtText(ud) + u": "_s + falsch.join(u", "_s) + u" ungültig (erlaubt: 0 bis "_s +
+         QString::number(kMaxLessonHours) + u")"_s;
+}

@@ -12,6 +12,7 @@
 // however many of its class lessons are booked there.
 
 #include <QString>
+#include <optional>
 
 #include "core/state/KibRecords.h"
 
@@ -52,3 +53,20 @@ QList<int> LehrerUVPositionen(const QString& ids);
 // lstStundentafelUV := one class lesson per subject of the hour table
 // (course kind, teacher, hours and epochal flag from the table's entry).
 void FillLstStundentafelUV(int stundentafelID);
+
+// --- weekly hours -------------------------------------------------------------
+// A lesson's hours and its additional teacher's are unset (-1) or a number a
+// week can hold, 0 to 99; anything else would reach Zenrol and the accounts
+// as a nonsense load.
+constexpr int kMaxLessonHours = 99;
+bool IsValidLessonHours(int hours);
+// An integer hours field of a file: `empty` for an empty (or blank) field,
+// -1 for "-1", the number for 0 to 99; nothing for any other text.
+std::optional<int> LessonHoursFromText(const QString& text, int empty);
+// Why an hours field cannot be taken: "<what> '<text>' ist keine
+// Stundenzahl von 0 bis 99".
+QString InvalidHoursReason(const QString& what, const QString& text);
+// Empty when both hours of the lesson are valid; otherwise the lesson's text
+// and its invalid hours, e.g. "Klasse: 5a, Fach: Deutsch, LK: MEI:
+// Wochenstunden -3 ungültig (erlaubt: 0 bis 99)".
+QString InvalidLessonHoursText(const tUnterricht& ud);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -13,6 +14,7 @@
 #include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DBErrorReport.h"
+#include "teaching/LessonHelpers.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/sync/ZenrolCourses.h"
@@ -173,6 +175,15 @@ void ReportRowError(bool& shown, const QString& text, const QString& message) {
   } else {
     ProtokolliereDBFehler(text + u": "_s + message);
   }
+}
+
+// A lesson whose hours no week can hold is never written: Zenrol and
+// every program reading it would take them as a teacher's load. Its
+// refusal goes to the change protocol; the text is answered for the message.
+QString RefuseInvalidHours(const tUnterricht& ud) {
+  const QString falsch = InvalidLessonHoursText(ud);
+  if (!falsch.isEmpty()) AddProtokollEintrag(u"Zenrol-Leistungsdaten - Unterricht nicht übertragen: "_s + falsch);
+  return falsch;
 }
 
 }  // namespace
@@ -345,6 +356,11 @@ bool Unterricht2ZenrolLA(tKibDat& state, int LstID, int SchulJahr, int Abschnitt
   if (LstID < 0 || LstID >= state.lstUV.size()) return false;
   const tUnterricht ud = state.lstUV.at(LstID);
   if (!IsClassLesson(ud)) return false;
+  const QString falsch = RefuseInvalidHours(ud);
+  if (!falsch.isEmpty()) {
+    ShowTaskMessage(NotTransferredText() + u"\r"_s + falsch, mtError, mbOK);
+    return false;
+  }
   TKibWarten wait;
   QHash<int, int> anzahl;
   if (!TransferLessons(state, ud.Klasse, SchulJahr, Abschnitt, {LstID}, ReplaceIfExist, SchuelerIDs, true, counts,
@@ -358,10 +374,18 @@ bool UVIDs2ZenrolSchuelerLA(tKibDat& state, const QString& Klasse, int SchulJahr
                             TransferCounts& counts, const QString& UVIDs, const QString& SchuelerIDs) {
   counts = TransferCounts{};
   QList<int> lessons;
-  for (int pos : IdList(UVIDs))
-    if (pos >= 0 && pos < state.lstUV.size() && IsClassLesson(state.lstUV.at(pos)) && !lessons.contains(pos))
+  QStringList abgelehnt;
+  for (int pos : IdList(UVIDs)) {
+    if (pos < 0 || pos >= state.lstUV.size() || !IsClassLesson(state.lstUV.at(pos)) || lessons.contains(pos)) continue;
+    const QString falsch = RefuseInvalidHours(state.lstUV.at(pos));
+    if (falsch.isEmpty())
       lessons << pos;
-  if (lessons.isEmpty()) return true;
+    else if (!abgelehnt.contains(falsch))
+      abgelehnt << falsch;
+  }
+  // The others are written; the refused ones are named once for the run.
+  if (!abgelehnt.isEmpty()) ShowTaskMessage(NotTransferredText() + u"\r"_s + abgelehnt.join(u'\r'), mtError, mbOK);
+  if (lessons.isEmpty()) return abgelehnt.isEmpty();
   TKibWarten wait;
   QHash<int, int> anzahl;
   if (!TransferLessons(state, Klasse, SchulJahr, Abschnitt, lessons, ReplaceIfExist, SchuelerIDs, false, counts,
@@ -502,8 +526,9 @@ QList<int> SingleLessonCells(const QList<tUnterricht>& lstUV, const QStringList&
 }
 
 int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool ReplaceIfExist, IKibProgress* progress,
-                       TransferCounts& totals) {
+                       TransferCounts& totals, QStringList* abgelehnt) {
   totals = TransferCounts{};
+  if (abgelehnt) abgelehnt->clear();
   kib::ZenrolConnection* con = conZenrol();
   if (!con || !con->isOpen()) return 0;
   TKibWarten wait;
@@ -514,6 +539,7 @@ int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool Replac
   const QList<tUnterricht> vorher = state.lstUV;
   TransferCounts summe;
   int written = 0;
+  QStringList refused;
   QString commitError;
   {
     TProtokollTransaktion protokoll;
@@ -522,6 +548,14 @@ int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool Replac
       kib::ZenrolTransactionLevel alle(*con);
       for (int pos : positionen) {
         AdvanceProgress(progress);
+        // Refused here, not in the single transfer: one list for the whole
+        // plan instead of a message per lesson.
+        const QString falsch =
+            pos >= 0 && pos < state.lstUV.size() ? InvalidLessonHoursText(state.lstUV.at(pos)) : QString();
+        if (!falsch.isEmpty()) {
+          refused << falsch;
+          continue;
+        }
         TransferCounts c;
         if (!Unterricht2ZenrolLA(state, pos, state.SchulDaten.Schuljahr, state.SchulDaten.Abschnitt, ReplaceIfExist, c))
           continue;
@@ -541,9 +575,14 @@ int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool Replac
     ShowDBError(FehlerLA(), commitError);
     return 0;
   }
+  // Written after the run's protocol, as nothing of the refused lessons was.
+  for (const QString& r : refused) AddProtokollEintrag(u"Zenrol-Leistungsdaten - Unterricht nicht übertragen: "_s + r);
+  if (abgelehnt) *abgelehnt = refused;
   totals = summe;
   return written;
 }
+
+QString NotTransferredText() { return u"Unterricht mit ungültigen Wochenstunden wird nicht übertragen:"_s; }
 
 QString TransferResultText(const TransferCounts& z) {
   return u"Zuweisungen: "_s + QString::number(z.Aufnahmen) + u"\rBereits vorhanden: "_s + QString::number(z.Vorhanden) +

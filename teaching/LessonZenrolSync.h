@@ -76,13 +76,18 @@ QString GetUnterschiedUnterrichtZenrol(const tUnterricht& UD, const TZenrolRow& 
 // equal row counts as present; a different one is replaced when
 // `ReplaceIfExist`. On success the lesson's AnzahlSchueler becomes the sum
 // of the counters (in memory only). False for a course lesson, when the
-// rows could not be read, or when nothing could be committed.
+// rows could not be read, or when nothing could be committed. A lesson whose
+// hours are not -1 or 0 to 99 is refused with a message naming it and a
+// change-protocol line, and nothing is written.
 bool Unterricht2ZenrolLA(tKibDat& state, int LstID, int SchulJahr, int Abschnitt, bool ReplaceIfExist,
                          TransferCounts& counts, const QString& SchuelerIDs = QString());
 
 // Writes the class lessons at the positions `UVIDs` (each followed by ";")
 // to the pupils of `Klasse` by the same rule per lesson. The lessons'
-// AnzahlSchueler count the pupils of this run that now have them.
+// AnzahlSchueler count the pupils of this run that now have them. Lessons
+// with hours outside -1 and 0 to 99 are refused (one message naming them,
+// a change-protocol line each), the others written; False when every
+// lesson was refused.
 bool UVIDs2ZenrolSchuelerLA(tKibDat& state, const QString& Klasse, int SchulJahr, int Abschnitt, bool ReplaceIfExist,
                             TransferCounts& counts, const QString& UVIDs, const QString& SchuelerIDs = QString());
 
@@ -113,10 +118,13 @@ QList<int> SingleLessonCells(const QList<tUnterricht>& lstUV, const QStringList&
                              bool mitKursen);
 // Transfers each lesson of `positionen` to all pupils of its class and adds
 // up the counters; one progress step per lesson. Lessons that fail (course
-// lessons among them) are left out of the totals. Answers the number of
-// lessons written.
+// lessons among them) are left out of the totals. A lesson with hours
+// outside -1 and 0 to 99 is not written: its text goes to `abgelehnt` and,
+// as a line, to the change protocol. Answers the number of lessons written.
 int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool ReplaceIfExist, IKibProgress* progress,
-                       TransferCounts& totals);
+                       TransferCounts& totals, QStringList* abgelehnt = nullptr);
+// The instruction above the lessons refused for their hours.
+QString NotTransferredText();
 
 // "Zuweisungen: n\rBereits vorhanden: n\rErsetzungen: n"
 QString TransferResultText(const TransferCounts& z);

@@ -206,6 +206,13 @@ QString RemoveSuffix(const QString& suffix, const QString& text, bool trim) {
   return t.left(t.size() - suffix.size());
 }
 
+QString SeparatedFieldText(const QString& value, QChar separator) {
+  QString t = value;
+  for (QChar& c : t)
+    if (c == separator || c == u'\r' || c == u'\n') c = u' ';
+  return t;
+}
+
 QString TrimText(const QString& text) {
   qsizetype b = 0, e = text.size();
   while (b < e && text.at(b).unicode() <= 0x20) ++b;

@@ -70,6 +70,9 @@ QString JoinWithSep(const QString& a, const QString& b, const QString& sep, bool
 // Items of a separated text; an item that begins with the quote string runs
 // to the next quote string and may hold separators.
 void SplitToList(const QString& sep, const QString& quote, const QString& text, QStringList& list);
+// A value as a field of a line of a separated file: the separator and line
+// breaks become blanks, so a value never splits its line or adds a field.
+QString SeparatedFieldText(const QString& value, QChar separator);
 
 // --- look-ups in pick-list rows (columns joined by SpaltenTrenner) --
 // column 0: whole row; 1: the key (text before the first separator); n > 1:

@@ -4,6 +4,7 @@
 
 #include "core/base/FileUtils.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/planning/DictionaryLookups.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
@@ -12,13 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString OhneZeichen(const QString& text, QChar zeichen) {
-  QString t = text;
-  for (QChar& c : t)
-    if (c == zeichen || c == u'\r' || c == u'\n') c = u' ';
-  return t;
-}
-
 // A course ID as the files write it: empty for none.
 QString KursNr(int id) { return id > 0 ? QString::number(id) : QString(); }
 
@@ -26,7 +20,7 @@ QString LeereFelder(int anzahl) { return QString(anzahl, u';'); }
 
 }  // namespace
 
-QString SerienbriefFeld(const QString& text) { return OhneZeichen(text, u';'); }
+QString SerienbriefFeld(const QString& text) { return SeparatedFieldText(text, u';'); }
 
 QString KlassenbelegungKopf() {
   QString kopf = u"Kennung;Name;KL;"_s;
@@ -102,7 +96,7 @@ QString SchuelerLeistungsdatenZeile(const TKursWahl& wahl, const tZenroldaten& s
                               zusatzkraft,
                               FloatToFixedStr(15, 1, k.WochenStd - k.WochenstdKL)};
   QString z;
-  for (const QString& f : felder) z += OhneZeichen(f, u'|') + u'|';
+  for (const QString& f : felder) z += SeparatedFieldText(f, u'|') + u'|';
   return z;
 }
 

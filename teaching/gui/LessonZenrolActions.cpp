@@ -90,16 +90,19 @@ void TFUV::SyncUVMitZenrol() {
   const QList<int> positionen =
       SingleLessonCells(KibDat.lstUV, klassen, SichtbareFachIDs(m_modell), KibDat.UVParameter.KurseEinblenden);
   TransferCounts summe;
+  QStringList abgelehnt;
   int geschrieben = 0;
   {
     HourGlass warten;
-    geschrieben = SyncPlanWithZenrol(KibDat, positionen, antwort == mrYes, this, summe);
+    geschrieben = SyncPlanWithZenrol(KibDat, positionen, antwort == mrYes, this, summe, &abgelehnt);
     MatrixAktualisieren();
   }
   // Nothing written of what there was to write: the failure was reported.
-  if (geschrieben == 0 && !positionen.isEmpty()) return;
-  ShowTaskDialog(u"Abgleichergebnis"_s, u"Unterricht mit Zenrol abgeglichen - Insgesamt: "_s, TransferResultText(summe),
-                 mtInformation, mbOK);
+  if (geschrieben == 0 && positionen.size() > abgelehnt.size()) return;
+  QString inhalt = TransferResultText(summe);
+  if (!abgelehnt.isEmpty()) inhalt += u"\r\r"_s + NotTransferredText() + u"\r"_s + abgelehnt.join(u'\r');
+  ShowTaskDialog(u"Abgleichergebnis"_s, u"Unterricht mit Zenrol abgeglichen - Insgesamt: "_s, inhalt,
+                 abgelehnt.isEmpty() ? mtInformation : mtWarning, mbOK);
 }
 
 void TFUV::Unterricht2ZenrolSchueler() {

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <optional>
+
 #include "core/base/FileUtils.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -35,6 +38,13 @@ class LessonFiles : public ::testing::Test {
       kl.Kuerzel = QString::fromLatin1(k);
       kl.ASDJahrgang = QString::fromLatin1(asd);
       KibDat.dicKlassen.insert(kl.ID, kl);
+    }
+    // The teachers the lines name; the imports refuse any other code.
+    for (const char* l : {"MEI", "SCH", "ENG", "KUR", "MAT", "KLA", "MÜL"}) {
+      tLehrer lehrer;
+      lehrer.ID = id++;
+      lehrer.Kuerzel = QString::fromUtf8(l);
+      KibDat.dicLehrer.insert(lehrer.ID, lehrer);
     }
     tKursArt puk;
     puk.ID = 1;
@@ -218,7 +228,7 @@ TEST_F(LessonFiles, TimetableHours) {
     const char* field;
     int hours;
   } cases[] = {{"2.5", 2},     {"3.5", 4}, {"2,5", 2}, {"4.0", 4}, {"$3,6", 4}, {"+2", 2},
-               {" +1.5 h", 2}, {"abc", 0}, {"", 0},    {"0.5", 0}, {"1.49", 1}};
+               {" +1.5 h", 2}, {"abc", 0}, {"", 0},    {"0.5", 0}, {"1.49", 1}, {"99999999999", INT_MAX}};
   for (const auto& c : cases) EXPECT_EQ(GpuStunden(QString::fromUtf8(c.field)), c.hours) << c.field;
 
   // Field 4 = 0: no hours; shown empty, saved as 0.
@@ -270,13 +280,155 @@ TEST_F(LessonFiles, TimetableSeparatorAndQuotes) {
   // The separator of the first line; a comma inside quotes does not split
   // the quoted fields.
   const QStringList lines{u"50,x,y,1,\"5a\",\"MEI\",\"D\",,,,4,\"A,B\""_s, u"51,x,y,1,5b,MEI,E,,,,\"3\",G"_s};
-  const QList<tUnterricht> l = ReadGPU002UV(lines, u" "_s, u" "_s);
-  ASSERT_EQ(l.size(), 2);
+  QStringList fehler;
+  const QList<tUnterricht> l = ReadGPU002UV(lines, u" "_s, u" "_s, &fehler);
+  ASSERT_EQ(l.size(), 1);
   EXPECT_EQ(l[0].Fachlehrer, u"MEI"_s);
   EXPECT_EQ(l[0].Gruppe, u"A,B"_s);
   EXPECT_EQ(l[0].Wochenstunden, 4);
-  // Field 11 is a plain field: its quotes make it unreadable.
-  EXPECT_EQ(l[1].Wochenstunden, 0);
+  // Field 11 is a plain field: its quotes make it unreadable, and an
+  // unreadable number is a bad line, never 0 hours.
+  EXPECT_EQ(fehler, QStringList{u"Zeile 2: Wochenstunden '\"3\"' ist keine Stundenzahl von 0 bis 99"_s});
+}
+
+// A lesson whose values hold the separator comes back from the file with
+// every field in its place.
+TEST_F(LessonFiles, KurseDatRoundTripOfAValueWithTheSeparator) {
+  tUnterricht ud = Lesson(u"5a"_s, D, u"MEI"_s, 4);
+  ud.Kursart = u"PUK|x"_s;
+  ud.Zusatzkraft = u"SCH"_s;
+  ud.WochenstdZusatzkraft = 2;
+  ud.VorherAbgeschl = true;
+  tUnterricht kurs = Lesson(u"5a"_s, E, u"MEI"_s, 3);
+  kurs.Art = u'D';
+  kurs.Kurs_Bez = u"E|1\r\nneu"_s;
+  const QStringList lines = KurseDatUVZeilen({ud, kurs}, 2019, 2, IstLehrer);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[1], u"|5a|2019|2|05|D|PUK x|4|4|MEI|J|J||2|SCH"_s);
+  EXPECT_EQ(lines[2], u"E 1  neu||2019|2|05|E|PUK|3|3|MEI|N|N||"_s);
+
+  QStringList fehler;
+  const QList<ImportedLesson> back = ReadKurseDatUV(lines, true, 2019, 2, u" "_s, u" "_s, &fehler);
+  EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+  ASSERT_EQ(back.size(), 1);
+  EXPECT_EQ(back[0].UD.Kursart, u"PUK x"_s);
+  EXPECT_EQ(back[0].UD.Fachlehrer, u"MEI"_s);
+  EXPECT_EQ(back[0].UD.Wochenstunden, 4);
+  EXPECT_EQ(back[0].UD.Zusatzkraft, u"SCH"_s);
+  EXPECT_EQ(back[0].UD.WochenstdZusatzkraft, 2);
+  EXPECT_TRUE(back[0].UD.VorherAbgeschl);
+}
+
+// Every class-lesson line that cannot be taken as it stands is named with
+// its number and reason and never read with a made-up value.
+TEST_F(LessonFiles, KurseDatBadLinesAreNamed) {
+  struct Case {
+    const char* line;
+    const char* fehler;  // empty: taken
+    int hours = 0;
+    int zkHours = -1;
+  };
+  const Case cases[] = {
+      {"|5a|2019|2|05|D|PUK|4|4|MEI|J|N||", "", 4},
+      {"|5a|2019|2|05|D|PUK|||MEI|J|N||", "", 0},
+      {"|5a|2019|2|05|D|PUK|-1|-1|MEI|J|N||", "", -1},
+      {"|5a|2019|2|05|D|PUK|99|99|MEI|J|N||", "", 99},
+      {"|5a|2019|2|05|D|PUK|0|0|MEI|J|N||3|SCH", "", 0, 3},
+      {"|5a|2019|2|05|D|PUK|4|4|MEI|J|N|||SCH", "", 4, 0},
+      {"|5a|2019|2|05|D|PUK|abc|4|MEI|J|N||", "Wochenstunden 'abc' ist keine Stundenzahl von 0 bis 99"},
+      {"|5a|2019|2|05|D|PUK|-3|4|MEI|J|N||", "Wochenstunden '-3' ist keine Stundenzahl von 0 bis 99"},
+      {"|5a|2019|2|05|D|PUK|100|4|MEI|J|N||", "Wochenstunden '100' ist keine Stundenzahl von 0 bis 99"},
+      {"|5a|2019|2|05|D|PUK|99999999999|4|MEI|J|N||", "Wochenstunden '99999999999' ist keine Stundenzahl von 0 bis 99"},
+      {"|5a|2019|2|05|D|PUK|2,5|4|MEI|J|N||", "Wochenstunden '2,5' ist keine Stundenzahl von 0 bis 99"},
+      {"|5a|2019|2|05|D|PUK|4|4|MEI|J|N||x|SCH",
+       "Wochenstunden der Zusatzkraft 'x' ist keine Stundenzahl von 0 bis 99"},
+      {"|5a|2019|2|05|D|PUK|4|4|XYZ|J|N||", "Lehrkraft 'XYZ' unbekannt"},
+      {"|5a|2019|2|05|D|PUK|4|4|MEI|J|N||2|ZZZ", "Zusatzkraft 'ZZZ' unbekannt"},
+      {"|9z|2019|2|05|D|PUK|4|4|MEI|J|N||", "Klasse '9z' unbekannt"},
+      {"|5a|2019|2|05|XX|PUK|4|4|XYZ|J|N||", "Fach 'XX' unbekannt, Lehrkraft 'XYZ' unbekannt"},
+      // What the old writer made of a teacher "M|EI" with an additional
+      // teacher: the fields shifted.
+      {"|5a|2019|2|05|D|PUK|4|4|M|EI|J|N||2|SCH", "zu viele Felder (16 statt höchstens 15)"},
+      {"|5a|2019|2|05|D|PUK|4|4|M|EI|J|N||", "Feld 11 (Klassenunterricht) ist weder \"J\" noch \"N\""},
+      {"|5a|2019|2|05|D|PUK|4|4|MEI|J", "zu wenige Felder"},
+      // A course line is not wanted, but it is no fault.
+      {"D-E1||2019|2|05|D|E|4|4|MEI|N|N||", ""},
+  };
+  for (const Case& c : cases) {
+    QStringList fehler;
+    const QList<ImportedLesson> l =
+        ReadKurseDatUV({KurseDatUVKopf(), QString::fromUtf8(c.line)}, false, 2019, 2, u" "_s, u" "_s, &fehler);
+    const QString erwartet = QString::fromUtf8(c.fehler);
+    if (erwartet.isEmpty()) {
+      EXPECT_TRUE(fehler.isEmpty()) << c.line << ": " << fehler.join(u'\n').toStdString();
+      if (QString::fromUtf8(c.line).startsWith(u"D-E1")) {
+        EXPECT_TRUE(l.isEmpty()) << c.line;
+        continue;
+      }
+      ASSERT_EQ(l.size(), 1) << c.line;
+      EXPECT_EQ(l[0].UD.Wochenstunden, c.hours) << c.line;
+      EXPECT_EQ(l[0].UD.WochenstdZusatzkraft, c.zkHours) << c.line;
+    } else {
+      EXPECT_EQ(fehler, QStringList{u"Zeile 2: "_s + erwartet}) << c.line;
+      EXPECT_TRUE(l.isEmpty()) << c.line;
+    }
+  }
+}
+
+// The hours field of the timetable file: a number a week can hold, or the
+// line is named and none of its lesson taken.
+TEST_F(LessonFiles, TimetableBadHoursAndUnknownCodesAreNamed) {
+  struct Case {
+    const char* field;
+    std::optional<int> hours;  // none: the line is bad
+  };
+  const Case cases[] = {{"4", 4},
+                        {"4.0", 4},
+                        {"", 0},
+                        {"-1", -1},
+                        {"2,5", 2},
+                        {"99,4", 99},
+                        {"0", 0},
+                        {"-3", std::nullopt},
+                        {"100", std::nullopt},
+                        {"99.5", std::nullopt},
+                        {"99999999999", std::nullopt},
+                        {"abc", std::nullopt},
+                        {"4h", std::nullopt},
+                        {"1.234,5", std::nullopt}};
+  for (const Case& c : cases) {
+    const QString field = QString::fromUtf8(c.field);
+    EXPECT_EQ(TimetableHoursField(field), c.hours) << c.field;
+    QStringList fehler;
+    const QList<tUnterricht> l = ReadGPU002UV({u"30;;;1;5a;MEI;D;;;;"_s + field + u";"_s}, u" "_s, u" "_s, &fehler);
+    if (c.hours) {
+      EXPECT_TRUE(fehler.isEmpty()) << c.field;
+      ASSERT_EQ(l.size(), 1) << c.field;
+      EXPECT_EQ(l[0].Wochenstunden, *c.hours) << c.field;
+    } else {
+      EXPECT_EQ(fehler, QStringList{u"Zeile 1: Wochenstunden '"_s + field + u"' ist keine Stundenzahl von 0 bis 99"_s})
+          << c.field;
+      EXPECT_TRUE(l.isEmpty()) << c.field;
+    }
+  }
+  // A line without hours (field 4 is 0) does not read its field 11.
+  QStringList fehler;
+  EXPECT_EQ(Rows(ReadGPU002UV({u"30;;;0;5a;MEI;D;;;;abc;"_s}, u" "_s, u" "_s, &fehler)),
+            QStringList{u"5a — D — PUK — MEI —  —  —  — 30"_s});
+  EXPECT_TRUE(fehler.isEmpty());
+
+  // Unknown codes are named whether their class is shown or not; a bad
+  // second line keeps the whole lesson 17 out, also without a list.
+  const QStringList lines{u"17;;;1;5a;MEI;D;;;;4;"_s, u"17;;;1;5a;SCH;D;;;;99999999999;"_s,
+                          u"20;;;1;5a;XYZ;E;;;;3;"_s, u"21;;;1;9z;MEI;E;;;;2;"_s,
+                          u"22;;;1;5a;MEI;E;;;;2;"_s, u"23;;;1;5b;QQ;XX;;;;-3;"_s};
+  fehler.clear();
+  EXPECT_EQ(Rows(ReadGPU002UV(lines, u" "_s, u"5a;"_s, &fehler)), QStringList{u"5a — E — PUK — MEI — 2 —  —  — 22"_s});
+  EXPECT_EQ(fehler, (QStringList{u"Zeile 2: Wochenstunden '99999999999' ist keine Stundenzahl von 0 bis 99"_s,
+                                 u"Zeile 3: Lehrkraft 'XYZ' unbekannt"_s, u"Zeile 4: Klasse '9z' unbekannt"_s,
+                                 u"Zeile 6: Fach 'XX' unbekannt, Lehrkraft 'QQ' unbekannt, Wochenstunden '-3' ist "
+                                 u"keine Stundenzahl von 0 bis 99"_s}));
+  EXPECT_EQ(Rows(ReadGPU002UV(lines, u" "_s, u"5a;"_s)), QStringList{u"5a — E — PUK — MEI — 2 —  —  — 22"_s});
 }
 
 TEST_F(LessonFiles, ExcelTableHoldsBothHeaderRowsAsData) {

@@ -10,9 +10,14 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <limits>
 
+#include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "teaching/LessonFileImport.h"
+#include "teaching/LessonZenrolSync.h"
+#include "tests/support/DialogScript.h"
 #include "tools/demoschool/DemoSchool.h"
 #include "zenrol/ZenrolDBUtils.h"
 
@@ -149,6 +154,56 @@ inline void EqualDifferentNone(const SyncClass& c, const tUnterricht& ud, int eq
     else if (i < equal + different)
       InsertRow(c.la[i], anders);
   }
+}
+
+// What a dialog said, instruction and content.
+inline QString DialogText(const kib::TaskDialogSpec& d) { return d.instruction + u'\n' + d.content; }
+
+// A timetable file from reading to Zenrol: the line of impossible hours is
+// named and not taken, the other lesson reaches all 20 pupils; and a lesson
+// holding what the file's number would once have become is refused by the
+// writer, naming it, with no row written. The class has no rows of D or E
+// before.
+inline void TimetableFileToZenrol(const SyncClass& c) {
+  for (const char* krz : {"MEI", "SCH"}) {
+    tLehrer l;
+    l.ID = int(KibDat.dicLehrer.size()) + 1;
+    l.Kuerzel = QString::fromLatin1(krz);
+    KibDat.dicLehrer.insert(l.ID, l);
+  }
+  KibDat.dicFaecher[c.fachD].Bezeichnung = QStringLiteral("Deutsch");
+  for (int la : c.la) {
+    DeleteRows(la, c.fachD);
+    DeleteRows(la, c.fachE);
+  }
+  const QStringList datei{QStringLiteral("17;;;1;5a;MEI;D;;;;99999999999;"), QStringLiteral("18;;;1;5a;SCH;E;;;;3;")};
+  QStringList fehler;
+  const QList<tUnterricht> gelesen = ReadGPU002UV(datei, QStringLiteral(" "), QStringLiteral(" "), &fehler);
+  EXPECT_EQ(fehler,
+            QStringList{QStringLiteral("Zeile 1: Wochenstunden '99999999999' ist keine Stundenzahl von 0 bis 99")});
+  ASSERT_EQ(gelesen.size(), 1);
+  KibDat.lstUV.clear();
+  KibDat.lstUV << UVImportZumSpeichern(gelesen[0]);
+  TransferCounts z;
+  {
+    kibtest::DialogScript noDialogs;
+    ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, 0, kSchuljahr, kAbschnitt, true, z));
+  }
+  EXPECT_EQ(z.Aufnahmen, 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Rows(c.la[i], c.fachE), QStringList{QStringLiteral("SCH|3|NULL|+|NULL")}) << i;
+
+  tUnterricht alt = Lesson(c.fachD);
+  alt.Wochenstunden = std::numeric_limits<int>::min();
+  KibDat.lstUV << alt;
+  kibtest::DialogScript dialogs({mrOk});
+  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, 1, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_EQ(dialogs.shown().size(), 1);
+  EXPECT_TRUE(DialogText(dialogs.shown()[0])
+                  .contains(QStringLiteral("Klasse: 5a, Fach: Deutsch, LK: MEI: Wochenstunden -2147483648 ungültig "
+                                           "(erlaubt: 0 bis 99)")))
+      << DialogText(dialogs.shown()[0]).toStdString();
+  for (int la : c.la) EXPECT_TRUE(Rows(la, c.fachD).isEmpty()) << la;
+  EXPECT_EQ(KibDat.lstUV[1].AnzahlSchueler, -1);
 }
 
 }  // namespace lessontest

@@ -71,4 +71,8 @@ TEST_F(LessonSyncPg, ZenrolImportCountsThePupils) {
   EXPECT_EQ(l[0].WochenstdZusatzkraft, -1);
 }
 
+// The file-to-Zenrol path on the server: the bad line stays out, the
+// writer refuses the impossible hours there too.
+TEST_F(LessonSyncPg, TimetableFileToZenrol) { TimetableFileToZenrol(c); }
+
 }  // namespace

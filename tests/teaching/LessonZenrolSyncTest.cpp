@@ -3,6 +3,8 @@
 // alone, the difference list, the pupil panel and the whole-plan run.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/output/ChangeProtocol.h"
 #include "core/state/MainWindowHooks.h"
 #include "teaching/LessonFileImport.h"
@@ -207,6 +209,77 @@ TEST_F(LessonSync, CourseLessonAndUnreadableTableGiveFalse) {
   ASSERT_FALSE(dialogs.shown().isEmpty());
   EXPECT_EQ(KibDat.lstUV[posK].AnzahlSchueler, -1);
 }
+
+// Hours no week can hold never reach Zenrol, whichever writer is asked;
+// the lesson is named and the others of the run are written.
+TEST_F(LessonSync, ImpossibleHoursAreRefusedByEveryWriter) {
+  KibDat.dicFaecher[c.fachD].Bezeichnung = u"Deutsch"_s;
+  const struct {
+    int hours, zkHours;
+    const char* named;
+  } cases[] = {
+      {std::numeric_limits<int>::min(), -1, "Wochenstunden -2147483648 ungültig (erlaubt: 0 bis 99)"},
+      {-3, -1, "Wochenstunden -3 ungültig (erlaubt: 0 bis 99)"},
+      {100, -1, "Wochenstunden 100 ungültig (erlaubt: 0 bis 99)"},
+      {4, -2, "Wochenstunden der Zusatzkraft -2 ungültig (erlaubt: 0 bis 99)"},
+  };
+  for (const auto& fall : cases) {
+    SCOPED_TRACE(fall.named);
+    KibDat.lstUV.clear();
+    for (int la : c.la) {
+      DeleteRows(la, c.fachD);
+      DeleteRows(la, c.fachE);
+    }
+    tUnterricht bad = Lesson(c.fachD, u"MEI"_s, fall.hours);
+    if (fall.zkHours != -1) {
+      bad.Zusatzkraft = u"SCH"_s;
+      bad.WochenstdZusatzkraft = fall.zkHours;
+    }
+    const int posBad = Put(bad);
+    const int posGood = Put(Lesson(c.fachE, u"ENG"_s, 3));
+    const QString named = u"Klasse: 5a, Fach: Deutsch, LK: MEI: "_s + QString::fromUtf8(fall.named);
+    TransferCounts z;
+    {
+      kibtest::DialogScript dialogs({mrOk});
+      EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, posBad, kSchuljahr, kAbschnitt, true, z));
+      ASSERT_EQ(dialogs.shown().size(), 1);
+      EXPECT_TRUE(DialogText(dialogs.shown()[0]).contains(named)) << DialogText(dialogs.shown()[0]).toStdString();
+    }
+    EXPECT_TRUE(Protokoll().contains(u"Zenrol-Leistungsdaten - Unterricht nicht übertragen: "_s + named));
+    {
+      // The class transfer writes the good lesson and names the other.
+      kibtest::DialogScript dialogs({mrOk, mrOk});
+      EXPECT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z,
+                                         QString::number(posBad) + u";"_s + QString::number(posGood) + u";"_s));
+      ASSERT_EQ(dialogs.shown().size(), 1);
+      EXPECT_TRUE(DialogText(dialogs.shown()[0]).contains(named));
+      EXPECT_EQ(z.Aufnahmen, 20);
+      // Only refused lessons: nothing done, named, and the answer says so.
+      EXPECT_FALSE(
+          UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z, QString::number(posBad) + u";"_s));
+      ASSERT_EQ(dialogs.shown().size(), 2);
+      EXPECT_TRUE(DialogText(dialogs.shown()[1]).contains(named));
+    }
+    for (int la : c.la) {
+      EXPECT_TRUE(Rows(la, c.fachD).isEmpty());
+      DeleteRows(la, c.fachE);
+    }
+    {
+      // The whole plan lists it for its result, without a dialog of its own.
+      kibtest::DialogScript noDialogs;
+      QStringList abgelehnt;
+      EXPECT_EQ(SyncPlanWithZenrol(KibDat, {posBad, posGood}, true, nullptr, z, &abgelehnt), 1);
+      EXPECT_EQ(abgelehnt, QStringList{named});
+      EXPECT_EQ(z.Aufnahmen, 20);
+    }
+    for (int la : c.la) EXPECT_TRUE(Rows(la, c.fachD).isEmpty());
+    EXPECT_EQ(KibDat.lstUV[posBad].AnzahlSchueler, -1);
+    // One protocol line per refusal: single, both class runs, whole plan.
+    EXPECT_EQ(Protokoll().count(u"Zenrol-Leistungsdaten - Unterricht nicht übertragen: "_s + named), 4);
+  }
+}
+
+TEST_F(LessonSync, TimetableFileToZenrol) { TimetableFileToZenrol(c); }
 
 struct DiffCase {
   const char* name;

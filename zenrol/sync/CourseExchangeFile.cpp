@@ -17,12 +17,7 @@ namespace {
 constexpr int kFelder = 14;
 
 // A value never splits its line or adds a column.
-QString Feld(const QString& wert) {
-  QString w = wert;
-  for (QChar& c : w)
-    if (c == u'|' || c == u'\r' || c == u'\n') c = u' ';
-  return w;
-}
+QString Feld(const QString& wert) { return SeparatedFieldText(wert, u'|'); }
 
 QString Dezimal(double wert, const QLocale& locale) {
   QLocale l = locale;

@@ -145,6 +145,22 @@ TEST(BaseUtils2Text, SplitToList) {
   EXPECT_TRUE(list.isEmpty());
 }
 
+TEST(BaseUtils2Text, SeparatedFieldTextKeepsTheFieldsOfItsLine) {
+  struct Case {
+    const char* value;
+    char sep;
+    const char* field;
+  } cases[] = {
+      {"M|EI", '|', "M EI"}, {"a\r\nb", '|', "a  b"}, {"a;b|c", ';', "a b|c"}, {"", '|', ""}, {"5a", '|', "5a"},
+  };
+  for (const auto& c : cases) {
+    const QString field = SeparatedFieldText(U(c.value), QChar::fromLatin1(c.sep));
+    EXPECT_EQ(field, U(c.field)) << c.value;
+    // Whatever the value, the line of two fields splits into two again.
+    EXPECT_EQ((field + QChar::fromLatin1(c.sep) + U("x")).split(QChar::fromLatin1(c.sep)).size(), 2) << c.value;
+  }
+}
+
 // --- case and searching ------------------------------------------------
 
 TEST(BaseUtils2Text, UpperCasingKeepsEveryPosition) {

@@ -78,9 +78,17 @@ class DemoUV : public ::testing::Test {
       DMKib = &dm;
       ASSERT_TRUE(dm.OpenDBKib(plan));
     }
-    // Two teachers with the codes of the examples; 5a gets its lessons.
+    // Two teachers with the codes of the examples; 5a gets its lessons. The
+    // lessons follow their teachers' new codes, so every lesson names a
+    // planning teacher as in a real plan.
     dm.conKib.exec(
+        "UPDATE UV SET FachLehrer = FachLehrer || 'x' WHERE FachLehrer IN ('MEI', 'SCH');"
+        "UPDATE UV SET Zusatzkraft = Zusatzkraft || 'x' WHERE Zusatzkraft IN ('MEI', 'SCH');"
         "UPDATE Lehrer SET Kuerzel = Kuerzel || 'x' WHERE Kuerzel IN ('MEI', 'SCH');"
+        "UPDATE UV SET FachLehrer = 'MEI' WHERE FachLehrer = (SELECT Kuerzel FROM Lehrer WHERE ID = 1);"
+        "UPDATE UV SET Zusatzkraft = 'MEI' WHERE Zusatzkraft = (SELECT Kuerzel FROM Lehrer WHERE ID = 1);"
+        "UPDATE UV SET FachLehrer = 'SCH' WHERE FachLehrer = (SELECT Kuerzel FROM Lehrer WHERE ID = 2);"
+        "UPDATE UV SET Zusatzkraft = 'SCH' WHERE Zusatzkraft = (SELECT Kuerzel FROM Lehrer WHERE ID = 2);"
         "UPDATE Lehrer SET Kuerzel = 'MEI' WHERE ID = 1; UPDATE Lehrer SET Kuerzel = 'SCH' WHERE ID = 2;"
         "DELETE FROM UV WHERE Klasse IN ('5a', '5b');");
     ASSERT_TRUE(dm.GetDicListen());

@@ -208,4 +208,33 @@ TEST_F(LessonZenrolActions, SyncOfTheShownPlanAddsUpItsLessons) {
   EXPECT_EQ(w->UnterrichtGrid()->cellText(0, "A."), QString::number(n));
 }
 
+// A lesson holding hours no week can hold (as an older import left them) is
+// named in the result and nothing of it reaches Zenrol; the others are
+// written.
+TEST_F(LessonZenrolActions, SyncOfTheShownPlanNamesALessonOfImpossibleHours) {
+  TFUV* w = Oeffne("D;E;", "5a;");
+  ASSERT_TRUE(w);
+  SetRows(Lesson(d), "", u'.');
+  SetRows(Lesson(e), "", u'.');
+  for (tUnterricht& u : KibDat.lstUV)
+    if (u.Klasse == "5a" && u.Fach_ID == e) u.Wochenstunden = 150;
+  const tUnterricht falsch = Lesson(e);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  kibtest::DialogScript script({mrYes, mrYes, mrOk});
+  w->Aktion("Action_SyncUVMitZenrol")->trigger();
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_EQ(script.shown()[2].title, "Abgleichergebnis");
+  EXPECT_EQ(script.shown()[2].icon, kib::TaskIcon::Warning);
+  const int n = static_cast<int>(la.size());
+  EXPECT_EQ(script.shown()[2].content,
+            "Zuweisungen: " + QString::number(n) +
+                "\rBereits vorhanden: 0\rErsetzungen: 0\r\rUnterricht mit ungültigen Wochenstunden wird nicht "
+                "übertragen:\rKlasse: 5a, Fach: " +
+                GetFachBezByID(e) + ", LK: " + falsch.Fachlehrer + ": Wochenstunden 150 ungültig (erlaubt: 0 bis 99)");
+  for (int i = 0; i < n; ++i) {
+    EXPECT_TRUE(RowsOf(i, e).isEmpty()) << i;
+    EXPECT_EQ(RowsOf(i, d).size(), 1) << i;
+  }
+}
+
 }  // namespace
