@@ -49,8 +49,8 @@ int WarteZeitMs() { return DMKib ? DMKib->BusyTimeoutMs : kib::SqlDb::kDefaultBu
 // Replacing the planning file while another program has it open would leave
 // that program writing into the file put aside, and its work would be lost.
 // The program's own connection is closed by now, so a use lock found on the
-// file is another program's; the lock taken here keeps the file to this
-// program until it has been replaced. False (and a message naming the file,
+// file is another program's; the lock taken here shows the file in use to
+// the checks of other programs until it has been replaced. False (and a message naming the file,
 // under `anweisung`) when another program holds it.
 bool SperreZumErsetzen(const QString& datei, TFileUseLock& sperre, const QString& anweisung) {
   sperre = TFileUseLock(datei);
