@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -283,6 +284,47 @@ int removeStaleCopies(const QString& file) {
     ::close(fd);
   }
   return removed;
+}
+
+bool readCommittedBytes(const QString& file, const QString& key,
+                        const std::function<bool(const char* data, qint64 size)>& write, int busyTimeoutMs) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly))
+    throw SqlError(SQLITE_CANTOPEN,
+                   QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(quoted(file), f.errorString()));
+  const QByteArray header = f.read(kPlainHeader.size());
+  f.close();  // before SQLite holds a lock that closing this descriptor would drop
+  const bool plain = header.isEmpty() || header == kPlainHeader;
+  SqlDb db;
+  db.setBusyTimeout(busyTimeoutMs);
+  db.open(file, plain ? QString() : key, SqlDb::OpenMode::ReadWrite);
+  // A deferred BEGIN and one read take the shared lock and keep it until
+  // the end of the transaction; a writer may prepare its changes but not
+  // write them into the file before then.
+  db.exec(QStringLiteral("BEGIN"));
+  db.scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
+  // The bytes come through SQLite's own descriptor: closing a second one of
+  // this process would release the process's locks on the file. Below the
+  // pager nothing is deciphered, so they are the bytes of the file.
+  sqlite3_file* handle = nullptr;
+  if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK || !handle ||
+      !handle->pMethods)
+    throw SqlError(SQLITE_CANTOPEN, QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(quoted(file)));
+  sqlite3_int64 size = 0;
+  int rc = handle->pMethods->xFileSize(handle, &size);
+  if (rc != SQLITE_OK)
+    throw SqlError(rc, QStringLiteral("Die Größe der Datei %1 kann nicht bestimmt werden.").arg(quoted(file)));
+  QByteArray piece(1 << 20, Qt::Uninitialized);
+  for (sqlite3_int64 offset = 0; offset < size;) {
+    const int n = static_cast<int>(std::min<sqlite3_int64>(piece.size(), size - offset));
+    rc = handle->pMethods->xRead(handle, piece.data(), n, offset);
+    if (rc != SQLITE_OK)
+      throw SqlError(rc, QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(quoted(file)));
+    if (!write(piece.constData(), n)) return false;
+    offset += n;
+  }
+  db.exec(QStringLiteral("COMMIT"));
+  return true;
 }
 
 void setKey(const QString& file, const QString& newKey, int busyTimeoutMs) {

@@ -1,6 +1,7 @@
 #pragma once
 // Encryption of whole database files: tell how a file is enciphered, and set,
-// remove or change its key.
+// remove or change its key; and the bytes of a file as one committed state,
+// for copies taken while other programs write.
 //
 // The files use SQLCipher 3's settings (AES-256-CBC, page size 1024,
 // PBKDF2 with 64000 iterations, HMAC-SHA1), pinned by SqlDb whatever the
@@ -18,6 +19,7 @@
 // swapping the file underneath it.
 
 #include <QString>
+#include <functional>
 
 namespace kib {
 
@@ -61,6 +63,16 @@ QString writeProtection(const QString& file);
 // permission bits, never wider than 0660 (the owner keeps read and write),
 // and the original's group where this user may.
 bool setCopyPermissions(const QString& original, const QString& copy);
+
+// Hands the bytes of the database `file`, exactly as they lie on disk
+// (enciphered as they are), to `write` piece by piece, all read inside one
+// read transaction: SQLite's shared lock keeps every other connection from
+// committing meanwhile, so the pieces are one committed state of the file,
+// never half of a transaction. A file under a key is opened with `key`, a
+// plain one without. Throws SqlError (SQLITE_BUSY when a writer held the
+// file past the busy timeout); false when `write` refused a piece.
+bool readCommittedBytes(const QString& file, const QString& key,
+                        const std::function<bool(const char* data, qint64 size)>& write, int busyTimeoutMs = 5000);
 
 // Removes the copies that key changes of `file` left behind when they were
 // killed, except those a running key change still holds. Returns how many.

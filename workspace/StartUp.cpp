@@ -12,6 +12,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
+#include "core/store/PlanningBackup.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/StartDecisions.h"
 
@@ -94,7 +95,18 @@ bool CheckLernAbschnittsdaten(QString& dateiname, tZenroldaten& schulDaten, cons
     // takes the final name only once the change has succeeded.
     const bool wechseln = schulDaten.PlanungsModus;
     const QString ziel = wechseln ? SchuljahrWechselKopie(datei) : datei;
-    if (!quelle.Datei.isEmpty() && CopyFileChecked(quelle.Datei, ziel, false)) {
+    // An earlier planning file may be open in another program meanwhile:
+    // it is read under the database's read lock, never half of a write.
+    QString fehler;
+    const bool kopiert =
+        !quelle.Datei.isEmpty() &&
+        (quelle.Vorlage ? CopyFileChecked(quelle.Datei, ziel, false)
+                        : CopyDatabaseWhole(quelle.Datei, K.DBPassword, ziel, TFileAccess::Shared, fehler,
+                                            DMKib ? DMKib->BusyTimeoutMs : kib::SqlDb::kDefaultBusyTimeoutMs));
+    if (!fehler.isEmpty())
+      ShowTaskDialog(kLernabschnitt, QStringLiteral("Kibano-Datenbank für Lernabschnitt konnte nicht angelegt werden."),
+                     fehler, mtError, mbOK);
+    if (kopiert) {
       ApplyFileAccess(ziel, TFileAccess::Shared);
       ShowTaskDialog(kLernabschnitt, QStringLiteral("Kibano-Datenbank für Lernabschnitt angelegt:"), periodenText,
                      mtInformation, mbOK);

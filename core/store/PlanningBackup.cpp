@@ -1,14 +1,18 @@
 #include "core/store/PlanningBackup.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/base/NumberDateUtils.h"
 #include "core/state/ProgramGlobals.h"
+#include "platform/SqlCipher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,12 +67,12 @@ QStringList SicherungsDateien(const QString& archivPath, const QString& periode,
   return namen;
 }
 
-bool CopyFileWhole(const QString& source, const QString& target, TFileAccess access, QString& fehler) {
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) {
-    fehler = u"Die Datei '%1' kann nicht gelesen werden: %2"_s.arg(source, in.errorString());
-    return false;
-  }
+namespace {
+
+// Writes what `fill` hands over into a temporary file beside `target` that
+// takes the target's name only when everything was written.
+bool WriteWhole(const QString& target, TFileAccess access, QString& fehler,
+                const std::function<bool(QSaveFile& out)>& fill) {
   QSaveFile out(target);
   // Never a half-written target: without the temporary file nothing is written.
   out.setDirectWriteFallback(false);
@@ -77,24 +81,66 @@ bool CopyFileWhole(const QString& source, const QString& target, TFileAccess acc
     out.cancelWriting();
     return false;
   }
-  QByteArray puffer(1 << 20, Qt::Uninitialized);
-  for (;;) {
-    const qint64 n = in.read(puffer.data(), puffer.size());
-    if (n < 0) {
-      fehler = u"Die Datei '%1' kann nicht gelesen werden: %2"_s.arg(source, in.errorString());
-      out.cancelWriting();
-      return false;
-    }
-    if (n == 0) break;
-    if (out.write(puffer.constData(), n) != n) {
-      fehler = u"Die Datei '%1' konnte nicht gespeichert werden: %2"_s.arg(target, out.errorString());
-      out.cancelWriting();
-      return false;
-    }
+  if (!fill(out)) {
+    out.cancelWriting();
+    return false;
   }
   if (!out.commit()) {
     fehler = u"Die Datei '%1' konnte nicht gespeichert werden: %2"_s.arg(target, out.errorString());
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyFileWhole(const QString& source, const QString& target, TFileAccess access, QString& fehler) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) {
+    fehler = u"Die Datei '%1' kann nicht gelesen werden: %2"_s.arg(source, in.errorString());
+    return false;
+  }
+  return WriteWhole(target, access, fehler, [&](QSaveFile& out) {
+    QByteArray puffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+      const qint64 n = in.read(puffer.data(), puffer.size());
+      if (n < 0) {
+        fehler = u"Die Datei '%1' kann nicht gelesen werden: %2"_s.arg(source, in.errorString());
+        return false;
+      }
+      if (n == 0) return true;
+      if (out.write(puffer.constData(), n) != n) {
+        fehler = u"Die Datei '%1' konnte nicht gespeichert werden: %2"_s.arg(target, out.errorString());
+        return false;
+      }
+    }
+  });
+}
+
+bool CopyDatabaseWhole(const QString& source, const QString& key, const QString& target, TFileAccess access,
+                       QString& fehler, int busyTimeoutMs) {
+  if (!QFileInfo(source).isFile()) {
+    fehler = u"Die Datei '%1' kann nicht gelesen werden: Die Datei ist nicht vorhanden."_s.arg(source);
+    return false;
+  }
+  return WriteWhole(target, access, fehler, [&](QSaveFile& out) {
+    try {
+      const bool gelesen = kib::readCommittedBytes(
+          source, key,
+          [&](const char* daten, qint64 n) {
+            if (out.write(daten, n) == n) return true;
+            fehler = u"Die Datei '%1' konnte nicht gespeichert werden: %2"_s.arg(target, out.errorString());
+            return false;
+          },
+          busyTimeoutMs);
+      return gelesen;
+    } catch (const kib::SqlError& e) {
+      fehler =
+          e.code() == SQLITE_BUSY
+              ? u"Die Datei '%1' wird von einem anderen Programm gerade geschrieben; bitte später erneut versuchen."_s
+                    .arg(source)
+              : u"Die Datei '%1' kann nicht gelesen werden: %2"_s.arg(source, e.message());
+      return false;
+    }
+  });
 }

@@ -2,7 +2,8 @@
 // Backups of the planning database: their names, the rows the restore
 // chooser shows, and the copy of a whole file.
 //
-// A backup is a byte copy of the closed planning file in the archive folder:
+// A backup is a byte copy of the planning file in the archive folder, taken
+// under the database's read lock (other programs may have it open):
 // "Sicherung" + P + "_D_yyyy_mm_dd-hh_mm_ss.KZS", P the part of the planning
 // file's name between "Kibano" and its extension ("_2020_1" for
 // "Kibano_2020_1.DB3"). Other backups of a period (the optimisation's
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include "core/base/FileAccess.h"
+#include "platform/SqlDb.h"
 
 // P of the planning file (its folder is ignored); the name between
 // "Kibano" (any case) and `ext` (any case).
@@ -43,3 +45,9 @@ QStringList SicherungsDateien(const QString& archivPath, const QString& periode,
 // rename; the copy gets `access`. False with a German reason; the target is
 // then as it was.
 bool CopyFileWhole(const QString& source, const QString& target, TFileAccess access, QString& fehler);
+// The same for a database file that another program may be writing: the
+// bytes are read inside one read transaction on `source` (opened with `key`
+// when enciphered), so the copy holds every transaction another program
+// committed before, and nothing of one committed later.
+bool CopyDatabaseWhole(const QString& source, const QString& key, const QString& target, TFileAccess access,
+                       QString& fehler, int busyTimeoutMs = kib::SqlDb::kDefaultBusyTimeoutMs);

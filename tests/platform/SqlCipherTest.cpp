@@ -283,3 +283,67 @@ TEST_F(SqlCipherTest, KeyChangeOfAFileInUseIsRefusedAndLeavesIt) {
   kib::setKey(file, kKey, 50);
   EXPECT_EQ(kib::cryptState(file, kKey), SqlCipherState::Aes256);
 }
+
+// The bytes handed over are the file's, plain or enciphered, and while they
+// are read no other connection can commit: a writer that tries in the
+// middle of the read is refused and commits once the read has ended.
+TEST_F(SqlCipherTest, CommittedBytesAreReadUnderTheReadLock) {
+  for (const QString& key : {QString(), kKey}) {
+    const QString file = makeDb(key.isEmpty() ? "plain.db3" : "enc.db3", key);
+    const QByteArray before = readAll(file);
+    SqlDb writer;
+    writer.setBusyTimeout(0);
+    writer.open(file, key);
+    QByteArray read;
+    int commit = -1;
+    ASSERT_TRUE(kib::readCommittedBytes(
+        file, key,
+        [&](const char* data, qint64 size) {
+          if (read.isEmpty()) {
+            writer.exec("BEGIN IMMEDIATE");
+            writer.execute("UPDATE Schueler SET Name = 'neu'");
+            try {
+              writer.exec("COMMIT");
+              commit = SQLITE_OK;
+            } catch (const SqlError& e) {
+              commit = e.code();
+            }
+          }
+          read.append(data, size);
+          return true;
+        },
+        0));
+    EXPECT_EQ(read, before) << key.isEmpty();
+    EXPECT_EQ(commit, SQLITE_BUSY) << key.isEmpty();
+    writer.exec("COMMIT");
+    EXPECT_EQ(writer.scalar("SELECT count(*) FROM Schueler WHERE Name = 'neu'").toInt(), 50);
+  }
+}
+
+// A writer that holds the file keeps the read out (SQLITE_BUSY once the
+// wait is over); a piece the receiver refuses ends the read with false.
+TEST_F(SqlCipherTest, CommittedBytesWaitForAWriterAndStopWhenRefused) {
+  const QString file = makeDb("enc.db3", kKey);
+  SqlDb writer;
+  writer.open(file, kKey);
+  writer.exec("BEGIN EXCLUSIVE");
+  int pieces = 0;
+  const auto count = [&pieces](const char*, qint64) {
+    ++pieces;
+    return true;
+  };
+  try {
+    kib::readCommittedBytes(file, kKey, count, 0);
+    FAIL() << "read a file under a writer's lock";
+  } catch (const SqlError& e) {
+    EXPECT_EQ(e.code(), SQLITE_BUSY) << e.message().toStdString();
+  }
+  EXPECT_EQ(pieces, 0);
+  writer.exec("ROLLBACK");
+  EXPECT_FALSE(kib::readCommittedBytes(
+      file, kKey, [](const char*, qint64) { return false; }, 0));
+  // The read transaction ended with it: the writer gets the file at once.
+  writer.setBusyTimeout(0);
+  writer.exec("BEGIN EXCLUSIVE");
+  writer.exec("COMMIT");
+}

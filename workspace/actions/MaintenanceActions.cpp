@@ -44,6 +44,25 @@ void SchliesseKibDB() {
   if (DMKib) DMKib->CloseDBKib();
 }
 
+int WarteZeitMs() { return DMKib ? DMKib->BusyTimeoutMs : kib::SqlDb::kDefaultBusyTimeoutMs; }
+
+// Replacing the planning file while another program has it open would leave
+// that program writing into the file put aside, and its work would be lost.
+// The program's own connection is closed by now, so a use lock found on the
+// file is another program's; the lock taken here shows the file in use to
+// the checks of other programs until it has been replaced. False (and a message naming the file,
+// under `anweisung`) when another program holds it.
+bool SperreZumErsetzen(const QString& datei, TFileUseLock& sperre, const QString& anweisung) {
+  sperre = TFileUseLock(datei);
+  if (sperre.isLocked() || GetFileUse(datei) != TFileUse::InUse) return true;
+  ShowTaskDialog(u"Kibano"_s, anweisung,
+                 u"Die Datei "_s + Quoted(datei) +
+                     u" wird von einem anderen Programm verwendet und bleibt unverändert. Beenden Sie Kibano an den "
+                     u"anderen Arbeitsplätzen und versuchen Sie es erneut."_s,
+                 mtError, mbOK);
+  return false;
+}
+
 void Fortschritt(int max, const QString& text) {
   if (KibMain) KibMain->StartProgress__(max, text);
 }
@@ -121,9 +140,15 @@ void AlleDatenLoeschen(const TStartDienste& dienste, ActionWindow& fenster) {
   const QString datei = KibDat.KibDBDateiname;
   const QString vorlage = KibDat.VorlagenPath + QLatin1String(kDBVorlage);
   SchliesseKibDB();
+  TFileUseLock sperre;
+  if (!SperreZumErsetzen(datei, sperre, u"Daten konnten nicht gelöscht werden!"_s)) {
+    if (WiederOeffnen(fenster)) fenster.InitListenUndAnsicht();
+    return;
+  }
   // The template replaces the file in one rename: a failed copy leaves the data.
   QString fehler;
   const bool ok = CopyFileWhole(vorlage, datei, TFileAccess::Shared, fehler);
+  sperre.release();
   if (ok) {
     ShowTaskMessage(u"ALLE Daten wurden gelöscht!"_s, mtInformation, mbOK);
     AddProtokollEintrag(u"ALLE Daten wurden gelöscht!"_s);
@@ -219,9 +244,11 @@ void DBZeigen(ActionWindow& fenster) {
   if (viewer.isEmpty() || !QFileInfo(viewer).isFile()) return;
   const QString kopie = DBAnsichtDatei();
   QString fehler;
-  // The copy is taken of the closed file, so it holds every committed row.
+  // The copy is read under the database's read lock: it holds every row
+  // committed before, also by another program, and nothing half written.
   SchliesseKibDB();
-  const bool kopiert = CopyFileWhole(KibDat.KibDBDateiname, kopie, TFileAccess::Private, fehler);
+  const bool kopiert =
+      CopyDatabaseWhole(KibDat.KibDBDateiname, KibDat.DBPassword, kopie, TFileAccess::Private, fehler, WarteZeitMs());
   if (!WiederOeffnen(fenster)) return;
   if (!kopiert) {
     ShowTaskDialog(u"Kibano"_s, u"Die Kibano-Datenbank konnte nicht kopiert werden!"_s, fehler, mtError, mbOK);
@@ -345,7 +372,10 @@ void SicherungErstellen(ActionWindow& fenster, const QDateTime& jetzt) {
   CreateDataFolder(KibDat.ArchivPath);
   SchliesseKibDB();
   QString fehler;
-  if (CopyFileWhole(datei, KibDat.ArchivPath + name, TFileAccess::Shared, fehler)) {
+  // Another program may be writing the file meanwhile: read under the
+  // database's read lock, the backup holds whole transactions only.
+  if (CopyDatabaseWhole(datei, KibDat.DBPassword, KibDat.ArchivPath + name, TFileAccess::Shared, fehler,
+                        WarteZeitMs())) {
     ShowTaskMessage(u"Die Kibano-Datenbank wurde gesichert nach: "_s + Quoted(name), mtInformation, mbOK);
     AddProtokollEintrag(u"Sicherung erstellen: Die Datenbank: "_s + QFileInfo(datei).fileName() +
                         u" wurde gesichert nach: "_s + name);
@@ -387,6 +417,11 @@ void SicherungEinlesen(ActionWindow& fenster) {
     return;
 
   SchliesseKibDB();
+  TFileUseLock sperre;
+  if (!SperreZumErsetzen(datei, sperre, u"Sicherungsdatei konnte nicht eingelesen werden"_s)) {
+    if (WiederOeffnen(fenster)) fenster.InitListenUndAnsicht();
+    return;
+  }
   // The backup goes beside the file first; the file in use stays as
   // "<name>.bak" until the backup has opened in its place.
   const QString neu = datei + u".neu"_s;
@@ -402,6 +437,8 @@ void SicherungEinlesen(ActionWindow& fenster) {
     }
   }
   QFile::remove(neu);
+  // The program's own opening below takes the lock on the file again.
+  sperre.release();
   if (!ersetzt) {
     ShowTaskDialog(u"Kibano"_s, u"Sicherungsdatei konnte nicht eingelesen werden"_s, fehler, mtError, mbOK);
     if (WiederOeffnen(fenster)) fenster.InitListenUndAnsicht();

@@ -7,7 +7,9 @@
 // Every action that closes the planning file opens it again before it ends;
 // when that fails the program ends with a message (never a window without
 // a database). The administrator actions check the right themselves, not
-// only through the tool bar that hides them.
+// only through the tool bar that hides them. The actions that replace the
+// planning file (restore, "Alle Daten löschen") refuse a file that another
+// program holds; copies of it are read under the database's read lock.
 
 #include <QDateTime>
 #include <QString>

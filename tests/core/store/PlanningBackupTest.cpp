@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "core/base/FileAccess.h"
+#include "platform/SqlDb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,4 +83,39 @@ TEST(PlanningBackup, CopyIsWholeOrNothing) {
   // A target folder that does not exist gets nothing.
   EXPECT_FALSE(CopyFileWhole(q, tmp.path() + u"/fehlt/ziel.KZS"_s, TFileAccess::Shared, fehler));
   EXPECT_FALSE(QFileInfo::exists(tmp.path() + u"/fehlt"_s));
+}
+
+// A database copy is the file byte for byte, enciphered as it is, with the
+// rights asked for; a source that is missing or no database leaves the
+// target as it was and says which file failed.
+TEST(PlanningBackup, DatabaseCopyIsTheFileOrNothing) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString q = tmp.path() + u"/Kibano_2020_1.DB3"_s;
+  const QString z = tmp.path() + u"/ziel.KZS"_s;
+  {
+    kib::SqlDb db;
+    db.open(q, u"geheim"_s, kib::SqlDb::OpenMode::ReadWriteCreate);
+    db.exec(u"CREATE TABLE Kurse (ID INTEGER PRIMARY KEY, KurzBez TEXT)"_s);
+    kib::SqlTransaction tx(db);
+    for (int i = 0; i < 200; ++i) db.execute(u"INSERT INTO Kurse (KurzBez) VALUES (?1)"_s, {u"K%1"_s.arg(i)});
+    tx.commit();
+  }
+  Schreibe(z, "alt");
+  QString fehler;
+  ASSERT_TRUE(CopyDatabaseWhole(q, u"geheim"_s, z, TFileAccess::Private, fehler)) << fehler.toStdString();
+  EXPECT_EQ(Lies(z), Lies(q));
+  EXPECT_NE(Lies(z).left(15), QByteArray("SQLite format 3"));
+  EXPECT_EQ(QFileInfo(z).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
+
+  const QString keine = tmp.path() + u"/keine.DB3"_s;
+  Schreibe(keine, QByteArray(4096, 'x'));
+  for (const QString& quelle : {tmp.path() + u"/fehlt.DB3"_s, keine}) {
+    Schreibe(z, "alt");
+    fehler.clear();
+    EXPECT_FALSE(CopyDatabaseWhole(quelle, u"geheim"_s, z, TFileAccess::Shared, fehler)) << quelle.toStdString();
+    EXPECT_TRUE(fehler.contains(quelle)) << fehler.toStdString();
+    EXPECT_EQ(Lies(z), "alt");
+  }
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 3);
 }

@@ -4,12 +4,20 @@
 #include "workspace/actions/MaintenanceActions.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Rights.h"
@@ -17,6 +25,7 @@
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/PlanningBackup.h"
+#include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
 #include "ui/ChooserWindow.h"
 #include "ui/ProgramHelpers.h"
@@ -40,7 +49,9 @@ struct RecordingWindow : ActionWindow {
   void ShowStatusInfo() override {}
   void InitListenUndAnsicht() override { ++listenNeu; }
   void KursWahlenNeuLaden() override {}
+  std::function<void()> vorDemOeffnen;  // runs before each opening when set
   bool ReInitKibDB(const QString& datei) override {
+    if (vorDemOeffnen) vorDemOeffnen();
     geoeffnet << QFileInfo(datei).fileName();
     return DMKib->InitDBKib(datei);
   }
@@ -91,6 +102,73 @@ class Wahl {
  private:
   TAuswahlAusfuehrer m_previous;
 };
+
+// A second program: a forked child that runs `arbeit` and ends with its
+// result as exit status (0 for true). Only plain C++ and the SQLite layer
+// run in the child, no Qt objects of the parent.
+class AnderesProgramm {
+ public:
+  explicit AnderesProgramm(const std::function<bool()>& arbeit) {
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      bool ok = false;
+      try {
+        ok = arbeit();
+      } catch (...) {
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  ~AnderesProgramm() {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+  }
+  AnderesProgramm(const AnderesProgramm&) = delete;
+  AnderesProgramm& operator=(const AnderesProgramm&) = delete;
+  bool laeuft() const { return m_pid > 0; }
+  // Waits for the child's end; its exit status, -1 when it did not exit.
+  int Ende() {
+    int status = 0;
+    const bool beendet = m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid;
+    m_pid = -1;
+    return beendet && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+// A pipe between the test and its second program.
+struct Leitung {
+  int fd[2] = {-1, -1};
+  Leitung() {
+    if (::pipe(fd) != 0) fd[0] = fd[1] = -1;
+  }
+  ~Leitung() {
+    SchliesseLesen();
+    SchliesseSchreiben();
+  }
+  Leitung(const Leitung&) = delete;
+  Leitung& operator=(const Leitung&) = delete;
+  bool Sende(char c = 'x') { return ::write(fd[1], &c, 1) == 1; }
+  // Blocks until one byte came; false at the end of the pipe.
+  bool Empfange() {
+    char c = 0;
+    return ::read(fd[0], &c, 1) == 1;
+  }
+  void SchliesseLesen() {
+    if (fd[0] >= 0) ::close(fd[0]);
+    fd[0] = -1;
+  }
+  void SchliesseSchreiben() {
+    if (fd[1] >= 0) ::close(fd[1]);
+    fd[1] = -1;
+  }
+};
+
+QByteArray Hash(const QByteArray& daten) { return QCryptographicHash::hash(daten, QCryptographicHash::Sha256); }
 
 class Wartung : public ::testing::Test {
  protected:
@@ -454,6 +532,182 @@ TEST_F(Wartung, RestoreWithoutBackupsSaysSo) {
   SicherungEinlesen(fenster);
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(Text(script.shown()[0]), u"Keine Sicherungsdateien gefunden!"_s);
+}
+
+// Another program commits in a loop while backups are taken: each of its
+// transactions sets one round mark on every one of many rows, so a copy
+// that caught a transaction half written holds two marks (or does not open
+// at all). Every backup holds exactly one round.
+TEST_F(Wartung, BackupsWhileAnotherProgramCommitsHoldWholeTransactions) {
+  constexpr int kZeilen = 3000;
+  constexpr int kSicherungen = 20;
+  constexpr int kHoechstensRunden = 1000000;
+  const QString polster(300, u'.');
+  const auto marke = [&polster](int runde) { return u"R%1"_s.arg(runde, 7, 10, QLatin1Char('0')) + polster; };
+  {
+    kib::SqlTransaction tx(DMKib->conKib);
+    for (int i = 0; i < kZeilen; ++i)
+      DMKib->conKib.execute(u"INSERT INTO Kurse (ID, KurzBez) VALUES (?1, ?2)"_s, {10000 + i, marke(0)});
+    tx.commit();
+  }
+  DMKib->CloseDBKib();
+  const QString schluessel = KibDat.DBPassword;
+  // Commands to the writer: 'g' starts its rounds, 'p' pauses them (it
+  // answers 'p'), the end of the pipe ends it. It reports 'c' when it is
+  // about to commit, so a backup starts while the commit writes the file. While the program opens its file again the
+  // writer pauses: the opening writes, and a writer that never lets go of its write lock would keep it out.
+  Leitung befehle;
+  Leitung meldungen;
+  AnderesProgramm schreiber([&] {
+    befehle.SchliesseSchreiben();
+    meldungen.SchliesseLesen();
+    kib::SqlDb db;
+    db.setBusyTimeout(600000);
+    db.open(datei, schluessel);
+    char befehl = 0;
+    int runde = 0;
+    while (::read(befehle.fd[0], &befehl, 1) == 1) {
+      if (befehl != 'g') return false;
+      for (;;) {
+        pollfd p{befehle.fd[0], POLLIN, 0};
+        if (::poll(&p, 1, 0) != 0) break;  // 'p' is waiting
+        if (++runde > kHoechstensRunden) return false;
+        kib::SqlTransaction tx(db);
+        db.execute(u"UPDATE Kurse SET KurzBez = ?1 WHERE ID >= 10000"_s, {marke(runde)});
+        if (::write(meldungen.fd[1], "c", 1) != 1) return false;
+        tx.commit();
+      }
+      if (::read(befehle.fd[0], &befehl, 1) != 1 || befehl != 'p' || ::write(meldungen.fd[1], "p", 1) != 1)
+        return false;
+    }
+    return true;
+  });
+  ASSERT_TRUE(schreiber.laeuft());
+  befehle.SchliesseLesen();
+  meldungen.SchliesseSchreiben();
+  const auto warteAuf = [&meldungen](char gesucht) {
+    char c = 0;
+    while (::read(meldungen.fd[0], &c, 1) == 1)
+      if (c == gesucht) return true;
+    return false;
+  };
+  bool angehalten = true;
+  fenster.vorDemOeffnen = [&] {
+    if (angehalten) return;
+    angehalten = befehle.Sende('p') && warteAuf('p');
+  };
+  const QDateTime anfang(QDate(2020, 5, 26), QTime(14, 0, 0));
+  QStringList sicherungen;
+  for (int i = 0; i < kSicherungen; ++i) {
+    ASSERT_TRUE(befehle.Sende('g'));
+    angehalten = false;
+    ASSERT_TRUE(warteAuf('c'));  // the writer is about to commit
+    kibtest::DialogScript script({mrOk});
+    SicherungErstellen(fenster, anfang.addSecs(i));
+    ASSERT_TRUE(angehalten);
+    ASSERT_EQ(script.shown().size(), 1);
+    ASSERT_TRUE(Text(script.shown()[0]).startsWith(u"Die Kibano-Datenbank wurde gesichert nach: "_s))
+        << Text(script.shown()[0]).toStdString();
+    sicherungen << KibDat.ArchivPath + SicherungsDateiname(u"_2020_1"_s, anfang.addSecs(i));
+  }
+  fenster.vorDemOeffnen = nullptr;
+  befehle.SchliesseSchreiben();
+  ASSERT_EQ(schreiber.Ende(), 0);
+  ASSERT_TRUE(DMKib->conKib.isOpen());
+  EXPECT_EQ(DMKib->conKib.scalar(u"SELECT COUNT(DISTINCT KurzBez) FROM Kurse WHERE ID >= 10000"_s).toInt(), 1);
+
+  QSet<QString> gesehen;
+  QStringList halbe;
+  for (const QString& sicherung : sicherungen) {
+    const std::string name = QFileInfo(sicherung).fileName().toStdString();
+    try {
+      kib::SqlDb db;
+      db.open(sicherung, schluessel, kib::SqlDb::OpenMode::ReadOnly);
+      const kib::SqlRows r = db.query(u"SELECT KurzBez, COUNT(*) FROM Kurse WHERE ID >= 10000 GROUP BY KurzBez"_s);
+      if (db.integrityCheck() != u"ok"_s || r.size() != 1 || r.rows[0][1].toInt() != kZeilen) {
+        halbe << QFileInfo(sicherung).fileName();
+        continue;
+      }
+      gesehen << r.rows[0][0].toString().left(8);
+    } catch (const kib::SqlError& e) {
+      halbe << QFileInfo(sicherung).fileName() + u": "_s + e.message();
+    }
+  }
+  EXPECT_TRUE(halbe.isEmpty()) << halbe.size() << " of " << kSicherungen << " backups hold half a transaction:\n"
+                               << halbe.join(u"\n"_s).toStdString();
+  // The writer was at work while the backups were taken.
+  EXPECT_GT(gesehen.size(), 1);
+}
+
+// Another program holds the planning file: restoring a backup and
+// "Alle Daten löschen" refuse with a message naming the file, and the file
+// stays byte for byte as it was.
+TEST_F(Wartung, ReplacingAFileAnotherProgramHoldsIsRefused) {
+  {
+    kibtest::DialogScript script({mrOk});
+    SicherungErstellen(fenster, QDateTime(QDate(2020, 5, 26), QTime(14, 3, 59)));
+  }
+  Aendere();
+  int oeffnen = 0;
+  TStartDienste dienste;
+  dienste.OpenDBZenrol = [&oeffnen](bool, bool) {
+    ++oeffnen;
+    return false;
+  };
+  struct Fall {
+    const char* name;
+    std::function<void()> aktion;
+    QString anweisung;
+    QString erfolg;
+  };
+  const QList<Fall> faelle = {
+      {"Sicherung einlesen", [this] { SicherungEinlesen(fenster); },
+       u"Sicherungsdatei konnte nicht eingelesen werden"_s, u"ersetzt."_s},
+      {"Alle Daten löschen", [&] { AlleDatenLoeschen(dienste, fenster); }, u"Daten konnten nicht gelöscht werden!"_s,
+       u"ALLE Daten wurden gelöscht!"_s},
+  };
+  for (const Fall& f : faelle) {
+    DMKib->CloseDBKib();
+    const QByteArray vorher = Hash(Lies(datei));
+    Leitung bereit;
+    AnderesProgramm anderes([&] {
+      bereit.SchliesseLesen();
+      TFileUseLock sperre(datei);
+      if (!sperre.isLocked() || !bereit.Sende()) return false;
+      for (;;) ::pause();
+    });
+    ASSERT_TRUE(anderes.laeuft()) << f.name;
+    bereit.SchliesseSchreiben();
+    ASSERT_TRUE(bereit.Empfange()) << f.name;
+    ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
+    fenster.geoeffnet.clear();
+
+    Wahl wahl;
+    kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
+    f.aktion();
+    QStringList texte;
+    for (const auto& d : script.shown()) texte << Text(d);
+    EXPECT_EQ(texte
+                  .filter(f.anweisung + u"|Die Datei '"_s + datei +
+                          u"' wird von einem anderen Programm verwendet und bleibt unverändert."_s)
+                  .size(),
+              1)
+        << f.name << "\n"
+        << texte.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(texte.filter(f.erfolg).isEmpty()) << f.name;
+    EXPECT_EQ(fenster.geoeffnet, QStringList{u"Kibano_2020_1.DB3"_s}) << f.name;
+    ASSERT_TRUE(DMKib->conKib.isOpen()) << f.name;
+    EXPECT_EQ(Geaendert(), 1) << f.name;
+    DMKib->CloseDBKib();
+    EXPECT_EQ(Hash(Lies(datei)), vorher) << f.name;
+    EXPECT_FALSE(QFileInfo::exists(datei + u".bak"_s)) << f.name;
+    EXPECT_FALSE(QFileInfo::exists(datei + u".neu"_s)) << f.name;
+    ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
+  }
+  EXPECT_TRUE(ProtokollZeilen(u"Sicherung einlesen"_s).isEmpty());
+  EXPECT_TRUE(ProtokollZeilen(u"ALLE Daten wurden gelöscht!"_s).isEmpty());
+  EXPECT_EQ(oeffnen, 0);
+  EXPECT_TRUE(fenster.ende.isEmpty());
 }
 
 // "Intern" never shows an earlier run's protocol as this run's.
