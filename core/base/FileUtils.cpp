@@ -40,13 +40,15 @@ bool IsRegularFile(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool TryExclusiveLock(int fd) {
+bool TryLock(int fd, int operation) {
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    rc = ::flock(fd, operation | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
+
+bool TryExclusiveLock(int fd) { return TryLock(fd, LOCK_EX); }
 
 QString WithSlash(const QString& folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -197,10 +199,10 @@ void SearchIn(const QString& folder, const QString& mask, QStringList& list, boo
 
 // --- TFileUseLock -------------------------------------------------------
 
-TFileUseLock::TFileUseLock(const QString& file) : m_file(file) {
+TFileUseLock::TFileUseLock(const QString& file, Mode mode) : m_file(file) {
   const int fd = OpenForLock(file);
   if (fd < 0) return;
-  if (!IsRegularFile(fd) || !TryExclusiveLock(fd)) {
+  if (!IsRegularFile(fd) || !TryLock(fd, mode == Mode::Shared ? LOCK_SH : LOCK_EX)) {
     ::close(fd);
     return;
   }

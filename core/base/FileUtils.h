@@ -4,10 +4,13 @@
 // newer-only option, joining text files, listing and searching folders, the
 // temporary folder, and loading text files with the right encoding.
 //
-// "In use" means: some open file description holds an exclusive flock() on
-// the file. Kibano takes that lock (TFileUseLock) on the files it keeps
-// open, so the test also sees a file that another part of this very
-// process holds. The test opens the file for reading only: a file the user
+// "In use" means: some open file description holds a flock() on the file.
+// Kibano takes that lock (TFileUseLock) on the files it keeps open, so the
+// test also sees a file that another part of this very process holds. A
+// file that several programs may keep open at once (the planning file) is
+// held with a shared lock by each of them: the test still sees every one,
+// and a program that wants to replace the file (an exclusive lock) gets it
+// only when nobody else holds it. The test opens the file for reading only: a file the user
 // may read but not write is not in use; a file that cannot be opened at all
 // or a folder has a reason of its own.
 
@@ -21,10 +24,11 @@
 // --- file use lock -----------------------------------------------------
 class TFileUseLock {
  public:
+  enum class Mode { Exclusive, Shared };
   TFileUseLock() = default;
-  // Opens the (existing) file and takes the exclusive lock without waiting;
+  // Opens the (existing) file and takes the lock without waiting;
   // isLocked() tells whether that worked.
-  explicit TFileUseLock(const QString& file);
+  explicit TFileUseLock(const QString& file, Mode mode = Mode::Exclusive);
   ~TFileUseLock();
   TFileUseLock(TFileUseLock&& other) noexcept;
   TFileUseLock& operator=(TFileUseLock&& other) noexcept;

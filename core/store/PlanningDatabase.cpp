@@ -210,7 +210,9 @@ bool TDMKib::OpenDBKib(const QString& file) {
       conKib.open(file, KibDat.DBPassword, kib::SqlDb::OpenMode::ReadWrite);
     }
     RegisterKibSqlFunctions(conKib);
-    m_kibLock = TFileUseLock(file);
+    // Shared: a second program may work on the same file, and each one's
+    // hold keeps the file from being replaced under the others.
+    m_kibLock = TFileUseLock(file, TFileUseLock::Mode::Shared);
     slKibanoTabellen = conKib.tableNames();
     CheckDBKibTabellenStruktur();
     WriteLernabschnittAusDateiname(file);

@@ -666,44 +666,52 @@ TEST_F(Wartung, ReplacingAFileAnotherProgramHoldsIsRefused) {
       {"Alle Daten löschen", [&] { AlleDatenLoeschen(dienste, fenster); }, u"Daten konnten nicht gelöscht werden!"_s,
        u"ALLE Daten wurden gelöscht!"_s},
   };
-  for (const Fall& f : faelle) {
-    DMKib->CloseDBKib();
-    const QByteArray vorher = Hash(Lies(datei));
-    Leitung bereit;
-    AnderesProgramm anderes([&] {
-      bereit.SchliesseLesen();
-      TFileUseLock sperre(datei);
-      if (!sperre.isLocked() || !bereit.Sende()) return false;
-      for (;;) ::pause();
-    });
-    ASSERT_TRUE(anderes.laeuft()) << f.name;
-    bereit.SchliesseSchreiben();
-    ASSERT_TRUE(bereit.Empfange()) << f.name;
-    ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
-    fenster.geoeffnet.clear();
+  // The other program holds the file as an open planning file does; it may
+  // have opened it before this program or after it.
+  for (const Fall& f : faelle)
+    for (const bool anderesZuerst : {true, false}) {
+      DMKib->CloseDBKib();
+      const QByteArray vorher = Hash(Lies(datei));
+      if (!anderesZuerst) {
+        ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
+      }
+      Leitung bereit;
+      AnderesProgramm anderes([&] {
+        bereit.SchliesseLesen();
+        TFileUseLock sperre(datei, TFileUseLock::Mode::Shared);
+        if (!sperre.isLocked() || !bereit.Sende()) return false;
+        for (;;) ::pause();
+      });
+      ASSERT_TRUE(anderes.laeuft()) << f.name;
+      bereit.SchliesseSchreiben();
+      ASSERT_TRUE(bereit.Empfange()) << f.name;
+      if (anderesZuerst) {
+        ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
+      }
+      fenster.geoeffnet.clear();
 
-    Wahl wahl;
-    kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
-    f.aktion();
-    QStringList texte;
-    for (const auto& d : script.shown()) texte << Text(d);
-    EXPECT_EQ(texte
-                  .filter(f.anweisung + u"|Die Datei '"_s + datei +
-                          u"' wird von einem anderen Programm verwendet und bleibt unverändert."_s)
-                  .size(),
-              1)
-        << f.name << "\n"
-        << texte.join(u"\n"_s).toStdString();
-    EXPECT_TRUE(texte.filter(f.erfolg).isEmpty()) << f.name;
-    EXPECT_EQ(fenster.geoeffnet, QStringList{u"Kibano_2020_1.DB3"_s}) << f.name;
-    ASSERT_TRUE(DMKib->conKib.isOpen()) << f.name;
-    EXPECT_EQ(Geaendert(), 1) << f.name;
-    DMKib->CloseDBKib();
-    EXPECT_EQ(Hash(Lies(datei)), vorher) << f.name;
-    EXPECT_FALSE(QFileInfo::exists(datei + u".bak"_s)) << f.name;
-    EXPECT_FALSE(QFileInfo::exists(datei + u".neu"_s)) << f.name;
-    ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
-  }
+      Wahl wahl;
+      kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
+      f.aktion();
+      QStringList texte;
+      for (const auto& d : script.shown()) texte << Text(d);
+      EXPECT_EQ(texte
+                    .filter(f.anweisung + u"|Die Datei '"_s + datei +
+                            u"' wird von einem anderen Programm verwendet und bleibt unverändert."_s)
+                    .size(),
+                1)
+          << f.name << (anderesZuerst ? " (the other program first)" : " (this program first)") << "\n"
+          << texte.join(u"\n"_s).toStdString();
+      EXPECT_TRUE(texte.filter(f.erfolg).isEmpty()) << f.name;
+      EXPECT_EQ(fenster.geoeffnet, QStringList{u"Kibano_2020_1.DB3"_s}) << f.name;
+      ASSERT_TRUE(DMKib->conKib.isOpen()) << f.name;
+      EXPECT_EQ(Geaendert(), 1) << f.name;
+      DMKib->CloseDBKib();
+      EXPECT_EQ(Hash(Lies(datei)), vorher) << f.name;
+      EXPECT_FALSE(QFileInfo::exists(datei + u".bak"_s)) << f.name;
+      EXPECT_FALSE(QFileInfo::exists(datei + u".neu"_s)) << f.name;
+      ASSERT_TRUE(DMKib->InitDBKib(datei)) << f.name;
+    }
   EXPECT_TRUE(ProtokollZeilen(u"Sicherung einlesen"_s).isEmpty());
   EXPECT_TRUE(ProtokollZeilen(u"ALLE Daten wurden gelöscht!"_s).isEmpty());
   EXPECT_EQ(oeffnen, 0);
