@@ -127,6 +127,19 @@ class FileAccess : public ::testing::Test {
     ASSERT_FALSE(ProgrammEndet);
   }
 
+  // Every file below the base folder with its size and time of change.
+  QStringList Stand() const {
+    QStringList out;
+    QDirIterator it(work + "sv", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo fi(it.next());
+      out << fi.filePath() + " " + QString::number(fi.size()) + " " +
+                 QString::number(fi.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+  }
+
   // Every folder and file below the base folder with rights other than the
   // rule's, as "<path> <octal mode>".
   QStringList Abweichungen() const {
@@ -289,6 +302,7 @@ TEST_F(FileAccess, StartRefusesATemporaryFolderThatIsNotTheAccountsOwn) {
       ASSERT_NE(::geteuid(), 0u) << "could not plant";
       continue;
     }
+    const QStringList vorher = Stand();
     // A form shown after the refusal fails the test (the start went on).
     zenroltest::FormDriver<TfLogin> keineAnmeldung({});
     kibtest::DialogScript script({mrOk});
@@ -305,7 +319,7 @@ TEST_F(FileAccess, StartRefusesATemporaryFolderThatIsNotTheAccountsOwn) {
                                                  "Programm beendet.");
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(KibDat.TempPath, QString());
-    EXPECT_EQ(QDir(KibDat.IniPath).entryList({"*_Kib.INI"}, QDir::Files), QStringList()) << "the start went on";
+    EXPECT_EQ(Stand(), vorher) << "the start went on";
     ProgrammEndet = false;
   }
 }

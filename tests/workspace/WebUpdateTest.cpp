@@ -485,6 +485,7 @@ TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
 // the log land in the account's own temporary folder, and a link another
 // account put at the log's name is not followed.
 TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
+  ASSERT_TRUE(QDir().mkpath(tmp.filePath("sv")));
   ReadStartParameter({"SV=" + tmp.filePath("sv")});
   {
     kibtest::DialogScript vorlageFehlt({mrOk});
@@ -504,18 +505,27 @@ TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
 
   const QByteArray package = SetupPackage(kUpdateKey);
   Offer(u"Kibano-Setup.UPD"_s, package, key.sign(package));
+  // The folder as the setup finds it when it starts.
+  int ordnerRechte = -1;
+  StartProgramHook fixtureStart;
+  fixtureStart = SetStartProgramHook([&](const QString& program, const QStringList& args, bool wait) {
+    ordnerRechte = kibtest::FileMode(QFileInfo(program).path());
+    return fixtureStart(program, args, wait);
+  });
   kibtest::DialogScript script({mrOk});
   kibtest::ModalWatchdog watchdog;
   WizardDriver driver;
   StandInWindow fenster;
   ModulUpdateCheck(fenster);
+  SetStartProgramHook(fixtureStart);
 
   ASSERT_EQ(started.size(), 1);
   // Downloaded into a folder of its own inside the account's folder.
-  const QString downloads = QFileInfo(started[0]).path() + u'/';
+  const QString downloads = QFileInfo(started[0]).path();
   EXPECT_TRUE(downloads.startsWith(privat + "kibupdate-")) << downloads.toStdString();
   EXPECT_EQ(QFileInfo(downloads).path() + u'/', privat);
-  EXPECT_EQ(kibtest::FileMode(downloads) & 077, 0);
+  EXPECT_EQ(ordnerRechte & 077, 0);
+  EXPECT_GT(ordnerRechte, 0);
   EXPECT_EQ(UpdateLogFile(), privat + "kibupdatelog.txt");
   EXPECT_EQ(kibtest::FileBytes(opfer), "Eigene Datei\n");
   EXPECT_FALSE(QFileInfo(UpdateLogFile()).isSymLink());
