@@ -135,11 +135,23 @@ bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access) {
   const bool append = mode.testFlag(QIODevice::Append);
   const int fd = OpenRegularFileNoFollow(out.fileName(), append, access);
   if (fd < 0) return false;
-  // The file was emptied above; QFile only takes the descriptor.
-  const QIODevice::OpenMode how = (mode & ~(QIODevice::Truncate | QIODevice::ReadOnly)) | QIODevice::WriteOnly;
-  if (out.open(fd, how, QFileDevice::AutoCloseHandle)) return true;
+  // The QFile opens the file by its name, so that it keeps the name and can
+  // be closed and opened again as its callers expect. It neither empties
+  // the file (done above) nor creates one, and it is kept only when its
+  // name still leads to the file checked here: a link put in between is
+  // opened, but never written.
+  const QIODevice::OpenMode keep = mode & QIODevice::Text;
+  const QIODevice::OpenMode how = append ? keep | QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly
+                                         : keep | QIODevice::ReadWrite | QIODevice::ExistingOnly;
+  struct stat checked {};
+  bool ok = ::fstat(fd, &checked) == 0 && out.open(how);
+  if (ok) {
+    struct stat opened {};
+    ok = ::fstat(out.handle(), &opened) == 0 && opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino;
+    if (!ok) out.close();
+  }
   ::close(fd);
-  return false;
+  return ok;
 }
 
 QString AccountFolderName() {

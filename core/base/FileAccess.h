@@ -51,7 +51,9 @@ bool RemoveLinkInTheWay(const QString& file);
 // it, an existing file keeps its rights. A name that is not a plain file
 // (folder, pipe) is refused, and so is a file that has a second name (a
 // hard link), which is made anew when it is rewritten. False when the file
-// could not be opened; `out` is open only on success.
+// could not be opened; `out` is open only on success. `out` is opened by its
+// name (it can be closed and opened again): a rewrite as ReadWrite (that
+// does not empty the file once more), an append as WriteOnly | Append.
 bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access);
 
 // --- the private temporary folder ---------------------------------------
