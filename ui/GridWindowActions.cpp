@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QTableView>
 
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/planning/CourseFillState.h"
 #include "core/state/KibDat.h"
@@ -23,7 +24,7 @@ void GridWindowPrint(kib::KibGrid* grid, const QString& title, QWidget* parent) 
 }
 
 void GridWindowExcel(kib::KibGrid* grid, const QString& fileName, const QString& sheet) {
-  GridExcelExport(grid->snapshot(), KibDat.TempPath + fileName + u".xls"_s, sheet);
+  GridExcelExport(grid->snapshot(), GetProgramTempDir() + fileName + u".xls"_s, sheet);
 }
 
 void SetGridColourMode(int mode, const QList<kib::KibGrid*>& grids) {

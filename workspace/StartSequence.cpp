@@ -53,7 +53,8 @@ void RunStartSequence(const TStartDienste& dienste, StartWindow& fenster,
     fenster.Beenden(u"Das Programm kann aus einer Zenrolzentral-Umgebung nicht direkt gestartet werden!"_s);
     return;
   }
-  InitPfade(ZentralModus);
+  QString abbruch;
+  if (!InitPfade(ZentralModus, &abbruch)) return fenster.Beenden(abbruch);
   QCoreApplication::processEvents();
 
   // 5. Files and containers.

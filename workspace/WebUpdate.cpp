@@ -265,9 +265,8 @@ QString UpdateLogFile() { return GetProgramTempDir() + QLatin1String(kUpdateLogF
 
 void UpdateLog(const QString& line) {
   const QString file = UpdateLogFile();
-  if (!CreateFileWithAccess(file, TFileAccess::Private)) return;
   QFile log(file);
-  if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+  if (!OpenNoFollow(log, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, TFileAccess::Private)) return;
   log.write((QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"  "_s + line + u'\n').toUtf8());
 }
 

@@ -165,6 +165,11 @@ bool TextFitsFormat(const QString& text, const TTextFileFormat& format) {
 }
 
 bool WriteTextFileWhole(const QString& file, const QByteArray& bytes, QString& error) {
+  // QSaveFile writes to what a link names; the file takes the link's place.
+  if (!RemoveLinkInTheWay(file)) {
+    error = QStringLiteral("Die Datei '%1' kann nicht geschrieben werden: eine Verknüpfung steht im Weg.").arg(file);
+    return false;
+  }
   const QFileInfo info(file);
   // Also for an account that may write anything: a file its owner made
   // read-only is meant to stay as it is.

@@ -1,18 +1,80 @@
 #include "core/base/FileAccess.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "core/base/FileUtils.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 mode_t ModeOf(TFileAccess access) { return access == TFileAccess::Private ? 0600 : 0660; }
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The file opened for writing, or -1. A name that shows a link, vanishes
+// or loses its only name between the steps is tried again, so a link put
+// there in between is removed as well, never followed.
+int OpenRegularFileNoFollow(const QString& file, bool append, TFileAccess access) {
+  const QByteArray path = QFile::encodeName(file);
+  if (path.isEmpty()) return -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!RemoveLinkInTheWay(file)) return -1;
+    int fd = OpenRetrying(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ModeOf(access));
+    if (fd >= 0) {
+      // Made with the rights (narrowed by the umask), then given them exactly.
+      if (::fchmod(fd, ModeOf(access)) == 0) return fd;
+      ::close(fd);
+      return -1;
+    }
+    if (errno != EEXIST) return -1;
+    // O_NONBLOCK: a pipe at the name must not hang the open.
+    fd = OpenRetrying(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0));
+    if (fd < 0) {
+      if (errno == ELOOP || errno == ENOENT) continue;
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return -1;
+    }
+    if (st.st_nlink > 1) {
+      // The same bytes under a second name, possibly a file of someone
+      // else's choosing: never written into. A rewrite makes the file anew.
+      ::close(fd);
+      if (append || ::unlink(path.constData()) != 0) return -1;
+      continue;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+                    (append || (::ftruncate(fd, 0) == 0 && ::fchmod(fd, ModeOf(access)) == 0));
+    if (ok) return fd;
+    ::close(fd);
+    return -1;
+  }
+  return -1;
+}
+
+QString PrivateFolderRefusal(const QString& folder, const QString& why) {
+  return u"Der Ordner für temporäre Dateien '"_s + folder + u"' "_s + why +
+         u" Damit keine Datei über ihn in falsche Hände gerät, wird das Programm beendet."_s;
+}
 
 }  // namespace
 
@@ -57,4 +119,89 @@ bool CreateDataFolder(const QString& folder) {
   if (::mkdir(name.constData(), kMode) != 0) return errno == EEXIST && QFileInfo(path).isDir();
   // mkdir narrows the mode by the umask; the folder gets it exactly.
   return ::chmod(name.constData(), kMode) == 0;
+}
+
+bool RemoveLinkInTheWay(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  if (path.isEmpty()) return false;
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return errno == ENOENT;
+  if (!S_ISLNK(st.st_mode)) return true;
+  return ::unlink(path.constData()) == 0 || errno == ENOENT;
+}
+
+bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access) {
+  if (out.isOpen()) out.close();
+  const bool append = mode.testFlag(QIODevice::Append);
+  const int fd = OpenRegularFileNoFollow(out.fileName(), append, access);
+  if (fd < 0) return false;
+  // The QFile opens the file by its name, so that it keeps the name and can
+  // be closed and opened again as its callers expect. It neither empties
+  // the file (done above) nor creates one, and it is kept only when its
+  // name still leads to the file checked here: a link put in between is
+  // opened, but never written.
+  const QIODevice::OpenMode keep = mode & QIODevice::Text;
+  const QIODevice::OpenMode how = append ? keep | QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly
+                                         : keep | QIODevice::ReadWrite | QIODevice::ExistingOnly;
+  struct stat checked {};
+  bool ok = ::fstat(fd, &checked) == 0 && out.open(how);
+  if (ok) {
+    struct stat opened {};
+    ok = ::fstat(out.handle(), &opened) == 0 && opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino;
+    if (!ok) out.close();
+  }
+  ::close(fd);
+  return ok;
+}
+
+QString AccountFolderName() {
+  const uid_t uid = ::geteuid();
+  QString name;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    name = QString::fromLocal8Bit(found->pw_name);
+  if (name.isEmpty()) name = qEnvironmentVariable("USER");
+  for (QChar& c : name) {
+    const bool safe = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+                      c == u'_' || c == u'-';
+    if (!safe) c = u'_';
+  }
+  if (name.count(u'.') == name.size()) name = QString::number(uid);
+  return name;
+}
+
+bool PreparePrivateFolder(const QString& folder, QString* refusal) {
+  const QString clean = QDir::cleanPath(folder);
+  const QByteArray path = QFile::encodeName(clean);
+  auto refuse = [&](const QString& why) {
+    if (refusal) *refusal = PrivateFolderRefusal(clean, why);
+    return false;
+  };
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+    qWarning("Kibano: folder %s could not be created", path.constData());
+    return true;
+  }
+  // Checked on the opened folder, so what is checked is what is kept.
+  const int fd = OpenRetrying(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int openError = errno;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) return refuse(u"ist eine Verknüpfung."_s);
+    if (openError == ENOTDIR) return refuse(u"ist kein Ordner."_s);
+    return refuse(u"kann nicht geöffnet werden: "_s + QString::fromLocal8Bit(std::strerror(openError)) + u'.');
+  }
+  struct stat st {};
+  QString why;
+  if (::fstat(fd, &st) != 0)
+    why = u"kann nicht geprüft werden: "_s + QString::fromLocal8Bit(std::strerror(errno)) + u'.';
+  else if (st.st_uid != ::geteuid())
+    why = u"gehört einem anderen Benutzerkonto."_s;
+  else if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0)
+    why = u"kann nicht auf das eigene Benutzerkonto beschränkt werden: "_s +
+          QString::fromLocal8Bit(std::strerror(errno)) + u'.';
+  ::close(fd);
+  return why.isEmpty() || refuse(why);
 }

@@ -11,6 +11,7 @@
 // to what is made in them (set-group-ID), so that a second staff account of
 // the group can open the files of a shared base folder.
 
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
@@ -31,3 +32,41 @@ TFileAccess FileAccessFor(const QString& file);
 // set-group-ID bit; folders that exist are left alone. False when a folder
 // could not be made.
 bool CreateDataFolder(const QString& folder);
+
+// --- writing without following a link -----------------------------------
+// Nothing Kibano writes goes through a symbolic link at the file's name:
+// in a folder that other accounts may write to, such a link would point
+// the write at a file of the signed-in account.
+
+// Clears the way for a file about to be written at `file`: a symbolic link
+// standing at its name is removed (the link itself; its target is never
+// touched). Anything else there is left alone. False when a link is there
+// and could not be removed.
+bool RemoveLinkInTheWay(const QString& file);
+
+// Opens `out` (its file name set) for writing without following a link at
+// that name: a link in the way is removed first, the file is opened with
+// O_NOFOLLOW, made with O_EXCL and the rights of `access` when missing.
+// Without QIODevice::Append the file is emptied and given the rights; with
+// it, an existing file keeps its rights. A name that is not a plain file
+// (folder, pipe) is refused, and so is a file that has a second name (a
+// hard link), which is made anew when it is rewritten. False when the file
+// could not be opened; `out` is open only on success. `out` is opened by its
+// name (it can be closed and opened again): a rewrite as ReadWrite (that
+// does not empty the file once more), an append as WriteOnly | Append.
+bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access);
+
+// --- the private temporary folder ---------------------------------------
+// The signed-in account's name as a file name: the system user name with
+// every character but letters, digits, '.', '_' and '-' replaced by '_'; the
+// user number when the name is empty or only dots.
+QString AccountFolderName();
+
+// Makes `folder` the signed-in account's own folder: created 0700 when
+// missing, an own folder with other rights set to 0700. Refused (false,
+// `refusal` set to a German text naming the folder) when the name is a
+// symbolic link or not a folder, or when the folder belongs to another
+// account: then nothing may be written there. A folder that cannot be
+// created (its parent missing) is no refusal; the first write in it
+// reports its own error.
+bool PreparePrivateFolder(const QString& folder, QString* refusal);

@@ -85,7 +85,9 @@ CopyOutcome CopyOne(const QString& source, const QString& target, bool newerOnly
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return CopyOutcome::Failed;
   // Written beside the target and renamed over it, so a failed copy never
-  // leaves a half target behind.
+  // leaves a half target behind. QSaveFile writes to what a link names, so
+  // a link at the target's name goes first.
+  if (!RemoveLinkInTheWay(target)) return CopyOutcome::Failed;
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly)) return CopyOutcome::Failed;
   // The copy gets the rights of a file at its place, not the source's: a
@@ -331,13 +333,11 @@ bool OpenTextFile(const QString& file, QFile& textFile, int mode) {
   if (mode == 2 && IsFileLocked(file, QString::fromUtf8("Datei öffnen"), true)) return false;
   if (textFile.isOpen()) textFile.close();
   textFile.setFileName(file);
-  const QIODevice::OpenMode how =
-      mode == 1 ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text;
   // A file written anew holds what the program writes into it: the rule's
-  // rights, set before the first byte.
-  const bool rights =
-      mode == 1 || (CreateFileWithAccess(file, FileAccessFor(file)) && ApplyFileAccess(file, FileAccessFor(file)));
-  if (rights && textFile.open(how)) return true;
+  // rights, set before the first byte; a link at its name is not followed.
+  const bool opened = mode == 1 ? textFile.open(QIODevice::ReadOnly | QIODevice::Text)
+                                : OpenNoFollow(textFile, QIODevice::WriteOnly | QIODevice::Text, FileAccessFor(file));
+  if (opened) return true;
   ShowTaskMessage(QStringLiteral("Die Datei\n") + file + QString::fromUtf8("\nkann nicht geöffnet werden!"), mtError,
                   mbOK);
   return false;
@@ -357,10 +357,9 @@ void AppendFileToText(QFile& textFile, const QString& file) {
 }
 
 void AppendFilesToFile(const QString& target, const QString& first, const QString& second, const QString& line) {
-  if (!QFileInfo::exists(target) && !CreateFileWithAccess(target, FileAccessFor(target))) return;
   if (IsFileLocked(target, QString(), false)) return;
   QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  if (!OpenNoFollow(out, QIODevice::WriteOnly | QIODevice::Append, FileAccessFor(target))) return;
   AppendFileToText(out, first);
   if (!line.isEmpty()) {
     out.write(line.toUtf8());

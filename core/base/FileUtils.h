@@ -101,8 +101,10 @@ void SearchFiles(const QString& folder, const QString& mask, QStringList& list, 
                  bool clearFirst, bool withSubfolders);
 // The user's temporary folder, ending with "/".
 QString GetTempDir();
-// The program's temporary folder (KibDat.TempPath, "Temp/" of the folder
-// tree), ending with "/"; the user's temporary folder while there is none.
+// The program's temporary folder, where every export and the update's
+// downloads go: KibDat.TempPath, the signed-in account's own folder
+// "Temp/<account>/" of the folder tree, ending with "/"; the user's
+// temporary folder while there is none.
 QString GetProgramTempDir();
 // Whether the file lies directly in one of the two temporary folders.
 bool IsInTempDir(const QString& file);

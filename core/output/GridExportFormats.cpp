@@ -292,6 +292,11 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
 
 bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error,
                     std::optional<QFileDevice::Permissions> permissions) {
+  // QSaveFile writes to what a link names; the file takes the link's place.
+  if (!RemoveLinkInTheWay(file)) {
+    if (error) *error = QStringLiteral("Eine Verknüpfung steht im Weg.");
+    return false;
+  }
   QSaveFile f(file);
   if (!f.open(QIODevice::WriteOnly)) {
     if (error) *error = f.errorString();

@@ -235,6 +235,9 @@ bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QStri
   const QString l2 = HtmlEncodeUmlauts(line2);
   const QString l3 = HtmlEncodeUmlauts(line3);
 
+  // A link at the name is replaced, never written through, and what it
+  // points to is not the page's old content.
+  if (!RemoveLinkInTheWay(file)) return false;
   QTemporaryFile oldCopy;
   bool haveOld = false;
   if (keepOldContent && QFileInfo::exists(file)) {
@@ -294,9 +297,8 @@ QByteArray HtmlFrameText(const QString& folder, const QString& name) {
 }
 
 bool AppendHtmlLine(const QString& text, const QString& file) {
-  if (!CreateFileWithAccess(file, FileAccessFor(file))) return false;
   QFile f(file);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return false;
+  if (!OpenNoFollow(f, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, FileAccessFor(file))) return false;
   const QByteArray line = HtmlEncodeUmlauts(text).toUtf8() + '\n';
   const qint64 before = f.size();
   if (f.write(line) != line.size() || !f.flush()) {

@@ -118,7 +118,7 @@ void ReadStartParameter(const QStringList& args) {
   KibDat.StartPW.truncate(kPasswordMaxLength);
 }
 
-void InitPfade(bool central) {
+bool InitPfade(bool central, QString* refusal) {
   tKibDat& K = KibDat;
   K.KibPath = workingFolder();
   K.SVPath = BasisVerzeichnis();
@@ -135,6 +135,14 @@ void InitPfade(bool central) {
   for (const auto& f : kFolders) {
     K.*(f.field) = K.SVPath + QLatin1String(f.name);
     makeFolder(K.*(f.field));
+    if (f.field != &tKibDat::TempPath) continue;
+    // Another account of the group could put a link at a fixed export name
+    // in the shared folder; in a folder of this account alone it cannot.
+    K.TempPath += AccountFolderName() + kSep;
+    if (!PreparePrivateFolder(K.TempPath, refusal)) {
+      K.TempPath.clear();
+      return false;
+    }
   }
 
   const QString zentralTitel = QStringLiteral("Kibano - Zenrolzentral");
@@ -184,6 +192,7 @@ void InitPfade(bool central) {
     K.HelpPath = K.SVPath + QStringLiteral("Hilfe/");
     makeFolder(K.HelpPath);
   }
+  return true;
 }
 
 QString BasisVerzeichnis() {

@@ -36,7 +36,12 @@ inline constexpr const char* kStartPasswordVariable = "KIBANO_PW";
 // the working folder), creates the missing ones and reports missing
 // templates and help. central: the program runs from a Zenrolzentral
 // installation, whose templates, report masters and help are used.
-void InitPfade(bool central);
+// "Temp/" is shared by the accounts of the base folder; TempPath is the
+// signed-in account's own folder in it, "Temp/<account>/" (0700, see
+// PreparePrivateFolder). When that folder is a link, no folder or another
+// account's, TempPath stays empty, `refusal` gets the reason and the answer
+// is false: the start must not go on.
+bool InitPfade(bool central, QString* refusal = nullptr);
 
 // --- program start ----------------------------------------------------------
 // The base folder that InitPfade will use, from the start switches and the

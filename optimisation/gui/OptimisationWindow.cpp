@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/DestructiveQuestion.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -855,8 +856,8 @@ kib::KibGrid* TfOptimierung::FokusGrid() const {
 void TfOptimierung::ExcelExport() {
   if (GruppenProzessAktiv()) return;
   kib::KibGrid* grid = FokusGrid();
-  const QString datei =
-      KibDat.TempPath + (grid == m_uebersicht ? u"Optimierung-KursUebersicht.xls"_s : u"Optimierung-KursWahlen.xls"_s);
+  const QString datei = GetProgramTempDir() +
+                        (grid == m_uebersicht ? u"Optimierung-KursUebersicht.xls"_s : u"Optimierung-KursWahlen.xls"_s);
   TGruppenProzess busy;
   GridExcelExport(
       grid->snapshot(), datei,

@@ -99,7 +99,7 @@ void TFUV::ExportUVExcel() {
   // Both header rows (subject codes and sums) go into the workbook as data;
   // the matrix itself is only read, so it keeps its rows and current cell.
   const kib::GridTable tabelle = UVExcelTabelle(m_matrix->snapshot());
-  const QString datei = UVExcelDateiname(KibDat.TempPath);
+  const QString datei = UVExcelDateiname(GetProgramTempDir());
   GridExcelExport(tabelle, datei,
                   TExcelExportMeldung{u"UV - Export"_s, u"Daten wurden exportiert! (Format: MS-Excel)"_s, datei, {}});
 }
@@ -107,7 +107,7 @@ void TFUV::ExportUVExcel() {
 void TFUV::ExportUVStandard() { GridWindowExport(m_matrix); }
 
 void TFUV::ExportUVSchnittstelleZenrol() {
-  const QString datei = KibDat.TempPath + u"Kurse.Dat"_s;
+  const QString datei = GetProgramTempDir() + u"Kurse.Dat"_s;
   QString fehler;
   if (!ExportUVKurseDat(datei, KibDat.lstUV, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, IsLehrerKrz,
                         this, fehler)) {

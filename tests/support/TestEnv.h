@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace kibtest {
@@ -22,4 +23,12 @@ class AsOtherAccount {
 
 // The access bits (as for chmod) of a file; -1 when it is missing.
 int FileMode(const QString& file);
+
+// A second process (forked, as another program of the account group would)
+// puts a symbolic link at `link` that points to `target`, or with hard set a
+// second name `link` of the file `target`. True when it did.
+bool PlantLink(const QString& target, const QString& link, bool hard = false);
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& file);
 }  // namespace kibtest

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/planning/Rights.h"
@@ -29,14 +31,18 @@
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "workspace/MainWindow.h"
+#include "workspace/WebUpdate.h"
 #include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -121,6 +127,19 @@ class FileAccess : public ::testing::Test {
     ASSERT_FALSE(ProgrammEndet);
   }
 
+  // Every file below the base folder with its size and time of change.
+  QStringList Stand() const {
+    QStringList out;
+    QDirIterator it(work + "sv", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo fi(it.next());
+      out << fi.filePath() + " " + QString::number(fi.size()) + " " +
+                 QString::number(fi.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+  }
+
   // Every folder and file below the base folder with rights other than the
   // rule's, as "<path> <octal mode>".
   QStringList Abweichungen() const {
@@ -138,7 +157,8 @@ class FileAccess : public ::testing::Test {
     while (it.hasNext()) {
       const QFileInfo fi(it.next());
       if (fi.isDir()) {
-        check(fi.filePath(), 02770);
+        // The temporary folder is the signed-in account's alone.
+        check(fi.filePath(), fi.filePath() + "/" == KibDat.TempPath ? 0700 : 02770);
         continue;
       }
       const bool perUser = fi.path() + "/" == KibDat.IniPath && fi.fileName().endsWith("_Kib.INI");
@@ -192,6 +212,116 @@ TEST_F(FileAccess, EveryFileAndFolderTheProgramWritesFollowsTheRule) {
   }
   ASSERT_TRUE(QFileInfo::exists(KibDat.ProtPath + "Prognose_Lernabschnitt_Einrichten.Txt"));
   EXPECT_EQ(Abweichungen(), QStringList()) << "after the school-year change";
+}
+
+// The temporary folder is shared by the accounts of the group; another
+// account puts links at the fixed names of the exports and of the update
+// log, pointing to files of the signed-in account. The exports write their
+// own files instead, and the files pointed to stay as they were.
+TEST_F(FileAccess, ExportsAndTheUpdateLogReplaceALinkAtTheirFixedNames) {
+  Start();
+  const QString privat = KibDat.TempPath;
+  EXPECT_EQ(privat, work + "sv/Kibano/Temp/" + AccountFolderName() + "/");
+  EXPECT_EQ(kibtest::FileMode(privat), 0700);
+
+  const struct {
+    const char* what;
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"mail-merge file", "Klassenbelegung.Doc",
+       [] {
+         kibtest::DialogScript script({mrOk});
+         fKib->Aktion("Action_SerienbriefKlassenlisteExport")->trigger();
+       }},
+      {"Excel export with its fixed name", "Kurswahlen.xlsx",
+       [] {
+         // The name exists (it shows the victim): the overwrite question.
+         kibtest::DialogScript script({mrYes, mrOk});
+         fKib->Aktion("Action_ExcelExport")->trigger();
+         EXPECT_EQ(script.remaining(), 0);
+       }},
+      {"HTML course statistics", "kursstat.htm",
+       [] {
+         kibtest::DialogScript script({mrNo});
+         fKib->Aktion("Action_HTMLExport")->trigger();
+       }},
+      {"update log", kUpdateLogFile, [] { UpdateLog(u"Update gestartet"_s); }},
+  };
+  const QByteArray victimBytes = "Eigene Datei des Benutzers\n";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString victim = work + "opfer" + QString::number(++n) + ".txt";
+    {
+      QFile f(victim);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(victimBytes);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+    const QString file = privat + QString::fromUtf8(c.name);
+    ASSERT_TRUE(kibtest::PlantLink(victim, file));
+
+    c.write();
+
+    EXPECT_EQ(kibtest::FileBytes(victim), victimBytes);
+    EXPECT_EQ(kibtest::FileMode(victim), 0644);
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(kibtest::FileMode(file), 0600);
+  }
+}
+
+// A link or another account's folder in place of the account's temporary
+// folder: the start stops with a message before anything is written there.
+TEST_F(FileAccess, StartRefusesATemporaryFolderThatIsNotTheAccountsOwn) {
+  const QString privat = work + "sv/Kibano/Temp/" + AccountFolderName();
+  const QString elsewhere = work + "anderswo";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  ASSERT_TRUE(QDir().mkpath(work + "sv/Kibano/Temp"));
+  const struct {
+    const char* what;
+    std::function<bool()> plant;
+    const char* reason;
+  } cases[] = {
+      {"link", [&] { return kibtest::PlantLink(elsewhere, privat); }, "ist eine Verknüpfung."},
+      {"another account's folder",
+       [&] {
+         // Only root can give a folder away.
+         return ::geteuid() == 0 && QDir().mkpath(privat) &&
+                ::chown(QFile::encodeName(privat).constData(), 65534, 65534) == 0;
+       },
+       "gehört einem anderen Benutzerkonto."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(privat);
+    QDir(privat).removeRecursively();
+    if (!c.plant()) {
+      ASSERT_NE(::geteuid(), 0u) << "could not plant";
+      continue;
+    }
+    const QStringList vorher = Stand();
+    // A form shown after the refusal fails the test (the start went on).
+    zenroltest::FormDriver<TfLogin> keineAnmeldung({});
+    kibtest::DialogScript script({mrOk});
+    delete fKib;
+    fKib = new TfKib;
+    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
+    fKib->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fKib->startupRan());
+    EXPECT_TRUE(ProgrammEndet);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, "Der Ordner für temporäre Dateien '" + privat + "' " + c.reason +
+                                                 " Damit keine Datei über ihn in falsche Hände gerät, wird das "
+                                                 "Programm beendet.");
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(KibDat.TempPath, QString());
+    EXPECT_EQ(Stand(), vorher) << "the start went on";
+    ProgrammEndet = false;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
@@ -777,4 +778,56 @@ TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
   }
   delete DMKib;
   DMKib = nullptr;
+}
+
+// The folder tree as the start makes it: the information, the package and
+// the log land in the account's own temporary folder, and a link another
+// account put at the log's name is not followed.
+TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
+  ASSERT_TRUE(QDir().mkpath(tmp.filePath("sv")));
+  ReadStartParameter({"SV=" + tmp.filePath("sv")});
+  {
+    kibtest::DialogScript vorlageFehlt({mrOk});
+    ASSERT_TRUE(InitPfade(false));
+  }
+  KibDat.KibPath = tmp.filePath("prog") + u'/';
+  const QString privat = KibDat.TempPath;
+  ASSERT_EQ(privat, tmp.filePath("sv") + "/Kibano/Temp/" + AccountFolderName() + "/");
+  EXPECT_EQ(kibtest::FileMode(privat), 0700);
+  const QString opfer = tmp.filePath("opfer.txt");
+  {
+    QFile f(opfer);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Eigene Datei\n");
+  }
+  ASSERT_TRUE(kibtest::PlantLink(opfer, UpdateLogFile()));
+
+  const QByteArray package = SetupPackage(kUpdateKey);
+  Offer(u"Kibano-Setup.UPD"_s, package, key.sign(package));
+  // The folder as the setup finds it when it starts.
+  int ordnerRechte = -1;
+  StartProgramHook fixtureStart;
+  fixtureStart = SetStartProgramHook([&](const QString& program, const QStringList& args, bool wait) {
+    ordnerRechte = kibtest::FileMode(QFileInfo(program).path());
+    return fixtureStart(program, args, wait);
+  });
+  kibtest::DialogScript script({mrOk});
+  kibtest::ModalWatchdog watchdog;
+  WizardDriver driver;
+  StandInWindow fenster;
+  ModulUpdateCheck(fenster);
+  SetStartProgramHook(fixtureStart);
+
+  ASSERT_EQ(started.size(), 1);
+  // Downloaded into a folder of its own inside the account's folder.
+  const QString downloads = QFileInfo(started[0]).path();
+  EXPECT_TRUE(downloads.startsWith(privat + "kibupdate-")) << downloads.toStdString();
+  EXPECT_EQ(QFileInfo(downloads).path() + u'/', privat);
+  EXPECT_EQ(ordnerRechte & 077, 0);
+  EXPECT_GT(ordnerRechte, 0);
+  EXPECT_EQ(UpdateLogFile(), privat + "kibupdatelog.txt");
+  EXPECT_EQ(kibtest::FileBytes(opfer), "Eigene Datei\n");
+  EXPECT_FALSE(QFileInfo(UpdateLogFile()).isSymLink());
+  EXPECT_TRUE(kibtest::FileBytes(UpdateLogFile()).contains("Updateprogramm wird gestartet"));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
 }

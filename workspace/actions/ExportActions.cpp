@@ -103,11 +103,11 @@ void ExcelExportGrid(const TExportFenster& f) {
   if (f.UebersichtHatFokus) {
     if (!f.Uebersicht || f.Uebersicht->rowCount() == 0) return;
     grid = f.Uebersicht;
-    datei = KibDat.TempPath + u"Kursübersicht.xls"_s;
+    datei = GetProgramTempDir() + u"Kursübersicht.xls"_s;
   } else {
     if (!f.KursWahlen || !KursWahlenHabenZeilen()) return;
     grid = f.KursWahlen;
-    datei = KibDat.TempPath + u"Kurswahlen.xls"_s;
+    datei = GetProgramTempDir() + u"Kurswahlen.xls"_s;
   }
   kib::GridTable t = grid->snapshot();
   t.hasHeader = false;  // the header row goes out as a row of data
@@ -124,7 +124,7 @@ void StandardExportGrid(const TExportFenster& f) {
 
 void HtmlKursstatistikExport(const TExportFenster& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
-  const QString datei = KibDat.TempPath + u"kursstat.htm"_s;
+  const QString datei = GetProgramTempDir() + u"kursstat.htm"_s;
   bool geschrieben = false;
   {
     TGruppenProzess busy;
@@ -154,7 +154,7 @@ void HtmlKursstatistikExport(const TExportFenster& f) {
 void SerienbriefKlassenlisteExport(const TExportFenster& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   if (!DMKib) return;
-  const QString name = KibDat.TempPath + u"Klassenbelegung.Doc"_s;
+  const QString name = GetProgramTempDir() + u"Klassenbelegung.Doc"_s;
   QFile datei;
   if (!OpenTextFile(name, datei, 2)) return;
   bool ok = false;
@@ -178,7 +178,7 @@ void SerienbriefKlassenlisteExport(const TExportFenster& f) {
 void SerienbriefKursListeExport(const TExportFenster& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   if (!DMKib) return;
-  const QString name = KibDat.TempPath + u"Kursbelegung.Doc"_s;
+  const QString name = GetProgramTempDir() + u"Kursbelegung.Doc"_s;
   QFile datei;
   if (!OpenTextFile(name, datei, 2)) return;
   bool ok = false;
@@ -204,7 +204,7 @@ void SerienbriefKursListeExport(const TExportFenster& f) {
 void ZenrolSchnittstelleExport(const TExportFenster& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   if (!DMKib) return;
-  const QString name = KibDat.TempPath + u"SchuelerLeistungsdaten.Dat"_s;
+  const QString name = GetProgramTempDir() + u"SchuelerLeistungsdaten.Dat"_s;
   bool ok = false;
   {
     TInfoPanel info(f, u"Daten werden exportiert (Zenrol - SchuelerLeistungsdaten.dat - bitte warten ..."_s);

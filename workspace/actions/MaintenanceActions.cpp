@@ -166,7 +166,7 @@ void AlleDatenLoeschen(const TStartDienste& dienste, ActionWindow& fenster) {
 void DBVerschluesseln(ActionWindow& fenster, int modus) {
   if (!IsKibOderZenrolAdmin(true) || fenster.IsEditMode(true)) return;
   const QString verb = modus == 1 ? u"Verschlüsseln"_s : u"Entschlüsseln"_s;
-  const QString temp = KibDat.TempPath;
+  const QString temp = GetProgramTempDir();
   QStringList zeilen;
   ListFilesWithInfo(temp, u"Kibano*"_s + KibDat.KibanoDBExt, zeilen, false);
   if (zeilen.isEmpty()) {

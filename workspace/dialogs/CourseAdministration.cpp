@@ -27,6 +27,7 @@
 
 #include "core/base/CodeCompletion.h"
 #include "core/base/DestructiveQuestion.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -817,7 +818,7 @@ void TFKurse::AlleKurseLoeschen() {
 
 void TFKurse::ExcelExport() {
   if (IsEditMode(true)) return;
-  GridExcelExport(m_grid->snapshot(), KibDat.TempPath + u"Kurse.xls"_s,
+  GridExcelExport(m_grid->snapshot(), GetProgramTempDir() + u"Kurse.xls"_s,
                   TExcelExportMeldung{.Anweisung = u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/base/EditableTextFile.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
@@ -405,7 +406,7 @@ bool KurseDatExportieren(kib::Dataset& kurse, const std::function<void()>& nachS
     }
     if (zeile > 0) kurse.setRecNo(zeile);
   }
-  const QString datei = KibDat.TempPath + u"Kurse.Dat"_s;
+  const QString datei = GetProgramTempDir() + u"Kurse.Dat"_s;
   QString fehler;
   const bool ok =
       SchreibeKurseDat(datei, liste, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, fehler, UtilsLocale());

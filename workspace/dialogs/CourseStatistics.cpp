@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/base/FileUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseFillState.h"
 #include "core/planning/CourseStatisticsTables.h"
@@ -192,7 +193,7 @@ kib::KibGrid* TFKursStat::SeitenGrid() const { return m_seiten->currentIndex() =
 
 void TFKursStat::SummenExcelExport() {
   const QString datei =
-      KibDat.TempPath +
+      GetProgramTempDir() +
       (m_seiten->currentIndex() == 0 ? u"Kursstatistik_Summen.xls"_s : u"Kursstatistik_Klassen-Kursverteilung.xls"_s);
   kib::GridTable t = SeitenGrid()->snapshot();
   t.hasHeader = false;  // written whole, the header row as a row of data

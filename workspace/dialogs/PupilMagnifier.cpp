@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QValueAxis>
 
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -633,7 +634,7 @@ QString TFSchuelerLupe::ExcelExport() {
   const int seite = m_pages->currentIndex();
   const QString name = KibDat.SchuelerLeistungsdaten.Name.isEmpty() ? windowTitle().section(u':', 1).trimmed()
                                                                     : KibDat.SchuelerLeistungsdaten.Name;
-  const QString datei = LeistungsdatenExportDatei(KibDat.TempPath, name, seite);
+  const QString datei = LeistungsdatenExportDatei(GetProgramTempDir(), name, seite);
   if (QFile::exists(datei) &&
       ShowTaskMessage(QString::fromUtf8("Datei <%1> existiert bereits - Überschreiben ?").arg(datei), mtConfirmation,
                       mbYes | mbNo) != mrYes)

@@ -201,6 +201,7 @@ QByteArray SchulLogoBytes() {
 bool SaveSchulLogo(const QString& file) {
   QImage logo;
   if (!GetSchulLogo(logo)) return false;
+  if (!RemoveLinkInTheWay(file)) return false;
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(FileAccessPermissions(FileAccessFor(file)))) return false;
   if (!logo.save(&out, "JPEG")) {

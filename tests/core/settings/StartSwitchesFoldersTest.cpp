@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/base/FileAccess.h"
+#include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/StartSwitchesFolders.h"
@@ -13,6 +15,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -174,7 +177,11 @@ TEST_F(InitPfadeTest, WithoutBaseFolderTheTreeGrowsInTheWorkingFolder) {
   EXPECT_EQ(KibDat.SVPath, w);
   EXPECT_EQ(KibDat.DBPath, w + "DB/");
   EXPECT_EQ(KibDat.IniPath, w + "Ini/");
-  EXPECT_EQ(KibDat.TempPath, w + "Temp/");
+  // The temporary files go into a folder of the signed-in account in the
+  // shared "Temp/".
+  EXPECT_EQ(KibDat.TempPath, w + "Temp/" + AccountFolderName() + "/");
+  EXPECT_EQ(GetProgramTempDir(), KibDat.TempPath);
+  EXPECT_EQ(kibtest::FileMode(KibDat.TempPath), 0700);
   EXPECT_EQ(KibDat.ProtPath, w + "Prot/");
   EXPECT_EQ(KibDat.ArchivPath, w + "Archiv/");
   EXPECT_EQ(KibDat.ReportPath, w + "Reports/");
@@ -212,6 +219,28 @@ TEST_F(InitPfadeTest, BaseFolderWithOrWithoutFinalSeparatorGivesTheSameTree) {
     EXPECT_EQ(script.shown().size(), 1);
   }
   EXPECT_FALSE(QFileInfo(root + "work/DB").exists());
+}
+
+TEST_F(InitPfadeTest, LinkInPlaceOfTheAccountsTemporaryFolderStopsTheStart) {
+  const QString base = root + "daten";
+  const QString elsewhere = root + "anderswo";
+  QDir().mkpath(base + "/Kibano/Temp");
+  QDir().mkpath(elsewhere);
+  touch(base + "/Kibano/Vorlagen/Kibano_DB.Vorlage");
+  const QString privat = base + "/Kibano/Temp/" + AccountFolderName();
+  ASSERT_TRUE(kibtest::PlantLink(elsewhere, privat));
+  ReadStartParameter({"SV=" + base});
+
+  kibtest::DialogScript keinDialog;  // the caller reports the refusal
+  QString abbruch;
+  EXPECT_FALSE(InitPfade(false, &abbruch));
+  EXPECT_EQ(abbruch, "Der Ordner für temporäre Dateien '" + privat +
+                         "' ist eine Verknüpfung. Damit keine Datei über ihn in falsche Hände gerät, "
+                         "wird das Programm beendet.");
+  // Nothing can land there: the program has no temporary folder.
+  EXPECT_EQ(KibDat.TempPath, QString());
+  EXPECT_TRUE(QFileInfo(privat).isSymLink());
+  EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST_F(InitPfadeTest, RelativeBaseFolderIsAnchoredAtTheWorkingFolder) {
