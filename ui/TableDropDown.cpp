@@ -1,6 +1,7 @@
 #include "ui/TableDropDown.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -65,4 +66,11 @@ void SetzeDropDownText(QComboBox* box, const QString& text) {
   const int i = box->findText(text);
   if (i >= 0) box->setCurrentIndex(i);
   if (box->isEditable()) box->setEditText(text);
+}
+
+bool IsFocusLeavingDropDown(const QObject* watched, const QEvent* event) {
+  const auto* box = qobject_cast<const QComboBox*>(watched);
+  if (!box || event->type() != QEvent::FocusOut) return false;
+  if (static_cast<const QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+  return !(box->view() && box->view()->isVisible());
 }

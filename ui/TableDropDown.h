@@ -9,6 +9,8 @@
 
 struct TDropDown;
 class QComboBox;
+class QEvent;
+class QObject;
 class QWidget;
 
 // Callers name only the fields they need ({.Kopf = ..., .Zeilen = ...}).
@@ -30,3 +32,8 @@ TTabellenDropDown TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode = 
 QStringList DropDownCodes(const QComboBox* box);
 // Shows `text`; a code of the list also becomes the current entry.
 void SetzeDropDownText(QComboBox* box, const QString& text);
+// True when `event`, seen by a filter on `watched`, is the focus leaving a
+// drop-down box for good. The box holds the focus for its line edit, so a
+// real focus change reaches the box and not the line edit; opening the
+// box's own list moves the focus into the list without leaving the field.
+bool IsFocusLeavingDropDown(const QObject* watched, const QEvent* event);

@@ -92,7 +92,8 @@ TfUnterrichtsDaten::TfUnterrichtsDaten(QWidget* parent) : QWidget(parent, Qt::Wi
   form->addRow(u"Kursart"_s, m_kursart);
   auto lehrerZeile = [this, form](const QString& name, QComboBox*& feld, QToolButton*& knopf) {
     feld = NeuesDropDown(this, name);
-    feld->lineEdit()->installEventFilter(this);
+    // Completes the typed code when the field is left (eventFilter).
+    feld->installEventFilter(this);
     knopf = new QToolButton(this);
     knopf->setText(u"…"_s);
     knopf->setToolTip(u"Wähle Lehrkraft mit Lehrbefähigung"_s);
@@ -267,9 +268,9 @@ void TfUnterrichtsDaten::LehrerWaehlen(QComboBox* feld) {
 }
 
 bool TfUnterrichtsDaten::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
-    if (watched == m_lehrer->lineEdit()) Vervollstaendigen(m_lehrer);
-    if (watched == m_zusatz->lineEdit()) Vervollstaendigen(m_zusatz);
+  if (IsFocusLeavingDropDown(watched, event)) {
+    if (watched == m_lehrer) Vervollstaendigen(m_lehrer);
+    if (watched == m_zusatz) Vervollstaendigen(m_zusatz);
   }
   return QWidget::eventFilter(watched, event);
 }

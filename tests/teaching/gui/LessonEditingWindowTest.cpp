@@ -1,6 +1,7 @@
 // The editing actions of the teaching-assignment window, its lesson dialog
 // and its display settings on the tiny demo school.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include "tests/support/OtherProgram.h"
 #include "tests/support/WidgetDriver.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
+#include "ui/TableDropDown.h"
 
 using namespace uvtest;
 
@@ -279,7 +281,7 @@ TEST_F(LessonEditingUV, BulkDeletionFailingOnItsLastRowLeavesTableAndMatrixAsBef
 
 // --- the lesson dialog
 
-TEST_F(LessonEditingUV, LessonDialogAsksOnACellChangeCompletesCodesAndFollowsTheCell) {
+TEST_F(LessonEditingUV, LessonDialogAsksOnACellChangeAndFollowsTheCell) {
   TFUV* w = Oeffne();
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
@@ -304,22 +306,6 @@ TEST_F(LessonEditingUV, LessonDialogAsksOnACellChangeCompletesCodesAndFollowsThe
   EXPECT_EQ(f->LehrerFeld()->currentText(), "SCH");
   EXPECT_EQ(Zeilen("Klasse = '5a' AND Wochenstunden = 6"), 0);
 
-  // Completion of the teacher codes on leaving the field.
-  QStringList codes;
-  for (const tLehrer& l : KibDat.dicLehrer) codes << l.Kuerzel;
-  codes.sort(Qt::CaseInsensitive);
-  const auto mit = std::find_if(codes.cbegin(), codes.cend(), [](const QString& c) { return c.startsWith("M"); });
-  ASSERT_NE(mit, codes.cend());
-  const struct {
-    const char* getippt;
-    QString ergebnis;
-  } cases[] = {{"m", *mit}, {"mei", "MEI"}, {"QQQ9", ""}, {"", ""}};
-  for (const auto& c : cases) {
-    f->LehrerFeld()->setEditText(c.getippt);
-    QFocusEvent weg(QEvent::FocusOut);
-    QApplication::sendEvent(f->LehrerFeld()->lineEdit(), &weg);
-    EXPECT_EQ(f->LehrerFeld()->currentText(), c.ergebnis) << c.getippt;
-  }
   f->LehrerFeld()->setEditText("SCH");
 
   // An empty cell: adding, then the dialog shows the new lesson.
@@ -348,6 +334,79 @@ TEST_F(LessonEditingUV, LessonDialogAsksOnACellChangeCompletesCodesAndFollowsThe
   EXPECT_FALSE(FUV());
   EXPECT_FALSE(FUnterrichtsDaten());
   EXPECT_EQ(Zeilen("Wochenstunden = 9"), 0);
+}
+
+// Typing into a teacher field and leaving it by the keyboard completes the
+// text when the focus really moves on, in the shown, active dialog.
+TEST_F(LessonEditingUV, LeavingATeacherFieldWithTabCompletesTheTypedCode) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  w->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* f = FUnterrichtsDaten();
+  ASSERT_TRUE(f);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+
+  // The codes as the field lists them; "w" stands for several, so only the
+  // first of them is right, and an empty field must not become the first
+  // teacher.
+  const QStringList codes = DropDownCodes(f->LehrerFeld());
+  const auto beginnendMit = [&codes](const QString& anfang) {
+    QStringList out;
+    for (const QString& c : codes)
+      if (c.toUpper().startsWith(anfang)) out << c;
+    return out;
+  };
+  ASSERT_EQ(beginnendMit("M").value(0), "MEI") << codes.join(",").toStdString();
+  ASSERT_GE(beginnendMit("W").size(), 2) << codes.join(",").toStdString();
+  ASSERT_TRUE(codes.contains("SCH") && codes.contains("SCHx")) << codes.join(",").toStdString();
+  ASSERT_TRUE(beginnendMit("ZZ").isEmpty());
+
+  const struct {
+    bool zusatz;
+    const char* getippt;
+    QString ergebnis;
+  } cases[] = {
+      {false, "m", "MEI"},   {false, "w", beginnendMit("W")[0]},
+      {false, "zz", ""},     {false, "SCH", "SCH"},
+      {false, "sch", "SCH"}, {false, "schx", "SCHx"},
+      {true, "m", "MEI"},    {true, "zz", ""},
+      {true, "sch", "SCH"},  {true, "", ""},
+  };
+  for (const auto& c : cases) {
+    QComboBox* feld = c.zusatz ? f->ZusatzkraftFeld() : f->LehrerFeld();
+    const std::string fall = (c.zusatz ? "Zusatzkraft " : "Lehrkraft ") + std::string(c.getippt);
+    feld->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), feld) << fall;
+    feld->clearEditText();
+    QTest::keyClicks(QApplication::focusWidget(), c.getippt);
+    ASSERT_EQ(feld->currentText(), c.getippt) << fall;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), feld) << fall;
+    ASSERT_FALSE(feld->isAncestorOf(QApplication::focusWidget())) << fall;
+    EXPECT_EQ(feld->currentText(), c.ergebnis) << fall;
+  }
+  // Opening the field's own list does not leave the field: the typed text
+  // stays for the user to pick from the list.
+  f->LehrerFeld()->setFocus();
+  f->LehrerFeld()->clearEditText();
+  QTest::keyClicks(QApplication::focusWidget(), "w");
+  f->LehrerFeld()->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f->LehrerFeld()->view()->isVisible(); }));
+  EXPECT_NE(QApplication::focusWidget(), f->LehrerFeld());
+  EXPECT_EQ(f->LehrerFeld()->currentText(), "w");
+  f->LehrerFeld()->hidePopup();
+  EXPECT_EQ(f->LehrerFeld()->currentText(), "w");
+
+  // Leaving the fields stores nothing; the dialog is closed without saving.
+  const QString vorher = TabelleUV();
+  {
+    kibtest::DialogScript script({mrNo});
+    CloseUnterrichtsDialog();
+    EXPECT_EQ(script.shown().size(), 1);
+  }
+  EXPECT_EQ(TabelleUV(), vorher);
 }
 
 TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLessonByItsID) {
