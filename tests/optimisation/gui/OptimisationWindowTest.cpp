@@ -212,11 +212,11 @@ TEST_F(Optimierungsfenster, ASaveKeepsWhatAnotherProgramStoredMeanwhileAndNamesT
 
   const int zwAnders = zwLauf == 1 ? 5 : 1;
   kibtest::OtherProgramWrites(db().fileName(),
-                                 QString("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport', W3 = 5 WHERE ID = %1;"
-                                         "UPDATE KursWahlen SET ZW = %2 WHERE ID = 4;"
-                                         "DELETE FROM KursWahlen WHERE ID = 5;")
-                                     .arg(unberuehrt)
-                                     .arg(zwAnders));
+                              QString("UPDATE KursWahlen SET Hinweise = 'Attest: kein Sport', W3 = 5 WHERE ID = %1;"
+                                      "UPDATE KursWahlen SET ZW = %2 WHERE ID = 4;"
+                                      "DELETE FROM KursWahlen WHERE ID = 5;")
+                                  .arg(unberuehrt)
+                                  .arg(zwAnders));
   {
     kibtest::DialogScript script({mrYes, mrOk});
     w.Speicherung();
