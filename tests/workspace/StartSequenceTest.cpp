@@ -1543,22 +1543,16 @@ TEST_F(DemoOptimierung, CtrlORunsSavesAndLeavesTheHiddenRowAndTheColourMode) {
   EXPECT_EQ(zeilen, sichtbar);
   EXPECT_TRUE(frage.contains("Kursoptimierung.html")) << frage.toStdString();
   EXPECT_TRUE(ergebnisGezeigt);
-  // Only the profile's rows were replaced, by new ones; the rows the profile
-  // hides are as they were.
+  // The run's result went into the same rows: no row was added or removed,
+  // and the rows the profile hides are as they were.
   ASSERT_FALSE(imFenster.contains(versteckt));
   const QMap<int, QString> nachher = Zeilen();
-  int alt = 0, neu = 0;
-  for (auto it = nachher.cbegin(); it != nachher.cend(); ++it) {
-    if (it.key() > maxVorher) {
-      ++neu;
-      continue;
-    }
-    ++alt;
-    EXPECT_FALSE(imFenster.contains(it.key())) << it.key();
-    EXPECT_EQ(it.value(), vorher.value(it.key()));
-  }
-  EXPECT_EQ(alt, vorher.size() - imFenster.size());
-  EXPECT_EQ(neu, sichtbar);
+  EXPECT_EQ(nachher.keys(), vorher.keys());
+  EXPECT_EQ(nachher.lastKey(), maxVorher);
+  for (auto it = nachher.cbegin(); it != nachher.cend(); ++it)
+    if (!imFenster.contains(it.key())) EXPECT_EQ(it.value(), vorher.value(it.key())) << it.key();
+  for (const TKursWahl& kw : KibDat.lstKursWahlen)
+    EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = ?", {kw.ID}).toInt(), kw.Wuensche.ZW) << kw.ID;
   const QString protokoll = Protokolldatei();
   const qsizetype p = protokoll.lastIndexOf("Alle Optimierungsdaten wurden gespeichert.");
   ASSERT_GE(p, 0);
@@ -1568,21 +1562,31 @@ TEST_F(DemoOptimierung, CtrlORunsSavesAndLeavesTheHiddenRowAndTheColourMode) {
   EXPECT_EQ(kw()->rowCount(), sichtbar);
 }
 
-TEST_F(DemoOptimierung, ASaveThatFailsOnItsLastInsertLeavesTheTableAsItWas) {
+TEST_F(DemoOptimierung, ASaveThatFailsOnItsLastWriteLeavesTheTableAsItWas) {
   const QString vorher = Tabelle();
+  bool gescheitert = false;
   SetOptimierungAusfuehrer([&](TfOptimierung& w) {
-    ASSERT_FALSE(KibDat.lstKursWahlen.isEmpty());
-    // The new rows follow the hidden one, which keeps the highest ID.
-    const int letzte = versteckt + static_cast<int>(KibDat.lstKursWahlen.size());
-    DMKib->conKib.exec(QString("CREATE TEMP TRIGGER i AFTER INSERT ON KursWahlen WHEN new.ID = %1 "
+    {
+      kibtest::DialogScript script({mrYes, mrNo});
+      w.Aktion("Action_Optimierung")->trigger();
+    }
+    // The last row the run changed refuses its write.
+    int letzte = 0;
+    for (const TKursWahl& kw : KibDat.lstKursWahlen)
+      if (Wert("SELECT ZW FROM KursWahlen WHERE ID = ?", {kw.ID}).toInt() != kw.Wuensche.ZW)
+        letzte = std::max(letzte, kw.ID);
+    ASSERT_GT(letzte, 0) << "the run changed no assignment";
+    DMKib->conKib.exec(QString("CREATE TEMP TRIGGER i BEFORE UPDATE ON KursWahlen WHEN new.ID = %1 "
                                "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;")
                            .arg(letzte));
-    kibtest::DialogScript script({mrYes, mrOk, mrOk});
+    kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
     w.Aktion("Action_Speicherung")->trigger();
-    EXPECT_EQ(script.remaining(), 0);
+    for (const auto& d : script.shown())
+      if ((d.instruction + d.content).contains("nicht gespeichert")) gescheitert = true;
     DMKib->conKib.exec("DROP TRIGGER i");
   });
   CtrlO();
+  EXPECT_TRUE(gescheitert);
   EXPECT_EQ(Tabelle(), vorher);
 }
 
