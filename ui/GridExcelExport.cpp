@@ -4,7 +4,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTextDocument>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
@@ -59,11 +58,11 @@ bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* pare
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog einstellungen(&printer, parent);
   if (einstellungen.exec() != QDialog::Accepted) return false;
-  QTextDocument dokument;
-  dokument.setHtml(GridToHtmlDocument(grid, titel));
+  // The preview lays the table out again for every page set-up the user
+  // picks there, so a wide grid always fits the page it is printed on.
   QPrintPreviewDialog vorschau(&printer, parent);
   QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
-                   [&dokument](QPrinter* p) { dokument.print(p); });
+                   [&grid, &titel](QPrinter* p) { PrintGridTable(grid, titel, *p); });
   vorschau.exec();
   return true;
 }

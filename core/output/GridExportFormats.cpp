@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -10,14 +11,20 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/base/FileAccess.h"
 #include "core/output/HtmlPages.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -31,7 +38,8 @@ int columnWidthPx(const kib::GridTable& grid, int col) {
 
 bool isHeaderRow(const kib::GridTable& grid, int row) { return grid.hasHeader && row == 0; }
 
-QString csvField(const QString& text, QChar separator) {
+QString csvField(const QString& cellText, QChar separator) {
+  const QString text = SpreadsheetSafeText(cellText);
   const bool quote = text.isEmpty() || text.contains(separator) || text.contains(QLatin1Char('"')) ||
                      text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
   if (!quote) return text;
@@ -112,6 +120,20 @@ uint32_t lxwColour(QRgb rgb) { return static_cast<uint32_t>(rgb & 0xFFFFFF); }
 
 }  // namespace
 
+QString SpreadsheetSafeText(const QString& text) {
+  if (text.isEmpty()) return text;
+  const QChar first = text.front();
+  const bool starter =
+      first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+  if (!starter) return text;
+  if (text == u"+"_s || text == u"-"_s) return text;
+  // Digits with a sign, a decimal comma or point, or German thousands dots:
+  // nothing a spreadsheet could run.
+  static const QRegularExpression number(u"^[+-](\\d+([.,]\\d+)?|\\d{1,3}(\\.\\d{3})+(,\\d+)?)$"_s);
+  if (number.match(text).hasMatch()) return text;
+  return u'\'' + text;
+}
+
 QByteArray GridToCsv(const kib::GridTable& grid, QChar separator) {
   QString text;
   for (const auto& row : grid.rows) {
@@ -129,7 +151,7 @@ QString GridToTabText(const kib::GridTable& grid) {
   for (const auto& row : grid.rows) {
     QStringList fields;
     for (const kib::GridCell& cell : row) {
-      QString t = cell.text;
+      QString t = SpreadsheetSafeText(cell.text);
       t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
       for (QChar& ch : t)
         if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) ch = QLatin1Char(' ');
@@ -265,6 +287,42 @@ QByteArray GridToRtf(const kib::GridTable& grid) {
   return out;
 }
 
+double LayOutGridPages(QTextDocument& doc, const kib::GridTable& grid, const QString& title, const QPageLayout& page) {
+  // Column widths are screen pixels; the document is laid out in the same
+  // units, so a page holds what fits on its printable width at 96 dpi.
+  const QRectF area = page.paintRect(QPageLayout::Point);
+  const double pageWidth = area.width() * 96.0 / 72.0;
+  const double aspect = area.height() / area.width();
+  QFont font = doc.defaultFont();
+  font.setPointSize(8);
+  doc.setDefaultFont(font);
+  doc.setHtml(GridToHtmlDocument(grid, title));
+  // A wider page of the same shape, printed onto the real one, shrinks the
+  // table evenly. Widening can let wrapped cells grow, so lay out again
+  // until the table fits the page it is on.
+  double width = pageWidth;
+  doc.setPageSize(QSizeF(width, width * aspect));
+  for (int pass = 0; pass < 4; ++pass) {
+    // The document's own size leaves out the right border of a table that
+    // runs over; the table frames themselves say where they end.
+    double needed = doc.documentLayout()->documentSize().width();
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+      needed = std::max(needed, doc.documentLayout()->frameBoundingRect(frame).right() + doc.documentMargin());
+    if (needed <= width) break;
+    width = needed;
+    doc.setPageSize(QSizeF(width, width * aspect));
+  }
+  return pageWidth / width;
+}
+
+void PrintGridTable(const kib::GridTable& grid, const QString& title, QPagedPaintDevice& device) {
+  QTextDocument doc;
+  LayOutGridPages(doc, grid, title, device.pageLayout());
+  // A document with a page size prints each of its pages onto one page of
+  // the device, scaled to the device's printable area.
+  doc.print(&device);
+}
+
 QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QString& creator) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -279,12 +337,7 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
     const bool wide = total > 700;
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), wide ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-    QTextDocument doc;
-    QFont font = doc.defaultFont();
-    font.setPointSize(8);
-    doc.setDefaultFont(font);
-    doc.setHtml(GridToHtmlDocument(grid, title));
-    doc.print(&writer);
+    PrintGridTable(grid, title, writer);
   }
   buffer.close();
   return bytes;

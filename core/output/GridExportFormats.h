@@ -5,18 +5,33 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QPageLayout>
 #include <QString>
 #include <optional>
 
 #include "platform/GridTable.h"
 
+class QPagedPaintDevice;
+class QTextDocument;
+
+// A cell text for a delimited file that people open in a spreadsheet, which
+// must read it as text and never run it as a formula: a text starting with
+// "=", "+", "-", "@", a tab or a carriage return gets a leading apostrophe,
+// the usual mark for "this is text". A plain number with a sign in German or
+// C form ("-3", "-2,5", "+1.5", "-1.234,5") stays a number, and a lone "+"
+// or "-" (the program's yes/no marks) stays as it is.
+// Files other programs read in a fixed format do not use this.
+QString SpreadsheetSafeText(const QString& text);
+
 // ";"-separated text, UTF-8 with byte-order mark so spreadsheet programs
-// read umlauts. Empty cells and cells with ";", a quote or a line break are
-// quoted, quotes doubled; lines end with CR LF.
+// read umlauts. Every cell goes through SpreadsheetSafeText; empty cells and
+// cells with ";", a quote or a line break are quoted, quotes doubled; lines
+// end with CR LF.
 QByteArray GridToCsv(const kib::GridTable& grid, QChar separator = QLatin1Char(';'));
 
 // Tab-separated lines for the clipboard; tabs and line breaks inside a cell
-// become blanks so the layout survives pasting.
+// become blanks so the layout survives pasting, and every cell goes through
+// SpreadsheetSafeText, since a spreadsheet is where such text is pasted.
 QString GridToTabText(const kib::GridTable& grid);
 
 // A complete HTML document with one table: header row as th cells, colours,
@@ -31,8 +46,19 @@ QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title, con
 // page, colours, column widths); non-ASCII characters as \'xx or \uN?.
 QByteArray GridToRtf(const kib::GridTable& grid);
 
-// A PDF document of the grid as a table that runs over as many A4 pages as
-// it needs, header row repeated; landscape for wide grids.
+// Lays `doc` out as the grid's table (the HTML document of the grid) for
+// pages with the printable area of `page`: a table wider than that area is
+// scaled down evenly so that every column is on the page, never cut off;
+// rows run over as many pages as needed, header row repeated. The document
+// then prints with QTextDocument::print on a device with that page layout.
+// Returns the scale (1 when the table fits as on screen).
+double LayOutGridPages(QTextDocument& doc, const kib::GridTable& grid, const QString& title, const QPageLayout& page);
+
+// Prints the grid's table on `device` as LayOutGridPages lays it out.
+void PrintGridTable(const kib::GridTable& grid, const QString& title, QPagedPaintDevice& device);
+
+// A PDF document of the grid as PrintGridTable prints it on A4 pages;
+// landscape for wide grids.
 QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QString& creator);
 
 // An .xlsx workbook with one sheet: header row bold, texts as texts, cell

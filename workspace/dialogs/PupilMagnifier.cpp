@@ -28,7 +28,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QValueAxis>
@@ -653,10 +652,11 @@ QString TFSchuelerLupe::ExcelExport() {
 void TFSchuelerLupe::StandardExport() { GridStandardExport(ExportTabelle(), u' ', QString()); }
 
 void TFSchuelerLupe::DruckVorschau() {
-  QTextDocument doc;
-  doc.setHtml(GridToHtmlDocument(ExportTabelle(), windowTitle()));
+  const kib::GridTable tabelle = ExportTabelle();
+  const QString titel = windowTitle();
   QPrintPreviewDialog dlg(this);
-  connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&doc](QPrinter* printer) { doc.print(printer); });
+  connect(&dlg, &QPrintPreviewDialog::paintRequested, this,
+          [&tabelle, &titel](QPrinter* printer) { PrintGridTable(tabelle, titel, *printer); });
   dlg.exec();
 }
 
