@@ -147,4 +147,82 @@ inline void FullImportDeletesOnlyTheProfilesCoursesAndChoices(AbgleichSzene& s) 
   EXPECT_EQ(keine.remaining(), 0);
 }
 
+// Deleting a Zenrol course clears the link of every planned course to it,
+// hidden ones included. The next new Zenrol course takes the freed ID;
+// exporting the old planned course then leaves that new course alone and
+// creates a Zenrol course of its own, linked anew.
+inline void ADeletedCourseNeverLendsItsNumber(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  s.Kurs(5, u"E-GK1"_s, u"WP"_s, 501);
+  s.Kurs(6, u"E-GK1-alt"_s, u"WP"_s, 501);
+  s.Kurs(7, u"IF-7x"_s, u"WP"_s, 500);
+  s.dm.conKib.execute(u"UPDATE Kurse SET Sichtbar = '-' WHERE ID = 6"_s);
+  s.ZenrolKurs(500, u"IF-7x"_s);
+  s.ZenrolKurs(501, u"E-GK1"_s);
+  s.Mitglieder(501, {{0, u"2"_s}});
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  ASSERT_EQ(KibDat.dicKursDaten[5].RK_ID, 501);
+
+  EXPECT_EQ(LoescheZenrolKurse(s.dm, {501}, nullptr), 1);
+  EXPECT_EQ(s.Zenrol(u"SELECT ID FROM Kurse ORDER BY ID"_s), "500");
+  EXPECT_EQ(s.Planung(u"SELECT ID, RK_ID FROM Kurse ORDER BY ID"_s), "5|NULL\n6|NULL\n7|500");
+  EXPECT_LE(KibDat.dicKursDaten[5].RK_ID, 0);
+  EXPECT_LE(KibDat.dicKursDaten[6].RK_ID, 0);
+
+  // The next new Zenrol course, of subject FR, gets the freed ID.
+  ASSERT_EQ(GetNextZenrolKurseID(), 501);
+  s.ZenrolKurs(501, u"FR-7"_s, u"WP"_s, u"SCH"_s, 13);
+  const QString neu = u"SELECT KurzBez, Fach_ID, LehrerKrz FROM Kurse WHERE ID = 501"_s;
+  ASSERT_EQ(s.Zenrol(neu), "FR-7|13|SCH");
+
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  int zid = -1;
+  EXPECT_EQ(CopyKurs2ZenrolKurs(s.dm, 5, zid), 1);
+  EXPECT_EQ(s.Zenrol(neu), "FR-7|13|SCH") << "the new course is untouched";
+  EXPECT_EQ(zid, 502);
+  EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, Fach_ID FROM Kurse WHERE ID = 502"_s), "E-GK1|12");
+  EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), "502");
+  EXPECT_EQ(keine.remaining(), 0);
+}
+
+// A link that still names a freed ID (stored before links were cleared, or
+// left when the planning file could not commit) is followed only to the
+// same course: same year group, subject and course kind. Another course
+// behind the ID stays as it is; the export creates a new one and relinks.
+inline void AnExportFollowsALinkOnlyToTheSameCourse(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  const struct {
+    const char* fall;
+    int fach;
+    const char* asd;
+    const char* art;
+    int ergebnis;  // of the export
+    int ziel;      // the Zenrol course written and linked
+    const char* kurs501;
+  } faelle[] = {
+      {"other subject", 13, "07", "WP", 1, 502, "FR-7|13|07|WP"},
+      {"other year group", 12, "08", "WP", 1, 502, "FR-7|12|08|WP"},
+      {"other course kind", 12, "07", "AG", 1, 502, "FR-7|12|07|AG"},
+      {"the same course, renamed", 12, "07", "WP", 2, 501, "E-GK1|12|07|WP"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    s.dm.conKib.execute(u"DELETE FROM Kurse"_s);
+    conZenrol()->execute(u"DELETE FROM "_s + GetZenrolTableName(u"Kurse"_s));
+    s.Kurs(5, u"E-GK1"_s, u"WP"_s, 501);
+    s.ZenrolKurs(500, u"IF-7x"_s);
+    s.ZenrolKurs(501, u"FR-7"_s, QString::fromLatin1(f.art), u"MUE"_s, f.fach, QString::fromLatin1(f.asd));
+    kibtest::DialogScript keine;
+    ASSERT_TRUE(s.dm.GetDicKursDaten(false));
+    int zid = -1;
+    EXPECT_EQ(CopyKurs2ZenrolKurs(s.dm, 5, zid), f.ergebnis);
+    EXPECT_EQ(zid, f.ziel);
+    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, Fach_ID, ASDJahrgang, KursartAllg FROM Kurse WHERE ID = 501"_s), f.kurs501);
+    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez FROM Kurse WHERE ID = ?"_s, {f.ziel}), "E-GK1");
+    EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), QString::number(f.ziel));
+    EXPECT_EQ(keine.remaining(), 0);
+  }
+}
+
 }  // namespace zenroltest
