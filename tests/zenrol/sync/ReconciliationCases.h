@@ -78,7 +78,8 @@ inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
 // Two planned courses with 3 and 2 assigned pupils: after the full export
 // Zenrol holds both courses and 5 performance rows with the choices'
 // grades; a Zenrol course of the profile is gone, one outside it stays with
-// its member; the protocol ends with the two closing lines.
+// its member, a hidden planned course loses its link to the deleted one;
+// the protocol ends with the two closing lines.
 inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, const std::function<QString()>& prot) {
   using namespace Qt::StringLiterals;
   s.Kurs(5, u"IF-7a"_s);
@@ -93,6 +94,9 @@ inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, con
   s.ZenrolKurs(602, u"AG-Chor"_s, u"AG"_s);
   s.Mitglieder(601, {{5, u"1"_s}});
   s.Mitglieder(602, {{5, u"2"_s}}, u"AG"_s);
+  // A hidden planned course still linked to a course the export deletes.
+  s.Kurs(8, u"ALT"_s, u"WP"_s, 601, u"SCH"_s);
+  s.dm.conKib.execute(u"UPDATE Kurse SET Sichtbar = '-' WHERE ID = 8"_s);
   kibtest::DialogScript keine;
   ASSERT_TRUE(LadeAbgleichDaten(s.dm));
   ASSERT_TRUE(ExportAlles2Zenrol(s.dm, nullptr));
@@ -100,8 +104,9 @@ inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, con
   EXPECT_EQ(s.Zenrol(u"SELECT K.KurzBez, COALESCE(LD.NotenKrz, '-') AS N FROM SchuelerLeistungsdaten LD INNER JOIN "
                      "Kurse K ON K.ID = LD.Kurs_ID ORDER BY K.KurzBez, N"_s),
             "AG-Chor|2\nIF-7a|1\nIF-7a|2\nIF-7a|3\nIF-7b|-\nIF-7b|4");
-  EXPECT_EQ(s.Planung(u"SELECT COUNT(*) FROM Kurse WHERE RK_ID IS NULL OR RK_ID <= 0"_s), "0")
+  EXPECT_EQ(s.Planung(u"SELECT COUNT(*) FROM Kurse WHERE Sichtbar = '+' AND (RK_ID IS NULL OR RK_ID <= 0)"_s), "0")
       << "both planned courses keep their link";
+  EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 8"_s), "NULL") << "the deleted course's ID is free";
   // After the deletion only the two closing lines: no line per course or pupil.
   const QStringList zeilen = prot().split(u'\n', Qt::SkipEmptyParts);
   qsizetype geloescht = -1;
