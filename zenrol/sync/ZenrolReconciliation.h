@@ -8,8 +8,10 @@
 //
 // Each single write is one transaction on its database: a course with its
 // course-teacher row, one pupil's row, one Zenrol course with its
-// memberships. A loop goes on after a failed row; the writers report their
-// own errors.
+// memberships. Deleting Zenrol courses also clears the planned courses'
+// links to them, in the planning file's transaction that commits only after
+// Zenrol's. A loop goes on after a failed row; the writers report their own
+// errors.
 
 #include <QList>
 #include <QString>
