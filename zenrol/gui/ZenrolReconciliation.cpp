@@ -876,7 +876,6 @@ void TFZenrolAbgleich::EditZenrolKurs() {
   tZenrolKurs kurs = *it;
   bool ldRelevant = false;
   if (!ShowZenrolKursDialog(kurs, ldRelevant, this)) return;
-  *it = kurs;
   bool uebertragen = false;
   if (ldRelevant) {
     const int antwort =
@@ -887,7 +886,8 @@ void TFZenrolAbgleich::EditZenrolKurs() {
     }
     uebertragen = antwort == mrYes;
   }
-  ::EditZenrolKurs(kurs, false, u'e', uebertragen);
+  if (!SaveZenrolCourse(kurs, uebertragen))
+    ShowTaskMessage(u"Der Zenrol-Kurs wurde nicht geändert."_s, mtWarning, mbOK);
   ShowKurseUndBelegungen();
 }
 
@@ -895,7 +895,7 @@ void TFZenrolAbgleich::DeleteZenrolKurs() {
   if (ShowTaskMessage(u"Markierte(n) Kurs(e) aus der Zenrol-Datenbank löschen?"_s, mtConfirmation,
                       mbYes | mbNo | mbCancel) != mrYes)
     return;
-  LoescheZenrolKurse(GewaehlteIDs(m_zenrolKurse, kID, false), this);
+  LoescheZenrolKurse(m_dm, GewaehlteIDs(m_zenrolKurse, kID, false), this);
   ShowKurseUndBelegungen();
 }
 

@@ -155,6 +155,16 @@ void EignerBedingung(QString& where, QVariantList& params, qint64 nr) {
 
 QVariant EignerWert(qint64 nr) { return nr > 0 ? QVariant(nr) : QVariant(); }
 
+// A link names a Zenrol ID, and Zenrol hands a freed ID to the next new
+// course: the row behind a link is the linked course only while year group,
+// subject and course kind still agree. Another course behind the ID is never
+// written over.
+bool SameCourseBehindLink(const TZenrolRow& zenrol, const tKursDaten& kurs) {
+  return TrimText(zenrol.asString(QStringLiteral("ASDJahrgang"))) == TrimText(kurs.ASDJahrgang) &&
+         zenrol.asIntOrMinus1(QStringLiteral("Fach_ID"), -1) == kurs.Fach_ID &&
+         TrimText(zenrol.asString(QStringLiteral("KursartAllg"))) == TrimText(kurs.KursArt);
+}
+
 }  // namespace
 
 bool ZenrolSchulnrEignerFuerSchreiben(qint64& nr) {
@@ -266,7 +276,9 @@ bool FindKursInZenrolKurse(const tKursDaten& kurs, TZenrolQuery& query) {
       }
       query.SQL << QStringLiteral(" ORDER BY ID");
       query.open();
-      if (!query.isEmpty()) return true;
+      if (query.isEmpty()) continue;
+      if (!byKey && kurs.RK_ID > 0 && !SameCourseBehindLink(TZenrolRow(query.rows(), 0), kurs)) continue;
+      return true;
     }
     OpenQryZenrol(sql, QString(), QStringLiteral("ORDER BY ID"), query, true);
     return false;
@@ -627,7 +639,6 @@ bool EditZenrolKurs(const tZenrolKurs& zk, bool KursBelegungLoeschen, QChar Mode
     a.text(QStringLiteral("Zeugnisbez"), zk.Zeugnisbez);
     a.integer(QStringLiteral("Sortierung"), zk.Sortierung);
     if (eigner > 0) a.integer(QStringLiteral("SchulnrEigner"), eigner);
-    bool ok = true;
     if (a.changed()) {
       a.post(table, where, wp);
       if (AufLDUebertragen) {
@@ -645,23 +656,26 @@ bool EditZenrolKurs(const tZenrolKurs& zk, bool KursBelegungLoeschen, QChar Mode
               p);
           AddProtokollEintrag(ldPrefix + QStringLiteral("Alle Kursdaten wurden aktualisiert."));
         } catch (const std::exception& e) {
+          // The caller's transaction takes the course change back with it;
+          // on some servers nothing more may run in it anyway.
           ShowDBError(ldPrefix + QStringLiteral("Fehler beim Zugriff auf die Tabelle SchuelerLeistungsdaten."), e);
-          ok = false;
+          return false;
         }
       }
-      if (ok) AddProtokollEintrag(prefix + QString::fromUtf8("Kursdaten wurden geändert."));
+      AddProtokollEintrag(prefix + QString::fromUtf8("Kursdaten wurden geändert."));
     } else {
       AddProtokollEintrag(prefix + QString::fromUtf8("keine Unterschiede -> Kursdaten nicht geändert."));
     }
-    EditKursLehrer(zk.ID, zk.Zusatzkraft, zk.WochenstdZK);
-    return ok;
+    // -2 (no known additional teacher) writes nothing and is no error.
+    return EditKursLehrer(zk.ID, zk.Zusatzkraft, zk.WochenstdZK) != -1;
   } catch (const std::exception& e) {
     ShowDBError(prefix + QStringLiteral("Fehler beim Zugriff auf die Tabelle Kurse."), e);
     return false;
   }
 }
 
-bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis) {
+bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis, QList<int>* geloescht) {
+  if (geloescht) geloescht->clear();
   auto q = CreateZenrolQuery(zcKeyset, true);
   if (!OpenQryZenrol(QStringLiteral("SELECT * FROM ") + TN("Kurse"),
                      QStringLiteral("WHERE Sichtbar = '+' and Jahr = ? and Abschnitt = ?"),
@@ -687,6 +701,7 @@ bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis) {
       QVariantList wp{id};
       EignerBedingung(where, wp, eigner);
       Con().execute(QStringLiteral("DELETE FROM ") + TN("Kurse") + QStringLiteral(" WHERE ") + where, wp);
+      if (geloescht) geloescht->append(id);
     } catch (const std::exception& e) {
       ShowDBError(QStringLiteral("Zenrol-Kurs - löschen: ") + QString::number(id) + QStringLiteral(", ") + kurzBez +
                       QStringLiteral(": Fehler beim Zugriff auf die Zenrol-Tabelle Kurse"),
@@ -699,4 +714,17 @@ bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis) {
                              : QString::fromUtf8("Alle Zenrol-Kurse wurden gelöscht."));
   if (Sender) Sender->StoppProgress__();
   return !fehler;
+}
+
+// --- links of planned courses ---------------------------------------------------
+
+void UnlinkPlannedCourses(TDMKib& dm, int zenrolKursID) {
+  dm.conKib.execute(QStringLiteral("UPDATE ") + dm.GetKibTN(QStringLiteral("Kurse")) +
+                        QStringLiteral(" SET RK_ID = NULL WHERE RK_ID = ?1"),
+                    {zenrolKursID});
+}
+
+void ForgetPlannedCourseLinks(int zenrolKursID) {
+  for (tKursDaten& k : KibDat.dicKursDaten)
+    if (k.RK_ID == zenrolKursID) k.RK_ID = -1;
 }

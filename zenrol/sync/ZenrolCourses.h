@@ -14,6 +14,7 @@
 // operation's error result, no exception leaves these functions.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -53,7 +54,8 @@ TSqlFilter GetZenrolKursFilterKey(const tKursDaten& kurs, bool byKey = false);
 TSqlFilter GetKursFilter(const tZenrolKurs& kurs, bool byKey = false);
 // True with `query` on the first match; False with `query` reopened on all
 // Zenrol courses (a failed query: "Fehler bei Datenbankabfrage in der Tabelle
-// Kurse").
+// Kurse"). The course behind the link counts only while year group, subject
+// and course kind agree; otherwise the key fields decide.
 bool FindKursInZenrolKurse(const tKursDaten& kurs, TZenrolQuery& query);
 // The same on the planning table Kurse.
 bool FindZenrolKursInKurse(TDMKib& dm, const tZenrolKurs& kurs, kib::Dataset& query);
@@ -71,7 +73,10 @@ int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString
 // course, 2 updated. zenrolID := the Zenrol course's ID. The planned course
 // then stores that ID as its link (RK_ID), and the additional teacher is
 // written (a changed one replaces the row Zenrol showed, an empty one
-// removes it).
+// removes it). A link is followed only to a Zenrol course of the same year
+// group, subject and course kind: a freed ID that Zenrol gave to another
+// course is left alone, and the course is found by its key fields or
+// created anew and linked again.
 int ExportKursToZenrolKurse(TDMKib& dm, const tKursDaten& kd, int& zenrolID, QString& text);
 // The course-teacher row of teacher `sZK` (a planning teacher code) of the
 // course: -2 unknown or empty code, -1 error, 0 unchanged, 1 new, 2 share
@@ -81,11 +86,24 @@ int EditKursLehrer(int kursID, const QString& sZK, double anteil);
 bool DeleteKursLehrer(int kursID);
 // Mode '-' deletes the course (with KursBelegungLoeschen its memberships
 // first), mode 'e' writes its fields (with AufLDUebertragen also into the
-// members' performance rows).
+// members' performance rows) and its additional teacher. False after any
+// failed step: the caller's Zenrol transaction then takes back what was
+// written (the planned courses' links to a deleted course are the caller's
+// too, see UnlinkPlannedCourses).
 bool EditZenrolKurs(const tZenrolKurs& zk, bool KursBelegungLoeschen, QChar Mode, bool AufLDUebertragen);
 // Deletes the visible Zenrol courses of the planning period that fit the
-// course profile, each with its memberships and course teachers.
-bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis);
+// course profile, each with its memberships and course teachers;
+// `geloescht` := the IDs of the deleted courses.
+bool LoescheAlleZenrolLAKurse(IKibProgress* Sender, const QString& Hinweis, QList<int>* geloescht = nullptr);
+
+// A deleted Zenrol course's ID is free for the next new one, so no planned
+// course may keep it as its link. UnlinkPlannedCourses clears RK_ID of every
+// planned course pointing to the Zenrol course (hidden ones included) in
+// the planning file; it throws kib::SqlError and runs inside the caller's
+// planning transaction. ForgetPlannedCourseLinks does the same in
+// dicKursDaten once that transaction committed.
+void UnlinkPlannedCourses(TDMKib& dm, int zenrolKursID);
+void ForgetPlannedCourseLinks(int zenrolKursID);
 // Column maximum + 1 of Zenrol Kurse.ID, 1 for an empty table, -1 after an
 // error (reported).
 qint64 GetNextZenrolKurseID();

@@ -74,6 +74,51 @@ class TZenrolSchreibvorgang {
   std::optional<kib::ZenrolTransactionLevel> m_level;
 };
 
+// The planning file's half of a Zenrol deletion: the links to the deleted
+// courses go in a planning transaction that is opened (and has done its
+// update) before Zenrol commits, and commits only after Zenrol did. A
+// failure up to the Zenrol commit thus takes both back. Only the commit of
+// the planning file itself can still fail after Zenrol committed; then the
+// stale links stay, and the export does not follow a link to a course of
+// another year group, subject or course kind.
+class TPlanungsVerknuepfungen {
+ public:
+  explicit TPlanungsVerknuepfungen(TDMKib& dm) : m_dm(dm) {}
+  // Opens the planning transaction and clears the links there.
+  bool Loesen(const QList<int>& zenrolKursIDs, const QString& prefix) {
+    try {
+      if (!m_tx) m_tx.emplace(m_dm.conKib, kib::SqlTransaction::RollBackOnError);
+      for (int id : zenrolKursIDs) UnlinkPlannedCourses(m_dm, id);
+      m_ids += zenrolKursIDs;
+      return true;
+    } catch (const std::exception& e) {
+      ShowDBError(prefix + u"Fehler beim Zugriff auf die Tabelle Kurse der Kursplanung, nichts wurde gelöscht."_s, e);
+      return false;
+    }
+  }
+  // After the Zenrol commit.
+  bool Uebernehmen(const QString& prefix) {
+    try {
+      m_tx->commit();
+      m_tx.reset();
+    } catch (const std::exception& e) {
+      m_tx.reset();
+      ShowDBError(prefix +
+                      u"In Zenrol gelöscht, die Verknüpfung geplanter Kurse blieb aber stehen; "
+                      "ein Export dieser Kurse legt einen neuen Zenrol-Kurs an."_s,
+                  e);
+      return false;
+    }
+    for (int id : std::as_const(m_ids)) ForgetPlannedCourseLinks(id);
+    return true;
+  }
+
+ private:
+  TDMKib& m_dm;
+  std::optional<kib::SqlTransaction> m_tx;
+  QList<int> m_ids;
+};
+
 void Start(IKibProgress* f, int n, const QString& hinweis) {
   if (f) f->StartProgress__(n, hinweis);
 }
@@ -477,14 +522,22 @@ bool CopyAlleZenrolKurse2Kurse(TDMKib& dm, IKibProgress* fortschritt, const QStr
 
 bool ExportAlles2Zenrol(TDMKib& dm, IKibProgress* fortschritt) {
   TGruppenProzess gruppe;
+  bool ok = true;
   {
     // The Zenrol courses of the profile go all together or not at all: an
-    // export onto half of them would leave twins behind.
+    // export onto half of them would leave twins behind. Their IDs are free
+    // again, so the planned courses (hidden ones too) lose their links.
+    const QString prefix = u"Zenrol-Kurse - löschen: "_s;
+    TPlanungsVerknuepfungen verknuepfungen(dm);
+    if (!verknuepfungen.Loesen({}, prefix)) return false;
     TZenrolSchreibvorgang tx;
-    if (!LoescheAlleZenrolLAKurse(fortschritt, u"Löschen aller Zenrol-Kurse (Schritt 1 von 2)"_s) || !tx.Uebernehmen())
+    QList<int> geloescht;
+    if (!LoescheAlleZenrolLAKurse(fortschritt, u"Löschen aller Zenrol-Kurse (Schritt 1 von 2)"_s, &geloescht) ||
+        !verknuepfungen.Loesen(geloescht, prefix) || !tx.Uebernehmen())
       return false;
+    ok = verknuepfungen.Uebernehmen(prefix);
   }
-  bool ok = CopyAlleKurse2ZenrolKurse(dm, fortschritt, u"Export aller Kurse nach Zenrol (Schritt 2.1 von 2)"_s);
+  ok = CopyAlleKurse2ZenrolKurse(dm, fortschritt, u"Export aller Kurse nach Zenrol (Schritt 2.1 von 2)"_s) && ok;
   ok = GetDicZenrolKurse(true, true) && ok;
   SyncKursIDs(1);
 
@@ -582,7 +635,7 @@ bool ImportAlles2Kibano(TDMKib& dm, IKibProgress* fortschritt) {
 
 // ------------------------------------------------------------------ deletions
 
-int LoescheZenrolKurse(const QList<int>& zenrolKursIDs, IKibProgress* fortschritt) {
+int LoescheZenrolKurse(TDMKib& dm, const QList<int>& zenrolKursIDs, IKibProgress* fortschritt) {
   int n = 0;
   Start(fortschritt, static_cast<int>(zenrolKursIDs.size()), u"Zenrol-Kurse löschen"_s);
   for (int id : zenrolKursIDs) {
@@ -590,8 +643,14 @@ int LoescheZenrolKurse(const QList<int>& zenrolKursIDs, IKibProgress* fortschrit
     if (it == KibDat.dicZenrolKurse.cend()) continue;
     const tZenrolKurs zk = *it;
     Weiter(fortschritt, zk.KurzBez);
+    const QString prefix = u"Zenrol-Kurs - löschen: "_s + QString::number(zk.ID) + u", "_s + zk.KurzBez + u": "_s;
+    TPlanungsVerknuepfungen verknuepfungen(dm);
+    if (!verknuepfungen.Loesen({zk.ID}, prefix)) continue;
     TZenrolSchreibvorgang tx;
-    if (EditZenrolKurs(zk, true, u'-', false) && tx.Uebernehmen()) ++n;
+    if (!EditZenrolKurs(zk, true, u'-', false) || !tx.Uebernehmen()) continue;
+    // Zenrol committed: the course is gone even when its links stay.
+    ++n;
+    verknuepfungen.Uebernehmen(prefix);
   }
   Stopp(fortschritt);
   return n;
@@ -637,6 +696,13 @@ int LoescheZenrolKursSchueler(int zenrolKursID, const QList<int>& schuelerIDs) {
 }
 
 // ------------------------------------------------------------------ Zenrol course dialog
+
+bool SaveZenrolCourse(const tZenrolKurs& kurs, bool aufLDUebertragen) {
+  TZenrolSchreibvorgang tx;
+  if (!EditZenrolKurs(kurs, false, u'e', aufLDUebertragen) || !tx.Uebernehmen()) return false;
+  KibDat.dicZenrolKurse.insert(kurs.ID, kurs);
+  return true;
+}
 
 TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& k) {
   TZenrolKursWerte w;

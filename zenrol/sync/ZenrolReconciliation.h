@@ -8,8 +8,10 @@
 //
 // Each single write is one transaction on its database: a course with its
 // course-teacher row, one pupil's row, one Zenrol course with its
-// memberships. A loop goes on after a failed row; the writers report their
-// own errors.
+// memberships. Deleting Zenrol courses also clears the planned courses'
+// links to them, in the planning file's transaction that commits only after
+// Zenrol's. A loop goes on after a failed row; the writers report their own
+// errors.
 
 #include <QList>
 #include <QString>
@@ -131,9 +133,10 @@ bool ExportAlles2Zenrol(TDMKib& dm, IKibProgress* fortschritt);
 bool ImportAlles2Kibano(TDMKib& dm, IKibProgress* fortschritt);
 
 // --- deletions -----------------------------------------------------------------------
-// Each Zenrol course with its memberships and course teachers; the number
-// deleted.
-int LoescheZenrolKurse(const QList<int>& zenrolKursIDs, IKibProgress* fortschritt);
+// Each Zenrol course with its memberships and course teachers, and with
+// the link of every planned course to it: both or, after an error
+// (reported), neither. The number of Zenrol courses deleted.
+int LoescheZenrolKurse(TDMKib& dm, const QList<int>& zenrolKursIDs, IKibProgress* fortschritt);
 // The assignment of each known pupil to the course (the choice goes when it
 // holds no wish); the number removed. lstKursWahlen follows.
 int LoescheKursSchueler(TDMKib& dm, int kursID, const QList<int>& schuelerIDs);
@@ -157,6 +160,11 @@ TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& kurs);
 // ldRelevant := course kind, subject, teacher, additional teacher, hours or
 // sort order differ: the fields the members' performance rows carry.
 bool ZenrolKursGeaendert(const TZenrolKursWerte& werte, const tZenrolKurs& kurs, bool& ldRelevant);
+// "Zenrol-Kurs bearbeiten": the course's fields, its additional teacher
+// and, with `aufLDUebertragen`, its members' performance rows in one Zenrol
+// transaction: all of it, or after an error (reported) nothing. On success
+// dicZenrolKurse holds the course as written.
+bool SaveZenrolCourse(const tZenrolKurs& kurs, bool aufLDUebertragen);
 // Writes every value into the course (the carry-forward text as its code)
 // and derives Fach_ID and Jahrgang_ID from the codes (-1 when unknown).
 void ZenrolKursUebernehmen(const TZenrolKursWerte& werte, tZenrolKurs& kurs);

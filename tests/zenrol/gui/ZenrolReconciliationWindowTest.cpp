@@ -1,8 +1,8 @@
 // The course reconciliation window offscreen on the tiny demo school: the
 // import offered on opening, the pair and member colours, a course export
 // from its action, the refused pupil copy of an unlinked course, the
-// statistics without courses and the question after editing a Zenrol
-// course.
+// statistics without courses, the question after editing a Zenrol course
+// and the edit refused as a whole.
 #include "zenrol/gui/ZenrolReconciliation.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +174,29 @@ TEST_F(AbgleichFenster, EditingAZenrolCourseAsksOnlyForPerformanceDataChanges) {
     }
   }
   EXPECT_EQ(szene.Zenrol(u"SELECT Zeugnisbez, Sortierung FROM Kurse WHERE ID = 501"_s), "Informatik|7");
+}
+
+// The window saves an edited Zenrol course and its transfer to the
+// performance data together: a refused transfer changes nothing and says so.
+TEST_F(AbgleichFenster, ARefusedTransferLeavesTheEditedZenrolCourseUnchanged) {
+  szene.ZenrolKurs(501, u"IF-7a"_s);
+  szene.Kurs(5, u"IF-7a"_s);
+  szene.Mitglieder(501, {{0, u"2"_s}});
+  const QString kurs = u"SELECT Sortierung, LehrerKrz FROM Kurse WHERE ID = 501"_s;
+  const QString vorher = szene.Zenrol(kurs);
+  conZenrol()->execute(
+      u"CREATE TRIGGER gesperrt BEFORE UPDATE ON SchuelerLeistungsdaten BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s);
+  SetZenrolKursAusfuehrer([](TfZenrolKurs& d) {
+    d.SeSortierung()->setValue(7);
+    d.BSpeichern()->click();
+    return d.result();
+  });
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});
+  Oeffne([](TFZenrolAbgleich& f) { f.Aktion(u"Action_EditZenrolKurs"_s)->trigger(); });
+  ASSERT_EQ(script.shown().size(), 3);
+  EXPECT_EQ(script.shown()[0].content + script.shown()[0].instruction, "Änderungen auf Leistungsdaten übertragen?");
+  EXPECT_EQ(script.shown()[2].content + script.shown()[2].instruction, "Der Zenrol-Kurs wurde nicht geändert.");
+  EXPECT_EQ(szene.Zenrol(kurs), vorher);
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
 // Two planned courses with 3 and 2 assigned pupils: after the full export
 // Zenrol holds both courses and 5 performance rows with the choices'
 // grades; a Zenrol course of the profile is gone, one outside it stays with
-// its member; the protocol ends with the two closing lines.
+// its member, a hidden planned course loses its link to the deleted one;
+// the protocol ends with the two closing lines.
 inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, const std::function<QString()>& prot) {
   using namespace Qt::StringLiterals;
   s.Kurs(5, u"IF-7a"_s);
@@ -93,6 +94,9 @@ inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, con
   s.ZenrolKurs(602, u"AG-Chor"_s, u"AG"_s);
   s.Mitglieder(601, {{5, u"1"_s}});
   s.Mitglieder(602, {{5, u"2"_s}}, u"AG"_s);
+  // A hidden planned course still linked to a course the export deletes.
+  s.Kurs(8, u"ALT"_s, u"WP"_s, 601, u"SCH"_s);
+  s.dm.conKib.execute(u"UPDATE Kurse SET Sichtbar = '-' WHERE ID = 8"_s);
   kibtest::DialogScript keine;
   ASSERT_TRUE(LadeAbgleichDaten(s.dm));
   ASSERT_TRUE(ExportAlles2Zenrol(s.dm, nullptr));
@@ -100,8 +104,9 @@ inline void FullExportLeavesTheCoursesAndTheAssignedPupils(AbgleichSzene& s, con
   EXPECT_EQ(s.Zenrol(u"SELECT K.KurzBez, COALESCE(LD.NotenKrz, '-') AS N FROM SchuelerLeistungsdaten LD INNER JOIN "
                      "Kurse K ON K.ID = LD.Kurs_ID ORDER BY K.KurzBez, N"_s),
             "AG-Chor|2\nIF-7a|1\nIF-7a|2\nIF-7a|3\nIF-7b|-\nIF-7b|4");
-  EXPECT_EQ(s.Planung(u"SELECT COUNT(*) FROM Kurse WHERE RK_ID IS NULL OR RK_ID <= 0"_s), "0")
+  EXPECT_EQ(s.Planung(u"SELECT COUNT(*) FROM Kurse WHERE Sichtbar = '+' AND (RK_ID IS NULL OR RK_ID <= 0)"_s), "0")
       << "both planned courses keep their link";
+  EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 8"_s), "NULL") << "the deleted course's ID is free";
   // After the deletion only the two closing lines: no line per course or pupil.
   const QStringList zeilen = prot().split(u'\n', Qt::SkipEmptyParts);
   qsizetype geloescht = -1;
@@ -145,6 +150,84 @@ inline void FullImportDeletesOnlyTheProfilesCoursesAndChoices(AbgleichSzene& s) 
   EXPECT_EQ(s.Planung(u"SELECT Schueler_ID, W1, ZW FROM KursWahlen WHERE KursArt = 'AG' ORDER BY Schueler_ID"_s),
             QStringLiteral("%1|NULL|7\n%2|NULL|7").arg(s.schueler[1].ID).arg(s.schueler[3].ID));
   EXPECT_EQ(keine.remaining(), 0);
+}
+
+// Deleting a Zenrol course clears the link of every planned course to it,
+// hidden ones included. The next new Zenrol course takes the freed ID;
+// exporting the old planned course then leaves that new course alone and
+// creates a Zenrol course of its own, linked anew.
+inline void ADeletedCourseNeverLendsItsNumber(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  s.Kurs(5, u"E-GK1"_s, u"WP"_s, 501);
+  s.Kurs(6, u"E-GK1-alt"_s, u"WP"_s, 501);
+  s.Kurs(7, u"IF-7x"_s, u"WP"_s, 500);
+  s.dm.conKib.execute(u"UPDATE Kurse SET Sichtbar = '-' WHERE ID = 6"_s);
+  s.ZenrolKurs(500, u"IF-7x"_s);
+  s.ZenrolKurs(501, u"E-GK1"_s);
+  s.Mitglieder(501, {{0, u"2"_s}});
+  kibtest::DialogScript keine;
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  ASSERT_EQ(KibDat.dicKursDaten[5].RK_ID, 501);
+
+  EXPECT_EQ(LoescheZenrolKurse(s.dm, {501}, nullptr), 1);
+  EXPECT_EQ(s.Zenrol(u"SELECT ID FROM Kurse ORDER BY ID"_s), "500");
+  EXPECT_EQ(s.Planung(u"SELECT ID, RK_ID FROM Kurse ORDER BY ID"_s), "5|NULL\n6|NULL\n7|500");
+  EXPECT_LE(KibDat.dicKursDaten[5].RK_ID, 0);
+  EXPECT_LE(KibDat.dicKursDaten[6].RK_ID, 0);
+
+  // The next new Zenrol course, of subject FR, gets the freed ID.
+  ASSERT_EQ(GetNextZenrolKurseID(), 501);
+  s.ZenrolKurs(501, u"FR-7"_s, u"WP"_s, u"SCH"_s, 13);
+  const QString neu = u"SELECT KurzBez, Fach_ID, LehrerKrz FROM Kurse WHERE ID = 501"_s;
+  ASSERT_EQ(s.Zenrol(neu), "FR-7|13|SCH");
+
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  int zid = -1;
+  EXPECT_EQ(CopyKurs2ZenrolKurs(s.dm, 5, zid), 1);
+  EXPECT_EQ(s.Zenrol(neu), "FR-7|13|SCH") << "the new course is untouched";
+  EXPECT_EQ(zid, 502);
+  EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, Fach_ID FROM Kurse WHERE ID = 502"_s), "E-GK1|12");
+  EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), "502");
+  EXPECT_EQ(keine.remaining(), 0);
+}
+
+// A link that still names a freed ID (stored before links were cleared, or
+// left when the planning file could not commit) is followed only to the
+// same course: same year group, subject and course kind. Another course
+// behind the ID stays as it is; the export creates a new one and relinks.
+inline void AnExportFollowsALinkOnlyToTheSameCourse(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  const struct {
+    const char* fall;
+    int fach;
+    const char* asd;
+    const char* art;
+    int ergebnis;  // of the export
+    int ziel;      // the Zenrol course written and linked
+    const char* kurs501;
+  } faelle[] = {
+      {"other subject", 13, "07", "WP", 1, 502, "FR-7|13|07|WP"},
+      {"other year group", 12, "08", "WP", 1, 502, "FR-7|12|08|WP"},
+      {"other course kind", 12, "07", "AG", 1, 502, "FR-7|12|07|AG"},
+      {"the same course, renamed", 12, "07", "WP", 2, 501, "E-GK1|12|07|WP"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    s.dm.conKib.execute(u"DELETE FROM Kurse"_s);
+    conZenrol()->execute(u"DELETE FROM "_s + GetZenrolTableName(u"Kurse"_s));
+    s.Kurs(5, u"E-GK1"_s, u"WP"_s, 501);
+    s.ZenrolKurs(500, u"IF-7x"_s);
+    s.ZenrolKurs(501, u"FR-7"_s, QString::fromLatin1(f.art), u"MUE"_s, f.fach, QString::fromLatin1(f.asd));
+    kibtest::DialogScript keine;
+    ASSERT_TRUE(s.dm.GetDicKursDaten(false));
+    int zid = -1;
+    EXPECT_EQ(CopyKurs2ZenrolKurs(s.dm, 5, zid), f.ergebnis);
+    EXPECT_EQ(zid, f.ziel);
+    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, Fach_ID, ASDJahrgang, KursartAllg FROM Kurse WHERE ID = 501"_s), f.kurs501);
+    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez FROM Kurse WHERE ID = ?"_s, {f.ziel}), "E-GK1");
+    EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), QString::number(f.ziel));
+    EXPECT_EQ(keine.remaining(), 0);
+  }
 }
 
 }  // namespace zenroltest

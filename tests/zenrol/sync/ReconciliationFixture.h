@@ -129,14 +129,16 @@ class AbgleichSzene {
          zw > 0 ? QVariant(zw) : QVariant(), note.isEmpty() ? QVariant() : QVariant(note), art,
          fix ? QStringLiteral("+") : QStringLiteral("-"), hinweis.isEmpty() ? QVariant() : QVariant(hinweis)});
   }
-  // A Zenrol course of the planning section, key fields as Kurs() writes them.
+  // A Zenrol course of the planning section, key fields as Kurs() writes them
+  // unless subject or year group are given.
   void ZenrolKurs(int id, const QString& bez, const QString& art = QStringLiteral("WP"),
-                  const QString& lehrer = QStringLiteral("MUE")) {
+                  const QString& lehrer = QStringLiteral("MUE"), int fach = 12,
+                  const QString& asd = QStringLiteral("07")) {
     conZenrol()->execute(QStringLiteral("INSERT INTO ") + GetZenrolTableName(QStringLiteral("Kurse")) +
                              QStringLiteral(" (ID, Jahr, Abschnitt, KurzBez, Fach_ID, WochenStd, LehrerKrz, "
                                             "ASDJahrgang, KursartAllg, WochenstdKL, Sichtbar, SchulnrEigner) "
-                                            "VALUES (?, ?, ?, ?, 12, 3, ?, '07', ?, 0, '+', ?)"),
-                         {id, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, bez, lehrer, art,
+                                            "VALUES (?, ?, ?, ?, ?, 3, ?, ?, ?, 0, '+', ?)"),
+                         {id, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, bez, fach, lehrer, asd, art,
                           kib::demoschool::kSchulnrEigner});
   }
   // Members (pupil index, grade) of a Zenrol course through the writer.

@@ -56,4 +56,8 @@ TEST_F(AbgleichPg, FullImportDeletesOnlyTheProfilesCoursesAndChoices) {
   FullImportDeletesOnlyTheProfilesCoursesAndChoices(szene);
 }
 
+TEST_F(AbgleichPg, ADeletedCourseNeverLendsItsNumber) { ADeletedCourseNeverLendsItsNumber(szene); }
+
+TEST_F(AbgleichPg, AnExportFollowsALinkOnlyToTheSameCourse) { AnExportFollowsALinkOnlyToTheSameCourse(szene); }
+
 }  // namespace

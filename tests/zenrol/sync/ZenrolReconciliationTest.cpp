@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
 #include "tests/zenrol/ZenrolQueriesFixture.h"
 #include "tests/zenrol/sync/ReconciliationCases.h"
@@ -203,14 +204,90 @@ TEST_F(AbgleichDatei, FullImportDeletesOnlyTheProfilesCoursesAndChoices) {
   FullImportDeletesOnlyTheProfilesCoursesAndChoices(szene);
 }
 
+TEST_F(AbgleichDatei, ADeletedCourseNeverLendsItsNumber) { ADeletedCourseNeverLendsItsNumber(szene); }
+
+TEST_F(AbgleichDatei, AnExportFollowsALinkOnlyToTheSameCourse) { AnExportFollowsALinkOnlyToTheSameCourse(szene); }
+
 TEST_F(AbgleichDatei, DeletingAZenrolCourseTakesItsMembers) {
   szene.ZenrolKurs(501, u"IF-7a"_s);
   szene.Mitglieder(501, {{0, u"2"_s}, {1, u"3"_s}});
   ASSERT_TRUE(LadeAbgleichDaten(szene.dm));
   kibtest::DialogScript keine;
-  EXPECT_EQ(LoescheZenrolKurse({501}, nullptr), 1);
+  EXPECT_EQ(LoescheZenrolKurse(szene.dm, {501}, nullptr), 1);
   EXPECT_EQ(szene.Zenrol(u"SELECT COUNT(*) FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501"_s), "0");
   EXPECT_EQ(szene.Zenrol(u"SELECT COUNT(*) FROM Kurse"_s), "0");
+}
+
+// Deleting a Zenrol course and clearing the planned courses' links to it
+// are one operation: when either database refuses, neither changes.
+TEST_F(AbgleichDatei, DeletingAZenrolCourseChangesBothFilesOrNeither) {
+  const struct {
+    const char* fall;
+    bool planung;  // the trigger refuses in the planning file, else in Zenrol
+    const char* sql;
+  } faelle[] = {
+      {"the planning file refuses", true,
+       "CREATE TRIGGER gesperrt BEFORE UPDATE OF RK_ID ON Kurse BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"},
+      {"Zenrol refuses", false,
+       "CREATE TRIGGER gesperrt BEFORE DELETE ON Kurse BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"},
+  };
+  szene.Kurs(5, u"IF-7a"_s, u"WP"_s, 501);
+  szene.ZenrolKurs(501, u"IF-7a"_s);
+  szene.Mitglieder(501, {{0, u"2"_s}, {1, u"3"_s}});
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    if (f.planung)
+      szene.dm.conKib.execute(QString::fromLatin1(f.sql));
+    else
+      conZenrol()->execute(QString::fromLatin1(f.sql));
+    ASSERT_TRUE(LadeAbgleichDaten(szene.dm));
+    kibtest::DialogScript fehler({mrOk});
+    EXPECT_EQ(LoescheZenrolKurse(szene.dm, {501}, nullptr), 0);
+    EXPECT_EQ(fehler.shown().size(), 1) << "one error report";
+    EXPECT_EQ(szene.Zenrol(u"SELECT COUNT(*) FROM Kurse WHERE ID = 501"_s), "1");
+    EXPECT_EQ(szene.Zenrol(u"SELECT COUNT(*) FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501"_s), "2");
+    EXPECT_EQ(szene.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), "501");
+    EXPECT_EQ(KibDat.dicKursDaten[5].RK_ID, 501);
+    if (f.planung)
+      szene.dm.conKib.execute(u"DROP TRIGGER gesperrt"_s);
+    else
+      conZenrol()->execute(u"DROP TRIGGER gesperrt"_s);
+  }
+}
+
+// "Zenrol-Kurs bearbeiten" with the transfer to the performance data is
+// one Zenrol transaction: a refused transfer leaves the course as it was.
+TEST_F(AbgleichDatei, AFailedTransferLeavesTheZenrolCourseUnchanged) {
+  szene.ZenrolKurs(501, u"IF-7a"_s);
+  szene.Mitglieder(501, {{0, u"2"_s}, {1, u"3"_s}});
+  ASSERT_TRUE(LadeAbgleichDaten(szene.dm));
+  const QString kurs = u"SELECT KurzBez, LehrerKrz, Sortierung FROM Kurse WHERE ID = 501"_s;
+  const QString ld = u"SELECT DISTINCT FachLehrer, Sortierung FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501"_s;
+  const QString kursVorher = szene.Zenrol(kurs);
+  const QString ldVorher = szene.Zenrol(ld);
+  tZenrolKurs k = KibDat.dicZenrolKurse[501];
+  k.KurzBez = u"IF-7z"_s;
+  k.LehrerKrz = u"SCH"_s;
+  k.Sortierung = 7;
+
+  conZenrol()->execute(
+      u"CREATE TRIGGER gesperrt BEFORE UPDATE ON SchuelerLeistungsdaten BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s);
+  {
+    kibtest::DialogScript fehler({mrOk});
+    EXPECT_FALSE(SaveZenrolCourse(k, true));
+    ASSERT_EQ(fehler.shown().size(), 1);
+    EXPECT_TRUE(fehler.shown()[0].instruction.contains(u"SchuelerLeistungsdaten"_s));
+  }
+  EXPECT_EQ(szene.Zenrol(kurs), kursVorher);
+  EXPECT_EQ(szene.Zenrol(ld), ldVorher);
+  EXPECT_EQ(KibDat.dicZenrolKurse[501].KurzBez, "IF-7a");
+
+  conZenrol()->execute(u"DROP TRIGGER gesperrt"_s);
+  kibtest::DialogScript keine;
+  EXPECT_TRUE(SaveZenrolCourse(k, true));
+  EXPECT_EQ(szene.Zenrol(kurs), "IF-7z|SCH|7");
+  EXPECT_EQ(szene.Zenrol(ld), "SCH|7");
+  EXPECT_EQ(KibDat.dicZenrolKurse[501].KurzBez, "IF-7z");
 }
 
 }  // namespace
