@@ -3,6 +3,7 @@
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
+#include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "core/store/InternalDataCheck.h"
 #include "ui/LearningPeriodDialog.h"
@@ -29,6 +30,9 @@ TStartDienste StandardStartDienste() {
   d.ZugriffDialog = [](bool mitBenutzern) {
     tAdmindaten admin = KibDat.AdminDaten;
     if (!ShowZenrolZugriffDialog(admin, mitBenutzern, mitBenutzern)) return false;
+    // The dialog knows only the file and data-link access; under a central
+    // installation it sets passwords and users, never the central access.
+    if (ZentralModus) admin.ZenrolZugriff = KibDat.AdminDaten.ZenrolZugriff;
     KibDat.AdminDaten = admin;
     WriteKibanoIni(KibDat);
     return true;
