@@ -285,8 +285,11 @@ void TfKWImport::Einlesen() {
     return;
   }
   QStringList zeilen;
-  LoadStrListFromFile(datei, zeilen, 3);
-  // A file without a single character leaves the grid as it is.
+  if (!LoadStrListFromFile(datei, zeilen, 3)) {
+    ShowTaskMessage(u"Die Importdatei konnte nicht gelesen werden."_s, mtError, mbOK);
+    return;
+  }
+  // A file of nothing but line breaks leaves the grid as it is.
   if (std::all_of(zeilen.cbegin(), zeilen.cend(), [](const QString& z) { return z.isEmpty(); })) {
     ShowTaskMessage(u"Die Importdatei ist leer."_s, mtError, mbOK);
     return;
