@@ -44,9 +44,13 @@ void ListEditor::clearValues() {
 }
 
 void ListEditor::addValue(const QString& displayText, const QString& key) {
+  appendItem(displayText, key);
+  emit valuesChanged();
+}
+
+void ListEditor::appendItem(const QString& displayText, const QString& key) {
   auto* item = new QListWidgetItem(displayText, m_list);
   item->setData(kKeyRole, key);
-  emit valuesChanged();
 }
 
 void ListEditor::removeValue(int index) {
@@ -76,16 +80,21 @@ void ListEditor::addLookup(const QString& key, const QString& text) {
 }
 
 bool ListEditor::addFromInput(const QString& text) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return false;
-  for (const auto& [key, shown] : m_lookup) {
-    if (shown.compare(t, Qt::CaseInsensitive) == 0 || key.compare(t, Qt::CaseInsensitive) == 0) {
-      addValue(shown, key);
-      return true;
-    }
+  bool added = false;
+  for (const QString& part : text.split(m_separator)) {
+    const QString t = part.trimmed();
+    if (t.isEmpty()) continue;
+    added = true;
+    const auto match = std::find_if(m_lookup.cbegin(), m_lookup.cend(), [&t](const QPair<QString, QString>& p) {
+      return p.second.compare(t, Qt::CaseInsensitive) == 0 || p.first.compare(t, Qt::CaseInsensitive) == 0;
+    });
+    if (match != m_lookup.cend())
+      appendItem(match->second, match->first);
+    else
+      appendItem(t, QString());
   }
-  addValue(t);
-  return true;
+  if (added) emit valuesChanged();
+  return added;
 }
 
 void ListEditor::removeSelected() {

@@ -39,9 +39,10 @@ class ListEditor : public QWidget {
   void addLookup(const QString& key, const QString& text);
   const QList<QPair<QString, QString>>& lookup() const { return m_lookup; }
 
-  // Adds the text as a value: a look-up text (or key) gives that pair's
-  // value, any other non-empty text a free value. Returns false for an
-  // empty text.
+  // Adds the text as values: it is split at the separator (a value never
+  // holds it), and each non-empty part gives a value: a look-up text (or
+  // key) that pair's value, any other text a free value. One valuesChanged
+  // for all of them. Returns false when no part was left.
   bool addFromInput(const QString& text);
 
   QListWidget* listWidget() const { return m_list; }
@@ -52,6 +53,7 @@ class ListEditor : public QWidget {
 
  private:
   void removeSelected();
+  void appendItem(const QString& displayText, const QString& key);
 
   QChar m_separator = QLatin1Char(';');
   QList<QPair<QString, QString>> m_lookup;  // (key, text)

@@ -1638,7 +1638,14 @@ TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
     EXPECT_EQ(d.mFilter()->toPlainText(), " - kein Filter - ");
     d.aleASDJahrgaenge()->addFromInput("5");
     d.aleASDJahrgaenge()->addFromInput("06");
-    d.aleASDJahrgaenge()->addFromInput("77");  // no year group: dropped
+    {
+      // No year group: dropped, and the user is told which value.
+      kibtest::DialogScript script({mrOk});
+      d.aleASDJahrgaenge()->addFromInput("77");
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_TRUE(script.shown()[0].instruction.endsWith(": 77")) << script.shown()[0].instruction.toStdString();
+    }
+    EXPECT_EQ(d.aleASDJahrgaenge()->valueCount(), 2);
     d.aleKursArten()->addFromInput("E");
     d.rbUnd()->setChecked(true);
     EXPECT_EQ(d.mFilter()->toPlainText(), text);

@@ -87,7 +87,7 @@ struct TKursSpalte {
 };
 const TKursSpalte kSpalten[] = {
     {u"ID", u"#", 0},
-    {u"KurzBez", u"Kurs-Bez.", 20},
+    {u"KurzBez", u"Kurs-Bez.", kKurzBezLaenge},
     {u"LehrerKrz", u"Kurs-Leit.", 10},
     {u"Min", u"min.", 0},
     {u"Max", u"max.", 0},
@@ -469,7 +469,7 @@ void TFKurse::ErzeugeKursDatenPanel() {
     return d;
   };
 
-  text(u"Kursbez."_s, u"KurzBez"_s, 20);
+  text(u"Kursbez."_s, u"KurzBez"_s, kKurzBezLaenge);
   text(u"Zeugnisbez."_s, u"Zeugnisbez"_s, 130);
   dropDown(u"Fach"_s, u"FachKrz"_s);
   dropDown(u"Kursleitung"_s, u"LehrerKrz"_s);

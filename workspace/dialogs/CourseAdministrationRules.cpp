@@ -80,9 +80,19 @@ QString PickZeile(const QStringList& spalten) {
 
 QString KursKopieName(const QString& kurzBez) {
   if (kurzBez.isEmpty()) return QString();
+  // The base keeps as much of the name as fits beside the ending, and never
+  // half of a character written as two UTF-16 units.
+  auto basis = [](QString text, qsizetype platz) {
+    if (text.size() > platz) {
+      text.truncate(platz);
+      if (!text.isEmpty() && text.back().isHighSurrogate()) text.chop(1);
+    }
+    return text;
+  };
   const QChar letztes = kurzBez.back();
-  if (letztes >= u'1' && letztes <= u'8') return kurzBez.chopped(1) + QChar(letztes.unicode() + 1);
-  return kurzBez + u"-2"_s;
+  if (letztes >= u'1' && letztes <= u'8')
+    return basis(kurzBez.chopped(1), kKurzBezLaenge - 1) + QChar(letztes.unicode() + 1);
+  return basis(kurzBez, kKurzBezLaenge - 2) + u"-2"_s;
 }
 
 // ---------------------------------------------------- pupils of the course

@@ -20,9 +20,12 @@ class Dataset;
 }
 
 // --- copying --------------------------------------------------------------------
+// The most characters a course's short name (KurzBez) takes.
+inline constexpr int kKurzBezLaenge = 20;
 // The short name of a copy: a last digit 1 to 8 goes up by one (Bio1 ->
 // Bio2); anything else gets "-2" (Bio9 -> Bio9-2, Chemie -> Chemie-2).
-// Empty for an empty name (no copy).
+// The base is cut so that the copy's name has at most kKurzBezLaenge
+// characters. Empty for an empty name (no copy).
 QString KursKopieName(const QString& kurzBez);
 
 // --- the pupils of the current course ---------------------------------------------

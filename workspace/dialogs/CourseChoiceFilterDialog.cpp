@@ -227,19 +227,27 @@ void TfKWFilter::Normalisiere(int editor) {
   if (m_setzt) return;
   kib::ListEditor* e = m_editoren[editor];
   QStringList werte;
+  QStringList unbekannt;
   bool anders = false;
   for (int i = 0; i < e->valueCount(); ++i) {
     const kib::ListEditorValue v = e->value(i);
     const QString w = WertCode(v);
     const QString n = Normalform(editor, w);
     anders = anders || n != w || v.displayText != w;
-    if (!n.isEmpty()) werte << n;
+    if (!n.isEmpty())
+      werte << n;
+    else if (!w.isEmpty())
+      unbekannt << w;
   }
   if (!anders) return;
   m_setzt = true;
   e->clearValues();
   for (const QString& w : werte) e->addValue(w, w);
   m_setzt = false;
+  // A typed value the filter cannot use is not kept; the user learns which.
+  if (!unbekannt.isEmpty())
+    ShowTaskMessage(u"Nicht in der Auswahlliste und daher nicht übernommen: "_s + unbekannt.join(u", "_s), mtWarning,
+                    mbOK);
 }
 
 void TfKWFilter::Filtern() {

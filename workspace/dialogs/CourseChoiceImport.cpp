@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
@@ -201,8 +202,11 @@ void TfKWImport::GridEinrichten() {
       for (int c = a.column(); c <= b.column(); ++c) {
         const QString key = m_grid->columnKey(c);
         if (key == kCB || key == kH || key == kID) continue;
-        const TKWImportPruefung pruefung;
-        for (int r = a.row(); r <= b.row(); ++r) PruefeZeile(r, pruefung);
+        for (int r = a.row(); r <= b.row(); ++r) {
+          // The user has looked at the row: its cells count as they are now.
+          m_lesefehler.remove(r);
+          PruefeEinzelneZeile(r);
+        }
         return;
       }
     });
@@ -222,6 +226,7 @@ TKWImportZeile TfKWImport::Zeile(int row) const {
   z.Hinweis = m_grid->cellText(row, kH);
   z.ID = m_grid->cellText(row, kID);
   z.markiert = m_grid->isChecked(row, kCB);
+  z.Lesefehler = m_lesefehler.value(row);
   return z;
 }
 
@@ -242,11 +247,19 @@ void TfKWImport::SetzeZeile(int row, const TKWImportZeile& z) {
   m_fuellt = vorher;
 }
 
-void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung) {
+void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher) {
   TKWImportZeile z = Zeile(row);
-  pruefung.Pruefe(z);
+  pruefung.Pruefe(z, frueher);
   SetzeZeile(row, z);
   m_ids.insert(row, z.KursIDs);
+}
+
+void TfKWImport::PruefeEinzelneZeile(int row) {
+  const TKWImportPruefung pruefung;
+  QSet<int> frueher;
+  for (int r = 0; r < row; ++r)
+    if (const int id = pruefung.SchuelerID(Zeile(r)); id > 0) frueher.insert(id);
+  PruefeZeile(row, pruefung, frueher);
 }
 
 void TfKWImport::ZeileZuruecksetzen(int row) {
@@ -271,12 +284,21 @@ void TfKWImport::Einlesen() {
     ShowTaskMessage(u"Importdatei nicht gefunden"_s, mtError, mbOK);
     return;
   }
+  QStringList zeilen;
+  if (!LoadStrListFromFile(datei, zeilen, 3)) {
+    ShowTaskMessage(u"Die Importdatei konnte nicht gelesen werden."_s, mtError, mbOK);
+    return;
+  }
+  // A file of nothing but line breaks leaves the grid as it is.
+  if (std::all_of(zeilen.cbegin(), zeilen.cend(), [](const QString& z) { return z.isEmpty(); })) {
+    ShowTaskMessage(u"Die Importdatei ist leer."_s, mtError, mbOK);
+    return;
+  }
   GridEinrichten();
   m_ids.clear();
+  m_lesefehler.clear();
   m_para.Art = 0;
   m_para.FN = datei;
-  QStringList zeilen;
-  LoadStrListFromFile(datei, zeilen, 3);
   QList<TKWImportZeile> daten;
   if (LeseKWImportZeilen(zeilen, daten) == TKWLesen::KopfUnbekannt) {
     ShowTaskMessage(
@@ -288,7 +310,10 @@ void TfKWImport::Einlesen() {
   m_fuellt = true;
   m_grid->beginUpdate();
   m_grid->setRowCount(static_cast<int>(daten.size()));
-  for (int r = 0; r < daten.size(); ++r) SetzeZeile(r, daten[r]);
+  for (int r = 0; r < daten.size(); ++r) {
+    if (!daten[r].Lesefehler.isEmpty()) m_lesefehler.insert(r, daten[r].Lesefehler);
+    SetzeZeile(r, daten[r]);
+  }
   m_grid->endUpdate();
   m_grid->autoSizeColumns(10);
   m_fuellt = false;
@@ -300,18 +325,17 @@ void TfKWImport::Einlesen() {
 void TfKWImport::Pruefen() {
   HourGlass warten;
   const TKWImportPruefung pruefung;
+  QSet<int> frueher;
   m_grid->beginUpdate();
-  for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung);
+  for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung, frueher);
   m_grid->endUpdate();
   m_grid->autoSizeColumns(10);
 }
 
 void TfKWImport::Uebernehmen() {
   if (!DMKib) return;
-  if (ShowTaskMessage(u"Markierte Importdaten in die Datenbank übernehmen?"_s, mtConfirmation,
-                      mbYes | mbNo | mbCancel) != mrYes)
-    return;
   QList<TKWImportZeile> zeilen;
+  bool etwasMarkiert = false;
   for (int r = 0; r < m_grid->rowCount(); ++r) {
     TKWImportZeile z = Zeile(r);
     // Only the course IDs the check found are stored.
@@ -320,14 +344,23 @@ void TfKWImport::Uebernehmen() {
       z.markiert = false;
     else
       z.KursIDs = ids.value();
+    etwasMarkiert = etwasMarkiert || (z.markiert && z.Hinweis == QLatin1String(kKannImportiertWerden));
     zeilen << z;
   }
-  const int n = SpeichereKWImportZeilen(*DMKib, zeilen, KibMain);
-  if (n > 0) {
-    m_gespeichert = true;
-    for (int r = 0; r < zeilen.size(); ++r)
-      if (zeilen[r].Hinweis == QLatin1String(kGespeichert)) SetzeZeile(r, zeilen[r]);
+  if (!etwasMarkiert) {
+    ShowTaskMessage(u"Keine markierten Importdaten zum Übernehmen vorhanden."_s, mtInformation, mbOK);
+    return;
   }
+  if (ShowTaskMessage(u"Markierte Importdaten in die Datenbank übernehmen?"_s, mtConfirmation,
+                      mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  const QList<TKWImportZeile> vorher = zeilen;
+  const int n = SpeichereKWImportZeilen(*DMKib, zeilen, KibMain);
+  if (n > 0) m_gespeichert = true;
+  // Stored rows, and rows refused as a pupil's second row, show what
+  // happened to them.
+  for (int r = 0; r < zeilen.size(); ++r)
+    if (zeilen[r].Hinweis != vorher[r].Hinweis) SetzeZeile(r, zeilen[r]);
   m_grid->autoSizeColumns(10);
 }
 
@@ -342,6 +375,7 @@ void TfKWImport::Loeschen() {
   FilterAus();
   GridEinrichten();
   m_ids.clear();
+  m_lesefehler.clear();
 }
 
 void TfKWImport::Exportieren() { GridStandardExport(m_grid, QLatin1Char(' '), QString()); }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <functional>
 
 #include "core/state/KibRecords.h"
@@ -71,7 +72,11 @@ class TfKWImport : public QDialog {
 
  private:
   void GridEinrichten();
-  void PruefeZeile(int row, const TKWImportPruefung& pruefung);
+  // `frueher`: the pupils the rows checked before this one named.
+  void PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher);
+  // The check of one row after a hand edit, against the pupils of the rows
+  // above it.
+  void PruefeEinzelneZeile(int row);
   // Del, paste and replace change a row by hand: it must be checked again
   // before it can be stored.
   void ZeileZuruecksetzen(int row);
@@ -95,6 +100,8 @@ class TfKWImport : public QDialog {
   bool m_fuellt = false;  // the window itself writes cells
   // The course IDs the last check of a row found (by source row).
   QHash<int, std::array<int, 4>> m_ids;
+  // The faults of the file lines (by source row) until a row is edited.
+  QHash<int, QString> m_lesefehler;
   // Edits of the grid's cells check their row again.
   QMetaObject::Connection m_modell;
 };

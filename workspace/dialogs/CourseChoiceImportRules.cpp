@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -110,12 +111,18 @@ TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& da
   const QChar trenner = sep.isEmpty() ? QLatin1Char(';') : sep.at(0);
   TFeldIds ids;
   if (!ErkenneKWImportSpalten(zeilen.constFirst(), trenner, ids)) return TKWLesen::KopfUnbekannt;
+  const qsizetype kopfFelder = SplitQuoted(zeilen.constFirst(), trenner).size();
   daten.reserve(zeilen.size() - 1);
   for (qsizetype n = 1; n < zeilen.size(); ++n) {
+    if (zeilen[n].isEmpty()) continue;
     // One split per line: the fields are looked up by number afterwards.
     const QStringList felder = SplitQuoted(zeilen[n], trenner);
     auto feld = [&felder, &ids](tFIDs f) { return ids[f] > 0 ? felder.value(ids[f] - 1) : QString(); };
     TKWImportZeile z;
+    // A missing or extra field shifts what the line means: the row is shown
+    // but must be looked at before it can be stored.
+    if (felder.size() != kopfFelder)
+      z.Lesefehler = u"Fehler: Zeile %1 hat %2 statt %3 Felder"_s.arg(n + 1).arg(felder.size()).arg(kopfFelder);
     z.Klasse = feld(fidKlasse);
     z.W1 = feld(fidW1);
     z.W2 = feld(fidW2);
@@ -133,6 +140,7 @@ TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& da
       z.Nachname = feld(fidNachname);
       z.Vorname = feld(fidVorname);
     }
+    z.Hinweis = z.Lesefehler;
     daten.append(z);
   }
   std::stable_sort(daten.begin(), daten.end(), [](const TKWImportZeile& a, const TKWImportZeile& b) {
@@ -153,17 +161,38 @@ TKWImportPruefung::TKWImportPruefung() {
   }
 }
 
+int TKWImportPruefung::SchuelerID(const TKWImportZeile& z) const {
+  return m_schueler.value(SchuelerSchluessel(z.Klasse, z.Nachname, z.Vorname), -1);
+}
+
 bool TKWImportPruefung::Pruefe(TKWImportZeile& z) const {
+  QSet<int> keine;
+  return Pruefe(z, keine);
+}
+
+bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher) const {
   z.markiert = false;
   z.KursIDs = {-1, -1, -1, -1};
-  const auto gefunden = m_schueler.constFind(SchuelerSchluessel(z.Klasse, z.Nachname, z.Vorname));
-  if (gefunden == m_schueler.cend()) {
+  const int schuelerID = SchuelerID(z);
+  // The pupil of a faulty line still counts as named, so that a second line
+  // of the pupil cannot pass while the first waits to be mended.
+  const bool schonGenannt = schuelerID > 0 && frueher.contains(schuelerID);
+  if (schuelerID > 0) frueher.insert(schuelerID);
+  if (!z.Lesefehler.isEmpty()) {
+    z.ID = schuelerID > 0 ? QString::number(schuelerID) : QString();
+    z.Hinweis = z.Lesefehler;
+    return false;
+  }
+  if (schuelerID <= 0) {
     z.ID.clear();
     z.Hinweis = u"Fehler: Schüler nicht gefunden"_s;
     return false;
   }
-  const int schuelerID = gefunden.value();
   z.ID = QString::number(schuelerID);
+  if (schonGenannt) {
+    z.Hinweis = QString::fromUtf8(kSchuelerMehrfach);
+    return false;
+  }
   tSchueler s;
   GetSchuelerByID(schuelerID, s);
   if (z.W1.isEmpty() && z.W2.isEmpty() && z.W3.isEmpty() && z.ZW.isEmpty()) {
@@ -221,11 +250,21 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z) const {
 int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgress* fortschritt) {
   QMap<int, TKursWahl> dic;
   QList<int> zuSpeichern;
+  const TKWImportPruefung schueler;
+  QSet<int> genannt;
   if (fortschritt) fortschritt->StartProgress__(static_cast<int>(zeilen.size()), u"Kurswahlenimport ..."_s);
   for (int i = 0; i < zeilen.size(); ++i) {
     if (fortschritt) fortschritt->AdvanceProgress__(QString());
-    const TKWImportZeile& z = zeilen[i];
+    TKWImportZeile& z = zeilen[i];
+    const int schuelerID = schueler.SchuelerID(z);
+    const bool schonGenannt = schuelerID > 0 && genannt.contains(schuelerID);
+    if (schuelerID > 0) genannt.insert(schuelerID);
     if (!z.markiert || z.Hinweis != QLatin1String(kKannImportiertWerden)) continue;
+    if (schonGenannt) {
+      z.Hinweis = QString::fromUtf8(kSchuelerMehrfach);
+      z.markiert = false;
+      continue;
+    }
     TKursWahl kw;
     GetSchuelerByID(z.ID.toInt(), kw.Schueler);
     kw.Schueler.ID = z.ID.toInt();
@@ -257,6 +296,6 @@ int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgr
     zeilen[i].markiert = false;
   }
   dm.GetLstKursWahlen(0, false);
-  AddProtokollEintrag(u"Daten wurden wurden importiert."_s);
+  AddProtokollEintrag(u"Daten wurden importiert."_s);
   return static_cast<int>(zuSpeichern.size());
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -20,6 +21,9 @@ using TFeldIds = std::array<int, fidAnzahl>;
 // The status texts of a row.
 inline constexpr const char* kKannImportiertWerden = "kann importiert werden";
 inline constexpr const char* kGespeichert = "gespeichert";
+// A pupil named by an earlier row of the same file: one file gives a pupil
+// one choice row at most.
+inline constexpr const char* kSchuelerMehrfach = "Fehler: Schüler mehrfach in der Importdatei";
 
 // A header field upper-cased and rewritten ("KL." -> "KLASSE", "1. Wunsch"
 // -> "W1", "Zuweisung" -> "ZW", ...).
@@ -32,6 +36,10 @@ struct TKWImportZeile {
   QString Klasse, Nachname, Vorname, W1, W2, W3, ZW, Note;
   QString Hinweis;
   QString ID;  // the pupil's ID once the check found the pupil
+  // A fault of the file line itself (its number of fields differs from the
+  // header's); the check shows it instead of passing the row until the row
+  // is edited by hand.
+  QString Lesefehler;
   bool markiert = false;
   // The course IDs the check found for W1, W2, W3, ZW (-1 for none).
   std::array<int, 4> KursIDs{-1, -1, -1, -1};
@@ -42,7 +50,9 @@ enum class TKWLesen { Ok, KopfUnbekannt };
 // Rows from the lines of a file (the first is the header): separator by
 // DetectSeparator on the header, fields split outside double quotes and
 // not trimmed, a "Name" field split at its first ", ". Sorted by class,
-// surname and first name (case-insensitive). No line: Ok without rows.
+// surname and first name (case-insensitive). Empty lines are skipped; a
+// line with more or fewer fields than the header is read as far as it goes
+// and gets a Lesefehler naming its line number. No line: Ok without rows.
 TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& daten);
 
 // The check of rows against the planning data (KibDat): pupils looked up
@@ -55,6 +65,14 @@ class TKWImportPruefung {
   // the resolved short names (a cell that names no single course is
   // emptied). True when the row can be imported.
   bool Pruefe(TKWImportZeile& z) const;
+  // The same for a row of a file whose earlier rows named the pupils in
+  // `frueher`: a pupil named there already makes the row kSchuelerMehrfach;
+  // otherwise the row's pupil joins them. One set per run keeps the check of
+  // a whole file linear in its rows.
+  bool Pruefe(TKWImportZeile& z, QSet<int>& frueher) const;
+  // The planning pupil of exactly the row's class, surname and first name;
+  // -1 for none.
+  int SchuelerID(const TKWImportZeile& z) const;
 
  private:
   QHash<QString, int> m_schueler;  // class + surname + first name -> lowest ID
@@ -62,7 +80,9 @@ class TKWImportPruefung {
 
 // Stores every row that is marked and "kann importiert werden" in one
 // transaction through InsertKursWahlen, with the change protocol off: all
-// of them or none. Stored rows become "gespeichert" and unmarked; then
+// of them or none. A marked row whose pupil an earlier row names (a row
+// edited after the check may come to name one) becomes kSchuelerMehrfach
+// and is not stored. Stored rows become "gespeichert" and unmarked; then
 // KibDat.lstKursWahlen is read again and the protocol gets one line. The
 // number of rows stored; -1 when the insert failed (no row is marked
 // stored then), 0 when none was to be stored.

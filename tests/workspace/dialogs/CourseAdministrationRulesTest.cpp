@@ -33,6 +33,29 @@ TEST(KursKopie, NameOfTheCopy) {
     EXPECT_EQ(KursKopieName(QString::fromUtf8(f.name)), QString::fromUtf8(f.kopie)) << f.name;
 }
 
+// The copy's name never outgrows the field: the base is cut, the ending
+// stays, and a character of two UTF-16 units is not split.
+TEST(KursKopie, NameFitsTheField) {
+  const struct {
+    QString name;
+    QString kopie;
+  } faelle[] = {
+      {u"ABCDEFGHIJKLMNOPQRST"_s, u"ABCDEFGHIJKLMNOPQR-2"_s},
+      {u"ABCDEFGHIJKLMNOPQRS"_s, u"ABCDEFGHIJKLMNOPQR-2"_s},
+      {u"ABCDEFGHIJKLMNOPQR"_s, u"ABCDEFGHIJKLMNOPQR-2"_s},
+      {u"ABCDEFGHIJKLMNOPQRS1"_s, u"ABCDEFGHIJKLMNOPQRS2"_s},
+      // Longer than the field already (written by another program).
+      {u"ABCDEFGHIJKLMNOPQRSTUV"_s, u"ABCDEFGHIJKLMNOPQR-2"_s},
+      {u"ABCDEFGHIJKLMNOPQRSTU5"_s, u"ABCDEFGHIJKLMNOPQRS6"_s},
+      {u"ABCDEFGHIJKLMNOPQ\U0001F600Z"_s, u"ABCDEFGHIJKLMNOPQ-2"_s},
+  };
+  for (const auto& f : faelle) {
+    const QString kopie = KursKopieName(f.name);
+    EXPECT_EQ(kopie, f.kopie) << f.name.toStdString();
+    EXPECT_LE(kopie.size(), kKurzBezLaenge);
+  }
+}
+
 // A header click sorts by the column's field, quoted: "geändert" is the
 // field Update, a key word of SQL.
 TEST(KursSortierung, QuotedFieldOrNothing) {

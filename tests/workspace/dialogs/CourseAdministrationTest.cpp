@@ -186,6 +186,26 @@ TEST_F(KursVerwaltungDemo, CopyNamesTheCopyAndKeepsTheFields) {
   });
 }
 
+// A name that fills its field: the copy's name is cut to fit, so the copy
+// is stored whole and can be copied on.
+TEST_F(KursVerwaltungDemo, CopyOfAFullLengthNameFitsTheField) {
+  const int id = Wert(u"SELECT MIN(ID) FROM Kurse WHERE KursArt = 'WP'"_s).toInt();
+  const QString voll = u"Wahlpflicht-Biologie"_s;
+  ASSERT_EQ(voll.size(), kKurzBezLaenge);
+  DMKib->conKib.execute(u"UPDATE Kurse SET KurzBez = ?2 WHERE ID = ?1"_s, {id, voll});
+  const int maxID = Wert(u"SELECT MAX(ID) FROM Kurse"_s).toInt();
+  Verwalte([&](TFKurse& f) {
+    GeheZu(f, voll);
+    kibtest::DialogScript keine;
+    f.Aktion(u"Action_KursCopy"_s)->trigger();
+    EXPECT_EQ(Wert(u"SELECT KurzBez FROM Kurse WHERE ID = ?1"_s, {maxID + 1}).toString(), u"Wahlpflicht-Biolog-2"_s);
+    f.Aktion(u"Action_KursCopy"_s)->trigger();
+    EXPECT_EQ(Wert(u"SELECT KurzBez FROM Kurse WHERE ID = ?1"_s, {maxID + 2}).toString(), u"Wahlpflicht-Biolog-3"_s);
+    EXPECT_EQ(Wert(u"SELECT MAX(LENGTH(KurzBez)) FROM Kurse"_s).toInt(), kKurzBezLaenge);
+    EXPECT_EQ(keine.shown().size(), 0);
+  });
+}
+
 TEST_F(KursVerwaltungDemo, RowChangeShowsTheAssignedPupils) {
   Verwalte([&](TFKurse& f) {
     // Two courses with pupils of the profile, and one without.

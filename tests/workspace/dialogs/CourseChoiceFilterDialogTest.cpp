@@ -1,15 +1,18 @@
-// The filter dialog's file handling without the main window.
+// The filter dialog's file handling and typed lists without the main window.
 #include "workspace/dialogs/CourseChoiceFilterDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/base/Messages.h"
+#include "core/state/KibDat.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
 
@@ -79,4 +82,43 @@ TEST_F(FilterDatei, FailedSaveIsReported) {
   d.ActionSpeichern()->trigger();
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].instruction, u"Die Filterdatei '"_s + datei + u"' konnte nicht gespeichert werden!"_s);
+}
+
+// Several values typed at once, separated as the filter file separates
+// them: each known one is added, and the unknown ones are named.
+TEST(FilterListe, TypedListAddsEachValueOrSaysWhich) {
+  for (const char* asd : {"05", "06"}) {
+    tJahrgang j;
+    j.ID = KibDat.dicJahrgaenge.size() + 1;
+    j.ASDJahrgang = QString::fromLatin1(asd);
+    j.InternKrz = j.ASDJahrgang;
+    j.Sichtbar = true;
+    KibDat.dicJahrgaenge.insert(j.ID, j);
+  }
+  const struct {
+    const char* eingabe;
+    const char* werte;
+    const char* meldung;  // empty: none
+  } faelle[] = {
+      {"5,6", "05,06,", ""},
+      {" 6 , 5 ", "06,05,", ""},
+      {"5,77", "05,", "Nicht in der Auswahlliste und daher nicht übernommen: 77"},
+      {"77,88", "", "Nicht in der Auswahlliste und daher nicht übernommen: 77, 88"},
+      {",,", "", ""},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.eingabe);
+    Ziel z;
+    TfKWFilter d(TKWFilter(), z.ziel());
+    const bool meldung = *f.meldung != '\0';
+    kibtest::DialogScript script(QList<int>(meldung ? 1 : 0, mrOk));
+    d.aleASDJahrgaenge()->inputEdit()->setText(QString::fromUtf8(f.eingabe));
+    QTest::keyClick(d.aleASDJahrgaenge()->inputEdit(), Qt::Key_Return);
+    d.ActionFiltern()->trigger();
+    EXPECT_EQ(d.KWFilter().ASDJahrgaenge, QString::fromUtf8(f.werte));
+    ASSERT_EQ(script.shown().size(), meldung ? 1 : 0);
+    if (meldung) {
+      EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8(f.meldung));
+    }
+  }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,8 +120,8 @@ class KWImport : public ::testing::Test {
             {schuelerID})
         .toString();
   }
-  QString Importdatei(const QByteArray& inhalt) {
-    const QString d = tmp.path() + u"/kw.csv"_s;
+  QString Importdatei(const QByteArray& inhalt, const QString& name = u"kw.csv"_s) {
+    const QString d = tmp.path() + u"/"_s + name;
     QFile f(d);
     f.open(QIODevice::WriteOnly);
     f.write(inhalt);
@@ -312,7 +313,9 @@ TEST_F(KWImport, WindowReadsChecksAndStoresOnce) {
     EXPECT_EQ(g->cellStyle(0, u"H"_s).foreground, QColor(Qt::white));
     QFile f(prot);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).count(u"Daten wurden wurden importiert."_s), 1);
+    const QString protokoll = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(protokoll.count(u"Daten wurden importiert."_s), 1);
+    EXPECT_FALSE(protokoll.contains(u"wurden wurden"_s));
   });
   RecordingImportWindow fenster;
   KurswahlenImport(fenster);
@@ -379,4 +382,171 @@ TEST_F(KWImport, HandChangesResetTheCheck) {
   g->setCell(0, u"1"_s, u"Kunst"_s);
   EXPECT_EQ(g->cellText(0, u"H"_s), u"kann importiert werden"_s);
   EXPECT_TRUE(g->isChecked(0, u"CB"_s));
+}
+
+// Files with faulty lines, read and checked in the window: a pupil's second
+// line, a line with fewer or more fields than the header, and files without
+// a character. Each fault marks its row (or says so) and loses no line.
+TEST_F(KWImport, FaultyFilesAreMarkedOrNamed) {
+  const struct {
+    const char* name;
+    QByteArray inhalt;
+    QStringList hinweise;  // per row in grid order; empty with `meldung`
+    const char* meldung;   // the message of a file that gives no row
+  } faelle[] = {
+      {"pupil twice",
+       "Klasse;Name;W1\n5a;Meier, Anna;Bio\n5a;Schulz, Ben;Musik\n5a;Meier, Anna;Kunst\n",
+       {u"kann importiert werden"_s, u"Fehler: Schüler mehrfach in der Importdatei"_s, u"kann importiert werden"_s},
+       ""},
+      {"short line",
+       "Klasse;Name;W1;W2\n5a;Meier, Anna;Bio\n5a;Schulz, Ben;Musik;Kunst\n",
+       {u"Fehler: Zeile 2 hat 3 statt 4 Felder"_s, u"kann importiert werden"_s},
+       ""},
+      {"long line",
+       "Klasse;Name;W1\r\n5a;Meier, Anna;Bio\r\n\r\n5a;Schulz, Ben;Musik;Kunst\r\n",
+       {u"kann importiert werden"_s, u"Fehler: Zeile 4 hat 4 statt 3 Felder"_s},
+       ""},
+      {"quoted separator is no field", "Klasse,Name,W1\n5a,\"Meier, Anna\",Bio\n", {u"kann importiert werden"_s}, ""},
+      {"empty file", "", {}, "Die Importdatei ist leer."},
+      {"blank lines only", "\r\n\n", {}, "Die Importdatei ist leer."},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    tKWImportPara para;
+    para.FN = Importdatei("Klasse;Name;W1\n5a;Meier, Anna;Musik\n5a;Schulz, Ben;Bio\n");
+    tFormular fenster;
+    TfKWImport w(para, fenster);
+    kib::KibGrid* g = w.asgKWImport();
+    {
+      kibtest::DialogScript script({mrNo});
+      w.Einlesen();
+    }
+    ASSERT_EQ(g->rowCount(), 2);
+    w.feImportDatei()->setText(Importdatei(f.inhalt, u"neu.csv"_s));
+    const bool meldung = *f.meldung != '\0';
+    // "Angezeigte Daten werden gelöscht!", then the file's own answer.
+    kibtest::DialogScript script({mrOk, meldung ? mrOk : mrYes});
+    w.Einlesen();
+    ASSERT_EQ(script.shown().size(), 2);
+    if (meldung) {
+      EXPECT_EQ(script.shown()[1].instruction, QString::fromUtf8(f.meldung));
+      // Nothing else happens: the rows read before stay.
+      ASSERT_EQ(g->rowCount(), 2);
+      EXPECT_EQ(g->cellText(0, u"1"_s), u"Musik"_s);
+      EXPECT_EQ(w.KWImportPara().FN, para.FN);
+      continue;
+    }
+    QStringList hinweise;
+    for (int r = 0; r < g->rowCount(); ++r) hinweise << g->cellText(r, u"H"_s);
+    EXPECT_EQ(hinweise, f.hinweise);
+    for (int r = 0; r < g->rowCount(); ++r)
+      EXPECT_EQ(g->isChecked(r, u"CB"_s), hinweise[r] == u"kann importiert werden"_s) << r;
+  }
+}
+
+// A faulty line is shown from reading on and stays refused by every check
+// until the user edits the row.
+TEST_F(KWImport, FaultyLineWaitsForAHandEdit) {
+  tKWImportPara para;
+  para.FN = Importdatei("Klasse;Name;W1;W2\n5a;Meier, Anna;Bio\n");
+  tFormular fenster;
+  TfKWImport w(para, fenster);
+  kib::KibGrid* g = w.asgKWImport();
+  kibtest::DialogScript script({mrNo});
+  w.Einlesen();
+  ASSERT_EQ(g->rowCount(), 1);
+  EXPECT_EQ(g->cellText(0, u"H"_s), u"Fehler: Zeile 2 hat 3 statt 4 Felder"_s);
+  EXPECT_TRUE(g->cellStyle(0, u"H"_s).background == QColor(Qt::red));
+  w.Pruefen();
+  EXPECT_EQ(g->cellText(0, u"H"_s), u"Fehler: Zeile 2 hat 3 statt 4 Felder"_s);
+  EXPECT_FALSE(g->isChecked(0, u"CB"_s));
+  g->setCell(0, u"2"_s, u"Kunst"_s);
+  EXPECT_EQ(g->cellText(0, u"H"_s), u"kann importiert werden"_s);
+  w.Pruefen();
+  EXPECT_TRUE(g->isChecked(0, u"CB"_s));
+}
+
+// A file naming one pupil 4,000 times gives that pupil one row: the first
+// line passes, every other one is refused, and storing takes one row.
+TEST_F(KWImport, PupilManyTimesIsStoredOnce) {
+  QStringList datei{u"Klasse;Name;W1;W2;W3"_s};
+  for (int i = 0; i < 4000; ++i) datei << u"5a;Meier, Anna;Bio;Kunst;Musik"_s;
+  QList<TKWImportZeile> zeilen;
+  ASSERT_EQ(LeseKWImportZeilen(datei, zeilen), TKWLesen::Ok);
+  ASSERT_EQ(zeilen.size(), 4000);
+  const TKWImportPruefung pruefung;
+  QSet<int> frueher;
+  int gut = 0;
+  for (TKWImportZeile& z : zeilen) gut += pruefung.Pruefe(z, frueher) ? 1 : 0;
+  EXPECT_EQ(gut, 1);
+  EXPECT_EQ(zeilen[1].Hinweis, u"Fehler: Schüler mehrfach in der Importdatei"_s);
+  EXPECT_EQ(zeilen[1].ID, u"101"_s);
+  // Even rows that claim to have passed are not stored twice for a pupil.
+  for (TKWImportZeile& z : zeilen) {
+    z.markiert = true;
+    z.Hinweis = u"kann importiert werden"_s;
+    z.KursIDs = zeilen[0].KursIDs;
+  }
+  EXPECT_EQ(SpeichereKWImportZeilen(*DMKib, zeilen, nullptr), 1);
+  EXPECT_EQ(Zeilen(), 1);
+  EXPECT_EQ(zeilen[0].Hinweis, u"gespeichert"_s);
+  EXPECT_EQ(zeilen[3999].Hinweis, u"Fehler: Schüler mehrfach in der Importdatei"_s);
+  EXPECT_FALSE(zeilen[3999].markiert);
+}
+
+// Two rows that each passed alone (the first edited to name the pupil of the
+// second after the check): storing takes the first and refuses the second.
+TEST_F(KWImport, EditIntoAnotherRowsPupilStoresOneRow) {
+  tKWImportPara para;
+  para.FN = Importdatei("Klasse;Name;W1\n5a;Meier, Anna;Bio\n5a;Schulz, Ben;Kunst\n");
+  tFormular fenster;
+  TfKWImport w(para, fenster);
+  kib::KibGrid* g = w.asgKWImport();
+  {
+    kibtest::DialogScript script({mrYes});
+    w.Einlesen();
+  }
+  ASSERT_EQ(g->cellText(0, u"N"_s), u"Meier"_s);
+  g->setCell(0, u"N"_s, u"Schulz"_s);
+  g->setCell(0, u"V"_s, u"Ben"_s);
+  ASSERT_EQ(g->cellText(0, u"H"_s), u"kann importiert werden"_s);
+  ASSERT_EQ(g->cellText(1, u"H"_s), u"kann importiert werden"_s);
+  ASSERT_TRUE(g->isChecked(1, u"CB"_s));
+  kibtest::DialogScript script({mrYes});
+  w.Uebernehmen();
+  EXPECT_EQ(Zeilen(), 1);
+  EXPECT_EQ(Gespeichert(102), u"11///"_s);
+  EXPECT_EQ(g->cellText(0, u"H"_s), u"gespeichert"_s);
+  EXPECT_EQ(g->cellText(1, u"H"_s), u"Fehler: Schüler mehrfach in der Importdatei"_s);
+  EXPECT_FALSE(g->isChecked(1, u"CB"_s));
+  // Edited again, the lower row is still the pupil's second.
+  g->setCell(1, u"1"_s, u"Musik"_s);
+  EXPECT_EQ(g->cellText(1, u"H"_s), u"Fehler: Schüler mehrfach in der Importdatei"_s);
+}
+
+// "Übernehmen" without a row that is marked and passed says so and asks
+// nothing.
+TEST_F(KWImport, TakeOverWithNothingMarkedSaysSo) {
+  tKWImportPara para;
+  para.FN = Importdatei("Klasse;Name;W1\n5a;Meier, Anna;Bio\n5a;Niemand, Nina;Kunst\n");
+  tFormular fenster;
+  TfKWImport w(para, fenster);
+  {
+    kibtest::DialogScript script({mrNo});
+    w.Einlesen();
+  }
+  for (int lauf = 0; lauf < 2; ++lauf) {
+    SCOPED_TRACE(lauf);
+    // Unchecked rows first; then checked, with every box cleared by hand.
+    if (lauf == 1) {
+      w.Pruefen();
+      ASSERT_TRUE(w.asgKWImport()->isChecked(0, u"CB"_s));
+      w.KeineMarkieren();
+    }
+    kibtest::DialogScript script({mrOk});
+    w.Uebernehmen();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, u"Keine markierten Importdaten zum Übernehmen vorhanden."_s);
+    EXPECT_EQ(Zeilen(), 0);
+  }
 }
