@@ -11,7 +11,25 @@ QString DBErrorMessage(const std::exception& error) {
 
 void ShowDBError(const QString& text, const std::exception& error) { ShowDBError(text, DBErrorMessage(error)); }
 
+namespace {
+TDBFehlerSammler* gSammler = nullptr;
+}
+
+TDBFehlerSammler::TDBFehlerSammler() : m_vorher(gSammler) { gSammler = this; }
+
+TDBFehlerSammler::~TDBFehlerSammler() { gSammler = m_vorher; }
+
+QString TDBFehlerSammler::Abholen() {
+  const QString text = m_fehler.join(QStringLiteral("\n\n"));
+  m_fehler.clear();
+  return text;
+}
+
 void ShowDBError(const QString& text, const QString& message) {
+  if (gSammler) {
+    gSammler->m_fehler << text + QStringLiteral(":\n") + message;
+    return;
+  }
   // The message is shown whole: a "~" in it must not open a details part.
   kib::TaskDialogSpec spec;
   SetupTaskDialog(spec, QString(), text, mtWarning, QString());

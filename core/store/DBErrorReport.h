@@ -4,6 +4,7 @@
 // Zenrol access both report through it.
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 // Warning with `text` as instruction and "Fehlermeldung:" + the error's
@@ -15,3 +16,23 @@ QString DBErrorMessage(const std::exception& error);
 
 // The change-protocol row of a database error (AddProtokollEintrag).
 void ProtokolliereDBFehler(const QString& text);
+
+// While one lives, database errors are kept instead of shown and
+// protocolled: a caller that walks several files reports each failed file
+// once, in its own words, with the kept errors as the reason. Nests; the
+// innermost one keeps the errors.
+class TDBFehlerSammler {
+ public:
+  TDBFehlerSammler();
+  ~TDBFehlerSammler();
+  TDBFehlerSammler(const TDBFehlerSammler&) = delete;
+  TDBFehlerSammler& operator=(const TDBFehlerSammler&) = delete;
+  // The errors kept since the last Abholen, each as its text and message;
+  // afterwards none is kept.
+  QString Abholen();
+
+ private:
+  QStringList m_fehler;
+  TDBFehlerSammler* m_vorher;
+  friend void ShowDBError(const QString&, const QString&);
+};
