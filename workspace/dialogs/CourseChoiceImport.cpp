@@ -202,7 +202,9 @@ void TfKWImport::GridEinrichten() {
         const QString key = m_grid->columnKey(c);
         if (key == kCB || key == kH || key == kID) continue;
         const TKWImportPruefung pruefung;
-        for (int r = a.row(); r <= b.row(); ++r) PruefeZeile(r, pruefung);
+        QList<TDoppelterWunsch> doppelt;
+        for (int r = a.row(); r <= b.row(); ++r) PruefeZeile(r, pruefung, &doppelt);
+        MeldeDoppelteWuensche(doppelt);
         return;
       }
     });
@@ -242,9 +244,9 @@ void TfKWImport::SetzeZeile(int row, const TKWImportZeile& z) {
   m_fuellt = vorher;
 }
 
-void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung) {
+void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung, QList<TDoppelterWunsch>* doppelt) {
   TKWImportZeile z = Zeile(row);
-  pruefung.Pruefe(z);
+  pruefung.Pruefe(z, doppelt);
   SetzeZeile(row, z);
   m_ids.insert(row, z.KursIDs);
 }
@@ -298,12 +300,18 @@ void TfKWImport::Einlesen() {
 }
 
 void TfKWImport::Pruefen() {
-  HourGlass warten;
-  const TKWImportPruefung pruefung;
-  m_grid->beginUpdate();
-  for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung);
-  m_grid->endUpdate();
-  m_grid->autoSizeColumns(10);
+  // Doubled wishes are told once for the whole check, after the grid shows
+  // every row's status.
+  QList<TDoppelterWunsch> doppelt;
+  {
+    HourGlass warten;
+    const TKWImportPruefung pruefung;
+    m_grid->beginUpdate();
+    for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung, &doppelt);
+    m_grid->endUpdate();
+    m_grid->autoSizeColumns(10);
+  }
+  MeldeDoppelteWuensche(doppelt);
 }
 
 void TfKWImport::Uebernehmen() {

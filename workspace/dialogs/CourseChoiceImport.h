@@ -71,7 +71,7 @@ class TfKWImport : public QDialog {
 
  private:
   void GridEinrichten();
-  void PruefeZeile(int row, const TKWImportPruefung& pruefung);
+  void PruefeZeile(int row, const TKWImportPruefung& pruefung, QList<TDoppelterWunsch>* doppelt);
   // Del, paste and replace change a row by hand: it must be checked again
   // before it can be stored.
   void ZeileZuruecksetzen(int row);

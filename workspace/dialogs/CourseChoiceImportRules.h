@@ -45,6 +45,13 @@ enum class TKWLesen { Ok, KopfUnbekannt };
 // surname and first name (case-insensitive). No line: Ok without rows.
 TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& daten);
 
+// A row whose wishes name one course twice: "Klasse, Nachname, Vorname"
+// and the message a single row gets.
+struct TDoppelterWunsch {
+  QString Schueler;
+  QString Meldung;
+};
+
 // The check of rows against the planning data (KibDat): pupils looked up
 // once per check run, choices already stored found by binary search in
 // KibDat.lstKursWahlen (sorted by its comparer under the key '?').
@@ -53,12 +60,18 @@ class TKWImportPruefung {
   TKWImportPruefung();
   // Sets Hinweis, ID, KursIDs and markiert of the row; the wish cells get
   // the resolved short names (a cell that names no single course is
-  // emptied). True when the row can be imported.
-  bool Pruefe(TKWImportZeile& z) const;
+  // emptied). True when the row can be imported. A course wished twice is
+  // told at once, or, with `doppelt`, added there for one report over many
+  // rows.
+  bool Pruefe(TKWImportZeile& z, QList<TDoppelterWunsch>* doppelt = nullptr) const;
 
  private:
   QHash<QString, int> m_schueler;  // class + surname + first name -> lowest ID
 };
+
+// The one report after checking several rows: a single row keeps its own
+// message, more become one box with the count and the rows as details.
+void MeldeDoppelteWuensche(const QList<TDoppelterWunsch>& doppelt);
 
 // Stores every row that is marked and "kann importiert werden" in one
 // transaction through InsertKursWahlen, with the change protocol off: all
