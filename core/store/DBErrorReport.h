@@ -3,9 +3,10 @@
 // same text as one change-protocol row. The planning database and the
 // Zenrol access both report through it.
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <exception>
+#include <utility>
 
 // Warning with `text` as instruction and "Fehlermeldung:" + the error's
 // message as content, and the same as one change-protocol row.
@@ -17,10 +18,15 @@ QString DBErrorMessage(const std::exception& error);
 // The change-protocol row of a database error (AddProtokollEintrag).
 void ProtokolliereDBFehler(const QString& text);
 
+// True when a TDBFehlerSammler lives and kept `text`: a refusal that is
+// not shown through ShowDBError (its own message box) asks this first.
+bool DBFehlerGesammelt(const QString& text);
+
 // While one lives, database errors are kept instead of shown and
 // protocolled: a caller that walks several files reports each failed file
-// once, in its own words, with the kept errors as the reason. Nests; the
-// innermost one keeps the errors.
+// once, in its own words, with the kept errors as the reason. Errors not
+// taken by Abholen are reported as usual when it ends, so none is lost.
+// Nests; the innermost one keeps the errors.
 class TDBFehlerSammler {
  public:
   TDBFehlerSammler();
@@ -32,7 +38,8 @@ class TDBFehlerSammler {
   QString Abholen();
 
  private:
-  QStringList m_fehler;
+  QList<std::pair<QString, QString>> m_fehler;  // text, message
   TDBFehlerSammler* m_vorher;
   friend void ShowDBError(const QString&, const QString&);
+  friend bool DBFehlerGesammelt(const QString&);
 };

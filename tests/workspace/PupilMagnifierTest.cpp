@@ -266,7 +266,7 @@ TEST_F(SchuelerLupeTest, CurrentGradesTheirDistributionAndColours) {
   TFSchuelerLupe* l = SchuelerLupe();
   ASSERT_NE(l, nullptr);
   EXPECT_TRUE(l->isVisible());
-  EXPECT_EQ(l->windowTitle(), S("Schülerdaten: Meier, Anna"));
+  EXPECT_EQ(l->windowTitle(), S("Schülerdaten: 7a, Meier, Anna"));
   EXPECT_EQ(l->Chart()->title(), S("Notenquerschnitt aktuell (Schnitt: 2,67)"));
   EXPECT_EQ(l->Balkenwerte(), (QList<double>{0, 0, 1, 1, 0, 1}));
   EXPECT_EQ(l->Querschnitt().NAnzahl, 4) << "\"A\" counts only as a cell";

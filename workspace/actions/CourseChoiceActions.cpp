@@ -556,6 +556,7 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
   const QSet<int> auswahl = KursWahlenAuswahlIDs(sKurswahlenAuswahl);
   m_fixiertAbgelehnt.clear();
   bool ok = false;
+  bool gespeichert = false;
   {
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
@@ -588,14 +589,19 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
     }
     StoppProgress(KibMain);
     ok = prozess.Beenden();
+    gespeichert = prozess.Gespeichert();
   }
   // After a failure the grid shows what the file holds.
   if (!ok) NeuLesen();
   if (info.Neuzaehlen) Neuzaehlen();
   if (ok && !info.Schlusszeile.isEmpty()) AddProtokollEintrag(info.Schlusszeile);
   // A fixed row is a refusal, not an error: told once for the whole run,
-  // also when a later row ended it.
-  FixiertMelden(info.Titel);
+  // also when a later row ended it and the rows before it are kept. When
+  // nothing was stored, the error said so and no row counts as left.
+  if (gespeichert)
+    FixiertMelden(info.Titel);
+  else
+    m_fixiertAbgelehnt.clear();
   return ok;
 }
 

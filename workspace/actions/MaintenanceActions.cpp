@@ -180,10 +180,10 @@ void DBAnpassen(ActionWindow& fenster) {
   Fortschritt(static_cast<int>(dateien.size()), u"Datenbankstruktur anpassen"_s);
   SchliesseKibDB();
   int erfolge = 0;
-  // One box and one protocol line per file that failed, with the reason the
-  // database gave; the rebuild's own reports would be a second box.
-  TDBFehlerSammler sammler;
   for (const QString& datei : dateien) {
+    // One box and one protocol line per file that failed, with the reason
+    // the database gave; the rebuild's own report would be a second box.
+    TDBFehlerSammler sammler;
     FortschrittSchritt(datei);
     if (DMKib->AlterDBKibFromVorlage(datei, true)) {
       ++erfolge;
@@ -212,8 +212,8 @@ void DBOptimieren(ActionWindow& fenster) {
   // hold it meanwhile.
   SchliesseKibDB();
   int erfolge = 0;
-  TDBFehlerSammler sammler;
   for (const QString& datei : dateien) {
+    TDBFehlerSammler sammler;
     FortschrittSchritt(datei);
     if (DMKib->SweepSQLiteDB(datei)) {
       ++erfolge;

@@ -352,14 +352,16 @@ TEST_F(Aktionen, AProcessWhoseTransactionTheDatabaseEndedSavesNothing) {
   q().refresh();
   ZaehleKursSummen(false, QString());
   const QString vorher = Dump("KursWahlen");
-  kibtest::DialogScript script({mrYes, mrOk, mrOk});  // confirmation, fixed row 2, the error
+  // The confirmation and the error; the fixed row 2 met before is no
+  // news when nothing of the run is stored.
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});
 
   EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
 
   EXPECT_EQ(Dump("KursWahlen"), vorher);
-  ASSERT_EQ(script.shown().size(), 3);
-  EXPECT_TRUE(script.shown()[2].instruction.contains(U("nichts gespeichert")))
-      << script.shown()[2].instruction.toStdString();
+  ASSERT_EQ(script.shown().size(), 2);
+  EXPECT_TRUE(script.shown()[1].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[1].instruction.toStdString();
   Gehe(3);
   EXPECT_EQ(GetKibFeldInt(q(), "ZW", 0), 0) << "the grid shows what the file holds";
   EXPECT_FALSE(GruppenProzessAktiv());

@@ -228,7 +228,7 @@ TEST_F(Wartung, EachBrokenFileIsOneBoxAndOneProtocolLine) {
     const QString html = QString::fromUtf8(Lies(KibDat.ProtPath + KibDat.ProtDatei));
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(fehler[i].instruction, fall.instruction.arg(kaputt[i]));
-      EXPECT_EQ(fehler[i].content, fall.content.arg(kaputt[i]));
+      EXPECT_EQ(fehler[i].content, fall.content.isEmpty() ? QString() : fall.content.arg(kaputt[i]));
       EXPECT_FALSE(fehler[i].details.isEmpty()) << "the reason the database gave";
       EXPECT_EQ(html.count(AlsHtml(fall.zeile.arg(kaputt[i]).toHtmlEscaped())), 1) << html.toStdString();
     }
