@@ -1,5 +1,8 @@
 #include "core/store/DBErrorReport.h"
 
+#include <QStringList>
+#include <utility>
+
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "platform/SqlDb.h"
@@ -11,7 +14,40 @@ QString DBErrorMessage(const std::exception& error) {
 
 void ShowDBError(const QString& text, const std::exception& error) { ShowDBError(text, DBErrorMessage(error)); }
 
+namespace {
+TDBFehlerSammler* gSammler = nullptr;
+}
+
+TDBFehlerSammler::TDBFehlerSammler() : m_vorher(gSammler) { gSammler = this; }
+
+TDBFehlerSammler::~TDBFehlerSammler() {
+  gSammler = m_vorher;
+  for (const auto& [text, message] : std::exchange(m_fehler, {})) {
+    if (!message.isEmpty())
+      ShowDBError(text, message);
+    else if (!DBFehlerGesammelt(text))
+      ShowTaskMessage(text, mtError, mbOK);
+  }
+}
+
+QString TDBFehlerSammler::Abholen() {
+  QStringList teile;
+  for (const auto& [text, message] : std::exchange(m_fehler, {}))
+    teile << (message.isEmpty() ? text : text + QStringLiteral(":\n") + message);
+  return teile.join(QStringLiteral("\n\n"));
+}
+
+bool DBFehlerGesammelt(const QString& text) {
+  if (!gSammler) return false;
+  gSammler->m_fehler.append({text, QString()});
+  return true;
+}
+
 void ShowDBError(const QString& text, const QString& message) {
+  if (gSammler) {
+    gSammler->m_fehler.append({text, message});
+    return;
+  }
   // The message is shown whole: a "~" in it must not open a details part.
   kib::TaskDialogSpec spec;
   SetupTaskDialog(spec, QString(), text, mtWarning, QString());

@@ -160,8 +160,8 @@ int TDMKib::OpenKibFile(const QString& file, kib::SqlDb& con) {
   } catch (const kib::SqlError& e) {
     if (plain || e.code() != SQLITE_NOTADB) return undetermined(e.message());
     con.close();
-    ShowTaskMessage(quoted(file) + QString::fromUtf8(" ist KEINE Datenbank oder ist unbekannt verschlüsselt!"), mtError,
-                    mbOK);
+    const QString text = quoted(file) + QString::fromUtf8(" ist KEINE Datenbank oder ist unbekannt verschlüsselt!");
+    if (!DBFehlerGesammelt(text)) ShowTaskMessage(text, mtError, mbOK);
     return -1;
   }
 }

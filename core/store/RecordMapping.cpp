@@ -367,7 +367,7 @@ bool IsKursWahlFixiert(const kib::Dataset& query, bool showMessage) {
   return true;
 }
 
-bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w3, bool showMessage) {
+QString DoppelterWunschText(const QString& w1, const QString& w2, const QString& w3) {
   // A wish is the course it names, however it is written: its number, or
   // its short name in any case. A text that names no course is compared as
   // it stands.
@@ -390,10 +390,14 @@ bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w
         doppelt = i;
         break;
       }
-  if (doppelt < 0) return true;
-  if (showMessage)
-    ShowTaskMessage(QStringLiteral("Der Kurs '") + texte[doppelt] + QString::fromUtf8("' wurde doppelt gewünscht!"),
-                    mtError, mbOK);
+  if (doppelt < 0) return QString();
+  return QStringLiteral("Der Kurs '") + texte[doppelt] + QString::fromUtf8("' wurde doppelt gewünscht!");
+}
+
+bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w3, bool showMessage) {
+  const QString meldung = DoppelterWunschText(w1, w2, w3);
+  if (meldung.isEmpty()) return true;
+  if (showMessage) ShowTaskMessage(meldung, mtError, mbOK);
   return false;
 }
 

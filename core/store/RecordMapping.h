@@ -109,6 +109,10 @@ bool IsKursWahlFixiert(const kib::Dataset& query, bool showMessage);
 // course ID, so "Bio" and "bio" are one course; a text that names no course
 // is compared exactly); at most one message, about the first doubled wish.
 bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w3, bool showMessage);
+// The message CheckWuenscheDoppelt shows ("Der Kurs '…' wurde doppelt
+// gewünscht!"), empty when no course is wished twice; for callers that
+// report many rows at once.
+QString DoppelterWunschText(const QString& w1, const QString& w2, const QString& w3);
 // An empty text or "0" (blanks around it ignored) is no course and passes;
 // otherwise the text must be the ID of a course of table Kurse (also one
 // outside the active profile, which dicKursDaten does not hold). A text

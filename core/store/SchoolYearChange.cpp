@@ -14,6 +14,7 @@
 #include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "core/store/InternalDataCheck.h"
+#include "core/store/RecordMapping.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class TProtokoll {
   QFile m_file;
 };
 
-bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& entfernt) {
+bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QHash<int, QString>& entfernt) {
   prot.Schritt(QString::fromUtf8("1. Schritt: Schüler in Folgeklasse übertragen"));
   QHash<QString, tKlasse> klassen;
   for (const tKlasse& k : KibDat.dicKlassen) klassen.insert(k.Kuerzel, k);
@@ -86,7 +87,7 @@ bool Schritt1(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster, QSet<int>& en
         // A pupil without any section data of the period (neither code nor
         // next class) is next year's intake entered early: the new pupils
         // take it again. Only leavers stay out.
-        if (!Text(r[6]).isEmpty() || !Text(r[7]).isEmpty()) entfernt.insert(r[0].toInt());
+        if (!Text(r[6]).isEmpty() || !Text(r[7]).isEmpty()) entfernt.insert(r[0].toInt(), f.Grund);
       } else if (f.Wechsel) {
         wechsel.reset();
         wechsel.bindText(1, f.KlasseNach);
@@ -234,7 +235,8 @@ bool Schritt3(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
   return ok;
 }
 
-void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahmen, const QSet<int>& entfernt) {
+void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahmen,
+              const QHash<int, QString>& entfernt) {
   prot.Schritt(QStringLiteral("4. Schritt: Neuaufnahmen importieren"));
   QMap<int, tZenrolSchueler> neu;
   if (neuaufnahmen) neuaufnahmen(neu);
@@ -246,8 +248,8 @@ void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahm
     QStringList zeilen;
     try {
       // Pupils the file holds, or that step 1 took out as leavers, are no
-      // new pupils.
-      QSet<int> bekannt = entfernt;
+      // new pupils; a leaver's line gives the reason step 1 gave.
+      QSet<int> bekannt;
       for (const QVariantList& r : db.query(QStringLiteral("SELECT ID FROM ") + tab).rows) bekannt.insert(r[0].toInt());
       kib::SqlTransaction tx(db);
       kib::SqlStatement ins =
@@ -258,6 +260,10 @@ void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahm
       for (const tZenrolSchueler& s : neu) {
         const QString text = s.NachName + QStringLiteral(", ") + s.Vorname + QStringLiteral(" (") + s.Klasse +
                              QStringLiteral(", ") + s.Geburtsdatum + QStringLiteral(")");
+        if (const auto weg = entfernt.constFind(s.ID); weg != entfernt.cend()) {
+          zeilen << NeuaufnahmeEntferntZeile(weg.value(), text);
+          continue;
+        }
         if (bekannt.contains(s.ID)) {
           zeilen << QString::fromUtf8("Neuaufnahme übersprungen, Schüler bereits übernommen: ") + text;
           continue;
@@ -435,7 +441,12 @@ QString SchuelerFortschreibungZeile(const TSchuelerFortschreibung& f, const QStr
                                     const QString& vorname, const QString& geburtsdatum, const QString& geschlecht) {
   return f.Aktion + QStringLiteral(": ") + klasseVor + QStringLiteral(" -> ") + f.KlasseNach + QStringLiteral(": ") +
          (f.Grund.isEmpty() ? QString() : f.Grund + QStringLiteral(": ")) + nachname + QStringLiteral(", ") + vorname +
-         QStringLiteral(" (") + geburtsdatum + QStringLiteral(", ") + geschlecht + QStringLiteral(")");
+         QStringLiteral(" (") + geburtsdatum + QStringLiteral(", ") + Geschlecht2MW(geschlecht) + QStringLiteral(")");
+}
+
+QString NeuaufnahmeEntferntZeile(const QString& grund, const QString& schueler) {
+  return QString::fromUtf8("Neuaufnahme übersprungen, in Schritt 1 entfernt (") + grund + QStringLiteral("): ") +
+         schueler;
 }
 
 QString SchuljahrWechselProtokollDatei() {
@@ -473,7 +484,7 @@ bool DBKibSchuljahrWechseln(TDMKib& dm, const QString& file, const TNeuaufnahmen
     ShowDBError(QStringLiteral("Fehler beim Zugriff auf die Tabelle Klassen."), e);
   }
 
-  QSet<int> entfernt;
+  QHash<int, QString> entfernt;
   bool ok = Schritt1(dm, prot, fenster, entfernt);
   Schritt2(dm, prot, fenster);
   ok = Schritt3(dm, prot, fenster) && ok;

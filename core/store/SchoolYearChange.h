@@ -48,10 +48,14 @@ TKursFortschreibung KursFortschreibung(const QString& fortschreibungsart);
 
 // "Löschen Kurswahlen" and its reason, for a course taken out of choices.
 QString KurswahlenLoeschenZeile(const tKursDaten& kurs);
-// One protocol line of a pupil and of a course.
+// One protocol line of a pupil and of a course; the pupil's sex is shown as
+// "m"/"w", whichever code the row stores.
 QString SchuelerFortschreibungZeile(const TSchuelerFortschreibung& f, const QString& klasseVor, const QString& nachname,
                                     const QString& vorname, const QString& geburtsdatum, const QString& geschlecht);
 QString KursFortschreibungZeile(const QString& aktion, const QString& grund, const tKursDaten& kurs);
+// Step 4's line for a new pupil that step 1 removed: the reason step 1
+// gave and "Nachname, Vorname (Klasse, Geburtsdatum)".
+QString NeuaufnahmeEntferntZeile(const QString& grund, const QString& schueler);
 
 // --- the change ---------------------------------------------------------
 

@@ -266,7 +266,7 @@ TEST_F(SchuelerLupeTest, CurrentGradesTheirDistributionAndColours) {
   TFSchuelerLupe* l = SchuelerLupe();
   ASSERT_NE(l, nullptr);
   EXPECT_TRUE(l->isVisible());
-  EXPECT_EQ(l->windowTitle(), S("Schülerdaten: Meier, Anna"));
+  EXPECT_EQ(l->windowTitle(), S("Schülerdaten: 7a, Meier, Anna"));
   EXPECT_EQ(l->Chart()->title(), S("Notenquerschnitt aktuell (Schnitt: 2,67)"));
   EXPECT_EQ(l->Balkenwerte(), (QList<double>{0, 0, 1, 1, 0, 1}));
   EXPECT_EQ(l->Querschnitt().NAnzahl, 4) << "\"A\" counts only as a cell";
@@ -391,12 +391,37 @@ TEST_F(SchuelerLupeTest, APupilWithoutCurrentPeriodShowsNoneOfTheFormerGrades) {
   ASSERT_NE(l, nullptr);
   ASSERT_EQ(l->GridAktuell()->rowCount(), 4);
   OpenSchuelerLupe(kBen, QString());
-  EXPECT_EQ(l->windowTitle(), S("Schülerdaten: Berg, Ben"));
+  EXPECT_EQ(l->windowTitle(), S("Schülerdaten: 7a, Berg, Ben"));
   EXPECT_EQ(l->GridAktuell()->rowCount(), 0);
   EXPECT_EQ(l->LDAktuellAnzahlFaecher(), 0);
   EXPECT_EQ(l->Querschnitt().NAnzahl, 0);
   EXPECT_EQ(l->Balkenwerte(), (QList<double>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(l->Chart()->title(), S("Notenquerschnitt aktuell (Schnitt: 0,00)"));
+}
+
+// A pupil of the planning data keeps its class in the title, also after
+// Zenrol's performance data (whose name has no class) were loaded.
+TEST_F(SchuelerLupeTest, TitleKeepsTheClassOfAKnownPupil) {
+  struct Fall {
+    int id;
+    bool ohneZenrol;
+    const char* titel;
+  } faelle[] = {
+      {kAnna, false, "Schülerdaten: 7a, Meier, Anna"},
+      {kBen, false, "Schülerdaten: 7a, Berg, Ben"},
+      {kAnna, true, "Schülerdaten: 7a, Meier, Anna"},
+      {kFremd, true, "Schülerdaten: ???"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.titel);
+    KibDat.OhneZenrolZugriff = f.ohneZenrol;
+    OpenSchuelerLupe(f.id, QString());
+    ASSERT_NE(SchuelerLupe(), nullptr);
+    EXPECT_EQ(SchuelerLupe()->windowTitle(), S(f.titel));
+    CloseSchuelerLupe();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(SchuelerLupeTest, OfflineOnlyTheCourseChoicesAndUnknownPupil) {

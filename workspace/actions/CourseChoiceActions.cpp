@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
@@ -148,6 +149,11 @@ QSet<int> KursWahlenAuswahlIDs(const QString& auswahl) {
 
 bool IstInKursWahlenAuswahl(const QString& auswahl, int id) { return KursWahlenAuswahlIDs(auswahl).contains(id); }
 
+QString FixiertSummenText(int anzahl) {
+  return anzahl == 1 ? U("1 Kurswahl ist fixiert und wurde nicht geändert")
+                     : QString::number(anzahl) + U(" Kurswahlen sind fixiert und wurden nicht geändert");
+}
+
 QStringList KursWahlenAuswahlListe(kib::Dataset& query) {
   QStringList zeilen;
   if (!query.isActive()) return zeilen;
@@ -280,7 +286,7 @@ bool TKursWahlAktionen::SchrittWunschZuweisen(int nr, bool imProzess) {
   // A process leaves a row that holds the wish already as it is, its change
   // time included.
   if (imProzess && Feld(m_q, kZW) == wert) return false;
-  if (IsKursWahlFixiert(m_q, true)) return false;
+  if (FixiertAbgelehnt(imProzess)) return false;
   m_q.edit();
   SetKibFeldID(m_q, kZW, wert);
   Speichern(imProzess);
@@ -296,7 +302,7 @@ bool TKursWahlAktionen::SchrittWuenscheLoeschen(bool imProzess) {
   if (imProzess && Feld(m_q, kW1) <= 0 && Feld(m_q, kW2) <= 0 && Feld(m_q, kW3) <= 0 && m_q.value(kW1).isNull() &&
       m_q.value(kW2).isNull() && m_q.value(kW3).isNull())
     return false;
-  if (IsKursWahlFixiert(m_q, true)) return false;
+  if (FixiertAbgelehnt(imProzess)) return false;
   m_q.edit();
   for (const QString& f : {kW1, kW2, kW3}) m_q.setValue(f, QVariant());
   Speichern(imProzess);
@@ -310,12 +316,26 @@ bool TKursWahlAktionen::SchrittZuweisungLoeschen(bool imProzess) {
     m_q.setValue(kZW, QVariant());
     return true;
   }
-  if (IsKursWahlFixiert(m_q, true)) return false;
+  if (FixiertAbgelehnt(imProzess)) return false;
   m_q.edit();
   m_q.setValue(kZW, QVariant());
   Speichern(imProzess);
   AddProtokollEintrag(U("Zuweisung löschen: ") + GetKursWahlTextFromQuery(m_q));
   return true;
+}
+
+bool TKursWahlAktionen::FixiertAbgelehnt(bool imProzess) {
+  if (!IsKursWahlFixiert(m_q, !imProzess)) return false;
+  if (imProzess) m_fixiertAbgelehnt << GetKursWahlTextFromQuery(m_q);
+  return true;
+}
+
+void TKursWahlAktionen::FixiertMelden(const QString& titel) {
+  const QStringList zeilen = std::exchange(m_fixiertAbgelehnt, {});
+  if (zeilen.isEmpty()) return;
+  for (const QString& z : zeilen)
+    AddProtokollEintrag(titel + U(": Kurswahl ist fixiert und wurde nicht geändert: ") + z);
+  ShowTaskMessage(FixiertSummenText(static_cast<int>(zeilen.size())), mtWarning, mbOK);
 }
 
 bool TKursWahlAktionen::SchrittNoteLoeschen() {
@@ -534,7 +554,9 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
   if (IstImEditModus()) return false;
 
   const QSet<int> auswahl = KursWahlenAuswahlIDs(sKurswahlenAuswahl);
+  m_fixiertAbgelehnt.clear();
   bool ok = false;
+  bool gespeichert = false;
   {
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
@@ -567,11 +589,19 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
     }
     StoppProgress(KibMain);
     ok = prozess.Beenden();
+    gespeichert = prozess.Gespeichert();
   }
   // After a failure the grid shows what the file holds.
   if (!ok) NeuLesen();
   if (info.Neuzaehlen) Neuzaehlen();
   if (ok && !info.Schlusszeile.isEmpty()) AddProtokollEintrag(info.Schlusszeile);
+  // A fixed row is a refusal, not an error: told once for the whole run,
+  // also when a later row ended it and the rows before it are kept. When
+  // nothing was stored, the error said so and no row counts as left.
+  if (gespeichert)
+    FixiertMelden(info.Titel);
+  else
+    m_fixiertAbgelehnt.clear();
   return ok;
 }
 

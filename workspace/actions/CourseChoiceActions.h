@@ -66,6 +66,9 @@ struct TGruppenProzessInfo {
   bool Neuzaehlen = true;  // refill the course overview at the end
 };
 TGruppenProzessInfo GruppenProzessInfo(TGruppenProzessArt art);
+// The one message after a group process that left `anzahl` fixed rows
+// unchanged ("n Kurswahlen sind fixiert und wurden nicht geändert").
+QString FixiertSummenText(int anzahl);
 
 // --- the actions ------------------------------------------------------------------
 class TKursWahlAktionen {
@@ -169,13 +172,20 @@ class TKursWahlAktionen {
 
  private:
   // Steps over the current row. They throw on a database error; a fixed
-  // row is answered false (with the fixed message when `meldung`).
+  // row is answered false: alone with the fixed message, in a process
+  // (`imProzess`) counted for the one summary at its end.
   bool SchrittWunschZuweisen(int nr, bool imProzess);
   bool SchrittWuenscheLoeschen(bool imProzess);
   bool SchrittZuweisungLoeschen(bool imProzess);
   bool SchrittNoteLoeschen();
   bool SchrittZuweisungAlsErstwunsch();
   bool SchrittGruppenProzess(TGruppenProzessArt art);
+  // True when the current row is fixed. Alone the user is told at once; in
+  // a process the row is remembered for FixiertMelden.
+  bool FixiertAbgelehnt(bool imProzess);
+  // After a process: one message with the number of fixed rows it left and
+  // one protocol line per row naming the pupil; nothing when none.
+  void FixiertMelden(const QString& titel);
   void Speichern(bool imProzess);
   bool IstImEditModus() const;
   void Neuzaehlen();
@@ -184,4 +194,5 @@ class TKursWahlAktionen {
 
   TDMKib& m_dm;
   kib::Dataset& m_q;
+  QStringList m_fixiertAbgelehnt;  // record texts of the fixed rows a process left
 };

@@ -15,6 +15,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "core/store/PlanningBackup.h"
 #include "ui/ChooserWindow.h"
@@ -29,6 +30,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+
+// The one box of a file that failed: the database's reason is its details,
+// shown as they stand (a "~" in a path or a message opens nothing).
+void DateiFehler(const QString& instruction, const QString& content, const QString& grund) {
+  kib::TaskDialogSpec spec;
+  SetupTaskDialog(spec, u"Kibano"_s, instruction, mtError, QString());
+  spec.content = content;
+  spec.details = grund;
+  spec.buttons = MapDialogButtons(mbOK);
+  kib::ExecTaskDialog(spec);
+}
 
 // Opens the planning file of the learning period again; without it the
 // program cannot go on and ends.
@@ -194,14 +206,17 @@ void DBAnpassen(ActionWindow& fenster) {
   SchliesseKibDB();
   int erfolge = 0;
   for (const QString& datei : dateien) {
+    // One box and one protocol line per file that failed, with the reason
+    // the database gave; the rebuild's own report would be a second box.
+    TDBFehlerSammler sammler;
     FortschrittSchritt(datei);
     if (DMKib->AlterDBKibFromVorlage(datei, true)) {
       ++erfolge;
       AddProtokollEintrag(u"Die Struktur der Datenbank <"_s + datei + u"> wurde angepasst!"_s);
     } else {
-      ShowTaskDialog(u"Kibano"_s, u"Fehler beim Anpassen der Datenbankstruktur"_s,
-                     u"Die Struktur der Datenbank "_s + Quoted(datei) + u" konnte nicht angepasst werden!"_s, mtError,
-                     mbOK);
+      DateiFehler(u"Fehler beim Anpassen der Datenbankstruktur"_s,
+                  u"Die Struktur der Datenbank "_s + Quoted(datei) + u" konnte nicht angepasst werden!"_s,
+                  sammler.Abholen());
       AddProtokollEintrag(u"Fehler: Die Struktur der Datenbank <"_s + datei + u"> konnte nicht angepasst werden!"_s);
     }
   }
@@ -223,12 +238,14 @@ void DBOptimieren(ActionWindow& fenster) {
   SchliesseKibDB();
   int erfolge = 0;
   for (const QString& datei : dateien) {
+    TDBFehlerSammler sammler;
     FortschrittSchritt(datei);
     if (DMKib->SweepSQLiteDB(datei)) {
       ++erfolge;
       AddProtokollEintrag(u"Die Datenbank <"_s + datei + u"> wurde optimiert!"_s);
     } else {
-      ShowTaskMessage(u"Die Datenbank "_s + datei + u" konnte nicht optimiert werden!"_s, mtError, mbOK);
+      DateiFehler(u"Die Datenbank "_s + datei + u" konnte nicht optimiert werden!"_s, QString(), sammler.Abholen());
+      AddProtokollEintrag(u"Die Datenbank <"_s + datei + u"> konnte nicht optimiert werden!"_s);
     }
   }
   FortschrittEnde();

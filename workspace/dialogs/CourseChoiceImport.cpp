@@ -202,11 +202,13 @@ void TfKWImport::GridEinrichten() {
       for (int c = a.column(); c <= b.column(); ++c) {
         const QString key = m_grid->columnKey(c);
         if (key == kCB || key == kH || key == kID) continue;
+        QList<TDoppelterWunsch> doppelt;
         for (int r = a.row(); r <= b.row(); ++r) {
           // The user has looked at the row: its cells count as they are now.
           m_lesefehler.remove(r);
-          PruefeEinzelneZeile(r);
+          PruefeEinzelneZeile(r, &doppelt);
         }
+        MeldeDoppelteWuensche(doppelt);
         return;
       }
     });
@@ -247,19 +249,20 @@ void TfKWImport::SetzeZeile(int row, const TKWImportZeile& z) {
   m_fuellt = vorher;
 }
 
-void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher) {
+void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher,
+                             QList<TDoppelterWunsch>* doppelt) {
   TKWImportZeile z = Zeile(row);
-  pruefung.Pruefe(z, frueher);
+  pruefung.Pruefe(z, frueher, doppelt);
   SetzeZeile(row, z);
   m_ids.insert(row, z.KursIDs);
 }
 
-void TfKWImport::PruefeEinzelneZeile(int row) {
+void TfKWImport::PruefeEinzelneZeile(int row, QList<TDoppelterWunsch>* doppelt) {
   const TKWImportPruefung pruefung;
   QSet<int> frueher;
   for (int r = 0; r < row; ++r)
     if (const int id = pruefung.SchuelerID(Zeile(r)); id > 0) frueher.insert(id);
-  PruefeZeile(row, pruefung, frueher);
+  PruefeZeile(row, pruefung, frueher, doppelt);
 }
 
 void TfKWImport::ZeileZuruecksetzen(int row) {
@@ -323,13 +326,19 @@ void TfKWImport::Einlesen() {
 }
 
 void TfKWImport::Pruefen() {
-  HourGlass warten;
-  const TKWImportPruefung pruefung;
-  QSet<int> frueher;
-  m_grid->beginUpdate();
-  for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung, frueher);
-  m_grid->endUpdate();
-  m_grid->autoSizeColumns(10);
+  // Doubled wishes are told once for the whole check, after the grid shows
+  // every row's status.
+  QList<TDoppelterWunsch> doppelt;
+  {
+    HourGlass warten;
+    const TKWImportPruefung pruefung;
+    QSet<int> frueher;
+    m_grid->beginUpdate();
+    for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung, frueher, &doppelt);
+    m_grid->endUpdate();
+    m_grid->autoSizeColumns(10);
+  }
+  MeldeDoppelteWuensche(doppelt);
 }
 
 void TfKWImport::Uebernehmen() {

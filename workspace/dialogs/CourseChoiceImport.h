@@ -72,11 +72,12 @@ class TfKWImport : public QDialog {
 
  private:
   void GridEinrichten();
-  // `frueher`: the pupils the rows checked before this one named.
-  void PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher);
+  // `frueher`: the pupils the rows checked before this one named; a course
+  // wished twice goes into `doppelt` for one report.
+  void PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher, QList<TDoppelterWunsch>* doppelt);
   // The check of one row after a hand edit, against the pupils of the rows
   // above it.
-  void PruefeEinzelneZeile(int row);
+  void PruefeEinzelneZeile(int row, QList<TDoppelterWunsch>* doppelt);
   // Del, paste and replace change a row by hand: it must be checked again
   // before it can be stored.
   void ZeileZuruecksetzen(int row);

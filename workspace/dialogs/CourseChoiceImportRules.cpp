@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -165,12 +166,12 @@ int TKWImportPruefung::SchuelerID(const TKWImportZeile& z) const {
   return m_schueler.value(SchuelerSchluessel(z.Klasse, z.Nachname, z.Vorname), -1);
 }
 
-bool TKWImportPruefung::Pruefe(TKWImportZeile& z) const {
+bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QList<TDoppelterWunsch>* doppelt) const {
   QSet<int> keine;
-  return Pruefe(z, keine);
+  return Pruefe(z, keine, doppelt);
 }
 
-bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher) const {
+bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDoppelterWunsch>* doppelt) const {
   z.markiert = false;
   z.KursIDs = {-1, -1, -1, -1};
   const int schuelerID = SchuelerID(z);
@@ -213,8 +214,12 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher) const {
     zelle = text;
     z.KursIDs[i] = KursIDImJahrgang(text, s.ASDJahrgang);
   }
-  if (!CheckWuenscheDoppelt(z.W1, z.W2, z.W3, true)) {
+  if (const QString meldung = DoppelterWunschText(z.W1, z.W2, z.W3); !meldung.isEmpty()) {
     z.Hinweis = u"Fehler: Kurse sind nicht eindeutig!"_s;
+    if (doppelt)
+      *doppelt << TDoppelterWunsch{z.Klasse + u", "_s + z.Nachname + u", "_s + z.Vorname, meldung};
+    else
+      ShowTaskMessage(meldung, mtError, mbOK);
     return false;
   }
   const QList<TKursWahl>& liste = KibDat.lstKursWahlen;
@@ -245,6 +250,25 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher) const {
   z.Hinweis = QString::fromUtf8(kKannImportiertWerden);
   z.markiert = true;
   return true;
+}
+
+void MeldeDoppelteWuensche(const QList<TDoppelterWunsch>& doppelt) {
+  if (doppelt.isEmpty()) return;
+  if (doppelt.size() == 1) {
+    ShowTaskMessage(doppelt.first().Meldung, mtError, mbOK);
+    return;
+  }
+  QStringList zeilen;
+  for (const TDoppelterWunsch& d : doppelt) zeilen << d.Schueler + u": "_s + d.Meldung;
+  // The rows as they stand, a "~" in a name included.
+  kib::TaskDialogSpec spec;
+  SetupTaskDialog(spec, u"Kibano"_s,
+                  u"In "_s + QString::number(doppelt.size()) + u" Zeilen wurde ein Kurs doppelt gewünscht!"_s, mtError,
+                  QString());
+  spec.content = u"Diese Zeilen sind mit \"Fehler: Kurse sind nicht eindeutig!\" markiert."_s;
+  spec.details = zeilen.join(u'\n');
+  spec.buttons = MapDialogButtons(mbOK);
+  kib::ExecTaskDialog(spec);
 }
 
 int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgress* fortschritt) {

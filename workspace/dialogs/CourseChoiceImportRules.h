@@ -55,6 +55,13 @@ enum class TKWLesen { Ok, KopfUnbekannt };
 // and gets a Lesefehler naming its line number. No line: Ok without rows.
 TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& daten);
 
+// A row whose wishes name one course twice: "Klasse, Nachname, Vorname"
+// and the message a single row gets.
+struct TDoppelterWunsch {
+  QString Schueler;
+  QString Meldung;
+};
+
 // The check of rows against the planning data (KibDat): pupils looked up
 // once per check run, choices already stored found by binary search in
 // KibDat.lstKursWahlen (sorted by its comparer under the key '?').
@@ -63,13 +70,15 @@ class TKWImportPruefung {
   TKWImportPruefung();
   // Sets Hinweis, ID, KursIDs and markiert of the row; the wish cells get
   // the resolved short names (a cell that names no single course is
-  // emptied). True when the row can be imported.
-  bool Pruefe(TKWImportZeile& z) const;
+  // emptied). True when the row can be imported. A course wished twice is
+  // told at once, or, with `doppelt`, added there for one report over many
+  // rows.
+  bool Pruefe(TKWImportZeile& z, QList<TDoppelterWunsch>* doppelt = nullptr) const;
   // The same for a row of a file whose earlier rows named the pupils in
   // `frueher`: a pupil named there already makes the row kSchuelerMehrfach;
   // otherwise the row's pupil joins them. One set per run keeps the check of
   // a whole file linear in its rows.
-  bool Pruefe(TKWImportZeile& z, QSet<int>& frueher) const;
+  bool Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDoppelterWunsch>* doppelt = nullptr) const;
   // The planning pupil of exactly the row's class, surname and first name;
   // -1 for none.
   int SchuelerID(const TKWImportZeile& z) const;
@@ -77,6 +86,10 @@ class TKWImportPruefung {
  private:
   QHash<QString, int> m_schueler;  // class + surname + first name -> lowest ID
 };
+
+// The one report after checking several rows: a single row keeps its own
+// message, more become one box with the count and the rows as details.
+void MeldeDoppelteWuensche(const QList<TDoppelterWunsch>& doppelt);
 
 // Stores every row that is marked and "kann importiert werden" in one
 // transaction through InsertKursWahlen, with the change protocol off: all

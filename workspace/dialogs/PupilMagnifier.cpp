@@ -369,7 +369,9 @@ void TFSchuelerLupe::Aktualisiere(int schuelerID, const QString& fach) {
       m_ldAktuell = ld.LAAktuell > 0 ? ld.LD[ld.LAAktuell - 1] : taSLeistungsDaten();
       m_ldAktuellAnzahl = AnzahlFaecher(m_ldAktuell);
       m_uebersichtBestimmt = false;
-      if (!ld.Name.isEmpty()) setWindowTitle(titel + ld.Name);
+      // The planning pupil's text names the class too; Zenrol's name stands
+      // in only for a pupil the planning data does not hold.
+      if (!bekannt && !ld.Name.isEmpty()) setWindowTitle(titel + ld.Name);
       m_nachname->setText(ld.NachName);
       m_vorname->setText(ld.Vorname);
       QImage foto;

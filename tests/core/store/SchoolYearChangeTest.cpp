@@ -168,14 +168,14 @@ TEST_F(Schuljahreswechsel, EveryRuleOfBothTablesIsAppliedAndProtocolled) {
   EXPECT_TRUE(p[4].startsWith("Benutzer: "));
   for (const char* zeile : {
            "1. Schritt: Schüler in Folgeklasse übertragen",
-           "Nicht versetzt: 7a -> 7a: Verbleib in Klasse: Abel, Anna (01.02.2010, 4)",
-           "Löschen: 7b -> ??: Folgeklasse nicht angegeben: Berg, Ben (03.03.2010, 3)",
-           "Wechsel: 5a -> 6a: Dorn, Dana (04.04.2015, 4)",
-           "Freiwillig zurück: 6a -> 6a: Verbleib in Klasse: Eck, Emil (05.05.2014, 3)",
-           "N.v., Nachprüfung mögl.: 6a -> 6a: Verbleib in Klasse: Fink, Fia (06.06.2014, 4)",
-           "Abschluss: 7a -> 7a: Aus Schülerliste gelöscht: Gans, Gil (07.07.2010, 3)",
-           "Löschen: 7b -> 9z: Unbekannte Klasse: Hahn, Hans (08.08.2010, 3)",
-           "Löschen: 7a -> EF: Nicht in S1: Igel, Ina (09.09.2010, 4)",
+           "Nicht versetzt: 7a -> 7a: Verbleib in Klasse: Abel, Anna (01.02.2010, w)",
+           "Löschen: 7b -> ??: Folgeklasse nicht angegeben: Berg, Ben (03.03.2010, m)",
+           "Wechsel: 5a -> 6a: Dorn, Dana (04.04.2015, w)",
+           "Freiwillig zurück: 6a -> 6a: Verbleib in Klasse: Eck, Emil (05.05.2014, m)",
+           "N.v., Nachprüfung mögl.: 6a -> 6a: Verbleib in Klasse: Fink, Fia (06.06.2014, w)",
+           "Abschluss: 7a -> 7a: Aus Schülerliste gelöscht: Gans, Gil (07.07.2010, m)",
+           "Löschen: 7b -> 9z: Unbekannte Klasse: Hahn, Hans (08.08.2010, m)",
+           "Löschen: 7a -> EF: Nicht in S1: Igel, Ina (09.09.2010, w)",
            "2. Schritt: Kurswahlen abgleichen",
            "Geändert: 3: 5a: Dorn, Dana (04.04.2015, 05, w) -> 6a: Dorn, Dana (04.04.2015, w)",
            "3. Schritt: Kurse fortschreiben",
@@ -188,7 +188,7 @@ TEST_F(Schuljahreswechsel, EveryRuleOfBothTablesIsAppliedAndProtocolled) {
            "4. Schritt: Neuaufnahmen importieren",
            "Neuaufnahme Schülerdaten: Neu, Nora (5a, 03.03.2016)",
            "Neuaufnahme übersprungen, Schüler bereits übernommen: Abel, Doppelt (5a, 03.03.2016)",
-           "Neuaufnahme übersprungen, Schüler bereits übernommen: Berg, Ben (5a, 03.03.2016)",
+           "Neuaufnahme übersprungen, in Schritt 1 entfernt (Folgeklasse nicht angegeben): Berg, Ben (5a, 03.03.2016)",
            "Neuaufnahme Schülerdaten: Ohne, Angabe (5a, 03.03.2016)",
            "5. Schritt: Tabelle Klassen fortschreiben",
            "Klasse: 6a: Klassenleitung -> AAA, BBB",
@@ -242,8 +242,8 @@ TEST_F(Schuljahreswechsel, NewPupilsTakeTheEarlyIntakeButNoLeaverNorAPupilTheFil
         " (10, '5a', 'Kern', 'Kim', '4', '03.03.2016', '05', 1, 2, NULL, NULL);");
   }
   TNeuaufnahmenLeser leser = [](QMap<int, tZenrolSchueler>& dic) {
-    for (const tZenrolSchueler& s :
-         {Neu(3, "Dorn", "Dana"), Neu(9, "Jung", "Jan"), Neu(10, "Kern", "Kim"), Neu(20, "Neu", "Nora")})
+    for (const tZenrolSchueler& s : {Neu(3, "Dorn", "Dana"), Neu(6, "Gans", "Gil"), Neu(7, "Hahn", "Hans"),
+                                     Neu(9, "Jung", "Jan"), Neu(10, "Kern", "Kim"), Neu(20, "Neu", "Nora")})
       dic.insert(s.ID, s);
     return true;
   };
@@ -258,7 +258,12 @@ TEST_F(Schuljahreswechsel, NewPupilsTakeTheEarlyIntakeButNoLeaverNorAPupilTheFil
     const char* zeile;
   } faelle[] = {
       // A leaver of year 5 (section data, no next class).
-      {9, "", "Neuaufnahme übersprungen, Schüler bereits übernommen: Jung, Jan (5a, 03.03.2016)"},
+      {9, "",
+       "Neuaufnahme übersprungen, in Schritt 1 entfernt (Folgeklasse nicht angegeben): Jung, Jan (5a, 03.03.2016)"},
+      // Removed by step 1: the line gives step 1's reason.
+      {6, "",
+       "Neuaufnahme übersprungen, in Schritt 1 entfernt (Aus Schülerliste gelöscht): Gans, Gil (5a, 03.03.2016)"},
+      {7, "", "Neuaufnahme übersprungen, in Schritt 1 entfernt (Unbekannte Klasse): Hahn, Hans (5a, 03.03.2016)"},
       // Moved on in step 1 and still in the file.
       {3, "6a|06", "Neuaufnahme übersprungen, Schüler bereits übernommen: Dorn, Dana (5a, 03.03.2016)"},
       // The intake the master-data copy had entered: removed, taken again.
@@ -273,7 +278,7 @@ TEST_F(Schuljahreswechsel, NewPupilsTakeTheEarlyIntakeButNoLeaverNorAPupilTheFil
         U(f.klasse));
     EXPECT_TRUE(p.contains(U(f.zeile))) << f.zeile;
   }
-  EXPECT_TRUE(p.contains(U("Löschen: 5a -> ??: Folgeklasse nicht angegeben: Kern, Kim (03.03.2016, 4)")));
+  EXPECT_TRUE(p.contains(U("Löschen: 5a -> ??: Folgeklasse nicht angegeben: Kern, Kim (03.03.2016, w)")));
 }
 
 TEST_F(Schuljahreswechsel, WithoutZenrolTheOtherStepsRun) {
@@ -324,6 +329,21 @@ TEST(SchuljahreswechselRegeln, CourseKindsDecideMembersDeletionAndYearGroups) {
     EXPECT_EQ(k.AusKurswahlen, f.ausKurswahlen);
     EXPECT_EQ(k.Loeschen, f.loeschen);
     EXPECT_EQ(k.Hochschreiben, f.hoch);
+  }
+}
+
+// The pupil's line shows the sex as "m"/"w" whichever code the row stores;
+// a code that is neither stays as it is.
+TEST(SchuljahreswechselRegeln, PupilLineShowsTheSexAsMOrW) {
+  const std::pair<const char*, const char*> faelle[] = {{"3", "m"}, {"4", "w"}, {"m", "m"},
+                                                        {"W", "w"}, {"", ""},   {"5", "5"}};
+  TSchuelerFortschreibung f;
+  f.Aktion = U("Wechsel");
+  f.KlasseNach = U("6a");
+  for (const auto& [code, text] : faelle) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(SchuelerFortschreibungZeile(f, U("5a"), U("Dorn"), U("Dana"), U("04.04.2015"), U(code)),
+              U("Wechsel: 5a -> 6a: Dorn, Dana (04.04.2015, ") + U(text) + U(")"));
   }
 }
 

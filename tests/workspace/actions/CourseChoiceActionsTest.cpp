@@ -185,6 +185,63 @@ TEST_F(Aktionen, FixedRowRefusesSingleChangesWithTheMessage) {
   EXPECT_EQ(script.shown()[0].instruction, U("Kurswahl ist fixiert - Änderungen nicht möglich!"));
 }
 
+// A group process that meets fixed rows changes the others and tells the
+// user once, with the number of rows it left; the protocol names each of
+// them. Single changes keep their own message (above).
+TEST_F(Aktionen, GroupProcessReportsItsFixedRowsOnceAndNamesThemInTheProtocol) {
+  db().exec(
+      "UPDATE KursWahlen SET Fixiert = '+' WHERE ID IN (2, 3, 4); CREATE TABLE Vorher AS SELECT * FROM KursWahlen");
+  struct Fall {
+    TGruppenProzessArt art;
+    const char* titel;
+    const char* meldung;
+    QStringList schueler;  // the pupils of the fixed rows the process would have changed
+  } faelle[] = {
+      {TGruppenProzessArt::AlleErstwuenscheZuweisen,
+       "Alle Erstwünsche zuweisen",
+       "2 Kurswahlen sind fixiert und wurden nicht geändert",
+       {U("5a, Schmidt, Lea"), U("6b, Klein, Tom")}},
+      {TGruppenProzessArt::AlleZuweisungenLoeschen,
+       "Alle Zuweisungen löschen",
+       "1 Kurswahl ist fixiert und wurde nicht geändert",
+       {U("6b, Özdemir, Ida")}},
+      {TGruppenProzessArt::AlleWuenscheLoeschen,
+       "Alle Wünsche löschen",
+       "3 Kurswahlen sind fixiert und wurden nicht geändert",
+       {U("5a, Schmidt, Lea"), U("6b, Özdemir, Ida"), U("6b, Klein, Tom")}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.titel);
+    db().exec("DELETE FROM KursWahlen; INSERT INTO KursWahlen SELECT * FROM Vorher");
+    q().refresh();
+    ASSERT_TRUE(ZaehleKursSummen(false, QString()));
+    QFile::remove(KibDat.ProtPath + "Prot.html");
+    RowChoice wahl({1, 2, 3, 4, 5});
+    // Answers for the confirmation and more boxes than the process may show.
+    kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk, mrOk});
+
+    EXPECT_TRUE(akt.GruppenProzess(f.art));
+
+    ASSERT_EQ(script.shown().size(), 2) << "the confirmation and one summary";
+    EXPECT_EQ(script.shown()[1].instruction, U(f.meldung));
+    const QString fixiert =
+        "SELECT group_concat(ID || ':' || IFNULL(W1, '') || '|' || IFNULL(W2, '') || '|' || "
+        "IFNULL(W3, '') || '|' || IFNULL(ZW, ''), ' ') FROM (SELECT * FROM %1 WHERE Fixiert = '+' "
+        "ORDER BY ID)";
+    EXPECT_EQ(Wert(fixiert.arg("KursWahlen")).toString(), Wert(fixiert.arg("Vorher")).toString())
+        << "fixed rows unchanged";
+    QStringList fixiertZeilen;
+    for (const QString& z : Protokoll())
+      if (z.contains(U("Kurswahl ist fixiert und wurde nicht geändert"))) fixiertZeilen << z;
+    ASSERT_EQ(fixiertZeilen.size(), f.schueler.size()) << fixiertZeilen.join('\n').toStdString();
+    for (int i = 0; i < f.schueler.size(); ++i) {
+      EXPECT_TRUE(fixiertZeilen[i].startsWith(U(f.titel) + U(": "))) << fixiertZeilen[i].toStdString();
+      EXPECT_TRUE(fixiertZeilen[i].contains(f.schueler[i])) << fixiertZeilen[i].toStdString();
+    }
+    EXPECT_FALSE(GruppenProzessAktiv());
+  }
+}
+
 TEST_F(Aktionen, FixingTogglesAndProtocols) {
   Gehe(2);
   EXPECT_TRUE(akt.KursWahlFixieren());
@@ -295,14 +352,16 @@ TEST_F(Aktionen, AProcessWhoseTransactionTheDatabaseEndedSavesNothing) {
   q().refresh();
   ZaehleKursSummen(false, QString());
   const QString vorher = Dump("KursWahlen");
-  kibtest::DialogScript script({mrYes, mrOk, mrOk});  // confirmation, fixed row 2, the error
+  // The confirmation and the error; the fixed row 2 met before is no
+  // news when nothing of the run is stored.
+  kibtest::DialogScript script({mrYes, mrOk, mrOk});
 
   EXPECT_FALSE(akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen));
 
   EXPECT_EQ(Dump("KursWahlen"), vorher);
-  ASSERT_EQ(script.shown().size(), 3);
-  EXPECT_TRUE(script.shown()[2].instruction.contains(U("nichts gespeichert")))
-      << script.shown()[2].instruction.toStdString();
+  ASSERT_EQ(script.shown().size(), 2);
+  EXPECT_TRUE(script.shown()[1].instruction.contains(U("nichts gespeichert")))
+      << script.shown()[1].instruction.toStdString();
   Gehe(3);
   EXPECT_EQ(GetKibFeldInt(q(), "ZW", 0), 0) << "the grid shows what the file holds";
   EXPECT_FALSE(GruppenProzessAktiv());

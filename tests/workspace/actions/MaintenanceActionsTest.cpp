@@ -268,6 +268,54 @@ TEST_F(Wartung, CompactCountsOnlySuccesses) {
   EXPECT_TRUE(DMKib->conKib.isOpen());
 }
 
+// A file that cannot be compacted or rebuilt is one error box, with the
+// database's reason as its details, and one protocol line in the action's
+// words; the database's own report is neither a second box nor a second
+// line. Two broken files give two boxes.
+TEST_F(Wartung, EachBrokenFileIsOneBoxAndOneProtocolLine) {
+  struct Fall {
+    const char* name;
+    void (*aktion)(ActionWindow&);
+    QString instruction;  // %1: the file
+    QString content;      // %1: the file
+    QString zeile;        // the protocol line, %1: the file
+  } faelle[] = {
+      {"Optimieren", DBOptimieren, u"Die Datenbank %1 konnte nicht optimiert werden!"_s, QString(),
+       u"Die Datenbank <%1> konnte nicht optimiert werden!"_s},
+      {"Anpassen", DBAnpassen, u"Fehler beim Anpassen der Datenbankstruktur"_s,
+       u"Die Struktur der Datenbank '%1' konnte nicht angepasst werden!"_s,
+       u"Fehler: Die Struktur der Datenbank <%1> konnte nicht angepasst werden!"_s},
+  };
+  const QStringList kaputt = {KibDat.DBPath + u"Kibano_2018_1.DB3"_s, KibDat.DBPath + u"Kibano_2019_1.DB3"_s};
+  for (const QString& k : kaputt) {
+    QFile f(k);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100, 'x'));
+  }
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    QFile::remove(KibDat.ProtPath + KibDat.ProtDatei);
+    kibtest::DialogScript script({mrCustom, mrOk, mrOk, mrOk, mrOk, mrOk, mrOk, mrOk});
+    fall.aktion(fenster);
+    QList<kib::TaskDialogSpec> fehler;
+    for (const auto& d : script.shown())
+      if (d.icon != kib::TaskIcon::Information && d.icon != kib::TaskIcon::Question) fehler << d;
+    QStringList texte;
+    for (const auto& d : script.shown()) texte << Text(d);
+    ASSERT_EQ(fehler.size(), 2) << texte.join(u"\n"_s).toStdString();
+    const QString html = QString::fromUtf8(Lies(KibDat.ProtPath + KibDat.ProtDatei));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(fehler[i].instruction, fall.instruction.arg(kaputt[i]));
+      EXPECT_EQ(fehler[i].content, fall.content.isEmpty() ? QString() : fall.content.arg(kaputt[i]));
+      EXPECT_FALSE(fehler[i].details.isEmpty()) << "the reason the database gave";
+      EXPECT_EQ(html.count(AlsHtml(fall.zeile.arg(kaputt[i]).toHtmlEscaped())), 1) << html.toStdString();
+    }
+    // Only the action's lines name the broken files.
+    for (const QString& k : kaputt) EXPECT_EQ(html.count(k), 1) << html.toStdString();
+    EXPECT_TRUE(DMKib->conKib.isOpen());
+  }
+}
+
 TEST_F(Wartung, EncryptWithoutFileInTempSaysSo) {
   kibtest::DialogScript script({mrOk});
   Wahl wahl;

@@ -324,6 +324,44 @@ TEST_F(KWImport, WindowReadsChecksAndStoresOnce) {
   EXPECT_EQ(KibDat.KursWahlenCompareID, u'?');
 }
 
+// Checking the whole file tells the rows with a course wished twice once:
+// one row keeps its own message, more rows are one box with their count
+// and the rows as details.
+TEST_F(KWImport, CheckingAllRowsReportsDoubledWishesOnce) {
+  const struct {
+    QByteArray inhalt;
+    QString instruction;
+    QStringList details;
+  } faelle[] = {
+      {"Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch\n5a;Meier, Anna;Bio;Kunst;bio\n5a;Schulz, Ben;Musik;Kunst;\n",
+       u"Der Kurs 'Bio' wurde doppelt gewünscht!"_s,
+       {}},
+      {"Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch\n5a;Schulz, Ben;Musik;musik;\n5a;Meier, Anna;Bio;Kunst;bio\n",
+       u"In 2 Zeilen wurde ein Kurs doppelt gewünscht!"_s,
+       {u"5a, Meier, Anna: Der Kurs 'Bio' wurde doppelt gewünscht!"_s,
+        u"5a, Schulz, Ben: Der Kurs 'Musik' wurde doppelt gewünscht!"_s}},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.instruction.toStdString());
+    KibDat.Parameter.KWImportPara.FN = Importdatei(fall.inhalt);
+    const TKWImportAusfuehrer vorher = SetKWImportAusfuehrer([&fall](TfKWImport& w) {
+      kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
+      w.Action_KWEinlesen()->trigger();
+      ASSERT_EQ(script.shown().size(), 2) << "the question and one report";
+      EXPECT_EQ(script.shown()[1].instruction, fall.instruction);
+      EXPECT_EQ(script.shown()[1].details, fall.details.join(u'\n'));
+      kib::KibGrid* g = w.asgKWImport();
+      int doppelt = 0;
+      for (int r = 0; r < g->rowCount(); ++r)
+        if (g->cellText(r, u"H"_s) == u"Fehler: Kurse sind nicht eindeutig!"_s) ++doppelt;
+      EXPECT_EQ(doppelt, fall.details.isEmpty() ? 1 : fall.details.size());
+    });
+    RecordingImportWindow fenster;
+    KurswahlenImport(fenster);
+    SetKWImportAusfuehrer(vorher);
+  }
+}
+
 // Messages of the file field and of an unknown header.
 TEST_F(KWImport, WindowFileErrors) {
   const struct {
