@@ -1549,8 +1549,11 @@ TEST_F(DemoOptimierung, CtrlORunsSavesAndLeavesTheHiddenRowAndTheColourMode) {
   const QMap<int, QString> nachher = Zeilen();
   EXPECT_EQ(nachher.keys(), vorher.keys());
   EXPECT_EQ(nachher.lastKey(), maxVorher);
-  for (auto it = nachher.cbegin(); it != nachher.cend(); ++it)
-    if (!imFenster.contains(it.key())) EXPECT_EQ(it.value(), vorher.value(it.key())) << it.key();
+  for (auto it = nachher.cbegin(); it != nachher.cend(); ++it) {
+    if (!imFenster.contains(it.key())) {
+      EXPECT_EQ(it.value(), vorher.value(it.key())) << it.key();
+    }
+  }
   for (const TKursWahl& kw : KibDat.lstKursWahlen)
     EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE ID = ?", {kw.ID}).toInt(), kw.Wuensche.ZW) << kw.ID;
   const QString protokoll = Protokolldatei();
