@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "core/base/Messages.h"
 #include "tests/zenrol/sync/ReconciliationFixture.h"
 
 namespace zenroltest {
@@ -228,6 +229,90 @@ inline void AnExportFollowsALinkOnlyToTheSameCourse(AbgleichSzene& s) {
     EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), QString::number(f.ziel));
     EXPECT_EQ(keine.remaining(), 0);
   }
+}
+
+// A trigger that refuses every write to the performance data, in the
+// engine's own dialect; dropped again when it leaves scope, so a failed
+// check never leaves it behind for the next case.
+class LeistungsdatenSperre {
+ public:
+  LeistungsdatenSperre() {
+    using namespace Qt::StringLiterals;
+    const QString ld = GetZenrolTableName(u"SchuelerLeistungsdaten"_s);
+    if (conZenrol()->engine() == kib::ZenrolConnection::Engine::PostgreSQL) {
+      conZenrol()->execute(
+          u"CREATE FUNCTION kib_ld_gesperrt() RETURNS trigger LANGUAGE plpgsql AS $$ "
+          "BEGIN RAISE EXCEPTION 'gesperrt'; END $$"_s);
+      conZenrol()->execute(u"CREATE TRIGGER gesperrt BEFORE UPDATE OR INSERT ON "_s + ld +
+                           u" FOR EACH ROW EXECUTE PROCEDURE kib_ld_gesperrt()"_s);
+    } else {
+      conZenrol()->execute(u"CREATE TRIGGER gesperrt BEFORE UPDATE ON "_s + ld +
+                           u" BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s);
+    }
+    m_aktiv = true;
+  }
+  ~LeistungsdatenSperre() {
+    try {
+      Aufheben();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the trigger stays: " << e.what();
+    }
+  }
+  LeistungsdatenSperre(const LeistungsdatenSperre&) = delete;
+  LeistungsdatenSperre& operator=(const LeistungsdatenSperre&) = delete;
+  void Aufheben() {
+    using namespace Qt::StringLiterals;
+    if (!m_aktiv) return;
+    m_aktiv = false;
+    if (conZenrol()->engine() == kib::ZenrolConnection::Engine::PostgreSQL) {
+      conZenrol()->execute(u"DROP TRIGGER gesperrt ON "_s + GetZenrolTableName(u"SchuelerLeistungsdaten"_s));
+      conZenrol()->execute(u"DROP FUNCTION kib_ld_gesperrt()"_s);
+    } else {
+      conZenrol()->execute(u"DROP TRIGGER gesperrt"_s);
+    }
+  }
+
+ private:
+  bool m_aktiv = false;
+};
+
+// "Zenrol-Kurs bearbeiten" with the transfer to the performance data is
+// one Zenrol transaction: a refused transfer leaves the course, its
+// performance rows and the loaded course as they were; once the database
+// accepts again the same change lands in both.
+inline void AFailedTransferLeavesTheZenrolCourseUnchanged(AbgleichSzene& s) {
+  using namespace Qt::StringLiterals;
+  s.ZenrolKurs(501, u"IF-7a"_s);
+  s.Mitglieder(501, {{0, u"2"_s}, {1, u"3"_s}});
+  ASSERT_TRUE(LadeAbgleichDaten(s.dm));
+  const QString kurs = u"SELECT KurzBez, LehrerKrz, Sortierung FROM Kurse WHERE ID = 501"_s;
+  const QString ld = u"SELECT DISTINCT FachLehrer, Sortierung FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501"_s;
+  const QString kursVorher = s.Zenrol(kurs);
+  const QString ldVorher = s.Zenrol(ld);
+  tZenrolKurs k = KibDat.dicZenrolKurse[501];
+  k.KurzBez = u"IF-7z"_s;
+  k.LehrerKrz = u"SCH"_s;
+  k.Sortierung = 7;
+
+  {
+    LeistungsdatenSperre sperre;
+    {
+      kibtest::DialogScript fehler({mrOk});
+      EXPECT_FALSE(SaveZenrolCourse(k, true));
+      ASSERT_EQ(fehler.shown().size(), 1);
+      EXPECT_TRUE(fehler.shown()[0].instruction.contains(u"SchuelerLeistungsdaten"_s));
+    }
+    EXPECT_EQ(s.Zenrol(kurs), kursVorher);
+    EXPECT_EQ(s.Zenrol(ld), ldVorher);
+    EXPECT_EQ(KibDat.dicZenrolKurse[501].KurzBez, "IF-7a");
+  }
+
+  kibtest::DialogScript keine;
+  EXPECT_TRUE(SaveZenrolCourse(k, true));
+  EXPECT_EQ(s.Zenrol(kurs), "IF-7z|SCH|7");
+  EXPECT_EQ(s.Zenrol(ld), "SCH|7");
+  EXPECT_EQ(KibDat.dicZenrolKurse[501].KurzBez, "IF-7z");
+  EXPECT_EQ(keine.remaining(), 0);
 }
 
 }  // namespace zenroltest

@@ -60,4 +60,8 @@ TEST_F(AbgleichPg, ADeletedCourseNeverLendsItsNumber) { ADeletedCourseNeverLends
 
 TEST_F(AbgleichPg, AnExportFollowsALinkOnlyToTheSameCourse) { AnExportFollowsALinkOnlyToTheSameCourse(szene); }
 
+TEST_F(AbgleichPg, AFailedTransferLeavesTheZenrolCourseUnchanged) {
+  AFailedTransferLeavesTheZenrolCourseUnchanged(szene);
+}
+
 }  // namespace

@@ -255,39 +255,8 @@ TEST_F(AbgleichDatei, DeletingAZenrolCourseChangesBothFilesOrNeither) {
   }
 }
 
-// "Zenrol-Kurs bearbeiten" with the transfer to the performance data is
-// one Zenrol transaction: a refused transfer leaves the course as it was.
 TEST_F(AbgleichDatei, AFailedTransferLeavesTheZenrolCourseUnchanged) {
-  szene.ZenrolKurs(501, u"IF-7a"_s);
-  szene.Mitglieder(501, {{0, u"2"_s}, {1, u"3"_s}});
-  ASSERT_TRUE(LadeAbgleichDaten(szene.dm));
-  const QString kurs = u"SELECT KurzBez, LehrerKrz, Sortierung FROM Kurse WHERE ID = 501"_s;
-  const QString ld = u"SELECT DISTINCT FachLehrer, Sortierung FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501"_s;
-  const QString kursVorher = szene.Zenrol(kurs);
-  const QString ldVorher = szene.Zenrol(ld);
-  tZenrolKurs k = KibDat.dicZenrolKurse[501];
-  k.KurzBez = u"IF-7z"_s;
-  k.LehrerKrz = u"SCH"_s;
-  k.Sortierung = 7;
-
-  conZenrol()->execute(
-      u"CREATE TRIGGER gesperrt BEFORE UPDATE ON SchuelerLeistungsdaten BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s);
-  {
-    kibtest::DialogScript fehler({mrOk});
-    EXPECT_FALSE(SaveZenrolCourse(k, true));
-    ASSERT_EQ(fehler.shown().size(), 1);
-    EXPECT_TRUE(fehler.shown()[0].instruction.contains(u"SchuelerLeistungsdaten"_s));
-  }
-  EXPECT_EQ(szene.Zenrol(kurs), kursVorher);
-  EXPECT_EQ(szene.Zenrol(ld), ldVorher);
-  EXPECT_EQ(KibDat.dicZenrolKurse[501].KurzBez, "IF-7a");
-
-  conZenrol()->execute(u"DROP TRIGGER gesperrt"_s);
-  kibtest::DialogScript keine;
-  EXPECT_TRUE(SaveZenrolCourse(k, true));
-  EXPECT_EQ(szene.Zenrol(kurs), "IF-7z|SCH|7");
-  EXPECT_EQ(szene.Zenrol(ld), "SCH|7");
-  EXPECT_EQ(KibDat.dicZenrolKurse[501].KurzBez, "IF-7z");
+  AFailedTransferLeavesTheZenrolCourseUnchanged(szene);
 }
 
 }  // namespace
