@@ -194,13 +194,7 @@ bool CreateProtokollDatei() {
                               "</tr>"};
   for (const char* line : kopf) text.append(line).append('\n');
   // Written whole or not at all: a half-made head would stay for good.
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  if (!out.setPermissions(FileAccessPermissions(TFileAccess::Shared)) || out.write(text) != text.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  return WriteFileWhole(file, text, FileAccessPermissions(TFileAccess::Shared));
 }
 
 bool AddProtokollZeile(const QString& line) {

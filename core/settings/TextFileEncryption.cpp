@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
 #include "platform/KibCrypto.h"
@@ -68,10 +69,14 @@ bool AESFile(const QString& file, const QString& keyText, bool encrypt) {
     if (in.error() != QFileDevice::NoError) throw kib::CryptError(in.errorString());
     in.close();
     const QByteArray result = Transform(data, keyText, encrypt);
-    // QSaveFile writes next to the file and renames over it on commit only.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
-      throw kib::CryptError(out.errorString());
+    // Written next to the file and renamed over it at the end only; a link
+    // at the name is replaced, never written through.
+    // The file keeps its rights; one that was a link gets the rule's.
+    const QFileInfo at(file);
+    const QFileDevice::Permissions rights =
+        at.isSymLink() ? FileAccessPermissions(FileAccessFor(file)) : at.permissions();
+    QString writeError;
+    if (!WriteFileWhole(file, result, rights, &writeError)) throw kib::CryptError(writeError);
     return true;
   } catch (const kib::CryptError& e) {
     error = e.message();

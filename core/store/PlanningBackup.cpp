@@ -69,19 +69,10 @@ bool CopyFileWhole(const QString& source, const QString& target, TFileAccess acc
     fehler = u"Die Datei '%1' kann nicht gelesen werden: %2"_s.arg(source, in.errorString());
     return false;
   }
-  // QSaveFile writes to what a link names; the copy takes the link's place.
-  if (!RemoveLinkInTheWay(target)) {
-    fehler = u"Die Datei '%1' kann nicht geschrieben werden: eine Verknüpfung steht im Weg."_s.arg(target);
-    return false;
-  }
   QSaveFile out(target);
   // Never a half-written target: without the temporary file nothing is written.
   out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(FileAccessPermissions(access))) {
-    fehler = u"Die Datei '%1' kann nicht geschrieben werden: %2"_s.arg(target, out.errorString());
-    out.cancelWriting();
-    return false;
-  }
+  if (!OpenWholeFile(out, FileAccessPermissions(access), &fehler)) return false;
   QByteArray puffer(1 << 20, Qt::Uninitialized);
   for (;;) {
     const qint64 n = in.read(puffer.data(), puffer.size());
