@@ -60,7 +60,10 @@ QString UnescapeValue(const QString& value) {
 
 KibIniFile::KibIniFile(const QString& fileName, const QString& keyText) : m_fileName(fileName), m_keyText(keyText) {
   QFile f(fileName);
-  if (!f.exists()) {
+  // A link at the name is no file of ours: what it points to may be any file
+  // of the signed-in account, which must not pass into a shared settings
+  // file. It is read as missing and replaced on saving.
+  if (!f.exists() || QFileInfo(fileName).isSymLink()) {
     m_state = State::Missing;
     return;
   }

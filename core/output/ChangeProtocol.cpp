@@ -178,7 +178,8 @@ QString ProtokollDateiName() {
 bool CreateProtokollDatei() {
   const QString file = ProtokollDateiName();
   if (file.isEmpty()) return false;
-  if (QFileInfo::exists(file)) return true;
+  // A link at the name is no protocol: it is replaced by a new one.
+  if (QFileInfo::exists(file) && !QFileInfo(file).isSymLink()) return true;
   // The folder tree is made at start-up; a folder removed since then is made
   // again rather than losing the protocol.
   if (!QDir().mkpath(QFileInfo(file).absolutePath())) return false;
