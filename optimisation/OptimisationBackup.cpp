@@ -63,17 +63,7 @@ QByteArray BackupContent(const QList<TKursWahl>& wahlen) {
 
 bool WriteBackup(const QString& file, const QList<TKursWahl>& wahlen, QString* error) {
   const QByteArray inhalt = BackupContent(wahlen);
-  QSaveFile out(file);
-  bool ok = out.open(QIODevice::WriteOnly) && out.setPermissions(FileAccessPermissions(TFileAccess::Private)) &&
-            out.write(inhalt) == inhalt.size();
-  if (!ok) {
-    if (error) *error = out.errorString();
-    out.cancelWriting();
-    return false;
-  }
-  ok = out.commit();
-  if (!ok && error) *error = out.errorString();
-  return ok;
+  return WriteFileWhole(file, inhalt, FileAccessPermissions(TFileAccess::Private), error);
 }
 
 QStringList ListBackups(const QString& folder, const QString& planningFile) {

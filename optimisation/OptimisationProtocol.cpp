@@ -59,14 +59,14 @@ void TOptProtokoll::Tabelle(const QList<QStringList>& zeilen, bool kopfZeile, co
     // written is not continued: the lines would land in the last run's page.
     const QByteArray kopf = HtmlFrameText(m_iniPath, QStringLiteral("HeaderCSS.Htm"));
     QSaveFile f(m_datei);
-    m_aktiv = f.open(QIODevice::WriteOnly) && f.setPermissions(FileAccessPermissions(FileAccessFor(m_datei))) &&
-              f.write(kopf) == kopf.size() && schreibe(f) && f.commit();
+    m_aktiv = OpenWholeFile(f, FileAccessPermissions(FileAccessFor(m_datei))) && f.write(kopf) == kopf.size() &&
+              schreibe(f) && f.commit();
     return;
   }
   // Tables are appended in place, so a large run does not copy the growing
   // page once per table.
   QFile f(m_datei);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append)) schreibe(f);
+  if (OpenNoFollow(f, QIODevice::WriteOnly | QIODevice::Append, FileAccessFor(m_datei))) schreibe(f);
 }
 
 void TOptProtokoll::Kopf() {
@@ -175,5 +175,5 @@ void TOptProtokoll::Fuss() {
   const QByteArray text = HtmlFrameText(m_iniPath, QStringLiteral("Footer.Htm"));
   if (text.isEmpty()) return;
   QFile out(m_datei);
-  if (out.open(QIODevice::WriteOnly | QIODevice::Append)) out.write(text);
+  if (OpenNoFollow(out, QIODevice::WriteOnly | QIODevice::Append, FileAccessFor(m_datei))) out.write(text);
 }

@@ -1,6 +1,7 @@
 #include "platform/KibIniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <exception>
 
@@ -59,7 +60,10 @@ QString UnescapeValue(const QString& value) {
 
 KibIniFile::KibIniFile(const QString& fileName, const QString& keyText) : m_fileName(fileName), m_keyText(keyText) {
   QFile f(fileName);
-  if (!f.exists()) {
+  // A link at the name is no file of ours: what it points to may be any file
+  // of the signed-in account, which must not pass into a shared settings
+  // file. It is read as missing and replaced on saving.
+  if (!f.exists() || QFileInfo(fileName).isSymLink()) {
     m_state = State::Missing;
     return;
   }
@@ -244,9 +248,23 @@ bool KibIniFile::UpdateFile() {
     m_error = QString::fromUtf8(e.what());
     return false;
   }
+  // A QSaveFile writes to what a link at its name points to: in a folder
+  // that other accounts may write to, a link there would aim the write at a
+  // file of this account. The link is removed (never its target) and the
+  // file takes its place.
+  if (QFileInfo(m_fileName).isSymLink() && !QFile::remove(m_fileName)) {
+    m_error = QStringLiteral("Eine Verknüpfung steht im Weg: ") + m_fileName;
+    return false;
+  }
   QSaveFile f(m_fileName);
   if (!f.open(QIODevice::WriteOnly)) {
     m_error = f.errorString();
+    return false;
+  }
+  // A link put at the name while the file was opened drops the write.
+  if (QFileInfo(m_fileName).isSymLink()) {
+    f.cancelWriting();
+    m_error = QStringLiteral("Eine Verknüpfung steht im Weg: ") + m_fileName;
     return false;
   }
   // Set on the new file before anything is in it, so no other account can

@@ -26,7 +26,8 @@ class KibIniFile {
  public:
   enum class State { Ok, Missing, Damaged, Unreadable };
 
-  // Reads the file at once (a missing file is an empty INI).
+  // Reads the file at once (a missing file, or a link at the name, is an
+  // empty INI).
   KibIniFile(const QString& fileName, const QString& keyText);
 
   State state() const { return m_state; }

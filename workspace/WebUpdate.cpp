@@ -376,9 +376,7 @@ void UpdateDownloader::onFinished() {
   }
   const QByteArray data = reply->readAll();
   const QString file = QDir(m_folder).filePath(name);
-  QSaveFile out(file);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+  if (!WriteFileWhole(file, data, FileAccessPermissions(TFileAccess::Private))) {
     error = u"Die Datei konnte nicht gespeichert werden: "_s + file;
     UpdateLog(error);
     emit finished(QString(), error);

@@ -121,6 +121,19 @@ bool CreateDataFolder(const QString& folder) {
   return ::chmod(name.constData(), kMode) == 0;
 }
 
+bool MakeFolderSticky(const QString& folder) {
+  const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+  if (path.isEmpty()) return false;
+  // Checked and changed on the opened folder, never through a link.
+  const int fd = OpenRetrying(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && !(st.st_mode & S_ISVTX)) ok = st.st_uid == ::geteuid() && ::fchmod(fd, (st.st_mode & 07777) | S_ISVTX) == 0;
+  ::close(fd);
+  return ok;
+}
+
 bool RemoveLinkInTheWay(const QString& file) {
   const QByteArray path = QFile::encodeName(file);
   if (path.isEmpty()) return false;
@@ -152,6 +165,34 @@ bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access) {
   }
   ::close(fd);
   return ok;
+}
+
+bool OpenWholeFile(QSaveFile& out, QFileDevice::Permissions permissions, QString* error, QIODevice::OpenMode mode) {
+  const QString file = out.fileName();
+  auto fail = [&](const QString& why) {
+    if (error) *error = u"Die Datei '"_s + file + u"' kann nicht geschrieben werden: "_s + why;
+    if (out.isOpen()) out.cancelWriting();
+    return false;
+  };
+  if (!RemoveLinkInTheWay(file)) return fail(u"eine Verknüpfung steht im Weg."_s);
+  if (!out.open(mode | QIODevice::WriteOnly)) return fail(out.errorString());
+  // The open followed a link put there since: what it would replace is
+  // not this file.
+  if (QFileInfo(file).isSymLink()) return fail(u"eine Verknüpfung steht im Weg."_s);
+  if (!out.setPermissions(permissions)) return fail(out.errorString());
+  return true;
+}
+
+bool WriteFileWhole(const QString& file, const QByteArray& bytes, QFileDevice::Permissions permissions,
+                    QString* error) {
+  QSaveFile out(file);
+  if (!OpenWholeFile(out, permissions, error)) return false;
+  if (out.write(bytes) != bytes.size() || !out.commit()) {
+    if (error) *error = u"Die Datei '"_s + file + u"' konnte nicht gespeichert werden: "_s + out.errorString();
+    out.cancelWriting();
+    return false;
+  }
+  return true;
 }
 
 QString AccountFolderName() {

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 
 enum class TFileAccess { Private, Shared };
@@ -32,6 +33,13 @@ TFileAccess FileAccessFor(const QString& file);
 // set-group-ID bit; folders that exist are left alone. False when a folder
 // could not be made.
 bool CreateDataFolder(const QString& folder);
+
+// Gives a shared folder of this account the sticky bit when it lacks it: in
+// a sticky folder only the owner of an entry may rename or remove it, so no
+// other account of the group can move an account's own folder aside and put
+// a link in its place. A folder of another account, a link or a missing
+// folder is left alone (false); true when the folder has the bit.
+bool MakeFolderSticky(const QString& folder);
 
 // --- writing without following a link -----------------------------------
 // Nothing Kibano writes goes through a symbolic link at the file's name:
@@ -55,6 +63,23 @@ bool RemoveLinkInTheWay(const QString& file);
 // name (it can be closed and opened again): a rewrite as ReadWrite (that
 // does not empty the file once more), an append as WriteOnly | Append.
 bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access);
+
+// --- writing a file whole -------------------------------------------------
+// A QSaveFile writes to what a link at its name points to. Every whole-file
+// write goes through these two instead of opening a QSaveFile itself.
+
+// Opens `out` (its file name set) with `mode` (WriteOnly, possibly Text) to
+// write the file whole: a link at the name is removed first, and the new
+// file gets `permissions` before anything is in it. A link put at the name
+// while the file was opened drops the write. False with `error` (German)
+// set when the file cannot be written; `out` then writes nothing.
+bool OpenWholeFile(QSaveFile& out, QFileDevice::Permissions permissions, QString* error = nullptr,
+                   QIODevice::OpenMode mode = QIODevice::WriteOnly);
+
+// Writes `bytes` as the whole file at `file` with `permissions`, or nothing
+// (the old file stays). False with `error` (German) set on failure.
+bool WriteFileWhole(const QString& file, const QByteArray& bytes, QFileDevice::Permissions permissions,
+                    QString* error = nullptr);
 
 // --- the private temporary folder ---------------------------------------
 // The signed-in account's name as a file name: the system user name with

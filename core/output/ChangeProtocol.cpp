@@ -178,7 +178,8 @@ QString ProtokollDateiName() {
 bool CreateProtokollDatei() {
   const QString file = ProtokollDateiName();
   if (file.isEmpty()) return false;
-  if (QFileInfo::exists(file)) return true;
+  // A link at the name is no protocol: it is replaced by a new one.
+  if (QFileInfo::exists(file) && !QFileInfo(file).isSymLink()) return true;
   // The folder tree is made at start-up; a folder removed since then is made
   // again rather than losing the protocol.
   if (!QDir().mkpath(QFileInfo(file).absolutePath())) return false;
@@ -194,13 +195,7 @@ bool CreateProtokollDatei() {
                               "</tr>"};
   for (const char* line : kopf) text.append(line).append('\n');
   // Written whole or not at all: a half-made head would stay for good.
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  if (!out.setPermissions(FileAccessPermissions(TFileAccess::Shared)) || out.write(text) != text.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  return WriteFileWhole(file, text, FileAccessPermissions(TFileAccess::Shared));
 }
 
 bool AddProtokollZeile(const QString& line) {

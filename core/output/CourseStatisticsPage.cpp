@@ -69,14 +69,8 @@ QString KlasseVon(const TKursWahl& w) { return w.Schueler.Klasse; }
 
 bool WriteKursstatistikSeite(const QString& file, const QString& iniPath, const TKursstatistikDaten& daten,
                              const std::function<void()>& schritt) {
-  // A link at the name is replaced, never written through.
-  if (!RemoveLinkInTheWay(file)) return false;
   QSaveFile ziel(file);
-  if (!ziel.open(QIODevice::WriteOnly)) return false;
-  if (!ziel.setPermissions(FileAccessPermissions(FileAccessFor(file)))) {
-    ziel.cancelWriting();
-    return false;
-  }
+  if (!OpenWholeFile(ziel, FileAccessPermissions(FileAccessFor(file)))) return false;
   QTextStream out(&ziel);
   out.setEncoding(QStringConverter::Utf8);
   const THtmlColumns keine;

@@ -345,31 +345,7 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
 
 bool WriteWholeFile(const QString& file, const QByteArray& content, QString* error,
                     std::optional<QFileDevice::Permissions> permissions) {
-  // QSaveFile writes to what a link names; the file takes the link's place.
-  if (!RemoveLinkInTheWay(file)) {
-    if (error) *error = QStringLiteral("Eine Verknüpfung steht im Weg.");
-    return false;
-  }
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  if (!f.setPermissions(permissions ? *permissions : FileAccessPermissions(FileAccessFor(file)))) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
-    return false;
-  }
-  if (f.write(content) != content.size()) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
-    return false;
-  }
-  if (!f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return WriteFileWhole(file, content, permissions ? *permissions : FileAccessPermissions(FileAccessFor(file)), error);
 }
 
 bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error,

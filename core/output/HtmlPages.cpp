@@ -250,11 +250,7 @@ bool GridToHtmlFile(const kib::GridTable& grid, const QString& file, const QStri
 
   // Written as a whole: a failed write leaves the old page in place.
   QSaveFile target(file);
-  if (!target.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
-  if (!target.setPermissions(FileAccessPermissions(FileAccessFor(file)))) {
-    target.cancelWriting();
-    return false;
-  }
+  if (!OpenWholeFile(target, FileAccessPermissions(FileAccessFor(file)), nullptr, QIODevice::Text)) return false;
   QTextStream out(&target);
   out.setEncoding(QStringConverter::Utf8);
 

@@ -136,6 +136,10 @@ bool InitPfade(bool central, QString* refusal) {
     K.*(f.field) = K.SVPath + QLatin1String(f.name);
     makeFolder(K.*(f.field));
     if (f.field != &tKibDat::TempPath) continue;
+    // Sticky, so that no other account of the group can move an account's
+    // own folder below aside and put a link in its place. A shared Temp/ of
+    // another account is left as it is; its owner's start makes it sticky.
+    MakeFolderSticky(K.*(f.field));
     // Another account of the group could put a link at a fixed export name
     // in the shared folder; in a folder of this account alone it cannot.
     K.TempPath += AccountFolderName() + kSep;

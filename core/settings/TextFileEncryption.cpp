@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
 #include "platform/KibCrypto.h"
@@ -62,16 +63,20 @@ bool AESFile(const QString& file, const QString& keyText, bool encrypt) {
   if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
   QString error;
   try {
+    // A link at the name leads to a file that may be any of this account's:
+    // it is neither read into nor written over by a file of the base folder.
+    if (QFileInfo(file).isSymLink())
+      throw kib::CryptError(QStringLiteral("Die Datei ist eine Verknüpfung und wird nicht verändert."));
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) throw kib::CryptError(in.errorString());
     const QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError) throw kib::CryptError(in.errorString());
     in.close();
     const QByteArray result = Transform(data, keyText, encrypt);
-    // QSaveFile writes next to the file and renames over it on commit only.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
-      throw kib::CryptError(out.errorString());
+    // Written next to the file and renamed over it at the end only; the
+    // file keeps its rights.
+    QString writeError;
+    if (!WriteFileWhole(file, result, QFileInfo(file).permissions(), &writeError)) throw kib::CryptError(writeError);
     return true;
   } catch (const kib::CryptError& e) {
     error = e.message();

@@ -73,19 +73,10 @@ namespace {
 // takes the target's name only when everything was written.
 bool WriteWhole(const QString& target, TFileAccess access, QString& fehler,
                 const std::function<bool(QSaveFile& out)>& fill) {
-  // QSaveFile writes to what a link names; the copy takes the link's place.
-  if (!RemoveLinkInTheWay(target)) {
-    fehler = u"Die Datei '%1' kann nicht geschrieben werden: eine Verknüpfung steht im Weg."_s.arg(target);
-    return false;
-  }
   QSaveFile out(target);
   // Never a half-written target: without the temporary file nothing is written.
   out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(FileAccessPermissions(access))) {
-    fehler = u"Die Datei '%1' kann nicht geschrieben werden: %2"_s.arg(target, out.errorString());
-    out.cancelWriting();
-    return false;
-  }
+  if (!OpenWholeFile(out, FileAccessPermissions(access), &fehler)) return false;
   if (!fill(out)) {
     out.cancelWriting();
     return false;

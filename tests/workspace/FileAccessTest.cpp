@@ -157,8 +157,10 @@ class FileAccess : public ::testing::Test {
     while (it.hasNext()) {
       const QFileInfo fi(it.next());
       if (fi.isDir()) {
-        // The temporary folder is the signed-in account's alone.
-        check(fi.filePath(), fi.filePath() + "/" == KibDat.TempPath ? 0700 : 02770);
+        // The temporary folder is the signed-in account's alone; the shared
+        // Temp/ above it is sticky, so no other account moves it aside.
+        const bool sharedTemp = fi.filePath() == base + "Temp";
+        check(fi.filePath(), fi.filePath() + "/" == KibDat.TempPath ? 0700 : sharedTemp ? 03770 : 02770);
         continue;
       }
       const bool perUser = fi.path() + "/" == KibDat.IniPath && fi.fileName().endsWith("_Kib.INI");

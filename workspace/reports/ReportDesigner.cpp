@@ -260,11 +260,8 @@ void TfReportDesigner::SetVorlage(const kib::ReportTemplate& v) {
 }
 
 bool TfReportDesigner::Speichern() {
-  QSaveFile f(m_datei);
   const QByteArray json = kib::ReportTemplateToJson(Vorlage());
-  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(FileAccessPermissions(FileAccessFor(m_datei))) ||
-      f.write(json) != json.size() || !f.commit()) {
-    f.cancelWriting();
+  if (!WriteFileWhole(m_datei, json, FileAccessPermissions(FileAccessFor(m_datei)))) {
     ShowTaskMessage(u"Die Reportdatei\r"_s + m_datei + u"\rkann nicht gespeichert werden!"_s, mtError, mbOK);
     return false;
   }

@@ -201,9 +201,8 @@ QByteArray SchulLogoBytes() {
 bool SaveSchulLogo(const QString& file) {
   QImage logo;
   if (!GetSchulLogo(logo)) return false;
-  if (!RemoveLinkInTheWay(file)) return false;
   QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(FileAccessPermissions(FileAccessFor(file)))) return false;
+  if (!OpenWholeFile(out, FileAccessPermissions(FileAccessFor(file)))) return false;
   if (!logo.save(&out, "JPEG")) {
     out.cancelWriting();
     return false;

@@ -9,19 +9,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "core/base/EditableTextFile.h"
 #include "core/base/FileUtils.h"
+#include "core/output/ChangeProtocol.h"
 #include "core/output/GridExportFormats.h"
 #include "core/output/HtmlPages.h"
+#include "core/state/KibDat.h"
 #include "core/store/PlanningBackup.h"
+#include "platform/KibIniFile.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/KibDatScope.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using kibtest::FileBytes;
 using kibtest::FileMode;
 
@@ -132,6 +138,30 @@ const QList<Writer>& Writers() {
          QString error;
          return CopyFileWhole(source, file, TFileAccess::Private, error);
        }},
+      {"whole file (WriteFileWhole)",
+       [](const QString& file, const QString&) {
+         return WriteFileWhole(file, "Vorlage\n", FileAccessPermissions(TFileAccess::Shared));
+       }},
+      {"whole file written as it is made (OpenWholeFile)",
+       [](const QString& file, const QString&) {
+         QSaveFile out(file);
+         return OpenWholeFile(out, FileAccessPermissions(TFileAccess::Shared), nullptr, QIODevice::Text) &&
+                out.write("Protokoll\n") > 0 && out.commit();
+       }},
+      {"settings file (KibIniFile::UpdateFile)",
+       [](const QString& file, const QString&) {
+         kib::KibIniFile ini(file, QString());
+         ini.WriteString(u"Pfade"_s, u"Temp"_s, u"x"_s);
+         return ini.UpdateFile();
+       }},
+      {"change protocol (CreateProtokollDatei, AddProtokollZeile)",
+       [](const QString& file, const QString&) {
+         kibtest::KibDatScope scope;
+         KibDat.ProtPath = QFileInfo(file).absolutePath();
+         KibDat.ProtDatei = QFileInfo(file).fileName();
+         return CreateProtokollDatei() && AddProtokollZeile(u"<tr><td>Kurs</td></tr>"_s);
+       },
+       true},
   };
   return writers;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -241,6 +242,34 @@ TEST_F(InitPfadeTest, LinkInPlaceOfTheAccountsTemporaryFolderStopsTheStart) {
   EXPECT_EQ(KibDat.TempPath, QString());
   EXPECT_TRUE(QFileInfo(privat).isSymLink());
   EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST_F(InitPfadeTest, SharedTemporaryFolderIsStickySoNoOtherAccountMovesItsOwnFolderAside) {
+  // In a sticky folder only the owner of an entry may rename or remove it.
+  const struct {
+    const char* what;
+    int modeBefore;  // -1: missing
+    int modeAfter;
+  } cases[] = {{"made at the start", -1, 03770},
+               {"own, without the bit", 02770, 03770},
+               {"own, without set-group-ID either", 0770, 01770},
+               {"already sticky", 03770, 03770}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString base = root + "daten" + QString::number(++n);
+    touch(base + "/Kibano/Vorlagen/Kibano_DB.Vorlage");
+    const QString temp = base + "/Kibano/Temp";
+    if (c.modeBefore >= 0) {
+      ASSERT_TRUE(QDir().mkpath(temp));
+      ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), static_cast<mode_t>(c.modeBefore)), 0);
+    }
+    ReadStartParameter({"SV=" + base});
+    kibtest::DialogScript keinDialog;
+    ASSERT_TRUE(InitPfade(false));
+    EXPECT_EQ(kibtest::FileMode(temp), c.modeAfter);
+    EXPECT_EQ(kibtest::FileMode(KibDat.TempPath), 0700);
+  }
 }
 
 TEST_F(InitPfadeTest, RelativeBaseFolderIsAnchoredAtTheWorkingFolder) {

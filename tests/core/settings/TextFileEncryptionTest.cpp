@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/base/Messages.h"
@@ -9,6 +10,7 @@
 #include "core/settings/TextFileEncryption.h"
 #include "platform/KibCrypto.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
@@ -152,4 +154,25 @@ TEST(AESFile, MissingFileGivesFalseAndCreatesNothing) {
   EXPECT_FALSE(AESDecryptFile(fn, QStringLiteral("k")));
   EXPECT_FALSE(AESFile(dir.path(), QStringLiteral("k"), true));  // a folder is no file
   EXPECT_TRUE(Entries(dir).isEmpty());
+}
+
+TEST(AESFile, ALinkAtTheNameIsRefusedAndItsTargetKept) {
+  // Another account of the group may put a link where a file of the base
+  // folder is encrypted in place; what it points to is neither read into
+  // nor written over by the shared file.
+  QTemporaryDir dir;
+  const QString victim = dir.filePath("eigene.txt");
+  const QString fn = dir.filePath("paket.zip");
+  WriteAll(victim, QByteArray("GEHEIM"));
+  ASSERT_TRUE(kibtest::PlantLink(victim, fn));
+  for (const bool encrypt : {true, false}) {
+    SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+    kibtest::DialogScript script({mrOk});
+    EXPECT_FALSE(AESFile(fn, QStringLiteral("k"), encrypt));
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_TRUE(script.shown()[0].instruction.endsWith(
+        QString::fromUtf8("Die Datei ist eine Verknüpfung und wird nicht verändert.")));
+    EXPECT_EQ(ReadAll(victim), QByteArray("GEHEIM"));
+    EXPECT_TRUE(QFileInfo(fn).isSymLink());
+  }
 }
