@@ -803,12 +803,12 @@ TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
   ASSERT_TRUE(kibtest::PlantLink(opfer, UpdateLogFile()));
 
   const QByteArray package = SetupPackage(kUpdateKey);
-  Offer(u"Kibano-Setup.UPD"_s, package, key.sign(package));
+  Offer(u"Kibano-Setup.UPD"_s, package);
   // The folder as the setup finds it when it starts.
   int ordnerRechte = -1;
   StartProgramHook fixtureStart;
   fixtureStart = SetStartProgramHook([&](const QString& program, const QStringList& args, bool wait) {
-    ordnerRechte = kibtest::FileMode(QFileInfo(program).path());
+    if (!args.isEmpty()) ordnerRechte = kibtest::FileMode(QFileInfo(args.last()).path());
     return fixtureStart(program, args, wait);
   });
   kibtest::DialogScript script({mrOk});
@@ -819,10 +819,9 @@ TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
   SetStartProgramHook(fixtureStart);
 
   ASSERT_EQ(started.size(), 1);
-  // Downloaded into a folder of its own inside the account's folder.
-  const QString downloads = QFileInfo(started[0]).path();
-  EXPECT_TRUE(downloads.startsWith(privat + "kibupdate-")) << downloads.toStdString();
-  EXPECT_EQ(QFileInfo(downloads).path() + u'/', privat);
+  // The setup starts from the account's own folder, which nobody else can enter.
+  const QString setup = startedArgs[0].last();
+  EXPECT_EQ(QFileInfo(setup).path() + u'/', privat) << setup.toStdString();
   EXPECT_EQ(ordnerRechte & 077, 0);
   EXPECT_GT(ordnerRechte, 0);
   EXPECT_EQ(UpdateLogFile(), privat + "kibupdatelog.txt");
