@@ -20,6 +20,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/OtherProgram.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/actions/CourseChoiceActions.h"
 
@@ -392,24 +393,8 @@ TEST_F(Aktionen, WishAssignmentStampsOnlyTheRowsItChanges) {
 TEST_F(Aktionen, AProcessWalksWhatAnotherProgramStoredMeanwhile) {
   db().exec("UPDATE KursWahlen SET ZW = NULL");
   q().refresh();
-  const QString file = db().fileName();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      kib::SqlDb other;
-      other.open(file);
-      other.execute("UPDATE KursWahlen SET W1 = 5 WHERE ID IN (1, 4)");
-    } catch (...) {
-      rc = 1;
-    }
-    ::_exit(rc);
-  }
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  kibtest::OtherProgramWrites(db().fileName(), "UPDATE KursWahlen SET W1 = 5 WHERE ID IN (1, 4)");
+  if (HasFatalFailure()) return;
   Gehe(1);
   ASSERT_EQ(GetKibFeldInt(q(), "W1", 0), 1) << "the grid still shows the old wish";
   kibtest::DialogScript script({mrYes, mrOk});  // confirmation, fixed row 2
