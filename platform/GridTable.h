@@ -22,6 +22,9 @@ struct GridTable {
   bool hasHeader = true;
   QList<QList<GridCell>> rows;  // every row has columnCount() cells
   QList<int> columnWidths;      // pixels, one per column (may be empty)
+  // One per column (may be empty): the column holds dates, shown as German
+  // date texts; a workbook writes its cells that read as dates as dates.
+  QList<bool> dateColumns;
 
   int rowCount() const { return static_cast<int>(rows.size()); }
   int columnCount() const { return rows.isEmpty() ? 0 : static_cast<int>(rows.first().size()); }

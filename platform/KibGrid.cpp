@@ -1227,7 +1227,7 @@ bool KibGrid::search(SearchMove move) {
     for (int c : columns) {
       if (m_look.isCheckColumn(c)) continue;
       const int sourceRow = m_proxy->mapToSource(m_proxy->index(r, c)).row();
-      if (detail::SearchMatches(m_proxy->sourceText(sourceRow, c), text, caseSensitive, m_searchFromStart))
+      if (detail::SearchMatches(m_proxy->shownText(sourceRow, c), text, caseSensitive, m_searchFromStart))
         hits.append({r, h->visualIndex(c), c});
     }
   }
@@ -1276,6 +1276,7 @@ GridTable KibGrid::snapshot() const {
                            false,
                            Qt::AlignLeft | Qt::AlignVCenter});
     table.columnWidths.append(h->sectionSize(c));
+    table.dateColumns.append(m_look.columns[c].options.sortKind == GridSortKind::Date);
   }
   table.rows.append(header);
   const int rows = m_proxy->rowCount();
@@ -1286,7 +1287,7 @@ GridTable KibGrid::snapshot() const {
       const GridCellStyle s = m_proxy->cellStyle(index, false);
       const detail::GridColumnDef& def = m_look.columns[c];
       GridCell cell;
-      cell.text = m_proxy->sourceText(m_proxy->mapToSource(index).row(), c);
+      cell.text = m_proxy->shownText(m_proxy->mapToSource(index).row(), c);
       cell.background = s.background;
       cell.foreground = s.foreground;
       cell.bold = s.bold;

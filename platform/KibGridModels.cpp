@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QStyledItemDelegate>
 
+#include "platform/DateText.h"
+
 namespace kib {
 
 QColor RowAlternationColor(int gridRow, bool fixedOrFocused, const QColor& colour, const QColor& alternate) {
@@ -92,24 +94,8 @@ bool toDateTime(const QVariant& v, QDateTime& out) {
     out = v.toDate().startOfDay();
     return out.isValid();
   }
-  const QString s = v.toString().trimmed();
-  if (s.isEmpty()) return false;
-  static const char* const formats[] = {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "d.M.yyyy h:mm:ss", "d.M.yyyy h:mm"};
-  for (const char* f : formats) {
-    out = QDateTime::fromString(s, QLatin1String(f));
-    if (out.isValid()) return true;
-  }
-  for (const char* f : {"dd.MM.yyyy", "d.M.yyyy"}) {
-    const QDate d = QDate::fromString(s, QLatin1String(f));
-    if (d.isValid()) {
-      out = d.startOfDay();
-      return true;
-    }
-  }
-  out = QDateTime::fromString(s, Qt::ISODate);
-  if (out.isValid()) return true;
-  const QDate d = QDate::fromString(s, Qt::ISODate);
-  out = d.startOfDay();
+  const DateTextValue d = ReadDateText(v.toString());
+  out = d.moment;
   return d.isValid();
 }
 
@@ -292,6 +278,18 @@ QString GridProxy::sourceText(int sourceRow, int column) const {
   return displayString(sourceModel()->index(sourceRow, column).data(Qt::DisplayRole));
 }
 
+QString GridProxy::shownText(int sourceRow, int column) const {
+  const GridColumnDef* def = m_look->column(column);
+  if (!def || def->options.sortKind != GridSortKind::Date || def->options.checkBox || !sourceModel())
+    return sourceText(sourceRow, column);
+  // A typed date would otherwise be written in the system locale's form.
+  const QVariant v = sourceModel()->index(sourceRow, column).data(Qt::DisplayRole);
+  if (v.typeId() == QMetaType::QDate) return GermanDateText(v.toDate().toString(Qt::ISODate));
+  if (v.typeId() == QMetaType::QDateTime)
+    return GermanDateText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  return GermanDateText(displayString(v));
+}
+
 bool GridProxy::sourceChecked(int sourceRow, int column) const {
   if (!sourceModel()) return false;
   const QModelIndex src = sourceModel()->index(sourceRow, column);
@@ -323,7 +321,7 @@ GridCellStyle GridProxy::cellStyle(const QModelIndex& index, bool withHighlight)
   }
   if (m_look->styleCallback) m_look->styleCallback(src.row(), key, s);
   if (withHighlight && !m_look->highlightText.isEmpty() && !m_look->isCheckColumn(src.column()) &&
-      SearchMatches(sourceText(src.row(), src.column()), m_look->highlightText, m_look->highlightCaseSensitive,
+      SearchMatches(shownText(src.row(), src.column()), m_look->highlightText, m_look->highlightCaseSensitive,
                     m_look->highlightFromStart))
     s.background = m_look->highlightColor;
   return s;
@@ -336,6 +334,10 @@ QVariant GridProxy::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       if (def && def->options.checkBox) return {};
+      if (def && def->options.sortKind == GridSortKind::Date) {
+        const QModelIndex src = mapToSource(index);
+        return shownText(src.row(), src.column());
+      }
       return QSortFilterProxyModel::data(index, role);
     case Qt::CheckStateRole:
       if (!def || !def->options.checkBox) return {};
@@ -436,7 +438,7 @@ bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent)
   if (sourceParent.isValid()) return false;
   if (m_strings && sourceModel() == m_strings && m_strings->isRowHidden(sourceRow)) return false;
   for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
-    if (!sourceText(sourceRow, it.key()).contains(it.value(), Qt::CaseInsensitive)) return false;
+    if (!shownText(sourceRow, it.key()).contains(it.value(), Qt::CaseInsensitive)) return false;
   }
   return true;
 }

@@ -27,6 +27,8 @@ struct GridColumnOptions {
   bool hidden = false;
   bool sortable = true;   // a header click sorts by this column
   bool readOnly = false;  // never edited in place, even in an editable grid
+  // Date: sorted by date and shown as German date texts (the source
+  // keeps its stored form, and edits start from it).
   GridSortKind sortKind = GridSortKind::Text;
   QColor headerBackground;  // invalid = the header's own colour
 };
@@ -166,8 +168,12 @@ class GridProxy : public QSortFilterProxyModel {
   void clearFilters();
   void refilter() { invalidateFilter(); }
 
-  // Text of a source cell as the view shows it (check columns: the stored text).
+  // Text of a source cell as the model holds it (check columns: the stored text).
   QString sourceText(int sourceRow, int column) const;
+  // Text of a source cell as the view shows it: a date column's stored
+  // dates as German date texts, every other cell as sourceText. Filters,
+  // the search and the exports see this text, as the user does.
+  QString shownText(int sourceRow, int column) const;
   bool sourceChecked(int sourceRow, int column) const;
   // Colours and weight of a cell of the proxy; the search highlight only
   // on request, as it belongs to the screen and not to exports.

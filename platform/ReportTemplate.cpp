@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "platform/DateText.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kib {
@@ -184,6 +186,14 @@ void SortReportRows(QList<ReportRow>& rows, const QStringList& fields) {
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow& a, const ReportRow& b) {
     for (const QString& f : fields) {
+      // Dates are printed day first, so their text does not sort by date;
+      // a text that is no date comes before the dates, as in the grids.
+      const DateTextValue da = ReadDateText(a.value(f)), db = ReadDateText(b.value(f));
+      if (da.isValid() != db.isValid()) return db.isValid();
+      if (da.isValid()) {
+        if (da.moment != db.moment) return da.moment < db.moment;
+        continue;
+      }
       const int c = collator.compare(a.value(f), b.value(f));
       if (c != 0) return c < 0;
     }

@@ -101,7 +101,8 @@ void PrintReport(ReportResult& report, QPagedPaintDevice& device);
 // False when the device could not be written.
 bool WriteReportPdf(ReportResult& report, const ReportTemplate& t, QIODevice& out);
 
-// Field-name sort of detail rows (numbers compare as numbers).
+// Field-name sort of detail rows (numbers compare as numbers, two dates as
+// dates).
 void SortReportRows(QList<ReportRow>& rows, const QStringList& fields);
 
 }  // namespace kib

@@ -39,7 +39,9 @@ class OperationTime {
 };
 
 // The local formats: short date with a four-digit year, long time without
-// a time zone, and both joined by a blank.
+// a time zone, and both joined by a blank. A stored date or date-time shown
+// or printed for people goes through kib::GermanDateText
+// (platform/DateText.h), which the grids use as well.
 QString ShortDateFormat();
 QString LongTimeFormat();
 QString DateTimeToText(const QDateTime& dateTime);

@@ -23,6 +23,7 @@
 
 #include "core/base/FileAccess.h"
 #include "core/output/HtmlPages.h"
+#include "platform/DateText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -109,11 +110,19 @@ struct FormatKey {
   QRgb background;  // 0 = none (alpha cleared)
   QRgb foreground;
   int align;
+  int date;  // 0 = no date, 1 = date, 2 = date and time
   bool operator==(const FormatKey&) const = default;
 };
 
 size_t qHash(const FormatKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.bold, k.background, k.foreground, k.align);
+  return qHashMulti(seed, k.bold, k.background, k.foreground, k.align, k.date);
+}
+
+// The date cell of a shown date text, as the spreadsheet counts days.
+lxw_datetime lxwDateTime(const QDateTime& moment) {
+  const QDate d = moment.date();
+  const QTime t = moment.time();
+  return lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), static_cast<double>(t.second())};
 }
 
 uint32_t lxwColour(QRgb rgb) { return static_cast<uint32_t>(rgb & 0xFFFFFF); }
@@ -374,15 +383,15 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
   }
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Tabelle1");
   QHash<FormatKey, lxw_format*> formats;
-  auto formatFor = [&](const kib::GridCell& cell, bool header) -> lxw_format* {
+  auto formatFor = [&](const kib::GridCell& cell, bool header, int date) -> lxw_format* {
     int align = 0;
     if (cell.alignment & Qt::AlignRight)
       align = LXW_ALIGN_RIGHT;
     else if (cell.alignment & Qt::AlignHCenter)
       align = LXW_ALIGN_CENTER;
     const FormatKey key{header || cell.bold, cell.background.isValid() ? (cell.background.rgb() | 0xFF000000u) : 0u,
-                        cell.foreground.isValid() ? (cell.foreground.rgb() | 0xFF000000u) : 0u, align};
-    if (!key.bold && !key.background && !key.foreground && !key.align) return nullptr;
+                        cell.foreground.isValid() ? (cell.foreground.rgb() | 0xFF000000u) : 0u, align, date};
+    if (!key.bold && !key.background && !key.foreground && !key.align && !key.date) return nullptr;
     auto it = formats.constFind(key);
     if (it != formats.constEnd()) return it.value();
     lxw_format* f = workbook_add_format(wb);
@@ -390,6 +399,7 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
     if (key.background) format_set_bg_color(f, lxwColour(key.background));
     if (key.foreground) format_set_font_color(f, lxwColour(key.foreground));
     if (key.align) format_set_align(f, static_cast<uint8_t>(key.align));
+    if (key.date) format_set_num_format(f, key.date == 2 ? "dd.mm.yyyy hh:mm:ss" : "dd.mm.yyyy");
     formats.insert(key, f);
     return f;
   };
@@ -404,9 +414,19 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
     const auto& row = grid.rows.at(r);
     for (int c = 0; c < row.size() && err == LXW_NO_ERROR; ++c) {
       const kib::GridCell& cell = row.at(c);
-      lxw_format* f = formatFor(cell, isHeaderRow(grid, r));
+      const bool header = isHeaderRow(grid, r);
+      // A date column's dates become date cells, so a spreadsheet sorts and
+      // computes with them; other texts of the column stay texts, and so do
+      // dates before 1900, which a spreadsheet cannot count.
+      kib::DateTextValue date;
+      if (!header && grid.dateColumns.value(c)) date = kib::ReadDateText(cell.text);
+      if (date.isValid() && date.moment.date().year() < 1900) date = kib::DateTextValue();
+      lxw_format* f = formatFor(cell, header, date.isValid() ? (date.hasTime ? 2 : 1) : 0);
       const QByteArray text = cell.text.left(kMaxCellChars).toUtf8();
-      if (text.isEmpty()) {
+      if (date.isValid()) {
+        lxw_datetime when = lxwDateTime(date.moment);
+        err = worksheet_write_datetime(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), &when, f);
+      } else if (text.isEmpty()) {
         if (f) err = worksheet_write_blank(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), f);
       } else {
         err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), text.constData(), f);

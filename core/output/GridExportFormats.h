@@ -62,7 +62,8 @@ void PrintGridTable(const kib::GridTable& grid, const QString& title, QPagedPain
 QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QString& creator);
 
 // An .xlsx workbook with one sheet: header row bold, texts as texts, cell
-// colours, column widths. False with a reason when it could not be written;
+// colours, column widths; in a date column the cells that read as dates as
+// date cells shown "dd.mm.yyyy" or "dd.mm.yyyy hh:mm:ss". False with a reason when it could not be written;
 // the target is then left as it was. Without permissions the workbook gets
 // those of the file-access rule.
 bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error = nullptr,

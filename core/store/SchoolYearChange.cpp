@@ -15,6 +15,7 @@
 #include "core/store/DataModule.h"
 #include "core/store/InternalDataCheck.h"
 #include "core/store/RecordMapping.h"
+#include "platform/DateText.h"
 
 namespace {
 
@@ -259,7 +260,8 @@ void Schritt4(TDMKib& dm, TProtokoll& prot, const TNeuaufnahmenLeser& neuaufnahm
                                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"));
       for (const tZenrolSchueler& s : neu) {
         const QString text = s.NachName + QStringLiteral(", ") + s.Vorname + QStringLiteral(" (") + s.Klasse +
-                             QStringLiteral(", ") + s.Geburtsdatum + QStringLiteral(")");
+                             QStringLiteral(", ") + kib::GermanDateText(s.Geburtsdatum, kib::DateTextForm::DateOnly) +
+                             QStringLiteral(")");
         if (const auto weg = entfernt.constFind(s.ID); weg != entfernt.cend()) {
           zeilen << NeuaufnahmeEntferntZeile(weg.value(), text);
           continue;
@@ -441,7 +443,8 @@ QString SchuelerFortschreibungZeile(const TSchuelerFortschreibung& f, const QStr
                                     const QString& vorname, const QString& geburtsdatum, const QString& geschlecht) {
   return f.Aktion + QStringLiteral(": ") + klasseVor + QStringLiteral(" -> ") + f.KlasseNach + QStringLiteral(": ") +
          (f.Grund.isEmpty() ? QString() : f.Grund + QStringLiteral(": ")) + nachname + QStringLiteral(", ") + vorname +
-         QStringLiteral(" (") + geburtsdatum + QStringLiteral(", ") + Geschlecht2MW(geschlecht) + QStringLiteral(")");
+         QStringLiteral(" (") + kib::GermanDateText(geburtsdatum, kib::DateTextForm::DateOnly) + QStringLiteral(", ") +
+         Geschlecht2MW(geschlecht) + QStringLiteral(")");
 }
 
 QString NeuaufnahmeEntferntZeile(const QString& grund, const QString& schueler) {

@@ -49,7 +49,7 @@ TKursFortschreibung KursFortschreibung(const QString& fortschreibungsart);
 // "Löschen Kurswahlen" and its reason, for a course taken out of choices.
 QString KurswahlenLoeschenZeile(const tKursDaten& kurs);
 // One protocol line of a pupil and of a course; the pupil's sex is shown as
-// "m"/"w", whichever code the row stores.
+// "m"/"w", whichever code the row stores, the birth date as a German date.
 QString SchuelerFortschreibungZeile(const TSchuelerFortschreibung& f, const QString& klasseVor, const QString& nachname,
                                     const QString& vorname, const QString& geburtsdatum, const QString& geschlecht);
 QString KursFortschreibungZeile(const QString& aktion, const QString& grund, const tKursDaten& kurs);

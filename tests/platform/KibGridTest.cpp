@@ -584,6 +584,38 @@ TEST_F(ExternalFixture, CheckColumnReadsTheStoredFlagAndLeavesWritingToTheOwner)
   EXPECT_EQ(grid.snapshot().text(2, 2), "-");
 }
 
+// A date column over stored ISO texts: the screen, the filter row, the
+// search and the snapshot see German dates; the grid's data interface and
+// the sort keep to the stored values, and a text that is no date stays.
+TEST(KibGridDates, ADateColumnShowsGermanDatesAndKeepsTheStoredOnes) {
+  QStandardItemModel model(0, 2);
+  for (const auto& [name, stored] : {std::pair{"Meier", "2026-12-13 18:14:26"}, std::pair{"Abel", "2008-01-02"},
+                                     std::pair{"Zander", "unbekannt"}, std::pair{"Berg", "2026-02-01T09:30:00.250"}})
+    model.appendRow({new QStandardItem(QString::fromUtf8(name)), new QStandardItem(QString::fromUtf8(stored))});
+  KibGrid grid;
+  grid.setSourceModel(&model, {"N", "D"});
+  GridColumnOptions date;
+  date.sortKind = GridSortKind::Date;
+  ASSERT_TRUE(grid.setColumnOptions("D", date));
+
+  const QStringList shown{"13.12.2026 18:14:26", "02.01.2008", "unbekannt", "01.02.2026 09:30:00"};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(grid.proxyModel()->index(r, 1).data(Qt::DisplayRole).toString(), shown[r]) << r;
+  EXPECT_EQ(grid.cellText(0, "D"), "2026-12-13 18:14:26");
+  EXPECT_EQ(grid.proxyModel()->index(0, 1).data(Qt::EditRole).toString(), "2026-12-13 18:14:26");
+
+  const kib::GridTable table = grid.snapshot();
+  EXPECT_EQ(Column(table, 1), shown);
+  EXPECT_EQ(table.dateColumns, (QList<bool>{false, true}));
+
+  grid.sortBy("D");
+  EXPECT_EQ(Column(grid.snapshot(), 0), (QStringList{"Zander", "Abel", "Berg", "Meier"}));
+
+  grid.setFilterText("D", "13.12.");
+  EXPECT_EQ(grid.visibleRowCount(), 1);
+  grid.setFilterText("D", "2026-12");
+  EXPECT_EQ(grid.visibleRowCount(), 0);
+}
+
 namespace {
 
 // A model that is re-read as a whole, like a re-opened query.

@@ -476,7 +476,8 @@ bool TKursWahlAktionen::SchuelerAuswaehlen() {
   if (liste.isEmpty()) return abbrechen();
   QString text;
   QStringList werte;
-  if (!AuswahlDialogListe(liste, U("Schüler wählen"), text, QStringLiteral(";"), werte, 7, false, 0, 0, {}, {}, {}, {},
+  // Column 5, the birth date, is shown and sorted as a date.
+  if (!AuswahlDialogListe(liste, U("Schüler wählen"), text, QStringLiteral(";"), werte, 7, false, 0, 0, {5}, {}, {}, {},
                           0, false, U("Klasse;Nachname;Vorname;G;Geb.-Dat.;Jg.;ID")) ||
       werte.isEmpty())
     return abbrechen();

@@ -263,10 +263,12 @@ void KursStatistikAnzeigen(const TExportFenster& f) {
 
 namespace {
 
-void ZeigeListe(const QStringList& liste, const QString& kopf, const QString& titel) {
+// `datum`: the list's date columns (1 = first), shown as German dates and
+// sorted by date.
+void ZeigeListe(const QStringList& liste, const QString& kopf, const QString& titel, const TSpalten& datum = {}) {
   if (liste.isEmpty()) return;
   QString ergebnis;
-  AuswahlDialog(liste, titel, QString(), ergebnis, true, 0, 0, {}, {}, {}, {}, 0, false, kopf);
+  AuswahlDialog(liste, titel, QString(), ergebnis, true, 0, 0, datum, {}, {}, {}, 0, false, kopf);
 }
 
 }  // namespace
@@ -286,7 +288,7 @@ void ZeigeAlleKursWahlen() {
   DMKib->GetLstKursWahlen(0, false);
   QString kopf;
   const QStringList liste = GetAlleKursWahlenListe(kopf);
-  ZeigeListe(liste, kopf, u"Liste aller Kurswahlen"_s);
+  ZeigeListe(liste, kopf, u"Liste aller Kurswahlen"_s, {12});  // "geändert"
   DMKib->GetLstKursWahlen(1, true);
   DMKib->GetDicKursDaten(false);
 }
@@ -304,5 +306,5 @@ void ZeigeAlleSchueler() {
   DMKib->GetDicSchueler();
   QString kopf;
   const QStringList liste = GetAlleSchuelerListe(kopf);
-  ZeigeListe(liste, kopf, u"Liste der Daten aller Schüler"_s);
+  ZeigeListe(liste, kopf, u"Liste der Daten aller Schüler"_s, {5});  // "Geb.-Dat."
 }

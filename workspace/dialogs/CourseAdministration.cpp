@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/base/CodeCompletion.h"
 #include "core/base/DestructiveQuestion.h"
@@ -363,11 +364,19 @@ void TFKurse::ErzeugeKursGrid() {
     o.readOnly = true;
     m_grid->setColumnOptions(f, o);
   }
-  {
-    kib::GridColumnOptions o = m_grid->columnOptions(u"Sortierung"_s);
-    o.sortKind = kib::GridSortKind::Number;
-    m_grid->setColumnOptions(u"Sortierung"_s, o);
-  }
+  // The columns exist once the query is open. The change time is stored as
+  // ISO text and shown as a German one.
+  auto spaltenArten = [this] {
+    for (const auto& [feld, art] :
+         {std::pair{u"Sortierung"_s, kib::GridSortKind::Number}, std::pair{u"Update"_s, kib::GridSortKind::Date}}) {
+      kib::GridColumnOptions o = m_grid->columnOptions(feld);
+      if (o.sortKind == art) continue;
+      o.sortKind = art;
+      m_grid->setColumnOptions(feld, o);
+    }
+  };
+  connect(m_model.get(), &QAbstractItemModel::modelReset, this, spaltenArten);
+  spaltenArten();
   m_grid->view()->setItemDelegate(new TKursGridDelegate(m_model.get(), m_grid->view()));
   ApplyBildschirmFont(m_grid);
   m_grid->setZoom(KibDat.ZoomFaktor);

@@ -9,6 +9,7 @@
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "platform/Dataset.h"
+#include "platform/DateText.h"
 
 namespace {
 
@@ -205,7 +206,9 @@ kib::GridTable AktuellTabelle(const taSLeistungsDaten& ld, const QString& fachMa
       r[8] = QString::number(std::max(0, n.FFS_U));
     }
     r[9] = n.Zuweisung;
-    if (n.Warnung) r[10] = n.WarnDatum.isEmpty() ? QStringLiteral("noch nicht") : n.WarnDatum;
+    if (n.Warnung)
+      r[10] = n.WarnDatum.isEmpty() ? QStringLiteral("noch nicht")
+                                    : kib::GermanDateText(n.WarnDatum, kib::DateTextForm::DateOnly);
     if (n.Hochrechnung != 0) r[11] = QStringLiteral("Jg. ") + QString::number(-n.Hochrechnung);
     if (!n.FABemerkung.trimmed().isEmpty()) r[12] = QStringLiteral("(B)");
     bool leer = true;
@@ -222,7 +225,10 @@ kib::GridTable AktuellTabelle(const taSLeistungsDaten& ld, const QString& fachMa
   kib::GridTable t;
   t.hasHeader = true;
   QList<kib::GridCell> k;
-  for (int c : spalten) k << Zelle(QString::fromUtf8(kopf[c]));
+  for (int c : spalten) {
+    k << Zelle(QString::fromUtf8(kopf[c]));
+    t.dateColumns << (c == 10);
+  }
   t.rows << k;
   for (int i = 0; i < rows.size(); ++i) {
     QList<kib::GridCell> z;

@@ -77,7 +77,8 @@ void NotenZellFarben(const QString& text, QColor& vorne, QColor& hinten);
 
 // --- the current-period page ---------------------------------------------------------
 // Header row + one row per grade entry with a subject code; empty rows and
-// empty columns after "Fach" (except "Note") removed; colours applied.
+// empty columns after "Fach" (except "Note") removed; colours applied; the
+// warning date ("W.") as a German date in a date column.
 kib::GridTable AktuellTabelle(const taSLeistungsDaten& ld, const QString& fachMarkierung, const QColor& wechselFarbe);
 // Number of entries with a subject code.
 int AnzahlFaecher(const taSLeistungsDaten& ld);

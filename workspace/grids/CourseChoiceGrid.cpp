@@ -461,6 +461,12 @@ void TKursWahlenGrid::Aufbauen() {
       fix.checkBox = true;
       m_grid->setColumnOptions(QStringLiteral("Fx"), fix);
     }
+    // The change time is stored as ISO text and shown as a German one.
+    kib::GridColumnOptions geaendert = m_grid->columnOptions(U("lÄ"));
+    if (geaendert.sortKind != kib::GridSortKind::Date) {
+      geaendert.sortKind = kib::GridSortKind::Date;
+      m_grid->setColumnOptions(U("lÄ"), geaendert);
+    }
     for (const char* k : {"W1", "W2", "W3", "ZW", "No", "KA"}) {
       const int c = m_grid->columnIndex(QString::fromLatin1(k));
       if (c >= 0) m_grid->view()->setItemDelegateForColumn(c, delegate);

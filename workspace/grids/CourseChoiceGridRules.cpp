@@ -5,6 +5,7 @@
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/store/RecordMapping.h"
+#include "platform/DateText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -242,14 +243,15 @@ TKWBedingung KWFilterNachZelle(const QString& header, const QString& anzeige, co
   }
   if (header == U("letzte Änderung")) {
     // The table keeps its change times as ISO text; the cell's time is
-    // compared in the same form.
-    QDateTime t = QDateTime::fromString(wert.toString().trimmed(), Qt::ISODate);
-    if (!t.isValid()) t = QDateTime::fromString(anzeige.trimmed(), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    // compared in the same form and named in the German one.
+    kib::DateTextValue t = kib::ReadDateText(wert.toString());
+    if (!t.isValid()) t = kib::ReadDateText(anzeige);
     if (!t.isValid()) return {};
+    const QString zeitpunkt = t.moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     b.art = TKWBedingung::AbZeitpunkt;
     b.felder = {QStringLiteral("Update")};
-    b.wert = t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    b.label = QStringLiteral("Filter: ") + U("letzte Änderung >= ") + QLatin1Char(' ') + anzeige;
+    b.wert = zeitpunkt;
+    b.label = QStringLiteral("Filter: ") + U("letzte Änderung >= ") + QLatin1Char(' ') + kib::GermanDateText(zeitpunkt);
     return b;
   }
   return {};

@@ -2,6 +2,7 @@
 
 #include "core/base/NumberDateUtils.h"
 #include "core/planning/Lookups.h"
+#include "platform/DateText.h"
 #include "platform/SqlDb.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,9 +17,15 @@ QString Text(const QVariant& v) {
   return v.toString();
 }
 
+// A row of a table as the report prints it: the change time in German
+// form like every date on paper.
 kib::ReportRow Zeile(const kib::SqlRows& rows, int r) {
   kib::ReportRow z;
-  for (int c = 0; c < rows.columns.size(); ++c) z.insert(rows.columns[c], Text(rows.rows[r][c]));
+  for (int c = 0; c < rows.columns.size(); ++c) {
+    const QString& spalte = rows.columns[c];
+    const QString text = Text(rows.rows[r][c]);
+    z.insert(spalte, spalte.compare(u"Update"_s, Qt::CaseInsensitive) == 0 ? kib::GermanDateText(text) : text);
+  }
   return z;
 }
 
@@ -47,7 +54,7 @@ kib::ReportRow ReportKurswahlFelder(const TKursWahl& w) {
           {u"Nachname"_s, s.Nachname},
           {u"Vorname"_s, s.Vorname},
           {u"Klasse"_s, s.Klasse},
-          {u"GebDat"_s, s.Geburtsdatum},
+          {u"GebDat"_s, kib::GermanDateText(s.Geburtsdatum, kib::DateTextForm::DateOnly)},
           {u"Geschlecht"_s, s.Geschlecht},
           {u"ZWBez"_s, GetKursKurzBezByID(w.Wuensche.ZW)},
           {u"W1Bez"_s, GetKursKurzBezByID(w.Wuensche.W1)},
@@ -61,7 +68,7 @@ kib::ReportRow ReportKurswahlFelder(const TKursWahl& w) {
           {u"KursFach"_s, w.KursFach},
           {u"Fixiert"_s, w.Fixiert ? u"X"_s : QString()},
           {u"Note"_s, w.Note},
-          {u"Geaendert"_s, w.Update}};
+          {u"Geaendert"_s, kib::GermanDateText(w.Update)}};
 }
 
 QList<kib::ReportRow> ReportKurswahlenZeilen(kib::SqlDb& db, tDruckModus modus, const kib::ReportRow& master,

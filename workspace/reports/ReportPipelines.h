@@ -23,8 +23,9 @@ QString ReportMasterName(tDruckModus modus);
 // The detail pipeline of the choices.
 inline constexpr const char16_t* kReportKurswahlen = u"Kurswahlen";
 
-// Every column of the table Klassen (by Klasse) or Kurse (by ID) as text;
-// only the rows that `markiert` lets pass.
+// Every column of the table Klassen (by Klasse) or Kurse (by ID) as text,
+// the change time ("Update") as a German date text; only the rows that
+// `markiert` lets pass.
 QList<kib::ReportRow> ReportMasterZeilen(kib::SqlDb& db, tDruckModus modus,
                                          const std::function<bool(const kib::ReportRow&)>& markiert);
 
@@ -38,7 +39,8 @@ QList<kib::ReportRow> ReportKurswahlenZeilen(kib::SqlDb& db, tDruckModus modus, 
 // The 19 fields of one choice: SchuelerName, Nachname, Vorname, Klasse,
 // GebDat, Geschlecht (of the planning pupil), W1Bez … ZWBez (short names),
 // W1ZBez … ZWZBez (report names), KursArt, KursFach, Fixiert ("X" for a
-// fixed row), Note, Geaendert.
+// fixed row), Note, Geaendert. The birth date and the change time are
+// German date texts, as everything printed.
 kib::ReportRow ReportKurswahlFelder(const TKursWahl& wahl);
 
 // The school record (table EigeneSchule) and its logo.

@@ -41,7 +41,7 @@ TEST(KursWahlenRegeln, FilterByCell) {
       {"1. W.", "", QVariant(), " WHERE \"W1\" IS NULL", QVariant(), "Filter: 1. Wunsch = ohne"},
       {"Zuw.", "FR", 6, " WHERE \"ZW\" = ?1", 6, "Filter: Zuweisung = FR"},
       {"letzte Änderung", "2026-02-01 09:30:00", "2026-02-01T09:30:00", " WHERE \"Update\" >= ?1",
-       "2026-02-01 09:30:00", "Filter: letzte Änderung >=  2026-02-01 09:30:00"},
+       "2026-02-01 09:30:00", "Filter: letzte Änderung >=  01.02.2026 09:30:00"},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.label);

@@ -154,7 +154,7 @@ TEST_F(KWFenster, FilterByTheCurrentCell) {
       {1, "Kl.", "Filter: Klasse =  5a", "1,7,2"},
       {6, "Kl.", "Filter: Klasse =  O'Neil", "6"},
       {6, "1. W.", "Filter: 1. Wunsch = FR", "6"},
-      {7, "letzte Änderung", "Filter: letzte Änderung >=  2026-02-01 09:30:00", "7"},
+      {7, "letzte Änderung", "Filter: letzte Änderung >=  01.02.2026 09:30:00", "7"},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.label);
