@@ -12,6 +12,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
+#include "platform/DateText.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ QString NameKey(const QString& nachname, const QString& vorname, const QString& 
   return nachname + QChar(0x1f) + vorname + QChar(0x1f) + geburtsdatum;
 }
 
+// The pupil in a line people read: the birth date as a German date.
 QString PlanungsSchuelerText(const tSchueler& s) {
   return s.Klasse + QStringLiteral(": ") + s.Nachname + QStringLiteral(", ") + s.Vorname + QStringLiteral(" (") +
-         s.Geburtsdatum + QStringLiteral(", ") + s.Geschlecht + QStringLiteral(")");
+         kib::GermanDateText(s.Geburtsdatum, kib::DateTextForm::DateOnly) + QStringLiteral(", ") + s.Geschlecht +
+         QStringLiteral(")");
 }
 
 struct Wahlzeile {
@@ -43,7 +46,8 @@ struct Wahlzeile {
 
   QString SchuelerText() const {
     return klasse + QStringLiteral(": ") + nachname + QStringLiteral(", ") + vorname + QStringLiteral(" (") +
-           geburtsdatum + QStringLiteral(", ") + asdJahrgang + QStringLiteral(", ") + geschlecht + QStringLiteral(")");
+           kib::GermanDateText(geburtsdatum, kib::DateTextForm::DateOnly) + QStringLiteral(", ") + asdJahrgang +
+           QStringLiteral(", ") + geschlecht + QStringLiteral(")");
   }
 };
 

@@ -1,12 +1,14 @@
 #pragma once
-// The cell texts of the first sheet of a workbook the program wrote, for
-// tests of what an Excel export holds. The zip container is read through
+// The cell texts of the first sheet of a workbook the program wrote, and
+// its cells with their type and number format, for tests of what an Excel
+// export holds. The zip container is read through
 // its central directory with zlib (stored or deflated entries).
 
 #include <zlib.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -87,6 +89,64 @@ inline QList<QStringList> XlsxSheetTexts(const QString& file) {
       while (r.size() <= col) r << QString();
       r[col] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
     }
+  }
+  return rows;
+}
+
+// One written cell of the first sheet: its type attribute ("s" a shared
+// text, empty a number), its stored value (the text of a text cell) and
+// the format code of its style's number format (empty for the general one).
+struct XlsxCell {
+  QString type;
+  QString value;
+  QString numberFormat;
+};
+
+// Rows of cells of the first sheet; cells not written are empty.
+inline QList<QList<XlsxCell>> XlsxSheetCells(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray zip = f.readAll();
+  QHash<QString, QString> codes;  // numFmtId -> formatCode
+  QStringList styleFormats;       // per cellXfs entry: its numFmtId
+  {
+    QXmlStreamReader x(ZipEntry(zip, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+      x.readNext();
+      if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) inCellXfs = false;
+      if (!x.isStartElement()) continue;
+      if (x.name() == QLatin1String("numFmt"))
+        codes.insert(x.attributes().value(QLatin1String("numFmtId")).toString(),
+                     x.attributes().value(QLatin1String("formatCode")).toString());
+      else if (x.name() == QLatin1String("cellXfs"))
+        inCellXfs = true;
+      else if (inCellXfs && x.name() == QLatin1String("xf"))
+        styleFormats << x.attributes().value(QLatin1String("numFmtId")).toString();
+    }
+  }
+  const QList<QStringList> texts = XlsxSheetTexts(file);
+  QList<QList<XlsxCell>> rows;
+  QXmlStreamReader x(ZipEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml")));
+  while (!x.atEnd()) {
+    x.readNext();
+    if (!x.isStartElement() || x.name() != QLatin1String("c")) continue;
+    int row = 0, col = 0;
+    for (const QChar c : x.attributes().value(QLatin1String("r"))) {
+      if (c.isLetter())
+        col = col * 26 + (c.toUpper().unicode() - 'A' + 1);
+      else
+        row = row * 10 + c.digitValue();
+    }
+    --row;
+    --col;
+    while (rows.size() <= row) rows.append(QList<XlsxCell>());
+    while (rows[row].size() <= col) rows[row].append(XlsxCell());
+    XlsxCell& cell = rows[row][col];
+    cell.type = x.attributes().value(QLatin1String("t")).toString();
+    cell.value = texts.value(row).value(col);
+    const int style = x.attributes().value(QLatin1String("s")).toInt();
+    cell.numberFormat = codes.value(styleFormats.value(style));
   }
   return rows;
 }

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <tuple>
 
 #include "tests/support/XlsxTexts.h"
 
@@ -104,6 +105,43 @@ TEST(GridToXlsxFile, FormulaTextsAreWrittenAsTexts) {
   // A workbook cell is text by its type, so it keeps its text unmarked.
   EXPECT_EQ(texts[1].value(1), u"=HYPERLINK(\"http://x\";\"Klick\")"_s);
   EXPECT_EQ(texts[2].value(1), u"-A1*2"_s);
+}
+
+// In a date column the shown German dates become date cells with a German
+// date format, so a spreadsheet sorts and counts with them; a text that is
+// no date, a date before the spreadsheet's calendar, the header and dates
+// in other columns stay texts.
+TEST(GridToXlsxFile, DatesOfADateColumnAreDateCells) {
+  kib::GridTable g = kib::GridTable::FromTexts({
+      {u"Name"_s, u"letzte Änderung"_s, u"Bemerkung"_s},
+      {u"Meier"_s, u"13.12.2026 18:14:26"_s, u"02.01.2008"_s},
+      {u"Abel"_s, u"02.01.2008"_s, QString()},
+      {u"Zander"_s, u"unbekannt"_s, QString()},
+      {u"Alt"_s, u"01.01.1850"_s, QString()},
+  });
+  g.dateColumns = {false, true, false};
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(u"liste.xlsx"_s);
+  ASSERT_TRUE(GridToXlsxFile(g, file));
+  const QList<QList<kibtest::XlsxCell>> cells = kibtest::XlsxSheetCells(file);
+  ASSERT_EQ(cells.size(), 5);
+
+  const kibtest::XlsxCell moment = cells[1].value(1);
+  EXPECT_EQ(moment.type, QString());
+  EXPECT_NEAR(moment.value.toDouble(), 46369 + 65666.0 / 86400, 1e-6);  // days since 30.12.1899
+  EXPECT_EQ(moment.numberFormat, u"dd.mm.yyyy hh:mm:ss"_s);
+  const kibtest::XlsxCell day = cells[2].value(1);
+  EXPECT_EQ(day.type, QString());
+  EXPECT_EQ(day.value, u"39449"_s);
+  EXPECT_EQ(day.numberFormat, u"dd.mm.yyyy"_s);
+
+  for (const auto& [row, col, text] : {std::tuple{0, 1, u"letzte Änderung"_s}, std::tuple{3, 1, u"unbekannt"_s},
+                                       std::tuple{4, 1, u"01.01.1850"_s}, std::tuple{1, 2, u"02.01.2008"_s}}) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(cells[row].value(col).type, u"s"_s);
+    EXPECT_EQ(cells[row].value(col).value, text);
+  }
 }
 
 // The course-choice grid as the main window shows it: wider than any page,

@@ -332,6 +332,35 @@ TEST(SchuljahreswechselRegeln, CourseKindsDecideMembersDeletionAndYearGroups) {
   }
 }
 
+// Birth dates kept in ISO form (a Zenrol date-time for a new pupil) are
+// protocolled as German dates; the rows keep what they stored.
+TEST_F(Schuljahreswechsel, TheProtocolShowsIsoBirthDatesAsGermanDates) {
+  {
+    kib::SqlDb db;
+    db.open(file);
+    db.exec(
+        "UPDATE Schueler SET Geburtsdatum = '2015-04-04' WHERE ID = 3;"
+        "UPDATE KursWahlen SET Geburtsdatum = '2015-04-04' WHERE Schueler_ID = 3;");
+  }
+  TNeuaufnahmenLeser leser = [](QMap<int, tZenrolSchueler>& dic) {
+    tZenrolSchueler neu = Neu(20, "Neu", "Nora");
+    neu.Geburtsdatum = "2016-03-03 00:00:00";
+    dic.insert(neu.ID, neu);
+    return true;
+  };
+  kibtest::DialogScript dialoge({mrNo});
+  ASSERT_TRUE(DBKibSchuljahrWechseln(dm, file, leser, nullptr));
+  const QStringList p = Protokoll();
+  for (const char* zeile : {
+           "Wechsel: 5a -> 6a: Dorn, Dana (04.04.2015, w)",
+           "Geändert: 3: 5a: Dorn, Dana (04.04.2015, 05, w) -> 6a: Dorn, Dana (04.04.2015, w)",
+           "Neuaufnahme Schülerdaten: Neu, Nora (5a, 03.03.2016)",
+       })
+    EXPECT_TRUE(p.contains(U(zeile))) << zeile;
+  EXPECT_EQ(Frage("SELECT Geburtsdatum FROM Schueler WHERE ID = 3"), "2015-04-04");
+  EXPECT_EQ(Frage("SELECT Geburtsdatum FROM Schueler WHERE ID = 20"), "2016-03-03 00:00:00");
+}
+
 // The pupil's line shows the sex as "m"/"w" whichever code the row stores;
 // a code that is neither stays as it is.
 TEST(SchuljahreswechselRegeln, PupilLineShowsTheSexAsMOrW) {

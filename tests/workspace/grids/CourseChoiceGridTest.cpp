@@ -140,6 +140,27 @@ TEST_F(KWFenster, FilterLabelShowsDataAsText) {
   EXPECT_EQ(GezeigteIDs(), QStringList{"6"});
 }
 
+// The change time, stored as ISO text, is shown and exported as a German
+// one, also after the query was opened again; the grid's data keep it.
+TEST_F(KWFenster, TheChangeTimeIsShownAsAGermanDate) {
+  const QString key = U("lÄ");
+  auto gezeigt = [this, &key] {
+    const int row = Zeile(7);
+    return kw()->view()->model()->index(kw()->viewRowOf(row), kw()->columnIndex(key)).data().toString();
+  };
+  EXPECT_EQ(gezeigt(), "01.02.2026 09:30:00");
+  EXPECT_EQ(kw()->cellText(Zeile(7), key), "2026-02-01 09:30:00");
+  ASSERT_TRUE(wahlen->FilterNachZelle(Zeile(7), U("letzte Änderung")));
+  EXPECT_EQ(gezeigt(), "01.02.2026 09:30:00");
+
+  const kib::GridTable tabelle = kw()->snapshot();
+  int spalte = 0;
+  while (spalte < tabelle.columnCount() && tabelle.text(spalte, 0) != U("letzte Änderung")) ++spalte;
+  ASSERT_LT(spalte, tabelle.columnCount());
+  EXPECT_TRUE(tabelle.dateColumns.value(spalte));
+  EXPECT_EQ(tabelle.text(spalte, 1), "01.02.2026 09:30:00");
+}
+
 // Filter by the current cell: the label, the rows, and the label's double
 // click that clears it; a class with an apostrophe filters like any other.
 TEST_F(KWFenster, FilterByTheCurrentCell) {

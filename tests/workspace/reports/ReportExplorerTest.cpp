@@ -177,6 +177,24 @@ TEST_F(ReportExplorer, ClassWithAQuoteFindsItsRows) {
   EXPECT_TRUE(gedruckt[0].text.contains(u"O'Brien"_s));
 }
 
+// The shipped class list prints a birth date stored in ISO form (as a
+// Zenrol date-time) as a German date.
+TEST_F(ReportExplorer, ClassListPrintsTheBirthDateInGermanForm) {
+  db().exec(u"UPDATE Schueler SET Geburtsdatum = '2012-11-30 00:00:00' WHERE ID = 107"_s);
+  ASSERT_TRUE(dm.GetDicSchueler());
+  TfKibExplorerDruck fenster;
+  antwort = KibDat.ReportPath + u"Liste"_s;
+  fenster.Knopf(dmKlassen, u"Neu"_s)->click();
+  Markiere(fenster.KlassenGrid(), u"Ken"_s, {u"O'Brien"_s});
+  fenster.Knopf(dmKlassen, u"Drucken"_s)->click();
+  ASSERT_EQ(gedruckt.size(), 1);
+  const QStringList zeilen = gedruckt[0].text.split(u'\n');
+  const qsizetype quinn = zeilen.indexOf(u"Quinn"_s);
+  ASSERT_GE(quinn, 0);
+  EXPECT_EQ(zeilen.value(quinn + 2), u"30.11.2012"_s);  // after the first name
+  EXPECT_FALSE(gedruckt[0].text.contains(u"2012-11-30"_s));
+}
+
 TEST_F(ReportExplorer, DesignerChangeShowsInTheNextPrint) {
   TfKibExplorerDruck fenster;
   antwort = KibDat.ReportPath + u"Liste"_s;
