@@ -617,8 +617,8 @@ void TfKib::DatenbereicheZeigen() {
   m_uebersichtBox->setVisible(true);
   m_kursWahlenBox->setVisible(true);
   AdminAktionenZeigen(IsKibOderZenrolAdmin(false));
-  Aktion(QStringLiteral("Action_Bedienungsanleitung"))
-      ->setVisible(QFileInfo(KibDat.HelpPath + QLatin1String(kHilfeStartseite)).isFile());
+  // Shown exactly when F1 has a page to open.
+  Aktion(QStringLiteral("Action_Bedienungsanleitung"))->setVisible(!DokumentationsSeite(KibDat.HelpPath).isEmpty());
 }
 
 void TfKib::KursUebersichtSpaltenAnwenden() {
