@@ -11,6 +11,7 @@
 #include "core/output/ChangeProtocol.h"
 #include "core/output/GridExportFormats.h"
 #include "ui/GridExport.h"
+#include "ui/WaitCursor.h"
 
 namespace {
 
@@ -25,7 +26,12 @@ bool SchreibeExcel(const kib::GridTable& grid, const QString& ziel) {
   std::optional<QFileDevice::Permissions> rechte;
   if (IsInTempDir(ziel)) rechte = FileAccessPermissions(TFileAccess::Private);
   QString fehler;
-  if (!GridToXlsxFile(grid, ziel, &fehler, rechte)) {
+  bool geschrieben = false;
+  {
+    HourGlass warten;
+    geschrieben = GridToXlsxFile(grid, ziel, &fehler, rechte);
+  }
+  if (!geschrieben) {
     ShowTaskMessage(QStringLiteral("Die Datei '") + ziel + QStringLiteral("' konnte nicht geschrieben werden.") +
                         (fehler.isEmpty() ? QString() : QStringLiteral("\r\r") + fehler),
                     mtError, mbOK);
@@ -61,8 +67,10 @@ bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* pare
   // The preview lays the table out again for every page set-up the user
   // picks there, so a wide grid always fits the page it is printed on.
   QPrintPreviewDialog vorschau(&printer, parent);
-  QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
-                   [&grid, &titel](QPrinter* p) { PrintGridTable(grid, titel, *p); });
+  QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau, [&grid, &titel](QPrinter* p) {
+    HourGlass warten;
+    PrintGridTable(grid, titel, *p);
+  });
   vorschau.exec();
   return true;
 }

@@ -13,6 +13,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "ui/ExportFormatDialog.h"
+#include "ui/WaitCursor.h"
 
 namespace {
 
@@ -33,11 +34,13 @@ WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& f
   // signed-in account only.
   std::optional<QFileDevice::Permissions> rights;
   if (IsInTempDir(file)) rights = FileAccessPermissions(TFileAccess::Private);
+  if ((letter == u'E' || letter == u'R') && !mayOverwrite(file)) return WriteResult::Declined;
+  // A large grid takes a while in any format.
+  HourGlass wait;
   switch (letter.unicode()) {
     case u'C':
       return WriteWholeFile(file, GridToCsv(grid), error, rights) ? WriteResult::Written : WriteResult::Failed;
     case u'E':
-      if (!mayOverwrite(file)) return WriteResult::Declined;
       return GridToXlsxFile(grid, file, error, rights) ? WriteResult::Written : WriteResult::Failed;
     case u'H':
     case u'W':
@@ -56,7 +59,6 @@ WriteResult writeFile(const kib::GridTable& grid, QChar letter, const QString& f
       return WriteWholeFile(file, pdf, error, rights) ? WriteResult::Written : WriteResult::Failed;
     }
     case u'R':
-      if (!mayOverwrite(file)) return WriteResult::Declined;
       return WriteWholeFile(file, GridToRtf(grid), error, rights) ? WriteResult::Written : WriteResult::Failed;
     default:
       return WriteResult::Declined;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "core/base/NumberDateUtils.h"
 
@@ -48,6 +49,20 @@ QProgressBar* StatusBarProgress(QStatusBar* bar) {
 void FillStatusBarDateTime(QStatusBar* bar) {
   if (QLabel* l = StatusBarPanel(bar, 0)) l->setText(GetDateStr());
   if (QLabel* l = StatusBarPanel(bar, 1)) l->setText(GetTimeStr(true));
+}
+
+QTimer* StartStatusBarClock(QStatusBar* bar) {
+  if (!bar) return nullptr;
+  FillStatusBarDateTime(bar);
+  const QString name = QString::fromLatin1(kStatusClockName);
+  if (auto* clock = bar->findChild<QTimer*>(name, Qt::FindDirectChildrenOnly)) return clock;
+  auto* clock = new QTimer(bar);
+  clock->setObjectName(name);
+  // The panel shows minutes: a few ticks a minute keep it current.
+  clock->setInterval(15000);
+  QObject::connect(clock, &QTimer::timeout, bar, [bar] { FillStatusBarDateTime(bar); });
+  clock->start();
+  return clock;
 }
 
 void FillStatusBarPanels(QStatusBar* bar, const QList<tStatusPanelInfo>& infos) {

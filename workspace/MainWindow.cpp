@@ -17,7 +17,6 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -51,6 +50,7 @@
 #include "ui/ProgressWindow.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/TextEditor.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/StartDecisions.h"
 #include "workspace/StartUp.h"
@@ -111,11 +111,7 @@ TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_di
       l->installEventFilter(this);
     }
   AktualisiereStatusBar();
-  // The clock panel follows the time.
-  m_uhr = new QTimer(this);
-  m_uhr->setInterval(15000);
-  connect(m_uhr, &QTimer::timeout, this, [this] { FillStatusBarDateTime(statusBar()); });
-  m_uhr->start();
+  StartStatusBarClock(statusBar());
   m_registrierung = std::make_unique<TKibMainRegistration>(this);
   // "Schl." and Esc of the magnifier go through its action.
   SetSchuelerLupeSchliessen([this] { SchuelerLupeUmschalten(*this, LupenAktion(), [this] { return m_schliesst; }); });
@@ -399,6 +395,7 @@ void TfKib::DisplayHint(const QString& hint) { m_hinweisTitel->Show(hint); }
 
 void TfKib::KursWahlenNeuLaden() {
   if (!DMKib || !DMKib->conKib.isOpen()) return;
+  HourGlass warten;
   m_wahlen->adgKursWahlenSetUp();
   m_wahlen->OpenDBKursWahlen();
   m_wahlen->ShowSichtbareKursWahlenSpalten();
@@ -410,6 +407,7 @@ void TfKib::KursWahlenAktualisieren() {
 }
 
 void TfKib::InitListenUndAnsicht() {
+  HourGlass warten;
   if (DMKib && DMKib->conKib.isOpen()) {
     DMKib->GetDicListen();
     m_uebersicht->asgKursUebersichtFuellen();
@@ -421,6 +419,7 @@ void TfKib::InitListenUndAnsicht() {
 }
 
 bool TfKib::ReInitKibDB(const QString& datei) {
+  HourGlass warten;
   if (!DMKib || !DMKib->InitDBKib(datei)) return false;
   KursWahlenNeuLaden();
   KursWahlenGrid()->autoSizeColumns(m_asp);
@@ -617,8 +616,8 @@ void TfKib::DatenbereicheZeigen() {
   m_uebersichtBox->setVisible(true);
   m_kursWahlenBox->setVisible(true);
   AdminAktionenZeigen(IsKibOderZenrolAdmin(false));
-  Aktion(QStringLiteral("Action_Bedienungsanleitung"))
-      ->setVisible(QFileInfo(KibDat.HelpPath + QLatin1String(kHilfeStartseite)).isFile());
+  // Shown exactly when F1 has a page to open.
+  Aktion(QStringLiteral("Action_Bedienungsanleitung"))->setVisible(!DokumentationsSeite(KibDat.HelpPath).isEmpty());
 }
 
 void TfKib::KursUebersichtSpaltenAnwenden() {

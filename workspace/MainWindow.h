@@ -15,7 +15,6 @@ class QGroupBox;
 class QSplitter;
 class QSlider;
 class QTabWidget;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class HintCaption;
@@ -120,7 +119,6 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   std::unique_ptr<TKibMainRegistration> m_registrierung;
   bool m_startupRan = false;
   std::optional<QStringList> m_startArgumente;
-  QTimer* m_uhr = nullptr;
 
   // Window state reset by the start-up.
   int m_asp = 15;

@@ -308,6 +308,8 @@ bool TDMKib::KibDBSetCryptState(const QString& file, int mode, const QString& ne
   }
   const QString nichtVerschluesselt =
       QStringLiteral("Datenbank ") + quoted(file) + QString::fromUtf8(" ist NICHT verschlüsselt!");
+  // Keying and rekeying rewrite every page of the file.
+  TKibWarten wait;
   try {
     switch (mode) {
       case 1:

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <optional>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
@@ -466,6 +467,9 @@ bool DBKibSchuljahrWechseln(TDMKib& dm, const QString& file, const TNeuaufnahmen
   prot.Zeilen({QStringLiteral("Prognose Lernabschnitt einrichten"), QString(35, QLatin1Char('=')),
                QStringLiteral("Datum   : ") + GetDateStr(), QStringLiteral("Zeit    : ") + GetTimeStr(false),
                QStringLiteral("Benutzer: ") + GetBenutzerName(), QString()});
+  // Every pupil, course and class is carried over: long work on a large
+  // school, with the progress window for the steps that have one.
+  std::optional<TKibWarten> warten(std::in_place);
   if (!dm.InitDBKib(file)) {
     prot.Schliesse();
     return false;
@@ -496,6 +500,7 @@ bool DBKibSchuljahrWechseln(TDMKib& dm, const QString& file, const TNeuaufnahmen
 
   dm.CloseDBKib();
   prot.Schliesse();
+  warten.reset();
   if (QFileInfo::exists(protDatei)) {
     const int antwort = ShowTaskDialog(QStringLiteral("Kibano"), QStringLiteral("Prognose Lernabschnitt einrichten"),
                                        QStringLiteral("Einrichtung wurde in der Datei\n") + protDatei +

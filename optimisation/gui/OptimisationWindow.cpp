@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -44,6 +45,7 @@
 #include "ui/PickDialogs.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -401,6 +403,7 @@ void TfOptimierung::ErzeugeAktionen() {
 // ---------------------------------------------------------------- data
 
 void TfOptimierung::SetupDaten() {
+  HourGlass warten;
   KibDat.KursDatenCompareID = u'A';
   if (DMKib) DMKib->GetDicKursDaten(false);
   KibDat.KursWahlenCompareID = u'K';
@@ -693,7 +696,7 @@ void TfOptimierung::Optimieren() {
 }
 
 void TfOptimierung::LaufBeginn() {
-  SetHourglassCursor();
+  m_laufWarten = std::make_unique<HourGlass>();
   m_sucheUebersichtVorher = m_uebersicht->isSearchFooterVisible();
   m_sucheWahlenVorher = m_wahlen->isSearchFooterVisible();
   m_uebersicht->setSearchFooterVisible(false);
@@ -706,7 +709,7 @@ void TfOptimierung::LaufEnde() {
   // The grids show the result once, at the end.
   UebersichtFuellen();
   KursWahlenFuellen();
-  RestoreCursor();
+  m_laufWarten.reset();
 }
 
 void TfOptimierung::InfoPanel(const QString& text) {
@@ -715,6 +718,8 @@ void TfOptimierung::InfoPanel(const QString& text) {
   else
     ShowInfoPanel(this, m_info, text);
 }
+
+QString TfOptimierung::InfoPanelText() const { return m_info->isHidden() ? QString() : m_info->text(); }
 
 void TfOptimierung::ProgressPosition(int position) {
   if (QProgressBar* bar = StatusBarProgress(m_status)) bar->setValue(position);
@@ -753,20 +758,29 @@ void TfOptimierung::Speicherung() {
   if (ShowTaskMessage(u"Daten der Optimierung in Datenbank speichern\r\rund bestehende Kurswahlen überschreiben?"_s,
                       mtConfirmation, mbYes | mbNo) != mrYes)
     return;
-  if (DMKib) {
-    const KursWahlenWriteBack saved =
-        DMKib->WriteBackKursWahlen(this, m_loaded, KibDat.lstKursWahlen,
-                                   u"Übertragen aller Optimierungsdaten nach Kurswahlen - bitte warten ..."_s);
-    if (saved.committed) {
-      // Rows stored anew keep their IDs, so a second save changes them
-      // instead of storing them twice.
-      for (auto it = saved.newIDs.cbegin(); it != saved.newIDs.cend(); ++it)
-        KibDat.lstKursWahlen[it.key()].ID = it.value();
-      m_loaded = saved.loaded;
-    }
+  if (!DMKib) return;
+  KursWahlenWriteBack saved;
+  {
+    HourGlass warten;
+    saved = DMKib->WriteBackKursWahlen(this, m_loaded, KibDat.lstKursWahlen,
+                                       u"Übertragen aller Optimierungsdaten nach Kurswahlen - bitte warten ..."_s);
   }
-  SetDefaultCursor();
-  HideInfoPanel(m_info);
+  if (!saved.committed) {
+    HideInfoPanel(m_info);
+    return;
+  }
+  // Rows stored anew keep their IDs, so a second save changes them
+  // instead of storing them twice.
+  for (auto it = saved.newIDs.cbegin(); it != saved.newIDs.cend(); ++it) KibDat.lstKursWahlen[it.key()].ID = it.value();
+  m_loaded = saved.loaded;
+  // The protocol line is out of sight: the window says itself that it saved,
+  // for a few seconds unless another text took the panel meanwhile.
+  const QString gespeichert = saved.conflicts.isEmpty() ? u"Alle Optimierungsdaten wurden gespeichert."_s
+                                                        : u"Die übrigen Optimierungsdaten wurden gespeichert."_s;
+  InfoPanel(gespeichert);
+  QTimer::singleShot(5000, m_info, [this, gespeichert] {
+    if (m_info->text() == gespeichert) HideInfoPanel(m_info);
+  });
 }
 
 void TfOptimierung::NeuEinlesen() {
@@ -782,7 +796,12 @@ void TfOptimierung::SicherungErstellen() {
   const QString name = BackupFileName(KibDat.KibDBDateiname, NowDateTime());
   const QString datei = KibDat.ArchivPath + name;
   QString fehler;
-  if (!WriteBackup(datei, KibDat.lstKursWahlen, &fehler)) {
+  bool geschrieben = false;
+  {
+    HourGlass warten;
+    geschrieben = WriteBackup(datei, KibDat.lstKursWahlen, &fehler);
+  }
+  if (!geschrieben) {
     ShowTaskMessage(u"Die Sicherungsdatei '"_s + datei + u"' konnte nicht geschrieben werden."_s +
                         (fehler.isEmpty() ? QString() : u"\r\r"_s + fehler),
                     mtError, mbOK);
@@ -808,7 +827,11 @@ void TfOptimierung::SicherungEinlesen() {
   if (ShowTaskMessage(u"Sollen die Optimierungsdaten durch die Sicherungsdatei:\r"_s + datei + u"\rersetzt werden?"_s,
                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
     return;
-  const TBackupRead gelesen = ReadBackup(datei, KibDat.dicSchueler);
+  TBackupRead gelesen;
+  {
+    HourGlass warten;
+    gelesen = ReadBackup(datei, KibDat.dicSchueler);
+  }
   if (!gelesen.Fehler.isEmpty()) {
     ShowTaskMessage(gelesen.Fehler, mtError, mbOK);
     return;
@@ -824,6 +847,7 @@ void TfOptimierung::SicherungEinlesen() {
             ids.join(u", "_s),
         mtWarning, mbOK);
   }
+  HourGlass warten;
   if (DMKib) DMKib->GetDicKursDaten(false);
   dicKursDatenSummenBilden();
   m_filter = {};
@@ -925,7 +949,7 @@ void TfOptimierung::showEvent(QShowEvent* event) {
   }
   SetGridColumnStates(m_uebersicht, f.asgSettings[0]);
   SetGridColumnStates(m_wahlen, f.asgSettings[1]);
-  FillStatusBarDateTime(m_status);
+  StartStatusBarClock(m_status);
   if (m_statusInfo) m_statusInfo(m_status);
 }
 
@@ -966,7 +990,11 @@ bool TfOptimierung::eventFilter(QObject* watched, QEvent* event) {
 void ShowOptimierung(std::function<void(QStatusBar*)> statusInfo) {
   const int farbModus = KibDat.Parameter.KursWahlenFarbModus;
   {
+    // Loading the working set and filling the grids is the long part of
+    // opening; the window waits for the user without the wait cursor.
+    auto warten = std::make_unique<HourGlass>();
     TfOptimierung fenster(std::move(statusInfo));
+    warten.reset();
     Ausfuehrer()(fenster);
   }
   KibDat.Parameter.KursWahlenFarbModus = farbModus;

@@ -11,12 +11,14 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 #include "core/state/MainWindowHooks.h"
 #include "optimisation/CourseOptimisation.h"
 #include "optimisation/OptimisationWindowRules.h"
 
 class HintCaption;
+class HourGlass;
 class QAction;
 class QLabel;
 class QSplitter;
@@ -74,6 +76,8 @@ class TfOptimierung : public QDialog, public IOptAnzeige, public IKibProgress {
   void ProgressPosition(int position) override;
   void Anzeigen() override;
   // IKibProgress: the bar in status panel 8, the hint in the info panel.
+  // The panel's text, empty while it is hidden.
+  QString InfoPanelText() const;
   void StartProgress__(int maximum, const QString& hinweis) override;
   void AdvanceProgress__(const QString& detail) override;
   void StoppProgress__() override;
@@ -143,6 +147,8 @@ class TfOptimierung : public QDialog, public IOptAnzeige, public IKibProgress {
   bool m_fuellt = false;
   bool m_sucheUebersichtVorher = true;
   bool m_sucheWahlenVorher = true;
+  // The wait cursor from the run's begin to its end.
+  std::unique_ptr<HourGlass> m_laufWarten;
 };
 
 // Opens the window modally with the user's font, marker colour and zoom;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/UrlRecorder.h"
 #include "ui/WaitCursor.h"
 
 namespace {
@@ -36,15 +36,6 @@ QString WriteArgumentRecorder(const QString& folder) {
   f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return program;
 }
-
-// Receives what QDesktopServices would hand to the desktop.
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls.append(url); }
-};
 
 Qt::CursorShape CurrentOverride() {
   const QCursor* c = QGuiApplication::overrideCursor();
@@ -89,11 +80,9 @@ TEST(ProgramHelpers, ProgramThatCannotStartIsReported) {
 }
 
 TEST(ProgramHelpers, ShellOpenFilesOpensEveryListedFile) {
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler("file", &recorder, "open");
+  kibtest::UrlRecorder recorder;
   ShellOpenFiles("/tmp/a.pdf;/tmp/b.pdf;");
   ShellOpenFiles("");
-  QDesktopServices::unsetUrlHandler("file");
   EXPECT_EQ(recorder.urls, (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.pdf"), QUrl::fromLocalFile("/tmp/b.pdf")}));
 }
 
@@ -189,5 +178,3 @@ TEST(ProgramHelpers, TerminateProgramStopsHandlersBeforeItsMessage) {
   EXPECT_EQ(QApplication::exec(), 0);
   ProgrammEndet = false;
 }
-
-#include "ProgramHelpersTest.moc"

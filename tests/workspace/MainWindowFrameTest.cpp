@@ -6,9 +6,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "core/store/DataModule.h"
+#include "tests/support/TestEnv.h"
 #include "workspace/MainWindow.h"
 
 namespace {
@@ -225,6 +228,60 @@ TEST_F(MainWindowFrame, EveryActionWithCaptionKeyAndPage) {
     if (a->objectName().startsWith("Action_") && a->parent() == &w) ++alle;
   EXPECT_EQ(namen.size(), 76);
   EXPECT_EQ(alle, 76);
+}
+
+QString HilfeSeite(const QString& name) {
+  QFile f(kibtest::SourceDir() + "/resources/Hilfe/" + name);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A key as the help page writes it for German keyboards.
+QString DeutscheTaste(const QKeySequence& taste) {
+  return taste.toString(QKeySequence::PortableText)
+      .replace("Ctrl", "Strg")
+      .replace("Shift", "Umschalt")
+      .replace("Return", "Eingabe");
+}
+
+// The help page's key table is the ribbon's keys, each with its command:
+// none missing, none the ribbon does not give (a key of two actions only
+// under the one that takes it).
+TEST_F(MainWindowFrame, TheHelpPageListsExactlyTheKeysOfTheRibbon) {
+  TfKib w;
+  QStringList band;
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->objectName().startsWith("Action_") && a->parent() == &w)
+      for (const QKeySequence& k : a->shortcuts()) band << DeutscheTaste(k) + " = " + a->text();
+  const QString seite = HilfeSeite("index.html");
+  const qsizetype anfang = seite.indexOf(R"(<table id="Menueband-Tasten">)");
+  ASSERT_GE(anfang, 0);
+  const QString tabelle = seite.mid(anfang, seite.indexOf("</table>", anfang) - anfang);
+  static const QRegularExpression zeile("<tr><td>([^<]*)</td><td>([^<]*)</td>");
+  QStringList hilfe;
+  for (auto it = zeile.globalMatch(tabelle); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    hilfe << m.captured(1) + " = " + m.captured(2);
+  }
+  band.sort();
+  hilfe.sort();
+  EXPECT_EQ(hilfe, band);
+}
+
+// Every link of the help pages leads to a shipped page and, with "#", to an
+// anchor there.
+TEST_F(MainWindowFrame, TheHelpPagesLinkOnlyToShippedPages) {
+  static const QRegularExpression link(R"(href="([^"#]*)(?:#([^"]*))?")");
+  for (const char* name : {"index.html", "Vorbemerkungen.html"}) {
+    const QString seite = HilfeSeite(name);
+    ASSERT_FALSE(seite.isEmpty()) << name;
+    for (auto it = link.globalMatch(seite); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      const QString ziel = m.captured(1).isEmpty() ? seite : HilfeSeite(m.captured(1));
+      EXPECT_FALSE(ziel.isEmpty()) << name << " -> " << m.captured(1).toStdString();
+      if (!m.captured(2).isEmpty())
+        EXPECT_TRUE(ziel.contains(R"(id=")" + m.captured(2) + '"')) << name << " -> " << m.captured(0).toStdString();
+    }
+  }
 }
 
 }  // namespace

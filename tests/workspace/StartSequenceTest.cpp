@@ -52,6 +52,7 @@
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/UrlRecorder.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -1960,6 +1961,24 @@ TEST_F(DemoMainWindow, EveryActionHasItsBehaviourAfterTheStart) {
   EXPECT_EQ(anzahl, 76);
   EXPECT_EQ(aus, QStringList({"Action_DB_Show", "Action_Bedienungsanleitung"}));
   EXPECT_EQ(ohneVerhalten, QStringList());
+}
+
+// The help pages as the installation puts them into the base folder's
+// "Hilfe/": "Dokumentation" is shown, and F1 hands the preliminary remarks
+// to the desktop.
+TEST_F(DemoMainWindow, F1OpensTheShippedHelpPages) {
+  const QString geliefert = kibtest::SourceDir() + "/resources/Hilfe/";
+  const QStringList seiten = QDir(geliefert).entryList(QDir::Files);
+  ASSERT_TRUE(seiten.contains("Vorbemerkungen.html") && seiten.contains("index.html"))
+      << seiten.join(", ").toStdString();
+  for (const QString& seite : seiten)
+    ASSERT_TRUE(QFile::copy(geliefert + seite, KibDat.HelpPath + seite)) << seite.toStdString();
+  fKib->DatenbereicheZeigen();
+  EXPECT_TRUE(fKib->Aktion("Action_Bedienungsanleitung")->isVisible());
+  kibtest::UrlRecorder desktop;
+  Aktivieren();
+  QTest::keyClick(fKib, Qt::Key_F1);
+  EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(KibDat.HelpPath + "Vorbemerkungen.html")});
 }
 
 // "Kibano beenden" with the teaching-assignment window open: that window

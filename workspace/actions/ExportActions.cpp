@@ -253,11 +253,14 @@ void Formulardruck(const TExportFenster& f) {
 
 void KursStatistikAnzeigen(const TExportFenster& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
-  if (KibMain) KibMain->GetKursSummen(true, QString());
-  KibDat.KursDatenCompareID = u'K';
-  FillLstKursDaten(true, true, true);
-  KibDat.KursWahlenCompareID = u'K';
-  if (DMKib) DMKib->GetLstKursWahlen(1, true);
+  {
+    TKibWarten warten;
+    if (KibMain) KibMain->GetKursSummen(true, QString());
+    KibDat.KursDatenCompareID = u'K';
+    FillLstKursDaten(true, true, true);
+    KibDat.KursWahlenCompareID = u'K';
+    if (DMKib) DMKib->GetLstKursWahlen(1, true);
+  }
   ShowKursStat();
 }
 
@@ -273,38 +276,59 @@ void ZeigeListe(const QStringList& liste, const QString& kopf, const QString& ti
 
 }  // namespace
 
+// Loading and listing every row takes a while on a large school; the
+// chooser then waits for the user without the wait cursor.
 void ZeigeAlleKurse() {
   if (!DMKib) return;
-  DMKib->GetDicKursDaten(true);
   QString kopf;
-  const QStringList liste = GetAlleKurseListe(kopf);
+  QStringList liste;
+  {
+    TKibWarten warten;
+    DMKib->GetDicKursDaten(true);
+    liste = GetAlleKurseListe(kopf);
+  }
   ZeigeListe(liste, kopf, u"Liste aller Kibano-Kurse"_s);
+  TKibWarten warten;
   DMKib->GetDicKursDaten(false);
 }
 
 void ZeigeAlleKursWahlen() {
   if (!DMKib) return;
-  DMKib->GetDicKursDaten(true);
-  DMKib->GetLstKursWahlen(0, false);
   QString kopf;
-  const QStringList liste = GetAlleKursWahlenListe(kopf);
+  QStringList liste;
+  {
+    TKibWarten warten;
+    DMKib->GetDicKursDaten(true);
+    DMKib->GetLstKursWahlen(0, false);
+    liste = GetAlleKursWahlenListe(kopf);
+  }
   ZeigeListe(liste, kopf, u"Liste aller Kurswahlen"_s, {12});  // "geändert"
+  TKibWarten warten;
   DMKib->GetLstKursWahlen(1, true);
   DMKib->GetDicKursDaten(false);
 }
 
 void ZeigeAlleZenrolKurse() {
-  GetDicZenrolKurse(false, true);
   QString kopf;
-  const QStringList liste = GetAlleZenrolKurseListe(kopf);
+  QStringList liste;
+  {
+    TKibWarten warten;
+    GetDicZenrolKurse(false, true);
+    liste = GetAlleZenrolKurseListe(kopf);
+  }
   ZeigeListe(liste, kopf, u"Liste aller Zenrol-Kurse"_s);
+  TKibWarten warten;
   GetDicZenrolKurse(true, true);
 }
 
 void ZeigeAlleSchueler() {
   if (!DMKib) return;
-  DMKib->GetDicSchueler();
   QString kopf;
-  const QStringList liste = GetAlleSchuelerListe(kopf);
+  QStringList liste;
+  {
+    TKibWarten warten;
+    DMKib->GetDicSchueler();
+    liste = GetAlleSchuelerListe(kopf);
+  }
   ZeigeListe(liste, kopf, u"Liste der Daten aller Schüler"_s, {5});  // "Geb.-Dat."
 }

@@ -159,7 +159,11 @@ void AlleDatenLoeschen(const TStartDienste& dienste, ActionWindow& fenster) {
   }
   // The template replaces the file in one rename: a failed copy leaves the data.
   QString fehler;
-  const bool ok = CopyFileWhole(vorlage, datei, TFileAccess::Shared, fehler);
+  bool ok = false;
+  {
+    TKibWarten warten;
+    ok = CopyFileWhole(vorlage, datei, TFileAccess::Shared, fehler);
+  }
   sperre.release();
   if (ok) {
     ShowTaskMessage(u"ALLE Daten wurden gelöscht!"_s, mtInformation, mbOK);
@@ -264,8 +268,12 @@ void DBZeigen(ActionWindow& fenster) {
   // The copy is read under the database's read lock: it holds every row
   // committed before, also by another program, and nothing half written.
   SchliesseKibDB();
-  const bool kopiert =
-      CopyDatabaseWhole(KibDat.KibDBDateiname, KibDat.DBPassword, kopie, TFileAccess::Private, fehler, WarteZeitMs());
+  bool kopiert = false;
+  {
+    TKibWarten warten;
+    kopiert =
+        CopyDatabaseWhole(KibDat.KibDBDateiname, KibDat.DBPassword, kopie, TFileAccess::Private, fehler, WarteZeitMs());
+  }
   if (!WiederOeffnen(fenster)) return;
   if (!kopiert) {
     ShowTaskDialog(u"Kibano"_s, u"Die Kibano-Datenbank konnte nicht kopiert werden!"_s, fehler, mtError, mbOK);
@@ -372,8 +380,11 @@ void ProtokollLoeschen() {
 
 void KurswahlenImport(ActionWindow& fenster) {
   if (fenster.IsEditMode(true) || !DMKib) return;
-  KibDat.KursWahlenCompareID = u'?';
-  DMKib->GetLstKursWahlen(0, false);
+  {
+    TKibWarten warten;
+    KibDat.KursWahlenCompareID = u'?';
+    DMKib->GetLstKursWahlen(0, false);
+  }
   if (!ShowKWImport(KibDat.Parameter.KWImportPara, KibDat.KWImportFenster, fenster.Widget())) return;
   fenster.KursWahlenNeuLaden();
   fenster.InitListenUndAnsicht();
@@ -389,10 +400,15 @@ void SicherungErstellen(ActionWindow& fenster, const QDateTime& jetzt) {
   CreateDataFolder(KibDat.ArchivPath);
   SchliesseKibDB();
   QString fehler;
-  // Another program may be writing the file meanwhile: read under the
-  // database's read lock, the backup holds whole transactions only.
-  if (CopyDatabaseWhole(datei, KibDat.DBPassword, KibDat.ArchivPath + name, TFileAccess::Shared, fehler,
-                        WarteZeitMs())) {
+  bool gesichert = false;
+  {
+    // Another program may be writing the file meanwhile: read under the
+    // database's read lock, the backup holds whole transactions only.
+    TKibWarten warten;
+    gesichert = CopyDatabaseWhole(datei, KibDat.DBPassword, KibDat.ArchivPath + name, TFileAccess::Shared, fehler,
+                                  WarteZeitMs());
+  }
+  if (gesichert) {
     ShowTaskMessage(u"Die Kibano-Datenbank wurde gesichert nach: "_s + Quoted(name), mtInformation, mbOK);
     AddProtokollEintrag(u"Sicherung erstellen: Die Datenbank: "_s + QFileInfo(datei).fileName() +
                         u" wurde gesichert nach: "_s + name);
@@ -444,16 +460,20 @@ void SicherungEinlesen(ActionWindow& fenster) {
   const QString neu = datei + u".neu"_s;
   const QString bak = datei + u".bak"_s;
   QString fehler;
-  bool ersetzt = CopyFileWhole(sicherung, neu, TFileAccess::Shared, fehler);
-  if (ersetzt) {
-    QFile::remove(bak);
-    ersetzt = QFile::rename(datei, bak);
-    if (ersetzt && !QFile::rename(neu, datei)) {
-      QFile::rename(bak, datei);
-      ersetzt = false;
+  bool ersetzt = false;
+  {
+    TKibWarten warten;
+    ersetzt = CopyFileWhole(sicherung, neu, TFileAccess::Shared, fehler);
+    if (ersetzt) {
+      QFile::remove(bak);
+      ersetzt = QFile::rename(datei, bak);
+      if (ersetzt && !QFile::rename(neu, datei)) {
+        QFile::rename(bak, datei);
+        ersetzt = false;
+      }
     }
+    QFile::remove(neu);
   }
-  QFile::remove(neu);
   // The program's own opening below takes the lock on the file again.
   sperre.release();
   if (!ersetzt) {

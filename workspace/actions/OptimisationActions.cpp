@@ -2,6 +2,7 @@
 
 #include "core/base/Messages.h"
 #include "core/state/KibDat.h"
+#include "core/state/MainWindowHooks.h"
 #include "core/store/DataModule.h"
 #include "optimisation/gui/OptimisationWindow.h"
 #include "workspace/StatusBarInfo.h"
@@ -21,6 +22,8 @@ bool KursOptimierung(ActionWindow& fenster, const std::function<void()>& zeigen)
     zeigen();
   else
     ShowOptimierung([](QStatusBar* bar) { SetStatusBarInfo(bar); });
+  // The lists and the grids load anew from the file.
+  TKibWarten warten;
   fenster.InitListenUndAnsicht();
   fenster.KursWahlenNeuLaden();
   return true;

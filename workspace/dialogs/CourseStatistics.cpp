@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/base/FileUtils.h"
 #include "core/output/ChangeProtocol.h"
@@ -22,6 +23,7 @@
 #include "ui/GridExcelExport.h"
 #include "ui/GridExport.h"
 #include "ui/HintCaption.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -228,6 +230,10 @@ void TFKursStat::done(int result) {
 }
 
 void ShowKursStat() {
+  // The tables are counted while the window is built; it waits for the
+  // user without the wait cursor.
+  auto warten = std::make_unique<HourGlass>();
   TFKursStat fenster;
+  warten.reset();
   Ausfuehrer()(fenster);
 }

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
@@ -31,6 +32,7 @@
 #include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
 #include "ui/ProgramHelpers.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 
 namespace {
@@ -319,7 +321,10 @@ void TFSchuelerKurse::Speichern() {
   SpaltenZeigen();
   TStatusFortschritt fortschritt(m_status);
   bool gespeichert = true;
-  if (DMKib) m_modell.Speichern(*DMKib, &fortschritt, &gespeichert);
+  if (DMKib) {
+    HourGlass warten;
+    m_modell.Speichern(*DMKib, &fortschritt, &gespeichert);
+  }
   // Nothing was stored: the window stays open with the user's marks.
   if (!gespeichert) return;
   for (int r = 0; r < m_modell.Zeilen.size(); ++r)
@@ -378,7 +383,11 @@ void TFSchuelerKurse::Farbwahl() { NextGridColourMode({m_grid}, Aktion("Action_K
 bool ShowSchuelerKurse(kib::Dataset* kursWahlen) {
   if (!kursWahlen && DMKib) kursWahlen = &DMKib->qryKursWahlen;
   if (!kursWahlen) return false;
+  // Building the matrix of every pupil and course is the long part of
+  // opening; the window waits for the user without the wait cursor.
+  auto warten = std::make_unique<HourGlass>();
   TFSchuelerKurse fenster(*kursWahlen);
+  warten.reset();
   if (fenster.Modell().Spalten.isEmpty()) {
     ShowTaskMessage(U("Es können keine Kurse zugewiesen werden!"), mtInformation, mbOK);
     return false;

@@ -44,6 +44,7 @@
 #include "platform/Colors.h"
 #include "ui/GridExport.h"
 #include "ui/TextEditor.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/sync/PupilPerformanceData.h"
@@ -460,7 +461,7 @@ void TFSchuelerLupe::FuelleZeugnisPanel() {
 
 void TFSchuelerLupe::BaueUebersicht() {
   if (m_uebersichtBestimmt || m_offline) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  HourGlass warten;
   GetSchuelerLeistungsdaten(m_sid, false);
   m_uebersichtBestimmt = true;
   const tSchuelerLeistungsdaten& ld = KibDat.SchuelerLeistungsdaten;
@@ -478,7 +479,6 @@ void TFSchuelerLupe::BaueUebersicht() {
   FuelleGrid(m_gridS2, s2.Grid, true);
   m_actQuer->setEnabled(true);
   m_actLaengs->setEnabled(true);
-  QApplication::restoreOverrideCursor();
 }
 
 void TFSchuelerLupe::SeiteGewechselt(int seite) {

@@ -28,6 +28,7 @@
 #include "platform/KibGrid.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/HintCaption.h"
+#include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/reports/ReportDesigner.h"
 
@@ -48,8 +49,13 @@ void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   vorschau.setWindowTitle(vorlage.title);
   const tFormular& f = KibDat.ReportExplorerfenster;
   if (f.W > 0 && f.H > 0) vorschau.setGeometry(f.L, f.T, f.W, f.H);
-  QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau,
-                   [&bericht](QPrinter* p) { kib::PrintReport(bericht, *p); });
+  // Laying out and printing the pages is long work of its own; between
+  // them the preview waits for the user with the normal cursor.
+  QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau, [&bericht](QPrinter* p) {
+    HourGlass warten;
+    kib::PrintReport(bericht, *p);
+  });
+  HourGlassPause frei;
   vorschau.exec();
   KibDat.ReportExplorerfenster.L = vorschau.geometry().left();
   KibDat.ReportExplorerfenster.T = vorschau.geometry().top();
@@ -331,6 +337,9 @@ void TfKibExplorerDruck::Drucken() {
   // Only the choices are a detail pipeline; any other template lists the
   // master rows.
   if (vorlage.detail.compare(QString::fromUtf16(kReportKurswahlen), Qt::CaseInsensitive) != 0) vorlage.detail.clear();
+  // Reading every marked class's or course's choices and laying out the
+  // pages takes seconds on a large school.
+  HourGlass warten;
   kib::ReportResult bericht = kib::RenderReport(vorlage, Quelle());
   Ausgabe()(bericht, vorlage);
 }

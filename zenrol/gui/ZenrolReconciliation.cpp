@@ -52,15 +52,6 @@ TZenrolAbgleichAusfuehrer& Ausfuehrer() {
   return a;
 }
 
-// The hourglass for the time of one step.
-class TSanduhr {
- public:
-  TSanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TSanduhr() { QApplication::restoreOverrideCursor(); }
-  TSanduhr(const TSanduhr&) = delete;
-  TSanduhr& operator=(const TSanduhr&) = delete;
-};
-
 void KursSpalten(kib::KibGrid* g, const QString& linkKopf) {
   g->clearColumns();
   kib::GridColumnOptions chk;
@@ -439,7 +430,7 @@ void TFZenrolAbgleich::ErzeugeAktionen() {
 void TFZenrolAbgleich::ShowKurseUndBelegungen() {
   m_laden = true;
   {
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     LadeAbgleichDaten(m_dm);
     FuelleKurse();
     FuelleZenrolKurse();
@@ -646,7 +637,7 @@ void TFZenrolAbgleich::showEvent(QShowEvent* event) {
                        u"Profil: "_s + GetProfilText() + u"\n\nSollen alle Zenrol-Kurse importiert werden?"_s,
                        mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {
       TGruppenProzess gruppe;
-      TSanduhr sanduhr;
+      HourGlass sanduhr;
       ImportAlles2Kibano(m_dm, this);
       ShowKurseUndBelegungen();
     }
@@ -712,7 +703,7 @@ void TFZenrolAbgleich::StoppProgress__() { ProgressStop(); }
 void TFZenrolAbgleich::CopyKurs2ZenrolKurs(bool alle) {
   const int alt = AktuelleID(m_kurse);
   if (alle && !BelegungKopieren) {
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     CopyAlleKurse2ZenrolKurse(m_dm, this, u"Export aller Kurse nach Zenrol"_s);
   } else {
     for (int id : GewaehlteIDs(m_kurse, kID, alle)) {
@@ -732,7 +723,7 @@ void TFZenrolAbgleich::CopyKurs2ZenrolKurs(bool alle) {
 void TFZenrolAbgleich::CopyZenrolKurs2Kurs(bool alle) {
   const int alt = AktuelleID(m_zenrolKurse);
   if (alle && !BelegungKopieren) {
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     CopyAlleZenrolKurse2Kurse(m_dm, this, u"Import aller Zenrol-Kurse"_s);
   } else {
     for (int v = 0; v < m_zenrolKurse->visibleRowCount(); ++v) {
@@ -769,7 +760,7 @@ void TFZenrolAbgleich::CopyAlleSchueler2ZenrolKurs(bool alle) {
   for (int sid : GewaehlteIDs(m_belegung, kSID, alle))
     if (const TAbgleichBelegung* b = FindeBelegung(m_kb, sid)) quelle.append(*b);
   {
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     ::CopySchueler2ZenrolKurs(kursID, ziel, quelle, ZenrolKursBelegungZeilen(ziel), BelegungKopieren ? nullptr : this);
   }
   ZeigeZenrolKursBelegung();
@@ -791,7 +782,7 @@ void TFZenrolAbgleich::CopyAlleSchueler2KursWahlen(bool alle) {
   for (int sid : GewaehlteIDs(m_zenrolBelegung, kSID, alle))
     if (const TAbgleichBelegung* b = FindeBelegung(m_zkb, sid)) quelle.append(*b);
   {
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     ::CopySchueler2KursWahlen(m_dm, zid, ziel, quelle, KursBelegungZeilen(ziel), this);
   }
   ZeigeKursBelegung();
@@ -815,7 +806,7 @@ void TFZenrolAbgleich::CopyAlles2Zenrol() {
     return;
   {
     TGruppenProzess gruppe;
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     ExportAlles2Zenrol(m_dm, this);
   }
   ShowKurseUndBelegungen();
@@ -839,7 +830,7 @@ void TFZenrolAbgleich::CopyAlles2Kibano() {
     return;
   {
     TGruppenProzess gruppe;
-    TSanduhr sanduhr;
+    HourGlass sanduhr;
     ImportAlles2Kibano(m_dm, this);
   }
   ShowKurseUndBelegungen();

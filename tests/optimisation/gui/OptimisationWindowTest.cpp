@@ -1,6 +1,6 @@
 // The optimisation window on the small planning file: the working set in
-// both grids, the editing rules, what it hands to the run, saving, backups,
-// the colour mode and the busy guard.
+// both grids, the editing rules, what it hands to the run, saving and what
+// it says about it, backups, the colour mode, the busy guard and the clock.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,11 +11,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
@@ -25,6 +29,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/OtherProgram.h"
 #include "ui/ChooserWindow.h"
+#include "ui/StatusBarPanels.h"
 
 using namespace kurstest;
 
@@ -181,6 +186,20 @@ TEST_F(Optimierungsfenster, TheRunsResultIsSavedIntoTheSameRowsWithTheirRemarks)
   EXPECT_EQ(Protokoll().last(), "Alle Optimierungsdaten wurden gespeichert.");
 }
 
+// The protocol line is out of sight: the window itself says that it saved,
+// and says nothing when the user declined.
+TEST_F(Optimierungsfenster, SavingSaysSoInTheInfoPanel) {
+  TfOptimierung w;
+  w.KursWahlZelleEingeben(Zeile(100), "ZW", "2");
+  for (const auto& [antwort, text] :
+       {std::pair{mrNo, ""}, std::pair{mrYes, "Alle Optimierungsdaten wurden gespeichert."}}) {
+    kibtest::DialogScript script({antwort});
+    w.Speicherung();
+    EXPECT_EQ(w.InfoPanelText(), QString::fromUtf8(text)) << "answer " << antwort;
+  }
+  EXPECT_EQ(Wert("SELECT ZW FROM KursWahlen WHERE Schueler_ID = 100").toInt(), 3);
+}
+
 // Another program stores while the window is open. What it stored in rows
 // the run and the user did not change survives the save; a row it changed
 // in a field the run changed, or deleted, is named and left as it stored it.
@@ -237,6 +256,28 @@ TEST_F(Optimierungsfenster, ASaveKeepsWhatAnotherProgramStoredMeanwhileAndNamesT
   ASSERT_FALSE(Protokoll().isEmpty());
   EXPECT_TRUE(Protokoll().last().endsWith(U("blieben unverändert: 6b: Klein, Tom; 6b: Özdemir, Ida")))
       << Protokoll().last().toStdString();
+  EXPECT_EQ(w.InfoPanelText(), U("Die übrigen Optimierungsdaten wurden gespeichert."));
+}
+
+// The date and time panels follow the clock like the main window's.
+TEST_F(Optimierungsfenster, TheClockPanelsFollowTheTime) {
+  struct Zurueck {
+    ~Zurueck() { SetNowForTests(QDateTime()); }
+  } zurueck;
+  SetNowForTests(QDateTime(QDate(2024, 3, 4), QTime(23, 59)));
+  TfOptimierung w;
+  w.show();
+  QLabel* datum = StatusBarPanel(w.StatusBar(), 0);
+  QLabel* zeit = StatusBarPanel(w.StatusBar(), 1);
+  ASSERT_TRUE(datum && zeit);
+  EXPECT_EQ(zeit->text(), "23:59");
+  SetNowForTests(QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+  auto* uhr = w.StatusBar()->findChild<QTimer*>(kStatusClockName);
+  ASSERT_NE(uhr, nullptr);
+  EXPECT_TRUE(uhr->isActive());
+  uhr->setInterval(0);  // the next tick at once
+  EXPECT_TRUE(QTest::qWaitFor([zeit] { return zeit->text() == "00:00"; })) << zeit->text().toStdString();
+  EXPECT_EQ(datum->text(), "05.03.2024");
 }
 
 TEST_F(Optimierungsfenster, TheRunGetsTheWindowAndItsFilter) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSlider>
@@ -9,17 +8,10 @@
 
 #include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/UrlRecorder.h"
 #include "workspace/actions/DisplayActions.h"
 
 namespace {
-
-class UrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> urls;
- public slots:
-  void open(const QUrl& url) { urls << url; }
-};
 
 void touch(const QString& path) {
   QFile f(path);
@@ -34,14 +26,12 @@ TEST(DisplayActions, DocumentationOpensTheRemarksElseTheStartPage) {
   ASSERT_TRUE(QDir().mkpath(hilfe));
   const QString vorher = KibDat.HelpPath;
   KibDat.HelpPath = hilfe;
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler("file", &recorder, "open");
+  kibtest::UrlRecorder recorder;
   Bedienungsanleitung();
   touch(hilfe + "index.html");
   Bedienungsanleitung();
   touch(hilfe + "Vorbemerkungen.html");
   Bedienungsanleitung();
-  QDesktopServices::unsetUrlHandler("file");
   KibDat.HelpPath = vorher;
   EXPECT_EQ(recorder.urls, (QList<QUrl>{QUrl::fromLocalFile(hilfe + "index.html"),
                                         QUrl::fromLocalFile(hilfe + "Vorbemerkungen.html")}));
@@ -60,5 +50,3 @@ TEST(DisplayActions, ZoomStepStaysWithinTheBarsRange) {
 }
 
 }  // namespace
-
-#include "DisplayActionsTest.moc"

@@ -1,18 +1,21 @@
 // The report explorer on the small planning file: the two messages of
-// "Drucken", "Neu" from the shipped masters, a course list with its fixed
+// "Drucken" and its wait cursor, "Neu" from the shipped masters, a course list with its fixed
 // mark and no page for a course without choices, a class whose code holds
 // a quote, and a change made in the designer that the next print shows.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <stdexcept>
 
 #include "core/base/Messages.h"
 #include "core/settings/StartSwitchesFolders.h"
@@ -106,6 +109,31 @@ TEST_F(ReportExplorer, PrintWithoutOrWithAMissingFileSaysSo) {
   EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content, u"Reportdatei nicht festgelegt!"_s);
   EXPECT_EQ(script.shown()[1].instruction + script.shown()[1].content, u"Reportdatei nicht gefunden!"_s);
   EXPECT_TRUE(gedruckt.isEmpty());
+}
+
+// Reading the choices and laying the pages out take seconds on a large
+// school: the wait cursor shows until the pages are out, and not longer,
+// also when the output fails.
+TEST_F(ReportExplorer, PrintingShowsTheWaitCursorUntilThePagesAreOut) {
+  TfKibExplorerDruck fenster;
+  fenster.Reportdatei(dmKlassen)->setText(KibDat.VorlagenPath + QString::fromLatin1(kKlassenReportVorlage));
+  for (const bool scheitert : {false, true}) {
+    SCOPED_TRACE(scheitert ? "output fails" : "output works");
+    const QCursor* waehrend = nullptr;
+    Qt::CursorShape form = Qt::ArrowCursor;
+    SetReportAusgabe([&](kib::ReportResult&, const kib::ReportTemplate&) {
+      waehrend = QGuiApplication::overrideCursor();
+      if (waehrend) form = waehrend->shape();
+      if (scheitert) throw std::runtime_error("printer gone");
+    });
+    if (scheitert)
+      EXPECT_THROW(fenster.Drucken(), std::runtime_error);
+    else
+      fenster.Drucken();
+    ASSERT_NE(waehrend, nullptr) << "no wait cursor while printing";
+    EXPECT_EQ(form, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(ReportExplorer, NewTemplateIsACopyOfTheMasterAndNeverOverwritten) {

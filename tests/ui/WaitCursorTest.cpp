@@ -1,0 +1,107 @@
+// The wait cursor of long work: gone again whatever way the work ends, and
+// out of the way of a window that waits for the user inside such work.
+#include "ui/WaitCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <functional>
+#include <stdexcept>
+
+#include "core/state/MainWindowHooks.h"
+
+namespace {
+
+// The application's override cursors, top first, as shapes.
+QList<Qt::CursorShape> OverrideStack() {
+  QList<Qt::CursorShape> shapes;
+  QList<QCursor> taken;
+  while (const QCursor* c = QGuiApplication::overrideCursor()) {
+    shapes << c->shape();
+    taken.prepend(*c);
+    QGuiApplication::restoreOverrideCursor();
+  }
+  for (const QCursor& c : taken) QGuiApplication::setOverrideCursor(c);
+  return shapes;
+}
+
+// The data module's hook as the program installs it, for one test.
+class InstalledHook {
+ public:
+  InstalledHook() : m_previous(KibWarteCursor) { InstallWaitCursor(); }
+  ~InstalledHook() { KibWarteCursor = m_previous; }
+
+ private:
+  IKibWarteCursor* m_previous;
+};
+
+}  // namespace
+
+TEST(WaitCursor, NoGuardLeavesTheCursorBehindWhenAnExceptionEndsTheWork) {
+  InstalledHook hook;
+  const struct {
+    const char* name;
+    std::function<void()> work;
+  } cases[] = {
+      {"HourGlass",
+       [] {
+         HourGlass wait;
+         throw std::runtime_error("disk full");
+       }},
+      {"nested HourGlasses",
+       [] {
+         HourGlass outer;
+         HourGlass inner;
+         throw std::runtime_error("disk full");
+       }},
+      {"the data module's guard",
+       [] {
+         TKibWarten wait;
+         HourGlass inner;
+         throw std::runtime_error("disk full");
+       }},
+      {"a pause inside the work",
+       [] {
+         HourGlass wait;
+         HourGlassPause pause;
+         HourGlass again;
+         throw std::runtime_error("disk full");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(c.work(), std::runtime_error);
+    EXPECT_EQ(OverrideStack(), QList<Qt::CursorShape>{});
+  }
+  // The next work shows its cursor as before and takes it away again.
+  {
+    TKibWarten wait;
+    EXPECT_EQ(OverrideStack(), QList<Qt::CursorShape>{Qt::WaitCursor});
+  }
+  EXPECT_EQ(OverrideStack(), QList<Qt::CursorShape>{});
+}
+
+TEST(WaitCursor, APauseTakesEveryWaitCursorAwayAndPutsThemBack) {
+  const QList<Qt::CursorShape> none;
+  {
+    HourGlass outer;
+    HourGlass inner;
+    {
+      HourGlassPause pause;
+      EXPECT_EQ(OverrideStack(), none);
+      {
+        HourGlass painting;  // work the waiting window starts shows as usual
+        EXPECT_EQ(OverrideStack(), QList<Qt::CursorShape>{Qt::WaitCursor});
+      }
+      EXPECT_EQ(OverrideStack(), none);
+    }
+    EXPECT_EQ(OverrideStack(), (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+  }
+  EXPECT_EQ(OverrideStack(), none);
+  {
+    HourGlassPause pause;  // with nothing to take
+    EXPECT_EQ(OverrideStack(), none);
+  }
+  EXPECT_EQ(OverrideStack(), none);
+}
