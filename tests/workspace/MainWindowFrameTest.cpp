@@ -278,8 +278,9 @@ TEST_F(MainWindowFrame, TheHelpPagesLinkOnlyToShippedPages) {
       const QRegularExpressionMatch m = it.next();
       const QString ziel = m.captured(1).isEmpty() ? seite : HilfeSeite(m.captured(1));
       EXPECT_FALSE(ziel.isEmpty()) << name << " -> " << m.captured(1).toStdString();
-      if (!m.captured(2).isEmpty())
+      if (!m.captured(2).isEmpty()) {
         EXPECT_TRUE(ziel.contains(R"(id=")" + m.captured(2) + '"')) << name << " -> " << m.captured(0).toStdString();
+      }
     }
   }
 }
