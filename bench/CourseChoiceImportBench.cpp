@@ -11,6 +11,20 @@
 //                        deleted again
 //   BM_SicherungErstellen the backup copy of the closed planning file (three
 //                        course-choice rows per pupil)
+//
+// And on the generated schools of 1,500, 5,000 and 20,000 pupils, each
+// against its limit in the same run (one prepared statement in one
+// transaction on the same file):
+//
+//   BM_KWImportPruefenSkala   the check of an import file of one row per
+//                             pupil, as the window runs it; limit: one
+//                             SELECT over the stored choices the check
+//                             compares with
+//   BM_KWImportSpeichernSkala storing those rows (every one passes, the
+//                             stored choices emptied first) with the
+//                             progress window, the choices read back as the
+//                             store does; limit: one prepared INSERT of the
+//                             same rows and one SELECT of all choices
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +34,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPlanning.h"
+#include "bench/BenchScale.h"
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/planning/Lookups.h"
@@ -27,6 +42,7 @@
 #include "core/store/DataModule.h"
 #include "core/store/PlanningBackup.h"
 #include "platform/TaskDialog.h"
+#include "ui/ProgressWindow.h"
 #include "workspace/dialogs/CourseChoiceImportRules.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -158,6 +174,146 @@ void BM_SicherungErstellen(benchmark::State& state) {
   state.counters["Bytes"] = static_cast<double>(QFileInfo(file).size());
 }
 BENCHMARK(BM_SicherungErstellen)->Unit(benchmark::kMillisecond);
+
+// --- generated schools ---------------------------------------------------------
+
+// The import file of a generated school, read: one row per pupil with three
+// courses of the pupil's year group; the stored choices kept aside to be put
+// back after a store.
+struct SkalaImport {
+  explicit SkalaImport(ScaleSchool& s) {
+    kib::SetTaskDialogAnswerer([](const kib::TaskDialogSpec&) { return 1; });
+    if (!s.dm.GetDicKursDaten(false)) Abbruch("courses");
+    QHash<QString, QStringList> kurseJahrgang;
+    QStringList zeilen{u"Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch;Zuweisung"_s};
+    for (const tSchueler& p : KibDat.dicSchueler) {
+      auto it = kurseJahrgang.find(p.ASDJahrgang);
+      if (it == kurseJahrgang.end()) {
+        QStringList kurse;
+        for (const tKursDaten& k : KibDat.dicKursDaten)
+          if (k.SichtBar && IsKursImJahrgang(k, p.ASDJahrgang)) kurse << k.KurzBez;
+        it = kurseJahrgang.insert(p.ASDJahrgang, kurse);
+      }
+      const QStringList& kurse = *it;
+      if (kurse.size() < 3) continue;
+      const qsizetype r = p.ID % kurse.size();
+      zeilen << p.Klasse + u';' + p.Nachname + u", "_s + p.Vorname + u';' + kurse[r] + u';' +
+                    kurse[(r + 1) % kurse.size()] + u';' + kurse[(r + 2) % kurse.size()] + u';';
+    }
+    LeseKWImportZeilen(zeilen, gelesen);
+    s.dm.conKib.execute(u"DROP TABLE IF EXISTS BenchKW"_s);
+    s.dm.conKib.execute(u"CREATE TABLE BenchKW AS SELECT * FROM KursWahlen"_s);
+  }
+  QList<TKWImportZeile> gelesen;
+};
+
+SkalaImport& Skala(ScaleSchool& s, int schueler) {
+  static std::map<int, std::unique_ptr<SkalaImport>> importe;
+  auto& i = importe[schueler];
+  if (!i) i = std::make_unique<SkalaImport>(s);
+  KibDat.KursWahlenCompareID = u'?';
+  if (!s.dm.GetDicKursDaten(false) || !s.dm.GetLstKursWahlen(0, false)) Abbruch("choices");
+  return *i;
+}
+
+// The check as the window runs it: one check object, the pupils named so far.
+int Pruefen(QList<TKWImportZeile>& daten) {
+  const TKWImportPruefung pruefung;
+  QSet<int> frueher;
+  QList<TDoppelterWunsch> doppelt;
+  int ok = 0;
+  for (TKWImportZeile& z : daten) ok += pruefung.Pruefe(z, frueher, &doppelt) ? 1 : 0;
+  return ok;
+}
+
+void BM_KWImportPruefenSkala(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ScaleSchool& s = SharedScaleSchool(n);
+  SkalaImport& imp = Skala(s, n);
+  int ok = 0;
+  qint64 gelesen = 0;
+  for (auto _ : state) {
+    AgainstLimit t(state);
+    QList<TKWImportZeile> daten;
+    t.Untimed([&] {
+      daten = imp.gelesen;
+      daten.detach();
+    });
+    t.Path([&] { ok = Pruefen(daten); });
+    t.Limit([&] {
+      kib::SqlStatement q = s.dm.conKib.prepare(
+          u"SELECT Schueler_ID, Klasse, Nachname, Vorname, W1, W2, W3, ZW "
+          u"FROM KursWahlen ORDER BY Klasse, Nachname, Vorname"_s);
+      gelesen = 0;
+      while (q.step()) gelesen += q.columnInt(0) + q.columnText(1).size() + q.columnInt(4) + q.columnInt(7);
+    });
+  }
+  benchmark::DoNotOptimize(gelesen);
+  state.counters["Zeilen"] = static_cast<double>(imp.gelesen.size());
+  state.counters["importierbar"] = ok;
+}
+BENCHMARK(BM_KWImportPruefenSkala)->Apply(ScaleSizes);
+
+void BM_KWImportSpeichernSkala(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ScaleSchool& s = SharedScaleSchool(n);
+  SkalaImport& imp = Skala(s, n);
+  kib::SqlDb& db = s.dm.conKib;
+  int gespeichert = 0;
+  for (auto _ : state) {
+    AgainstLimit t(state);
+    QList<TKWImportZeile> daten;
+    t.Untimed([&] {
+      // Nothing stored yet: every row of the file passes.
+      db.execute(u"DELETE FROM KursWahlen"_s);
+      s.dm.GetLstKursWahlen(0, false);
+      daten = imp.gelesen;
+      daten.detach();
+      Pruefen(daten);
+    });
+    t.Path([&] { gespeichert = SpeichereKWImportZeilen(s.dm, daten, ProgressWindowAnzeige()); });
+    t.Untimed([&] { db.execute(u"DELETE FROM KursWahlen"_s); });
+    t.Limit([&] {
+      db.begin();
+      kib::SqlStatement q = db.prepare(
+          u"INSERT INTO KursWahlen (Schueler_ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, "
+          u"W1, W2, W3, ZW, Note, KursArt, KursFach, Fixiert, Hinweise, \"Update\") "
+          u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"_s);
+      const QString jetzt = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+      for (const TKWImportZeile& z : std::as_const(daten)) {
+        const tSchueler& p = KibDat.dicSchueler[z.ID.toInt()];
+        q.bindInt(1, p.ID);
+        q.bindText(2, p.Klasse);
+        q.bindText(3, p.Nachname);
+        q.bindText(4, p.Vorname);
+        q.bindText(5, p.Geschlecht);
+        q.bindText(6, p.Geburtsdatum);
+        q.bindText(7, p.ASDJahrgang);
+        for (int w = 0; w < 4; ++w) q.bindInt(8 + w, std::max(z.KursIDs[w], 0));
+        q.bindNull(12);
+        q.bindText(13, u"PUK"_s);
+        q.bindText(14, u"D"_s);
+        q.bindText(15, u"-"_s);
+        q.bindNull(16);
+        q.bindText(17, jetzt);
+        q.execute();
+        q.reset();
+      }
+      db.commit();
+      kib::SqlStatement alle = db.prepare(u"SELECT * FROM KursWahlen ORDER BY Klasse, Nachname, Vorname"_s);
+      qint64 summe = 0;
+      while (alle.step())
+        for (int c = 0; c < alle.columnCount(); ++c) summe += alle.columnText(c).size();
+      benchmark::DoNotOptimize(summe);
+    });
+    t.Untimed([&] {
+      db.execute(u"DELETE FROM KursWahlen"_s);
+      db.execute(u"INSERT INTO KursWahlen SELECT * FROM BenchKW"_s);
+    });
+  }
+  state.counters["gespeichert"] = gespeichert;
+}
+BENCHMARK(BM_KWImportSpeichernSkala)->Apply(ScaleSizes);
 
 }  // namespace
 

@@ -4,16 +4,25 @@
 // into the demo Zenrol file ("Unterrichtsverteilung mit Zenrol
 // abgleichen", a fresh copy of the file per run), and the Zenrol import of
 // the lessons of all classes.
+//
+// BM_GPU002Auswahl: a timetable file of 3,000, 25,000 and 100,000 lines
+// read, merged and shown in its chooser (offscreen, every row preselected,
+// the window painted once and closed with OK), as "Import: Untis" does up to
+// the question before storing. The limit in the same run is the least any
+// reader of the file does: its lines read and each split at the separator.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
 #include "bench/BenchMain.h"
+#include "bench/BenchScale.h"
 #include "core/base/FileUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/planning/UserYearPeriod.h"
@@ -26,6 +35,7 @@
 #include "teaching/LessonZenrolSync.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
+#include "ui/ChooserWindow.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
 
@@ -93,16 +103,24 @@ struct Fixture {
     }
     for (const char* f : kFaecher) faecher << GetFachIDByKrz(QString::fromLatin1(f));
 
-    // The timetable file: lessons of one line, of two lines (additional
-    // teacher), of two classes at once, and lessons split over several
-    // numbers that the second pass joins again.
+    gpu = SchreibeGPU002(3000);
+  }
+
+  // A timetable file of `anzahl` lines: lessons of one line, of two lines
+  // (additional teacher), of two classes at once, and lessons split over
+  // several numbers that the second pass joins again. With `paare` the
+  // additional teacher changes from round to round, so a large file keeps
+  // many lessons of one class and subject apart (a chooser row each).
+  QString SchreibeGPU002(int anzahl, bool paare = false) {
+    QStringList lehrer;
+    for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
     QStringList zeilen;
     int nummer = 1;
-    while (zeilen.size() < 3000) {
+    for (int runde = 0; zeilen.size() < anzahl; ++runde) {
       for (const QString& k : klassen) {
         for (const char* f : kFaecher) {
           const QString t1 = lehrer.value(nummer % lehrer.size());
-          const QString t2 = lehrer.value((nummer + 7) % lehrer.size());
+          const QString t2 = lehrer.value((nummer + 7 + (paare ? runde : 0)) % lehrer.size());
           auto line = [&](int nr, const QString& kl, const QString& t, const char* h) {
             zeilen << u"%1;\"x\";\"y\";1;\"%2\";\"%3\";\"%4\";\"R1\";;;%5;\"G\""_s.arg(nr).arg(
                 kl, t, QString::fromLatin1(f), QString::fromLatin1(h));
@@ -125,15 +143,16 @@ struct Fixture {
               break;
           }
           ++nummer;
-          if (zeilen.size() >= 3000) break;
+          if (zeilen.size() >= anzahl) break;
         }
-        if (zeilen.size() >= 3000) break;
+        if (zeilen.size() >= anzahl) break;
       }
     }
-    gpu = dir.filePath(u"GPU002.txt"_s);
-    QFile out(gpu);
+    const QString datei = dir.filePath(u"GPU002_%1%2.txt"_s.arg(anzahl).arg(paare ? u"p"_s : QString()));
+    QFile out(datei);
     if (!out.open(QIODevice::WriteOnly)) std::abort();
     out.write(EncodeAnsi(zeilen.join(u"\r\n"_s)));
+    return datei;
   }
 
   // A fresh copy of the demo Zenrol file, opened as the program opens it.
@@ -175,6 +194,53 @@ void BM_GPU002LesenUndZusammenfassen(benchmark::State& state) {
 }
 BENCHMARK(BM_GPU002LesenUndZusammenfassen)->Unit(benchmark::kMillisecond);
 
+void BM_GPU002Auswahl(benchmark::State& state) {
+  Fixture& f = Shared();
+  static std::map<int, QString> dateien;
+  const int anzahl = static_cast<int>(state.range(0));
+  QString& datei = dateien[anzahl];
+  if (datei.isEmpty()) datei = f.SchreibeGPU002(anzahl, true);
+  // The window is painted once and closed as if the user took the rows.
+  const TAuswahlAusfuehrer vorher = SetAuswahlAusfuehrer([](TFAusWahl& fenster) {
+    fenster.show();
+    QCoreApplication::processEvents();
+    fenster.AuswahlUebernehmen();
+  });
+  qsizetype zeilen = 0, gewaehlt = 0;
+  qint64 lesenNs = 0, felder = 0;
+  for (auto _ : state) {
+    AgainstLimit t(state);
+    t.Path([&] {
+      QElapsedTimer lesen;
+      lesen.start();
+      QStringList lines;
+      LoadStrListFromFile(datei, lines, 3);
+      const QList<tUnterricht> l = ReadGPU002UV(lines, u" "_s, u" "_s);
+      QStringList auswahl;
+      for (const tUnterricht& ud : l) auswahl << GPU002AuswahlZeile(ud);
+      lesenNs += lesen.nsecsElapsed();
+      QList<int> wahl;
+      for (int i = 0; i < auswahl.size(); ++i) wahl << i;
+      if (!AuswahlDialogPositionen(auswahl, UVImportAuswahlTitel(), GPU002AuswahlKopf(), wahl))
+        state.SkipWithError("nothing chosen");
+      zeilen = auswahl.size();
+      gewaehlt = wahl.size();
+    });
+    t.Limit([&] {
+      QStringList lines;
+      LoadStrListFromFile(datei, lines, 3);
+      felder = 0;
+      for (const QString& z : std::as_const(lines)) felder += z.split(u';').size();
+    });
+  }
+  SetAuswahlAusfuehrer(vorher);
+  benchmark::DoNotOptimize(felder);
+  state.counters["Zeilen"] = static_cast<double>(zeilen);
+  state.counters["gewaehlt"] = static_cast<double>(gewaehlt);
+  state.counters["lesen_ms"] = double(lesenNs) / std::max<double>(1, double(state.iterations())) / 1e6;
+}
+BENCHMARK(BM_GPU002Auswahl)->Arg(3000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_UVMitZenrolAbgleichen(benchmark::State& state) {
   Fixture& f = Shared();
   TransferCounts total;
@@ -207,4 +273,4 @@ BENCHMARK(BM_ImportAusZenrol)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunKibBenchmarks<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) { return RunKibBenchmarks<QApplication>(argc, argv); }

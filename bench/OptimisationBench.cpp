@@ -13,6 +13,11 @@
 //
 //   OptimierungBench [--protokoll=DIR [--ini=DIR]] [--benchmark_filter=...]
 //
+// Reading a backup of all choices of the generated schools of 1,500, 5,000
+// and 20,000 pupils (three rows each) against its limit in the same run: the
+// same rows read by one prepared SELECT from the planning file
+// (BM_SicherungLesenSkala).
+//
 // --protokoll writes the demo school's protocol into DIR (page frame from
 // the --ini folder, e.g. resources/Ini) before the timings start.
 
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "bench/BenchPlanning.h"
+#include "bench/BenchScale.h"
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "optimisation/CourseOptimisation.h"
@@ -325,6 +331,35 @@ void BM_SicherungLesen(benchmark::State& state) {
   }
   state.counters["Wahlen"] = double(n);
 }
+
+void BM_SicherungLesenSkala(benchmark::State& state) {
+  ScaleSchool& s = SharedScaleSchool(static_cast<int>(state.range(0)));
+  KibDat.KursWahlenCompareID = u'K';
+  if (!s.dm.GetLstKursWahlen(0, true)) Abbruch("load failed");
+  const QString datei = s.dir.filePath(QStringLiteral("Sicherung_bench.OPS"));
+  if (!WriteBackup(datei, KibDat.lstKursWahlen)) Abbruch("write failed");
+  qsizetype n = 0;
+  qint64 summe = 0;
+  for (auto _ : state) {
+    AgainstLimit t(state);
+    t.Path([&] {
+      const TBackupRead r = ReadBackup(datei, KibDat.dicSchueler);
+      if (!r.Fehler.isEmpty()) state.SkipWithError("read failed");
+      n = r.Wahlen.size();
+    });
+    t.Limit([&] {
+      kib::SqlStatement q = s.dm.conKib.prepare(
+          QStringLiteral("SELECT ID, Schueler_ID, W1, W2, W3, ZW, Note, Fixiert, Klasse, Nachname, Vorname "
+                         "FROM KursWahlen ORDER BY ID"));
+      summe = 0;
+      while (q.step())
+        for (int c = 0; c < q.columnCount(); ++c) summe += c < 6 ? q.columnInt(c) : q.columnText(c).size();
+    });
+  }
+  benchmark::DoNotOptimize(summe);
+  state.counters["Wahlen"] = double(n);
+}
+BENCHMARK(BM_SicherungLesenSkala)->Apply(ScaleSizes);
 
 BENCHMARK(BM_FensterSetupDaten)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FensterSpeichern)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);

@@ -90,43 +90,43 @@ TBackupRead ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler
     return ergebnis;
   }
   const QString text = DecodeAnsi(f.readAll());
-  QStringList zeilen = text.split(u"\r\n"_s);
+  // Lines and fields are views into the text: only the grade becomes a
+  // string of its own, so a backup of many choices reads in one pass.
+  QList<QStringView> zeilen = QStringView(text).split(u"\r\n"_s);
   // The last line end leaves one empty item; a file may also lack it.
   while (!zeilen.isEmpty() && zeilen.last().isEmpty()) zeilen.removeLast();
-  QList<TKursWahl> wahlen;
+  ergebnis.Wahlen.reserve(zeilen.size());
+  QList<QStringView> felder;
   for (int n = 0; n < zeilen.size(); ++n) {
-    QStringList felder = zeilen[n].split(SpaltenTrenner);
+    felder = zeilen[n].split(SpaltenTrenner);
     // Every field is followed by the separator: one empty item after the last.
     bool ok = felder.size() == kFelder + 1 && felder.last().isEmpty();
     int zahlen[8] = {};
     for (int i = 0; ok && i < 8; ++i) zahlen[i] = felder[i].trimmed().toInt(&ok);
-    ok = ok && (felder[9] == u"+"_s || felder[9] == u"-"_s);
+    ok = ok && (felder[9] == u"+" || felder[9] == u"-");
     if (!ok) {
+      // A faulty line refuses the whole file, the lines before it included.
+      ergebnis = TBackupRead();
       ergebnis.Fehler = u"Die Sicherungsdatei '"_s + QFileInfo(file).fileName() + u"' ist in Zeile "_s + Zahl(n + 1) +
                         u" fehlerhaft; sie wird nicht eingelesen."_s;
       return ergebnis;
     }
-    TKursWahl w;
+    const auto s = schueler.constFind(zahlen[1]);
+    if (s == schueler.constEnd()) {
+      ergebnis.FehlendeSchueler.append(zahlen[1]);
+      continue;
+    }
+    TKursWahl& w = ergebnis.Wahlen.emplace_back();
     w.ID = zahlen[0];
-    w.Schueler.ID = zahlen[1];
+    w.Schueler = *s;
     w.Wuensche.W1 = zahlen[2];
     w.Wuensche.W2 = zahlen[3];
     w.Wuensche.W3 = zahlen[4];
     w.Wuensche.ZW = zahlen[5];
     w.Umwahlen = zahlen[6];
     w.ZuwAlt = zahlen[7];
-    w.Note = felder[8];
-    w.Fixiert = felder[9] == u"+"_s;
-    wahlen.append(w);
-  }
-  for (TKursWahl& w : wahlen) {
-    const auto s = schueler.constFind(w.Schueler.ID);
-    if (s == schueler.constEnd()) {
-      ergebnis.FehlendeSchueler.append(w.Schueler.ID);
-      continue;
-    }
-    w.Schueler = *s;
-    ergebnis.Wahlen.append(w);
+    w.Note = felder[8].toString();
+    w.Fixiert = felder[9] == u"+";
   }
   return ergebnis;
 }

@@ -1055,11 +1055,21 @@ void KibGrid::selectSourceRows(const QList<int>& rows) {
   QItemSelection selection;
   QAbstractItemModel* m = sourceModel();
   const int last = m_proxy->columnCount() - 1;
+  QList<int> shown;
+  shown.reserve(rows.size());
   for (int r : rows) {
     if (!m || r < 0 || r >= m->rowCount() || last < 0) continue;
     const QModelIndex first = m_proxy->mapFromSource(m->index(r, 0));
-    if (!first.isValid()) continue;
-    selection.select(m_proxy->index(first.row(), 0), m_proxy->index(first.row(), last));
+    if (first.isValid()) shown.append(first.row());
+  }
+  // Neighbouring rows go in as one range: the selection model compares
+  // ranges pairwise, so a range per row makes selecting many rows quadratic.
+  std::sort(shown.begin(), shown.end());
+  for (qsizetype i = 0; i < shown.size();) {
+    qsizetype j = i;
+    while (j + 1 < shown.size() && shown.at(j + 1) <= shown.at(j) + 1) ++j;
+    selection.append(QItemSelectionRange(m_proxy->index(shown.at(i), 0), m_proxy->index(shown.at(j), last)));
+    i = j + 1;
   }
   m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }

@@ -1,6 +1,7 @@
 #include "teaching/LessonFileImport.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QRegularExpression>
 
@@ -255,14 +256,25 @@ void AddHours(int& to, int add) {
   to += add;
 }
 
-QString JoinNumbers(const QString& a, const QString& b) {
-  QStringList out;
-  for (const QString& part : (a + u',' + b).split(u',')) {
-    const QString t = TrimText(part);
-    if (!t.isEmpty() && !out.contains(t)) out << t;
+// The lesson numbers of a lesson that takes in others: each number once, in
+// the order first met. A set beside the list keeps a lesson that takes in
+// thousands of others linear.
+class LessonNumbers {
+ public:
+  void add(const QString& numbers) {
+    for (const QString& part : numbers.split(u',')) {
+      const QString t = TrimText(part);
+      if (t.isEmpty() || m_seen.contains(t)) continue;
+      m_seen.insert(t);
+      m_list << t;
+    }
   }
-  return out.join(u',');
-}
+  QString text() const { return m_list.join(u','); }
+
+ private:
+  QSet<QString> m_seen;
+  QStringList m_list;
+};
 
 }  // namespace
 
@@ -348,6 +360,7 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
     for (qsizetype x = 0; x < idx.size(); ++x) {
       std::optional<tUnterricht>& A = lessons[idx.at(x)];
       if (!A) continue;
+      std::optional<LessonNumbers> numbers;
       for (qsizetype y = x + 1; y < idx.size(); ++y) {
         std::optional<tUnterricht>& B = lessons[idx.at(y)];
         if (!B || !TeachersCompatible(*A, *B)) continue;
@@ -355,9 +368,14 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
         if (A->Zusatzkraft.isEmpty()) A->Zusatzkraft = B->Zusatzkraft;
         AddHours(A->Wochenstunden, B->Wochenstunden);
         AddHours(A->WochenstdZusatzkraft, B->WochenstdZusatzkraft);
-        A->Memo = JoinNumbers(A->Memo, B->Memo);
+        if (!numbers) {
+          numbers.emplace();
+          numbers->add(A->Memo);
+        }
+        numbers->add(B->Memo);
         B.reset();
       }
+      if (numbers) A->Memo = numbers->text();
     }
   }
 

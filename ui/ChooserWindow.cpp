@@ -391,6 +391,16 @@ void TFAusWahl::SetMarkiert(int zeile, bool markiert) {
   m_grid->refreshColors();
 }
 
+void TFAusWahl::MarkiereZeilen(const QList<int>& zeilen) {
+  if (!MehrfachAuswahl) return;
+  const QString cb = QString::fromLatin1(kAuswahlCheckKey);
+  m_grid->beginUpdate();
+  for (int r : zeilen) m_grid->setChecked(r, cb, true);
+  m_grid->endUpdate();
+  auswahlFolgtMarkierung();
+  m_grid->refreshColors();
+}
+
 void TFAusWahl::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Marking a row scrolls to its key cell, which may be far right: the
@@ -584,8 +594,7 @@ bool AuswahlDialogPositionen(const QStringList& liste, const QString& caption, c
                              QList<int>& positionen, const TSpalten& NT, const TSpalten& RA) {
   if (liste.isEmpty() || kopf.isEmpty()) return false;
   TFAusWahl fenster(liste, caption, kopf, true, false, 1, {}, NT, RA, {}, QApplication::activeWindow());
-  for (int p : std::as_const(positionen))
-    if (p >= 0 && p < liste.size()) fenster.SetMarkiert(p, true);
+  fenster.MarkiereZeilen(positionen);
   Ausfuehren(fenster);
   FormBoundsToFormular(KibDat.AuswahlFenster, &fenster);
   if (fenster.ModalResult() != mrOk) return false;

@@ -132,6 +132,10 @@ class TFAusWahl : public QDialog {
   QList<int> MarkierteZeilen() const;
   bool IsMarkiert(int zeile) const;
   void SetMarkiert(int zeile, bool markiert);
+  // Ticks the rows at `zeilen` (list positions) in one go: one selection
+  // change however many rows, so a preselection of a whole large list
+  // opens at once.
+  void MarkiereZeilen(const QList<int>& zeilen);
 
   // The hint of a cell; zeile -1 is the header.
   QString Hinweis(int zeile, const QString& key) const;

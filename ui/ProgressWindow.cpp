@@ -86,18 +86,30 @@ void ProgressStart(int maximum, const QString& hint) {
   w->show();
 }
 
+bool TfProgress::BalkenBewegt() {
+  const qint64 spanne = qint64(m_bar->maximum()) - m_bar->minimum();
+  const qint64 breite =
+      spanne <= 0 ? m_gezeigt + 1 : (qint64(m_bar->value()) - m_bar->minimum()) * m_bar->width() / spanne;
+  if (breite == m_gezeigt) return false;
+  m_gezeigt = breite;
+  return true;
+}
+
+// A step of a long operation lets the event loop run only when the bar moved:
+// a step per row of a large table would otherwise spend most of its time
+// repainting a window that shows nothing new.
 void ProgressStep(const QString& detail) {
   if (!fProgress) return;
   fProgress->LDetail()->setText(detail);
   fProgress->ProgressBar()->setValue(fProgress->ProgressBar()->value() + 1);
-  QCoreApplication::processEvents();
+  if (fProgress->BalkenBewegt()) QCoreApplication::processEvents();
 }
 
 void ProgressSetPos(int position, const QString& detail) {
   if (!fProgress) return;
   fProgress->LDetail()->setText(detail);
   fProgress->ProgressBar()->setValue(position);
-  QCoreApplication::processEvents();
+  if (fProgress->BalkenBewegt()) QCoreApplication::processEvents();
 }
 
 void ProgressStop() {

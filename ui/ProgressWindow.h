@@ -19,6 +19,9 @@ class TfProgress : public QWidget {
   QLabel* LHinweis() const { return m_hint; }
   QLabel* LDetail() const { return m_detail; }
   QProgressBar* ProgressBar() const { return m_bar; }
+  // True when the bar has moved by a pixel or more since the last time this
+  // said so (and the first time): only then is there anything new to paint.
+  bool BalkenBewegt();
 
  protected:
   // Only ProgressStop ends the window; the user cannot close it midway.
@@ -30,6 +33,7 @@ class TfProgress : public QWidget {
   QLabel* m_detail = nullptr;
   QProgressBar* m_bar = nullptr;
   bool m_closing = false;
+  qint64 m_gezeigt = -1;  // the bar's filled width when last painted
 };
 
 // The open progress window, null when none is open. A guarded pointer, so

@@ -367,15 +367,20 @@ bool IsKursWahlFixiert(const kib::Dataset& query, bool showMessage) {
   return true;
 }
 
+int WunschKursID(const QString& text) {
+  const int id = KursNummer(text);
+  return id >= 0 ? id : GetKursIDByKurzBez(text.trimmed());
+}
+
 QString DoppelterWunschText(const QString& w1, const QString& w2, const QString& w3) {
+  return DoppelterWunschText(w1, w2, w3, WunschKursID);
+}
+
+QString DoppelterWunschText(const QString& w1, const QString& w2, const QString& w3,
+                            const std::function<int(const QString&)>& kurs) {
   // A wish is the course it names, however it is written: its number, or
   // its short name in any case. A text that names no course is compared as
   // it stands.
-  auto kurs = [](const QString& text) {
-    int id = KursNummer(text);
-    if (id < 0) id = GetKursIDByKurzBez(text.trimmed());
-    return id;
-  };
   const QString texte[3] = {w1, w2, w3};
   const int ids[3] = {kurs(w1), kurs(w2), kurs(w3)};
   auto gleich = [&](int a, int b) {

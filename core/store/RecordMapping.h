@@ -18,6 +18,7 @@
 // while a row is being edited or inserted.
 
 #include <QString>
+#include <functional>
 
 #include "core/state/KibRecords.h"
 
@@ -113,6 +114,13 @@ bool CheckWuenscheDoppelt(const QString& w1, const QString& w2, const QString& w
 // gewünscht!"), empty when no course is wished twice; for callers that
 // report many rows at once.
 QString DoppelterWunschText(const QString& w1, const QString& w2, const QString& w3);
+// The course a wish text names there: its number, or its short name in any
+// case; -1 for none.
+int WunschKursID(const QString& text);
+// The same test with the course of a text told by `kursID` (WunschKursID or
+// a caller's memory of it, so a check of many rows looks each text up once).
+QString DoppelterWunschText(const QString& w1, const QString& w2, const QString& w3,
+                            const std::function<int(const QString&)>& kursID);
 // An empty text or "0" (blanks around it ignored) is no course and passes;
 // otherwise the text must be the ID of a course of table Kurse (also one
 // outside the active profile, which dicKursDaten does not hold). A text

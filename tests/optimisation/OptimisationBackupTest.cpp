@@ -104,6 +104,10 @@ TEST(OptimisationBackup, AFileWithOneUnsoundLineIsRefusedWhole) {
     const TBackupRead r = ReadBackup(datei, Schueler({345}));
     EXPECT_TRUE(r.Fehler.contains("Zeile 2")) << f.fall << " " << r.Fehler.toStdString();
     EXPECT_TRUE(r.Wahlen.isEmpty()) << f.fall;
+    // Nor are pupils of the lines before it named as missing.
+    const TBackupRead ohne = ReadBackup(datei, Schueler({}));
+    EXPECT_TRUE(ohne.Fehler.contains("Zeile 2")) << f.fall;
+    EXPECT_TRUE(ohne.FehlendeSchueler.isEmpty()) << f.fall;
   }
   // An empty file holds nothing and is no error.
   Schreibe(dir.filePath("leer.OPS"), "");

@@ -363,6 +363,15 @@ TEST_F(GridFixture, SelectionOfSeveralRowsIsReportedAsSourceRows) {
   grid.sortBy("N", Qt::DescendingOrder);
   grid.selectSourceRows({4, 0, 2});
   EXPECT_EQ(grid.selectedSourceRows(), (QList<int>{0, 2, 4}));
+  // Rows given twice, out of range, or neighbours in the sorted view: each
+  // row is selected whole and once.
+  const QList<std::pair<QList<int>, QList<int>>> faelle = {
+      {{3, 3, 0, -1, 9}, {0, 3}}, {{0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}}, {{1, 2, 1}, {1, 2}}, {{}, {}}};
+  for (const auto& [rows, expected] : faelle) {
+    grid.selectSourceRows(rows);
+    EXPECT_EQ(grid.selectedSourceRows(), expected);
+    EXPECT_EQ(grid.view()->selectionModel()->selectedIndexes().size(), expected.size() * grid.columnCount());
+  }
   grid.setMultiSelect(false);
   EXPECT_FALSE(grid.multiSelect());
 }

@@ -272,6 +272,10 @@ TEST_F(LessonFiles, TimetableMergesOnlyCompatibleTeachers) {
        {u"41;;;1;5a;MEI;D;;;;4;"_s, u"41;;;1;5a;SCH;E;;;;2;"_s},
        {u"5a — D — PUK — MEI — 4 —  —  — 41"_s}},
       {"unknown subject and no class", {u"42;;;1;5a;MEI;XX;;;;4;"_s, u"43;;;1;;MEI;D;;;;4;"_s}, {}},
+      {"a number met again is joined once, in the order first met",
+       {u"20;;;1;5a;MEI;E;;;;3;"_s, u"21;;;1;5a;SCH;E;;;;2;"_s, u"20;;;1;5a;MEI;E;;;;1;"_s, u"19;;;1;5a;MEI;E;;;;2;"_s,
+        u"20;;;1;5a;MEI;E;;;;1;"_s},
+       {u"5a — E — PUK — MEI — 7 —  —  — 20,19"_s, u"5a — E — PUK — SCH — 2 —  —  — 21"_s}},
   };
   for (const Case& c : cases) EXPECT_EQ(Rows(ReadGPU002UV(c.lines, u" "_s, u" "_s)), c.rows) << c.name;
 }

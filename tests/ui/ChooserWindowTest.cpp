@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "core/base/Messages.h"
@@ -372,6 +373,34 @@ TEST(AuswahlDialogTest, ListDialogOutcomes) {
     EXPECT_FALSE(AuswahlDialogListe(Klassen(), "K", text, ";", liste, 1, false, 0, 0, {}, {}, {}, {}, 1, true, kKopf));
     EXPECT_EQ(text, QStringLiteral("5a"));  // closing otherwise keeps it
   }
+}
+
+// Positions are ticked in one go: exactly the rows in the list's range, the
+// selection on the same rows, and a row the user ticks then joins them.
+TEST(AuswahlDialogTest, PositionsArePreselectedAndSelected) {
+  const QList<QList<int>> faelle = {{0, 1, 2}, {2, 0}, {1, 1, 7, -1}, {}};
+  for (const QList<int>& vorwahl : faelle) {
+    QList<int> erwartet;
+    for (int p : vorwahl)
+      if (p >= 0 && p < Klassen().size() && !erwartet.contains(p)) erwartet << p;
+    std::sort(erwartet.begin(), erwartet.end());
+    Driver d([&](TFAusWahl& w) {
+      EXPECT_EQ(w.MarkierteZeilen(), erwartet);
+      EXPECT_EQ(w.Grid()->selectedSourceRows(), erwartet);
+      w.AuswahlUebernehmen();
+    });
+    QList<int> positionen = vorwahl;
+    ASSERT_TRUE(AuswahlDialogPositionen(Klassen(), "K", kKopf, positionen));
+    EXPECT_EQ(positionen, erwartet);
+  }
+  Driver d([](TFAusWahl& w) {
+    w.SetMarkiert(1, true);
+    EXPECT_EQ(w.Grid()->selectedSourceRows(), (QList<int>{0, 1, 2}));
+    w.AuswahlUebernehmen();
+  });
+  QList<int> positionen{0, 2};
+  ASSERT_TRUE(AuswahlDialogPositionen(Klassen(), "K", kKopf, positionen));
+  EXPECT_EQ(positionen, (QList<int>{0, 1, 2}));
 }
 
 // --- the real window, shown modally --------------------------------------------

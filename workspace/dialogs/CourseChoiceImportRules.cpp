@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -162,6 +163,29 @@ TKWImportPruefung::TKWImportPruefung() {
   }
 }
 
+const TKWImportPruefung::TKursTreffer& TKWImportPruefung::Kurs(const QString& eintrag, const QString& jahrgang) const {
+  const QString key = jahrgang + QChar(0x1f) + eintrag;
+  auto it = m_kurse.find(key);
+  if (it != m_kurse.end()) return *it;
+  TKursTreffer t;
+  QString text = eintrag;
+  QString fehler;
+  t.eindeutig = FindKursEindeutig(text, jahrgang, fehler);
+  if (t.eindeutig) {
+    t.text = text;
+    t.id = KursIDImJahrgang(text, jahrgang);
+  } else {
+    t.text = fehler;
+  }
+  return *m_kurse.insert(key, t);
+}
+
+int TKWImportPruefung::WunschKurs(const QString& text) const {
+  auto it = m_wunschIDs.constFind(text);
+  if (it == m_wunschIDs.cend()) it = m_wunschIDs.insert(text, WunschKursID(text));
+  return *it;
+}
+
 int TKWImportPruefung::SchuelerID(const TKWImportZeile& z) const {
   return m_schueler.value(SchuelerSchluessel(z.Klasse, z.Nachname, z.Vorname), -1);
 }
@@ -204,17 +228,18 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDop
   for (int i = 0; i < 4; ++i) {
     QString& zelle = *zellen[i];
     if (zelle.isEmpty()) continue;
-    QString text = zelle;
-    QString fehler;
-    if (!FindKursEindeutig(text, s.ASDJahrgang, fehler)) {
+    const TKursTreffer& kurs = Kurs(zelle, s.ASDJahrgang);
+    if (!kurs.eindeutig) {
       zelle.clear();
-      z.Hinweis = fehler;
+      z.Hinweis = kurs.text;
       return false;
     }
-    zelle = text;
-    z.KursIDs[i] = KursIDImJahrgang(text, s.ASDJahrgang);
+    zelle = kurs.text;
+    z.KursIDs[i] = kurs.id;
   }
-  if (const QString meldung = DoppelterWunschText(z.W1, z.W2, z.W3); !meldung.isEmpty()) {
+  const QString meldung =
+      DoppelterWunschText(z.W1, z.W2, z.W3, [this](const QString& text) { return WunschKurs(text); });
+  if (!meldung.isEmpty()) {
     z.Hinweis = u"Fehler: Kurse sind nicht eindeutig!"_s;
     if (doppelt)
       *doppelt << TDoppelterWunsch{z.Klasse + u", "_s + z.Nachname + u", "_s + z.Vorname, meldung};
@@ -304,6 +329,8 @@ int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgr
   if (dic.isEmpty()) return 0;
   bool ok = false;
   {
+    // Every row stored carries the one moment of the import.
+    OperationTime zeit;
     TProtokollPause pause;
     // All rows or none: the insert keeps what it did row by row, the level
     // around it takes all of it back on any failure.

@@ -63,8 +63,10 @@ struct TDoppelterWunsch {
 };
 
 // The check of rows against the planning data (KibDat): pupils looked up
-// once per check run, choices already stored found by binary search in
-// KibDat.lstKursWahlen (sorted by its comparer under the key '?').
+// once per check run, each entry resolved once per year group and run (the
+// courses do not change while one check runs), choices already stored found
+// by binary search in KibDat.lstKursWahlen (sorted by its comparer under the
+// key '?'). So a check run grows with its rows, not rows times courses.
 class TKWImportPruefung {
  public:
   TKWImportPruefung();
@@ -84,7 +86,20 @@ class TKWImportPruefung {
   int SchuelerID(const TKWImportZeile& z) const;
 
  private:
+  // What an entry of a wish cell names in a year group.
+  struct TKursTreffer {
+    bool eindeutig = false;
+    QString text;  // the course's short name, or the error status
+    int id = -1;
+  };
+  const TKursTreffer& Kurs(const QString& eintrag, const QString& jahrgang) const;
+
+  // The course a wish text names for the doubled-wish test, once per text.
+  int WunschKurs(const QString& text) const;
+
   QHash<QString, int> m_schueler;  // class + surname + first name -> lowest ID
+  mutable QHash<QString, int> m_wunschIDs;
+  mutable QHash<QString, TKursTreffer> m_kurse;  // year group + entry -> course
 };
 
 // The one report after checking several rows: a single row keeps its own

@@ -245,6 +245,23 @@ TEST_F(KWImport, RowCheckStatuses) {
   KibDat.lstKursWahlen.clear();
   z = Zeile(u"5a"_s, u"Schulz, Ben"_s, {}, {}, {}, u"Musik"_s);
   EXPECT_TRUE(pruefung.Pruefe(z));
+
+  // One run meets one entry in two year groups: each pupil gets the course
+  // of its own, whichever row came first.
+  Schueler(103, u"6a"_s, u"Roth"_s, u"Carl"_s);
+  KibDat.dicSchueler[103].ASDJahrgang = u"06"_s;
+  const TKWImportPruefung lauf;
+  const struct {
+    const char* klasse;
+    const char* name;
+    int kunst;
+  } jahrgaenge[] = {{"5a", "Meier, Anna", 12}, {"6a", "Roth, Carl", 14}, {"5a", "Schulz, Ben", 12}};
+  for (const auto& j : jahrgaenge) {
+    TKWImportZeile r = Zeile(QString::fromUtf8(j.klasse), QString::fromUtf8(j.name), u"kunst"_s);
+    EXPECT_TRUE(lauf.Pruefe(r)) << j.name;
+    EXPECT_EQ(r.W1, u"Kunst"_s);
+    EXPECT_EQ(r.KursIDs[0], j.kunst) << j.name;
+  }
 }
 
 // All or nothing: a row whose insert fails takes the others back and no
