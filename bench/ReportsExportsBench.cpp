@@ -12,17 +12,21 @@
 //   BM_StatistikSummen         the summary table
 //   BM_KlassenKursVerteilung   the class-by-course table
 //   BM_KlassenlisteAlleKlassenPdf  the shipped class-list template for every
-//                              class, rendered and written as PDF
+//                              class, rendered and written as PDF, also on
+//                              the generated schools of 5,000 and 20,000
+//   BM_KlassenlisteAlleKlassenDokument  the same without the PDF
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPlanning.h"
+#include "bench/BenchScale.h"
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
 #include "core/output/CourseStatisticsPage.h"
@@ -62,6 +66,7 @@ struct Fixture {
 
 Fixture& Shared() {
   static Fixture f;
+  DMKib = &f.dm;
   return f;
 }
 
@@ -125,43 +130,52 @@ void BM_KlassenKursVerteilung(benchmark::State& state) {
 }
 BENCHMARK(BM_KlassenKursVerteilung)->Unit(benchmark::kMillisecond);
 
-void BM_KlassenlisteAlleKlassenPdf(benchmark::State& state) {
-  Fixture& f = Shared();
-  const QString vorlage =
-      QStringLiteral(KIB_SOURCE_DIR) + QStringLiteral("/resources/Vorlagen/KlassenWahlen_Rpt.Vorlage");
-  kib::ReportTemplate t;
-  if (!kib::LoadReportTemplate(vorlage, t)) Abbruch("template missing");
-  int seiten = 0;
-  for (auto _ : state) {
-    kib::ReportSource q;
-    q.master = ReportMasterZeilen(f.dm.conKib, dmKlassen, {});
-    q.detail = [&f](const kib::ReportRow& m) { return ReportKurswahlenZeilen(f.dm.conKib, dmKlassen, m, 0); };
-    ReportSchuldaten(f.dm.conKib, q.school, q.schoolLogo);
-    kib::ReportResult r = kib::RenderReport(t, q);
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    if (!kib::WriteReportPdf(r, t, pdf)) Abbruch("pdf failed");
-    seiten = static_cast<int>(pdf.data().count("/Type /Page\n"));
-  }
-  state.counters["Seiten"] = seiten;
-}
-BENCHMARK(BM_KlassenlisteAlleKlassenPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same without the PDF: the pipelines and the document alone.
-void BM_KlassenlisteAlleKlassenDokument(benchmark::State& state) {
-  Fixture& f = Shared();
+kib::ReportTemplate KlassenlistenVorlage() {
   kib::ReportTemplate t;
   if (!kib::LoadReportTemplate(
           QStringLiteral(KIB_SOURCE_DIR) + QStringLiteral("/resources/Vorlagen/KlassenWahlen_Rpt.Vorlage"), t))
     Abbruch("template missing");
-  for (auto _ : state) {
-    kib::ReportSource q;
-    q.master = ReportMasterZeilen(f.dm.conKib, dmKlassen, {});
-    q.detail = [&f](const kib::ReportRow& m) { return ReportKurswahlenZeilen(f.dm.conKib, dmKlassen, m, 0); };
-    benchmark::DoNotOptimize(kib::RenderReport(t, q));
-  }
+  return t;
 }
-BENCHMARK(BM_KlassenlisteAlleKlassenDokument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+kib::ReportSource KlassenlistenQuelle(TDMKib& dm) {
+  kib::ReportSource q;
+  q.master = ReportMasterZeilen(dm.conKib, dmKlassen, {});
+  q.detail = [&dm](const kib::ReportRow& m) { return ReportKurswahlenZeilen(dm.conKib, dmKlassen, m, 0); };
+  ReportSchuldaten(dm.conKib, q.school, q.schoolLogo);
+  return q;
+}
+
+// The whole path of the explorer's PDF (pipelines, documents, PDF) on the
+// generated schools of 1,500, 5,000 and 20,000 pupils. A PDF has no SQL
+// limit: the time per page shows whether it grows with the pages alone.
+void BM_KlassenlisteAlleKlassenPdf(benchmark::State& state) {
+  ScaleSchool& s = SharedScaleSchool(static_cast<int>(state.range(0)));
+  const kib::ReportTemplate t = KlassenlistenVorlage();
+  int seiten = 0;
+  double ms = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    kib::ReportResult r = kib::RenderReport(t, KlassenlistenQuelle(s.dm));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (!kib::WriteReportPdf(r, t, pdf)) Abbruch("pdf failed");
+    ms += double(timer.nsecsElapsed()) / 1e6;
+    seiten = static_cast<int>(pdf.data().count("/Type /Page\n"));
+  }
+  state.counters["Seiten"] = seiten;
+  state.counters["ms_per_page"] = seiten > 0 ? ms / double(state.iterations()) / seiten : 0;
+}
+BENCHMARK(BM_KlassenlisteAlleKlassenPdf)->Apply(ScaleSizes);
+
+// The same without the PDF: the pipelines and the documents alone.
+void BM_KlassenlisteAlleKlassenDokument(benchmark::State& state) {
+  ScaleSchool& s = SharedScaleSchool(static_cast<int>(state.range(0)));
+  const kib::ReportTemplate t = KlassenlistenVorlage();
+  for (auto _ : state) benchmark::DoNotOptimize(kib::RenderReport(t, KlassenlistenQuelle(s.dm)));
+}
+BENCHMARK(BM_KlassenlisteAlleKlassenDokument)->Apply(ScaleSizes);
 
 }  // namespace
 

@@ -209,16 +209,17 @@ QString ReportResult::plainText() const {
 
 namespace {
 
-std::unique_ptr<QTextDocument> Document(const ReportTemplate& t, const ReportSource& source, const QString& body) {
+std::unique_ptr<QTextDocument> Document(const ReportTemplate& t, const QImage& logo, const QString& body) {
   auto doc = std::make_unique<QTextDocument>();
   QFont font = doc->defaultFont();
   font.setPointSize(t.fontSize);
   doc->setDefaultFont(font);
   doc->setDocumentMargin(0);
-  if (!source.schoolLogo.isEmpty()) {
-    const QImage logo = QImage::fromData(source.schoolLogo);
-    if (!logo.isNull()) doc->addResource(QTextDocument::ImageResource, QUrl(u"kib-report-logo"_s), logo);
-  }
+  // No page yet: a document is laid out only once printing gives it the
+  // device's page. Without this its layout, made on first use, would lay
+  // out every table once for nothing on an undefined page.
+  doc->setPageSize(QSizeF(0, 0));
+  if (!logo.isNull()) doc->addResource(QTextDocument::ImageResource, QUrl(u"kib-report-logo"_s), logo);
   doc->setHtml(u"<html><body>"_s + body + u"</body></html>"_s);
   return doc;
 }
@@ -227,12 +228,14 @@ std::unique_ptr<QTextDocument> Document(const ReportTemplate& t, const ReportSou
 
 ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
   ReportResult result;
+  // One image for every page, not one decode per master row.
+  const QImage logo = source.schoolLogo.isEmpty() ? QImage() : QImage::fromData(source.schoolLogo);
   if (t.detail.isEmpty()) {
     // A list of the master rows.
     const QList<ReportColumn>& columns = t.columns.isEmpty() ? t.masterFields : t.columns;
     QList<ReportRow> rows = source.master;
     SortReportRows(rows, t.sortBy);
-    result.documents.push_back(Document(t, source, Heading(t, source) + Table(columns, rows, t.groupBy)));
+    result.documents.push_back(Document(t, logo, Heading(t, source) + Table(columns, rows, t.groupBy)));
     result.masterRowsPrinted = static_cast<int>(source.master.size());
     return result;
   }
@@ -249,7 +252,7 @@ ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
     }
     if (!kopf.isEmpty()) html += u"<h3>"_s + kopf.join(u", "_s) + u"</h3>"_s;
     html += Table(t.columns, rows, t.groupBy);
-    result.documents.push_back(Document(t, source, html));
+    result.documents.push_back(Document(t, logo, html));
     ++result.masterRowsPrinted;
     result.detailRows += static_cast<int>(rows.size());
   }
