@@ -475,6 +475,7 @@ void TfKib::AdminAktionenZeigen(bool admin) {
 void TfKib::ApplyGeometrie() {
   const tFormular& f = KibDat.Formularfenster;
   if (f.W > 0 && f.H > 0) {
+    // Kept inside the screen it was on, also when that screen is now smaller.
     setWindowState(windowState() & ~Qt::WindowMaximized);
     ApplyFormular(this, f);
     return;

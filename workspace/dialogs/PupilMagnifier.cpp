@@ -704,8 +704,7 @@ void TFSchuelerLupe::closeEvent(QCloseEvent* event) {
 void TFSchuelerLupe::showEvent(QShowEvent* event) {
   if (!m_formularAngewandt) {
     m_formularAngewandt = true;
-    const tFormular& f = KibDat.SLupeFormularfenster;
-    if (f.W > 0 && f.H > 0) ApplyFormular(this, f);
+    PlaceWindow(this, KibDat.SLupeFormularfenster, WindowKind::Dialog);
   }
   QWidget::showEvent(event);
 }
