@@ -80,7 +80,7 @@ QList<tFormular> StoredGeometries() {
   return {nichts, anderer};
 }
 
-void ExpectFitsItsScreen(QWidget* window, const QString& what) {
+void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars) {
   ASSERT_NE(window, nullptr) << what.toStdString();
   const QScreen* screen = window->screen();
   ASSERT_NE(screen, nullptr);
@@ -89,8 +89,8 @@ void ExpectFitsItsScreen(QWidget* window, const QString& what) {
   EXPECT_TRUE(area.contains(frame)) << what.toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
                                     << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
                                     << area.height();
-  if (area.width() > 1366) return;
-  auto toolBars = [&](const QString& page) {
+  if (!toolBars || area.width() > 1366) return;
+  auto checkBars = [&](const QString& page) {
     QCoreApplication::processEvents();
     for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
       if (!bar->isVisibleTo(window)) continue;
@@ -100,14 +100,14 @@ void ExpectFitsItsScreen(QWidget* window, const QString& what) {
           << " hides actions at " << bar->width() << " of " << bar->sizeHint().width() << " pixels";
     }
   };
-  toolBars(QString());
+  checkBars(QString());
   // Tool bars on the pages of a ribbon are laid out when their page shows.
   for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
     if (!pages->isVisibleTo(window)) continue;
     const int current = pages->currentIndex();
     for (int i = 0; i < pages->count(); ++i) {
       pages->setCurrentIndex(i);
-      toolBars(pages->tabText(i));
+      checkBars(pages->tabText(i));
     }
     pages->setCurrentIndex(current);
   }

@@ -30,6 +30,7 @@ QList<tFormular> StoredGeometries();
 // The window's frame lies inside the available area of its screen, and on
 // a screen no wider than 1366 pixels no tool bar of it, on any page of its
 // ribbon, hides an action behind its extension button.
-void ExpectFitsItsScreen(QWidget* window, const QString& what);
+// `toolBars` false checks the frame alone.
+void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars = true);
 
 }  // namespace kibtest

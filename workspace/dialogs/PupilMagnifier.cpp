@@ -204,7 +204,8 @@ void TFSchuelerLupe::Aufbauen() {
   auto* av = new QVBoxLayout(aktuell);
   av->setContentsMargins(0, 0, 0, 0);
   m_gridAktuell = NeuesGrid(aktuell);
-  m_gridAktuell->setMinimumHeight(150);
+  // The smallest heights leave the whole window room on a laptop screen.
+  m_gridAktuell->setMinimumHeight(100);
   av->addWidget(m_gridAktuell, 1);
   m_gbZAInfo = new QGroupBox(QStringLiteral("Zeugnis / Abschluss"), aktuell);
   auto* zh = new QHBoxLayout(m_gbZAInfo);
@@ -253,7 +254,7 @@ void TFSchuelerLupe::Aufbauen() {
   m_chart->legend()->hide();
   m_chartView = new QChartView(m_chart, m_splitter);
   m_chartView->setRenderHint(QPainter::Antialiasing);
-  m_chartView->setMinimumHeight(200);
+  m_chartView->setMinimumHeight(140);
   m_chartView->setToolTip(QStringLiteral("Notenverteilung (Doppelklick: Wechsel Querschnitt / Längsschnitt)"));
   m_chartView->setContextMenuPolicy(Qt::CustomContextMenu);
   m_chartView->installEventFilter(this);
