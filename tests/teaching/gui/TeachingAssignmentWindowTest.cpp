@@ -192,21 +192,21 @@ TEST_F(DemoUV, ChoosingSubjectsAndClassesHidesTheOthersAndRecomputesTheSums) {
 TEST_F(DemoUV, WindowStateIsRestoredAtTheNextOpening) {
   TFUV* w = Oeffne();
   ASSERT_TRUE(w);
-  w->resize(900, 700);
+  w->resize(700, 600);  // fits the test screen, so it comes back as it was
   w->Ribbon()->setCurrentIndex(3);
   w->LehrerGrid()->sortBy("Kl.", Qt::DescendingOrder);
   w->close();
   QCoreApplication::processEvents();
   EXPECT_FALSE(FUV());
-  EXPECT_EQ(KibDat.UVFenster.W, 900);
-  EXPECT_EQ(KibDat.UVFenster.H, 700);
+  EXPECT_EQ(KibDat.UVFenster.W, 700);
+  EXPECT_EQ(KibDat.UVFenster.H, 600);
   EXPECT_EQ(KibDat.UVFenster.MenueSeite, 3);
   EXPECT_EQ(KibDat.UVFenster.asgSortSettings[1], "Kl.|D");
 
   w = Oeffne();
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->width(), 900);
-  EXPECT_EQ(w->height(), 700);
+  EXPECT_EQ(w->width(), 700);
+  EXPECT_EQ(w->height(), 600);
   EXPECT_EQ(w->Ribbon()->currentIndex(), 3);
   EXPECT_EQ(w->LehrerGrid()->sortState(), "Kl.|D");
 }
