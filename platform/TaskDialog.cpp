@@ -60,7 +60,7 @@ TaskDialogAnswerer SetTaskDialogAnswerer(TaskDialogAnswerer answerer) {
 
 int ExecTaskDialog(const TaskDialogSpec& spec) {
   if (answererSlot()) return answererSlot()(spec);
-  TaskDialog dlg(spec, QApplication::activeWindow());
+  TaskDialog dlg(spec, spec.parent ? spec.parent.data() : QApplication::activeWindow());
   dlg.exec();
   return dlg.modalResult();
 }

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -41,6 +42,8 @@ struct TaskDialogSpec {
   QList<TaskButton> buttons;  // empty: the dialog offers a plain OK (1)
   int defaultResult = 0;      // modal result of the default button, 0 = first
   TaskDialogOptions options = doSizeToContent;
+  // The window the dialog belongs to; none: the active window.
+  QPointer<QWidget> parent;
 };
 
 // Caption of the details toggle in both states.

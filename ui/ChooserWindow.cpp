@@ -273,13 +273,14 @@ void TFAusWahl::aufbauen(const QString& caption) {
   connect(suchen, &QShortcut::activated, this, &TFAusWahl::SuchenUmschalten);
 
   // Position and height as last stored; the width fits the columns.
-  ApplyFormular(this, KibDat.AuswahlFenster);
   int summe = 0;
   for (const QString& key : m_grid->columnKeys())
     if (!m_grid->isColumnHidden(key)) summe += m_grid->columnWidth(key);
   const int breite = summe < 200 ? 225 : summe + 25;
-  const int hoehe = KibDat.AuswahlFenster.H > 0 ? KibDat.AuswahlFenster.H : 300;
-  resize(breite, hoehe);
+  tFormular f = KibDat.AuswahlFenster;
+  if (f.H > 0) f.W = breite;
+  resize(breite, f.H > 0 ? f.H : 300);
+  PlaceWindow(this, f, WindowKind::Dialog);
 }
 
 void TFAusWahl::fuelleGrid() {

@@ -309,7 +309,7 @@ void TFTextEditor::done(int result) {
 void TFTextEditor::showEvent(QShowEvent* event) {
   if (!m_geometryApplied) {
     m_geometryApplied = true;
-    ApplyFormular(this, TextFensterFormular);
+    PlaceWindow(this, TextFensterFormular);
   }
   QDialog::showEvent(event);
 }

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <QApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextCharFormat>
@@ -10,6 +12,7 @@
 
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
+#include "core/settings/WindowState.h"
 #include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
@@ -249,7 +252,85 @@ void FormBoundsToFormular(tFormular& f, const QWidget* window) {
   f.H = r.height();
 }
 
+namespace {
+
+bool HasStoredSize(const tFormular& f) { return f.W > 0 && f.H > 0; }
+
+const QWidget* CentreOf(const QWidget* window, const QWidget* parent) {
+  if (!parent && window->parentWidget()) parent = window->parentWidget()->window();
+  if (!parent) parent = QApplication::activeWindow();
+  return parent && parent != window && parent->isVisible() ? parent : nullptr;
+}
+
+void PlaceNow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent) {
+  if (window->isMaximized() || window->isFullScreen()) return;
+  const QWidget* centre = CentreOf(window, parent);
+  TWindowPlacement p;
+  // The frame is known once the window is created; before, it counts as none.
+  const QRect client = window->geometry(), frame = window->frameGeometry();
+  p.frame = QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom());
+  if (HasStoredSize(stored)) p.stored = QRect(stored.L, stored.T, stored.W, stored.H);
+  p.parent = centre ? centre->frameGeometry() : QRect();
+  p.dialog = kind == WindowKind::Dialog;
+  // A dialog whose code gave it a size keeps that size.
+  p.sizeHint =
+      kind == WindowKind::Dialog && window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+
+  QScreen* screen = centre ? centre->screen() : window->screen();
+  if (!p.stored.isEmpty()) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRect> rects;
+    for (const QScreen* s : screens) rects.append(s->geometry());
+    if (const int i = ScreenOfRect(p.stored.marginsAdded(p.frame), rects); i >= 0) screen = screens[i];
+  }
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  p.available = screen->availableGeometry();
+  window->setGeometry(PlacedWindowRect(p));
+}
+
+// Places a window at its first show, when the platform knows its frame.
+class PlaceAtShow : public QObject {
+ public:
+  PlaceAtShow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent)
+      : QObject(window), m_stored(stored), m_kind(kind), m_parent(parent) {
+    setObjectName(Name());
+    window->installEventFilter(this);
+  }
+  static QString Name() { return QStringLiteral("kibPlaceAtShow"); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      auto* window = static_cast<QWidget*>(watched);
+      window->removeEventFilter(this);
+      PlaceNow(window, m_stored, m_kind, m_parent);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  tFormular m_stored;
+  WindowKind m_kind;
+  QPointer<const QWidget> m_parent;
+};
+
+}  // namespace
+
+void PlaceWindow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent) {
+  if (!window) return;
+  // A later call replaces an earlier one that is still waiting.
+  for (QObject* waiting : window->findChildren<QObject*>(PlaceAtShow::Name(), Qt::FindDirectChildrenOnly)) {
+    window->removeEventFilter(waiting);
+    delete waiting;
+  }
+  if (window->windowHandle() && window->testAttribute(Qt::WA_WState_Created))
+    PlaceNow(window, stored, kind, parent);
+  else
+    new PlaceAtShow(window, stored, kind, parent);
+}
+
 void ApplyFormular(QWidget* window, const tFormular& f) {
-  if (!window || f.W <= 0 || f.H <= 0) return;
-  window->setGeometry(f.L, f.T, f.W, f.H);
+  if (!window || !HasStoredSize(f)) return;
+  PlaceWindow(window, f);
 }

@@ -56,5 +56,18 @@ void SetRichEditSelColor(QTextEdit* edit, QChar letter, int size);
 
 // Position and size of the window (its normal geometry while maximised).
 void FormBoundsToFormular(tFormular& f, const QWidget* window);
-// Gives the window the stored position and size (nothing for an empty size).
+// Gives the window the stored position and size, moved and shrunk into the
+// available area of the screen it lies on (nothing for an empty size).
 void ApplyFormular(QWidget* window, const tFormular& f);
+
+// How a window opens when nothing is stored: a window at a share of its
+// screen, a dialog at the size its code gave it, else at its size hint.
+enum class WindowKind { Window, Dialog };
+
+// Puts a secondary window on its screen: the stored geometry as
+// ApplyFormular does, or without one as `kind` says, centred on `parent`
+// (by default the window's own parent, else the active window). A window
+// not yet created is placed when it is first shown, once its frame is
+// known; a maximised or full-screen window stays as it is.
+void PlaceWindow(QWidget* window, const tFormular& stored, WindowKind kind = WindowKind::Window,
+                 const QWidget* parent = nullptr);

@@ -474,7 +474,12 @@ void TfKib::AdminAktionenZeigen(bool admin) {
 void TfKib::ApplyGeometrie() {
   const tFormular& f = KibDat.Formularfenster;
   if (f.W > 0 && f.H > 0) {
-    setWindowState(windowState() & ~Qt::WindowMaximized);
+    // Back to a normal window first, or its old normal geometry would come
+    // back after the stored one; then kept inside the screen it was on.
+    if (isMaximized()) {
+      showNormal();
+      QCoreApplication::processEvents();
+    }
     ApplyFormular(this, f);
     return;
   }

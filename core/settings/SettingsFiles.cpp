@@ -158,25 +158,26 @@ QString AuswahlfelderText(const tKibDat& dat) {
 struct WindowSection {
   const char* section;
   tFormular tKibDat::*field;
-  int L, T, W, H;
 };
 
+// No default position or size: without a stored geometry a window opens on
+// its screen at a share of it (a dialog at its size hint), centred on its
+// parent, and the main window takes its screen.
 const WindowSection kWindows[] = {
-    // No size: without a stored geometry the main window takes its screen.
-    {"Formularfenster", &tKibDat::Formularfenster, 0, 0, 0, 0},
-    {"KursVWFenster", &tKibDat::KursVWFenster, 0, 0, 800, 850},
-    {"ZenrolAbgleichFenster", &tKibDat::ZenrolAbgleichFenster, 0, 0, 800, 600},
-    {"OptimierungsFenster", &tKibDat::OptimierungsFenster, 0, 0, 800, 600},
-    {"StatFenster", &tKibDat::StatFenster, 0, 0, 800, 600},
-    {"SchuelerKurseFenster", &tKibDat::SchuelerKurseFenster, 0, 0, 800, 600},
-    {"SLupeFormularfenster", &tKibDat::SLupeFormularfenster, 50, 50, 500, 700},
-    {"KlassenWuenscheFenster", &tKibDat::KlassenWuenscheFenster, 0, 0, 800, 600},
-    {"AuswahlFenster", &tKibDat::AuswahlFenster, 100, 100, 400, 300},
-    {"ExplorerdruckFenster", &tKibDat::ExplorerdruckFenster, 0, 0, 800, 600},
-    {"ReportExplorerfenster", &tKibDat::ReportExplorerfenster, 0, 0, 800, 600},
-    {"UVFenster", &tKibDat::UVFenster, 0, 0, 800, 600},
-    {"UnterrichtsFenster", &tKibDat::UnterrichtsFenster, 100, 100, 275, 275},
-    {"KWImportFenster", &tKibDat::KWImportFenster, 100, 100, 275, 275},
+    {"Formularfenster", &tKibDat::Formularfenster},
+    {"KursVWFenster", &tKibDat::KursVWFenster},
+    {"ZenrolAbgleichFenster", &tKibDat::ZenrolAbgleichFenster},
+    {"OptimierungsFenster", &tKibDat::OptimierungsFenster},
+    {"StatFenster", &tKibDat::StatFenster},
+    {"SchuelerKurseFenster", &tKibDat::SchuelerKurseFenster},
+    {"SLupeFormularfenster", &tKibDat::SLupeFormularfenster},
+    {"KlassenWuenscheFenster", &tKibDat::KlassenWuenscheFenster},
+    {"AuswahlFenster", &tKibDat::AuswahlFenster},
+    {"ExplorerdruckFenster", &tKibDat::ExplorerdruckFenster},
+    {"ReportExplorerfenster", &tKibDat::ReportExplorerfenster},
+    {"UVFenster", &tKibDat::UVFenster},
+    {"UnterrichtsFenster", &tKibDat::UnterrichtsFenster},
+    {"KWImportFenster", &tKibDat::KWImportFenster},
 };
 
 const QString kSchule = QStringLiteral("Schule");
@@ -196,8 +197,7 @@ constexpr int kZeilenwechselFarbe = 16448250;
 constexpr int kMarkierungsbalkenFarbe = 11271930;
 
 void ReadBenutzerValues(tKibDat& dat, const KibIniFile& ini) {
-  for (const WindowSection& w : kWindows)
-    ReadFormular(dat.*(w.field), ini, QString::fromUtf8(w.section), w.H, w.W, w.T, w.L);
+  for (const WindowSection& w : kWindows) ReadFormular(dat.*(w.field), ini, QString::fromUtf8(w.section), 0, 0, 0, 0);
 
   dat.SchulDaten.Schuljahr = ini.ReadInteger(kSchule, QStringLiteral("Schuljahr"), -1);
   dat.SchulDaten.Abschnitt = ini.ReadInteger(kSchule, QStringLiteral("Abschnitt"), -1);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 QString Numbered(const char* key, int n) { return QLatin1String(key) + QString::number(n); }
@@ -67,4 +68,59 @@ void CheckFormular(tFormular& f, int defW, int defH) {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
   CheckFormular(f, defW, defH, desktop);
+}
+
+namespace {
+// Without a stored size a window takes three quarters of its screen, but
+// never less than a common working size where the screen has room for it,
+// so a window on a small screen still shows its tool bars whole.
+constexpr int kComfortableW = 1280;
+constexpr int kComfortableH = 800;
+
+int Clamped(int pos, int size, int low, int high) {
+  // When the size does not fit, the left (top) edge stays visible.
+  return std::max(low, std::min(pos, high - size));
+}
+}  // namespace
+
+QRect PlacedWindowRect(const TWindowPlacement& p) {
+  const QRect area = p.available;
+  const QMargins m = p.frame;
+  // The largest client area whose frame fits the available area.
+  const QSize room(std::max(1, area.width() - m.left() - m.right()), std::max(1, area.height() - m.top() - m.bottom()));
+
+  QSize size;
+  QRect frame;
+  if (!p.stored.isEmpty()) {
+    size = p.stored.size().boundedTo(room);
+    frame = QRect(p.stored.topLeft() - QPoint(m.left(), m.top()), size.grownBy(m));
+  } else {
+    if (p.dialog) {
+      size = p.sizeHint.isValid() ? p.sizeHint : QSize(kComfortableW / 2, kComfortableH / 2);
+    } else {
+      size = QSize(std::max(area.width() * 3 / 4, kComfortableW), std::max(area.height() * 3 / 4, kComfortableH));
+      if (p.sizeHint.isValid()) size = size.expandedTo(p.sizeHint);
+    }
+    size = size.boundedTo(room);
+    const QRect around = p.parent.isEmpty() ? area : p.parent;
+    frame = QRect(QPoint(), size.grownBy(m));
+    frame.moveCenter(around.center());
+  }
+  frame.moveTo(Clamped(frame.left(), frame.width(), area.left(), area.left() + area.width()),
+               Clamped(frame.top(), frame.height(), area.top(), area.top() + area.height()));
+  return frame.marginsRemoved(m);
+}
+
+int ScreenOfRect(const QRect& rect, const QList<QRect>& screens) {
+  int best = -1;
+  qint64 bestArea = 0;
+  for (int i = 0; i < screens.size(); ++i) {
+    const QRect common = rect.intersected(screens[i]);
+    const qint64 a = qint64(common.width()) * common.height();
+    if (a > bestArea) {
+      bestArea = a;
+      best = i;
+    }
+  }
+  return best;
 }

@@ -2,7 +2,10 @@
 // Stored state of a window (tFormular) in a window section of the per-user
 // settings file, and the rule that keeps a restored window on the screen.
 
+#include <QList>
+#include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "core/state/KibRecords.h"
@@ -23,3 +26,25 @@ void CheckFormular(tFormular& f, int defW, int defH, const QRect& desktop);
 // The same on the virtual desktop of all screens; without screens only the
 // sizes are checked.
 void CheckFormular(tFormular& f, int defW, int defH);
+
+// What decides where a window opens. Rects are in desktop coordinates; the
+// stored rect and the result are the client area, as FormBoundsToFormular
+// stores it, and the frame lies around it.
+struct TWindowPlacement {
+  QRect stored;     // empty: nothing stored
+  QRect available;  // available area of the window's screen
+  QMargins frame;   // window frame around the client area
+  QRect parent;     // frame of the parent window; empty: the screen is the parent
+  bool dialog = false;
+  QSize sizeHint;  // a dialog opens at it; a window at least at it, as the screen allows
+};
+
+// The client rect of the window: a stored rect shrunk and moved so that its
+// frame lies inside the available area; without one a dialog at its size
+// hint and a window at a share of the available area, centred on the
+// parent and kept inside the available area as well.
+QRect PlacedWindowRect(const TWindowPlacement& p);
+
+// The screen a rect lies on: the one it overlaps most; -1 when it overlaps
+// none of them.
+int ScreenOfRect(const QRect& rect, const QList<QRect>& screens);

@@ -189,7 +189,7 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
     if (editor && m_grid->view()->isAncestorOf(editor)) editor->installEventFilter(this);
   });
 
-  ApplyFormular(this, KibDat.KlassenWuenscheFenster);
+  PlaceWindow(this, KibDat.KlassenWuenscheFenster);
   m_modell.Laden(KibDat.dicKlassenWuensche);
   Fuellen();
   m_grid->setCurrentCell(0, "W1");

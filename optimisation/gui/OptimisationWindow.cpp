@@ -942,7 +942,7 @@ void TfOptimierung::showEvent(QShowEvent* event) {
   if (FensterIstAusgerichtet) return;
   FensterIstAusgerichtet = true;
   const tFormular& f = KibDat.OptimierungsFenster;
-  ApplyFormular(this, f);
+  PlaceWindow(this, f);
   if (f.Aufteilung[0] > 0) {
     const int gesamt = std::max(m_teiler->height(), f.Aufteilung[0] + 1);
     m_teiler->setSizes({f.Aufteilung[0], gesamt - f.Aufteilung[0]});

@@ -286,7 +286,7 @@ void TfUnterrichtsDaten::keyPressEvent(QKeyEvent* event) {
 void TfUnterrichtsDaten::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (FensterIstAusgerichtet) return;
-  ApplyFormular(this, KibDat.UnterrichtsFenster);
+  PlaceWindow(this, KibDat.UnterrichtsFenster, WindowKind::Dialog);
   FokusSetzen(AT);
   FensterIstAusgerichtet = true;
 }

@@ -1132,21 +1132,26 @@ void TFUV::StoppProgress__() {
 
 void TFUV::StartHinweis() {
   if (!StartHint) return;
-  if (KibDat.UVParameter.SichtbareKlassen.isEmpty() || KibDat.UVParameter.SichtbareFaecher.isEmpty()) {
+  // Only a matrix the filters leave without a class or a subject needs the
+  // hint; it belongs to this window, so it comes up in front of it.
+  if (GetSichtbareKlassen().isEmpty() || GetSichtbareFaecher().isEmpty()) {
     m_ribbon->setCurrentIndex(2);
-    ShowTaskDialog(kTitel, u"Es wurden noch keine Fächer / Klassen ausgewählt."_s,
-                   u"Wählen Sie die Fächer / Klassen bzw. die Stundentafel die angezeigt werden sollen (siehe "
-                   u"Registerseite \"Anzeige\")."_s,
-                   mtInformation, mbOK);
-    if (KibDat.UVParameter.SichtbareFaecher.isEmpty()) KibDat.UVParameter.SichtbareFaecher = GetSichtbareFaecher();
-    if (KibDat.UVParameter.SichtbareKlassen.isEmpty()) KibDat.UVParameter.SichtbareKlassen = GetSichtbareKlassen();
+    kib::TaskDialogSpec hinweis;
+    SetupTaskDialog(hinweis, kTitel, u"Es wurden noch keine Fächer / Klassen ausgewählt."_s, mtInformation,
+                    u"Wählen Sie die Fächer / Klassen bzw. die Stundentafel die angezeigt werden sollen (siehe "
+                    u"Registerseite \"Anzeige\")."_s);
+    hinweis.buttons = MapDialogButtons(mbOK);
+    hinweis.parent = this;
+    kib::ExecTaskDialog(hinweis);
   }
+  if (KibDat.UVParameter.SichtbareFaecher.isEmpty()) KibDat.UVParameter.SichtbareFaecher = GetSichtbareFaecher();
+  if (KibDat.UVParameter.SichtbareKlassen.isEmpty()) KibDat.UVParameter.SichtbareKlassen = GetSichtbareKlassen();
   StartHint = false;
 }
 
 void TFUV::FensterAusrichten() {
   const tFormular& f = KibDat.UVFenster;
-  ApplyFormular(this, f);
+  PlaceWindow(this, f);
   m_ribbon->setMaximumHeight(f.MenueAnzeige || f.W <= 0 ? GetToolbarHeight() : m_ribbon->tabBar()->sizeHint().height());
   if (f.MenueSeite >= 0 && f.MenueSeite < m_ribbon->count()) m_ribbon->setCurrentIndex(f.MenueSeite);
   QList<int> h = m_haupt->sizes();
@@ -1220,7 +1225,10 @@ void ShowUV(TDMKib& dm) {
   g_fuv = w;
   w->Laden();
   QCoreApplication::processEvents();
+  // In front of the main window, which has just sent itself to the back.
   w->show();
+  w->raise();
+  w->activateWindow();
   w->StartHinweis();
   w->FaecherFiltern();
   w->KlassenFiltern();

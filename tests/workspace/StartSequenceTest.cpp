@@ -1461,15 +1461,14 @@ TEST_F(DemoMainWindow, AfterAFailedHtmlExportAPostedChoiceIsProtocolled) {
 TEST_F(DemoMainWindow, CtrlUOpensTheTeachingAssignmentBesideTheMainWindow) {
   KibDat.BenutzerDaten.B_AppRechte2 = true;
   KibDat.UVParameter.SichtbareFaecher.clear();
-  kibtest::DialogScript script({mrOk});  // the start hint
+  kibtest::DialogScript script;  // every class and subject shows: no start hint
   QTest::keyClick(fKib, Qt::Key_U, Qt::ControlModifier);
   QCoreApplication::processEvents();
   ASSERT_TRUE(FUV());
   EXPECT_FALSE(FUV()->isModal());
   EXPECT_TRUE(FUV()->isVisible());
   EXPECT_TRUE(fKib->isVisible());
-  ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown()[0].title, "Unterrichtsverteilung");
+  EXPECT_TRUE(script.shown().isEmpty());
   EXPECT_GT(FUV()->Matrix()->rowCount(), 1);
   CloseUV();
   EXPECT_FALSE(FUV());
@@ -2082,7 +2081,7 @@ TEST_F(DemoMainWindow, HiddenColumnAndGeometrySurviveARestart) {
   fKib->Wahlen()->ShowSichtbareKursWahlenSpalten();
   ASSERT_TRUE(kw()->isColumnHidden("G"));
   fKib->showNormal();
-  fKib->setGeometry(20, 30, 1234, 789);
+  fKib->setGeometry(20, 30, 760, 580);  // inside the test screen, so it comes back as it was
   QCoreApplication::processEvents();
   EXPECT_TRUE(fKib->close());
   delete fKib;
@@ -2095,6 +2094,6 @@ TEST_F(DemoMainWindow, HiddenColumnAndGeometrySurviveARestart) {
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_TRUE(kw()->isColumnHidden("G"));
   EXPECT_FALSE(kw()->isColumnHidden("N"));
-  EXPECT_EQ(fKib->width(), 1234);
-  EXPECT_EQ(fKib->height(), 789);
+  EXPECT_EQ(fKib->width(), 760);
+  EXPECT_EQ(fKib->height(), 580);
 }

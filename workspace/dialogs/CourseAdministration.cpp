@@ -913,7 +913,7 @@ void TFKurse::showEvent(QShowEvent* event) {
       Aktion(QString::fromLatin1(name))->setVisible(false);
   }
   const tFormular& f = KibDat.KursVWFenster;
-  ApplyFormular(this, f);
+  PlaceWindow(this, f);
   QList<int> groessen = m_splitter->sizes();
   if (groessen.size() == 3) {
     if (f.Aufteilung[0] > 0) groessen[1] = f.Aufteilung[0];

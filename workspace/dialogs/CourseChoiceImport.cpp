@@ -61,7 +61,6 @@ TfKWImport::TfKWImport(const tKWImportPara& para, const tFormular& fenster, QWid
     : QDialog(parent), m_para(para) {
   setObjectName(u"fKWImport"_s);
   setWindowTitle(u"Kurswahlenimport"_s);
-  resize(1000, 640);
   ResetGruppenProzess();
 
   auto* bar = new QToolBar(this);
@@ -158,7 +157,7 @@ TfKWImport::TfKWImport(const tKWImportPara& para, const tFormular& fenster, QWid
   });
   titel->WatchItemView(m_grid->view());
 
-  if (fenster.W > 0 && fenster.H > 0) ApplyFormular(this, fenster);
+  PlaceWindow(this, fenster);
   ApplyBildschirmFont(m_grid);
   m_grid->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
   m_colStates = fenster.asgSettings[0];

@@ -220,7 +220,7 @@ void TFKursStat::SummenStandardExport() {
 void TFKursStat::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (FensterIstAusgerichtet) return;
-  ApplyFormular(this, KibDat.StatFenster);
+  PlaceWindow(this, KibDat.StatFenster);
   FensterIstAusgerichtet = true;
 }
 

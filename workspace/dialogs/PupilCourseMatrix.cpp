@@ -166,7 +166,7 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
   });
   connect(m_grid, &kib::KibGrid::currentCellChanged, this, &TFSchuelerKurse::ZelleGewechselt);
   InstallGridColourMenu(m_grid, this, [this](int m) { SetGridColourMode(m, {m_grid}); });
-  ApplyFormular(this, KibDat.SchuelerKurseFenster);
+  PlaceWindow(this, KibDat.SchuelerKurseFenster);
   m_status->showMessage(QString::number(m_modell.Zeilen.size()) + U(" Schüler, ") +
                         QString::number(m_modell.Spalten.size()) + U(" Kurse"));
   if (!m_modell.Zeilen.isEmpty() && KibMain) KibMain->AktSchuelerLupe(m_modell.Zeilen[0].SchuelerID, QString());

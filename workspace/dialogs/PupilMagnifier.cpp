@@ -205,7 +205,8 @@ void TFSchuelerLupe::Aufbauen() {
   auto* av = new QVBoxLayout(aktuell);
   av->setContentsMargins(0, 0, 0, 0);
   m_gridAktuell = NeuesGrid(aktuell);
-  m_gridAktuell->setMinimumHeight(150);
+  // The smallest heights leave the whole window room on a laptop screen.
+  m_gridAktuell->setMinimumHeight(100);
   av->addWidget(m_gridAktuell, 1);
   m_gbZAInfo = new QGroupBox(QStringLiteral("Zeugnis / Abschluss"), aktuell);
   auto* zh = new QHBoxLayout(m_gbZAInfo);
@@ -254,7 +255,7 @@ void TFSchuelerLupe::Aufbauen() {
   m_chart->legend()->hide();
   m_chartView = new QChartView(m_chart, m_splitter);
   m_chartView->setRenderHint(QPainter::Antialiasing);
-  m_chartView->setMinimumHeight(200);
+  m_chartView->setMinimumHeight(140);
   m_chartView->setToolTip(QStringLiteral("Notenverteilung (Doppelklick: Wechsel Querschnitt / Längsschnitt)"));
   m_chartView->setContextMenuPolicy(Qt::CustomContextMenu);
   m_chartView->installEventFilter(this);
@@ -704,8 +705,7 @@ void TFSchuelerLupe::closeEvent(QCloseEvent* event) {
 void TFSchuelerLupe::showEvent(QShowEvent* event) {
   if (!m_formularAngewandt) {
     m_formularAngewandt = true;
-    const tFormular& f = KibDat.SLupeFormularfenster;
-    if (f.W > 0 && f.H > 0) ApplyFormular(this, f);
+    PlaceWindow(this, KibDat.SLupeFormularfenster, WindowKind::Dialog);
   }
   QWidget::showEvent(event);
 }

@@ -17,6 +17,7 @@
 #include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "platform/KibIniFile.h"
+#include "ui/WindowStateWidgets.h"
 #include "workspace/reports/ReportExplorer.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -170,9 +171,12 @@ TfReportDesigner::TfReportDesigner(const QString& datei, tDruckModus modus, cons
   layout->addLayout(unten);
 
   kib::KibIniFile ini(m_iniDatei, QString());
-  const int w = ini.ReadInteger(u"Designer"_s, u"W"_s, 0), h = ini.ReadInteger(u"Designer"_s, u"H"_s, 0);
-  if (w > 0 && h > 0)
-    setGeometry(ini.ReadInteger(u"Designer"_s, u"L"_s, 0), ini.ReadInteger(u"Designer"_s, u"T"_s, 0), w, h);
+  tFormular fenster;
+  fenster.L = ini.ReadInteger(u"Designer"_s, u"L"_s, 0);
+  fenster.T = ini.ReadInteger(u"Designer"_s, u"T"_s, 0);
+  fenster.W = ini.ReadInteger(u"Designer"_s, u"W"_s, 0);
+  fenster.H = ini.ReadInteger(u"Designer"_s, u"H"_s, 0);
+  PlaceWindow(this, fenster);
   Laden(datei);
 }
 

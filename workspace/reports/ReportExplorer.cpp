@@ -47,8 +47,7 @@ void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   printer.setDocName(vorlage.title);
   QPrintPreviewDialog vorschau(&printer);
   vorschau.setWindowTitle(vorlage.title);
-  const tFormular& f = KibDat.ReportExplorerfenster;
-  if (f.W > 0 && f.H > 0) vorschau.setGeometry(f.L, f.T, f.W, f.H);
+  PlaceWindow(&vorschau, KibDat.ReportExplorerfenster);
   // Laying out and printing the pages is long work of its own; between
   // them the preview waits for the user with the normal cursor.
   QObject::connect(&vorschau, &QPrintPreviewDialog::paintRequested, &vorschau, [&bericht](QPrinter* p) {
@@ -57,10 +56,7 @@ void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   });
   HourGlassPause frei;
   vorschau.exec();
-  KibDat.ReportExplorerfenster.L = vorschau.geometry().left();
-  KibDat.ReportExplorerfenster.T = vorschau.geometry().top();
-  KibDat.ReportExplorerfenster.W = vorschau.geometry().width();
-  KibDat.ReportExplorerfenster.H = vorschau.geometry().height();
+  FormBoundsToFormular(KibDat.ReportExplorerfenster, &vorschau);
 }
 
 TReportAusgabe& Ausgabe() {
@@ -381,7 +377,7 @@ void TfKibExplorerDruck::DateiWaehlen(tDruckModus modus) {
 void TfKibExplorerDruck::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (m_ausgerichtet) return;
-  ApplyFormular(this, KibDat.ExplorerdruckFenster);
+  PlaceWindow(this, KibDat.ExplorerdruckFenster);
   m_ausgerichtet = true;
 }
 

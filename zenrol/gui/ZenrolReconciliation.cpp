@@ -625,7 +625,7 @@ void TFZenrolAbgleich::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (m_fensterIstAusgerichtet) return;
   m_fensterIstAusgerichtet = true;
-  ApplyFormular(this, KibDat.ZenrolAbgleichFenster);
+  PlaceWindow(this, KibDat.ZenrolAbgleichFenster);
   if (KibDat.ZenrolAbgleichFenster.Aufteilung[0] > 0)
     m_splitter->setSizes({KibDat.ZenrolAbgleichFenster.Aufteilung[0],
                           std::max(1, height() - KibDat.ZenrolAbgleichFenster.Aufteilung[0])});

@@ -644,10 +644,15 @@ TEST_F(KibIni, DefaultsNeedNoFile) {
   WriteSettings(tmp.filePath("KibInit.tmp"), {{"Darstellung", "Design", "3"}});
   ReadBenutzerIniDefaults(*m_dat);
   EXPECT_EQ(m_dat->Parameter.Design, 6);
-  EXPECT_EQ(m_dat->KursVWFenster.H, 850);
-  EXPECT_EQ(m_dat->SLupeFormularfenster.L, 50);
-  EXPECT_EQ(m_dat->AuswahlFenster.W, 400);
-  EXPECT_EQ(m_dat->UnterrichtsFenster.H, 275);
+  // No window has a stored size, so each opens sized to its screen.
+  for (const tFormular* f :
+       {&m_dat->Formularfenster, &m_dat->KursVWFenster, &m_dat->ZenrolAbgleichFenster, &m_dat->OptimierungsFenster,
+        &m_dat->StatFenster, &m_dat->SchuelerKurseFenster, &m_dat->SLupeFormularfenster, &m_dat->KlassenWuenscheFenster,
+        &m_dat->AuswahlFenster, &m_dat->ExplorerdruckFenster, &m_dat->ReportExplorerfenster, &m_dat->UVFenster,
+        &m_dat->UnterrichtsFenster, &m_dat->KWImportFenster}) {
+    EXPECT_EQ(f->W, 0);
+    EXPECT_EQ(f->H, 0);
+  }
   EXPECT_EQ(m_dat->Formularfenster.SB1, -1);
   EXPECT_TRUE(m_dat->Formularfenster.MenueAnzeige);
   EXPECT_EQ(m_dat->UVParameter.DoppelKlickModus, 1);

@@ -112,3 +112,81 @@ TEST(ReadFormular, WrittenKeysAndStoredZeroSize) {
   EXPECT_EQ(r.asgSettings, f.asgSettings);
   EXPECT_EQ(r.asgSortSettings, f.asgSortSettings);
 }
+
+namespace {
+
+// A laptop screen with a panel at the bottom, a 4K screen, and a second
+// screen right of a full-HD one; a frame with a title bar.
+const QRect kLaptop(0, 0, 1366, 740);
+const QRect k4K(0, 0, 3840, 2160);
+const QRect kRightScreen(1920, 0, 1920, 1080);
+const QMargins kFrame(3, 24, 3, 3);
+
+struct PlaceCase {
+  const char* name;
+  QRect stored;
+  QRect available;
+  QRect parent;
+  bool dialog;
+  QSize hint;
+  QRect expected;  // client rect
+};
+
+const PlaceCase kPlace[] = {
+    {"stored on 4K, opened on the laptop: shrunk to the screen", QRect(200, 150, 3000, 1800), kLaptop, QRect(), false,
+     QSize(), QRect(3, 24, 1360, 713)},
+    {"partly right of and below the screen: moved in", QRect(1000, 500, 800, 400), kLaptop, QRect(), false, QSize(),
+     QRect(563, 337, 800, 400)},
+    {"left of and above the screen: moved in", QRect(-300, -100, 800, 400), kLaptop, QRect(), false, QSize(),
+     QRect(3, 24, 800, 400)},
+    {"wider than the screen, height fits", QRect(50, 60, 2000, 400), kLaptop, QRect(), false, QSize(),
+     QRect(3, 60, 1360, 400)},
+    {"laptop rect on 4K stays as it is", QRect(100, 80, 1200, 700), k4K, QRect(), false, QSize(),
+     QRect(100, 80, 1200, 700)},
+    {"on a screen right of the primary", QRect(3500, 100, 800, 600), kRightScreen, QRect(), false, QSize(),
+     QRect(3037, 100, 800, 600)},
+    {"nothing stored on 4K: three quarters, centred on the parent", QRect(), k4K, QRect(0, 0, 3840, 2160), false,
+     QSize(), QRect(480, 280, 2880, 1620)},
+    {"nothing stored on the laptop: a working size, as the screen allows", QRect(), kLaptop, QRect(0, 0, 1366, 740),
+     false, QSize(), QRect(43, 24, 1280, 713)},
+    {"nothing stored: a wide tool bar widens the window", QRect(), k4K, QRect(), false, QSize(3200, 300),
+     QRect(320, 280, 3200, 1620)},
+    {"nothing stored, parent near the edge: centred, then kept inside", QRect(), k4K, QRect(3400, 1900, 400, 200),
+     false, QSize(), QRect(957, 537, 2880, 1620)},
+    {"dialog at its size hint, centred on its parent", QRect(), k4K, QRect(1000, 1000, 1000, 600), true,
+     QSize(400, 300), QRect(1300, 1160, 400, 300)},
+    {"dialog larger than the screen", QRect(), kLaptop, QRect(), true, QSize(1500, 900), QRect(3, 24, 1360, 713)},
+    {"dialog on the right screen without a parent", QRect(), kRightScreen, QRect(), true, QSize(400, 300),
+     QRect(2680, 400, 400, 300)},
+};
+
+}  // namespace
+
+TEST(PlacedWindowRect, FrameStaysInsideTheAvailableArea) {
+  for (const PlaceCase& c : kPlace) {
+    SCOPED_TRACE(c.name);
+    TWindowPlacement p;
+    p.stored = c.stored;
+    p.available = c.available;
+    p.frame = kFrame;
+    p.parent = c.parent;
+    p.dialog = c.dialog;
+    p.sizeHint = c.hint;
+    const QRect r = PlacedWindowRect(p);
+    EXPECT_EQ(r, c.expected);
+    EXPECT_TRUE(c.available.contains(r.marginsAdded(kFrame)))
+        << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+  }
+}
+
+TEST(ScreenOfRect, TheScreenItOverlapsMost) {
+  const QList<QRect> screens = {QRect(0, 0, 1920, 1080), kRightScreen};
+  const struct {
+    QRect rect;
+    int expected;
+  } cases[] = {
+      {QRect(100, 100, 800, 600), 0},  {QRect(1800, 100, 800, 600), 1},  // 120 px on the first, 680 on the second
+      {QRect(1500, 100, 800, 600), 0}, {QRect(5000, 100, 800, 600), -1}, {QRect(), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScreenOfRect(c.rect, screens), c.expected) << c.rect.x();
+}

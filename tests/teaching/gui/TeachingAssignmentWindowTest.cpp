@@ -5,19 +5,13 @@
 
 using namespace uvtest;
 
-TEST_F(DemoUV, FirstOpeningGivesTheStartHintAndThenShowsEverything) {
-  kibtest::DialogScript script({mrOk});
+TEST_F(DemoUV, FirstOpeningWithoutAChoiceShowsEverythingWithoutAHint) {
+  kibtest::DialogScript script;  // any dialog fails the test
   ShowUV(dm);
   TFUV* w = FUV();
   ASSERT_TRUE(w);
-  ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown()[0].title, "Unterrichtsverteilung");
-  EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8("Es wurden noch keine Fächer / Klassen ausgewählt."));
-  EXPECT_EQ(script.shown()[0].content,
-            QString::fromUtf8("Wählen Sie die Fächer / Klassen bzw. die Stundentafel die angezeigt werden sollen "
-                              "(siehe Registerseite \"Anzeige\")."));
+  EXPECT_TRUE(script.shown().isEmpty());
   EXPECT_EQ(w->windowTitle(), "Unterrichtsverteilung");
-  EXPECT_EQ(w->Ribbon()->tabText(w->Ribbon()->currentIndex()), "Anzeige");
   QString alleFaecher;
   for (const tFach& f : KibDat.lstFaecher) alleFaecher += f.FachKrz + ";";
   EXPECT_EQ(KibDat.UVParameter.SichtbareFaecher, alleFaecher);
@@ -32,6 +26,50 @@ TEST_F(DemoUV, FirstOpeningGivesTheStartHintAndThenShowsEverything) {
   // The next opening only brings the window to the front.
   ShowUV(dm);
   EXPECT_EQ(FUV(), w);
+}
+
+// The start hint comes only when the stored choice leaves the matrix without
+// a class or a subject, and then in front of the window it belongs to.
+TEST_F(DemoUV, StartHintOnlyForAnEmptyMatrix) {
+  const struct {
+    const char* faecher;
+    const char* klassen;
+    bool hinweis;
+  } faelle[] = {
+      {"D;E;", "5a;", false},
+      {"D;", "", false},
+      {"", "9z;", true},  // a class of an earlier year
+      {"QQ;", "5a;", true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(std::string(f.faecher) + " / " + f.klassen);
+    KibDat.UVParameter.SichtbareFaecher = f.faecher;
+    KibDat.UVParameter.SichtbareKlassen = f.klassen;
+    kibtest::DialogScript script({mrOk});
+    ShowUV(dm);
+    TFUV* w = FUV();
+    ASSERT_TRUE(w);
+    if (f.hinweis) {
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].parent, w);
+      EXPECT_EQ(script.shown()[0].title, "Unterrichtsverteilung");
+      EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8("Es wurden noch keine Fächer / Klassen ausgewählt."));
+      EXPECT_EQ(script.shown()[0].content,
+                QString::fromUtf8("Wählen Sie die Fächer / Klassen bzw. die Stundentafel die angezeigt werden sollen "
+                                  "(siehe Registerseite \"Anzeige\")."));
+      EXPECT_EQ(w->Ribbon()->tabText(w->Ribbon()->currentIndex()), "Anzeige");
+    } else {
+      EXPECT_TRUE(script.shown().isEmpty());
+    }
+    // An empty choice becomes everything shown, a stored one stays.
+    if (*f.faecher) {
+      EXPECT_EQ(KibDat.UVParameter.SichtbareFaecher, f.faecher);
+    }
+    EXPECT_FALSE(KibDat.UVParameter.SichtbareFaecher.isEmpty());
+    EXPECT_FALSE(KibDat.UVParameter.SichtbareKlassen.isEmpty());
+    CloseUV();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(DemoUV, CellsSumsHintAndSideGridsOfClass5a) {
@@ -154,21 +192,21 @@ TEST_F(DemoUV, ChoosingSubjectsAndClassesHidesTheOthersAndRecomputesTheSums) {
 TEST_F(DemoUV, WindowStateIsRestoredAtTheNextOpening) {
   TFUV* w = Oeffne();
   ASSERT_TRUE(w);
-  w->resize(900, 700);
+  w->resize(700, 600);  // fits the test screen, so it comes back as it was
   w->Ribbon()->setCurrentIndex(3);
   w->LehrerGrid()->sortBy("Kl.", Qt::DescendingOrder);
   w->close();
   QCoreApplication::processEvents();
   EXPECT_FALSE(FUV());
-  EXPECT_EQ(KibDat.UVFenster.W, 900);
-  EXPECT_EQ(KibDat.UVFenster.H, 700);
+  EXPECT_EQ(KibDat.UVFenster.W, 700);
+  EXPECT_EQ(KibDat.UVFenster.H, 600);
   EXPECT_EQ(KibDat.UVFenster.MenueSeite, 3);
   EXPECT_EQ(KibDat.UVFenster.asgSortSettings[1], "Kl.|D");
 
   w = Oeffne();
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->width(), 900);
-  EXPECT_EQ(w->height(), 700);
+  EXPECT_EQ(w->width(), 700);
+  EXPECT_EQ(w->height(), 600);
   EXPECT_EQ(w->Ribbon()->currentIndex(), 3);
   EXPECT_EQ(w->LehrerGrid()->sortState(), "Kl.|D");
 }

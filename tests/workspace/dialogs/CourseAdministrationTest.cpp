@@ -30,6 +30,7 @@
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
+#include "tests/workspace/DemoMainWindowFixture.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -46,66 +47,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-namespace ds = kib::demoschool;
-
 QString Text(const kib::TaskDialogSpec& d) { return d.instruction + d.content; }
 
-// The demo school started up to the loaded main window.
-class KursVerwaltungDemo : public ::testing::Test {
+// The course administration on the demo school's main window.
+class KursVerwaltungDemo : public kibtest::DemoMainWindow {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
-    work = QDir(tmp.path()).canonicalPath() + u'/';
-    previousCwd = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(work));
-    previousRegistry = kib::SetRegistryRoot(work + u".reg"_s);
-    LoadKibConf(work + u"keine.conf"_s);
-    SetPasswordHashCost(4);
-    InitZenrolDBUtils();
-    DMKib = new TDMKib;
-    const auto size = ds::ParseSize("small");
-    ASSERT_TRUE(size);
-    const ds::School school = ds::Generate(*size);
-    const QString zenrol = work + u"Zenrol/DB/zenrol.mdb"_s;
-    QDir().mkpath(work + u"Zenrol/DB"_s);
-    QString error;
-    ASSERT_TRUE(ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error)) << error.toStdString();
-    ASSERT_TRUE(ds::PrepareDemoBase(work + u"sv"_s, zenrol, school, &error)) << error.toStdString();
-    ClearBenutzerdaten(KibDat.BenutzerDaten);
-    KibDat.KursProfil = TKursProfil();
-
-    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
-    kibtest::DialogScript script({mrOk});
-    fKib = new TfKib;
-    fKib->SetStartArgumente({u"SV="_s + work + u"sv"_s, u"BN=kibano"_s, u"PW=kibano"_s});
-    fKib->show();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(fKib->startupRan());
-    ASSERT_FALSE(ProgrammEndet);
-  }
-
   void TearDown() override {
     SetKursVerwaltungAusfuehrer(nullptr);
-    delete fKib;
-    fKib = nullptr;
-    // A terminated start may have told the event loops to end.
-    QTimer ersatz;
-    ersatz.setSingleShot(true);
-    QObject::connect(&ersatz, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    ersatz.start(50);
-    QCoreApplication::exec();
-    DMKib->CloseDBKib();
-    delete DMKib;
-    DMKib = nullptr;
-    DoneZenrolDBUtils();
-    QDir::setCurrent(previousCwd);
-    kib::SetRegistryRoot(previousRegistry);
-    ProgrammEndet = false;
-    ClearBenutzerdaten(KibDat.BenutzerDaten);
-    KibDat.AdminDaten = tAdmindaten();
-    KibDat.KursProfil = TKursProfil();
-    KibDat.ClearContainers();
-    SetPasswordHashCost(10);
+    DemoMainWindow::TearDown();
   }
 
   // Opens the window through the main window's action and runs `tun` in it
@@ -148,9 +97,6 @@ class KursVerwaltungDemo : public ::testing::Test {
                  g->cellText(r, u"ZW"_s);
     return out;
   }
-
-  QTemporaryDir tmp;
-  QString work, previousCwd, previousRegistry;
 };
 
 }  // namespace

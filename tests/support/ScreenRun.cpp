@@ -1,0 +1,116 @@
+#include "tests/support/ScreenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QWidget>
+
+namespace kibtest {
+
+namespace {
+const char* const kScreenVar = "KIBANO_TEST_SCREEN";
+}
+
+std::optional<QSize> ScreenOfThisRun() {
+  const QByteArray v = qgetenv(kScreenVar);
+  const int x = v.indexOf('x');
+  if (x <= 0) return std::nullopt;
+  const QSize size(v.left(x).toInt(), v.mid(x + 1).toInt());
+  // The configuration must have been taken, or the test checks nothing.
+  EXPECT_EQ(QGuiApplication::primaryScreen()->size(), size);
+  return size;
+}
+
+void RunOnScreen(const QSize& size) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  ASSERT_NE(test, nullptr);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString config = dir.filePath(QStringLiteral("screen.json"));
+  {
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+  env.insert(QString::fromLatin1(kScreenVar), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+  env.remove(QStringLiteral("GTEST_OUTPUT"));
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.setWorkingDirectory(QCoreApplication::applicationDirPath());
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+  ASSERT_TRUE(child.waitForStarted());
+  ASSERT_TRUE(child.waitForFinished(-1));
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << "on " << size.width() << "x" << size.height() << ":\n" << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+QList<tFormular> StoredGeometries() {
+  tFormular nichts;
+  tFormular anderer;
+  const bool klein = QGuiApplication::primaryScreen()->size().width() <= 1366;
+  // From the 4K screen: larger than the laptop and mostly beyond it; from
+  // the laptop: a window near its bottom right corner.
+  if (klein) {
+    anderer.L = 900;
+    anderer.T = 500;
+    anderer.W = 2600;
+    anderer.H = 1500;
+  } else {
+    anderer.L = 700;
+    anderer.T = 300;
+    anderer.W = 640;
+    anderer.H = 440;
+  }
+  return {nichts, anderer};
+}
+
+void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars) {
+  ASSERT_NE(window, nullptr) << what.toStdString();
+  const QScreen* screen = window->screen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  EXPECT_TRUE(area.contains(frame)) << what.toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
+                                    << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
+                                    << area.height();
+  if (!toolBars || area.width() > 1366) return;
+  auto checkBars = [&](const QString& page) {
+    QCoreApplication::processEvents();
+    for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
+      if (!bar->isVisibleTo(window)) continue;
+      const QWidget* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+      EXPECT_FALSE(more && more->isVisibleTo(window))
+          << what.toStdString() << ": tool bar " << bar->windowTitle().toStdString() << " " << page.toStdString()
+          << " hides actions at " << bar->width() << " of " << bar->sizeHint().width() << " pixels";
+    }
+  };
+  checkBars(QString());
+  // Tool bars on the pages of a ribbon are laid out when their page shows.
+  for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
+    if (!pages->isVisibleTo(window)) continue;
+    const int current = pages->currentIndex();
+    for (int i = 0; i < pages->count(); ++i) {
+      pages->setCurrentIndex(i);
+      checkBars(pages->tabText(i));
+    }
+    pages->setCurrentIndex(current);
+  }
+}
+
+}  // namespace kibtest

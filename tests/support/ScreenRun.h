@@ -1,0 +1,36 @@
+#pragma once
+// Window tests on screens of real sizes. The offscreen platform takes its
+// screens from a configuration file named when the program starts, so a
+// test runs again in a child of this program whose only screen has the
+// size wanted; a failure in the child fails the test.
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+#include "core/state/KibRecords.h"
+
+class QWidget;
+
+namespace kibtest {
+
+// A laptop screen and a 4K screen.
+inline const QList<QSize> kTestScreens = {QSize(1366, 768), QSize(3840, 2160)};
+
+// In a child of RunOnScreen: the size of its screen; empty otherwise.
+std::optional<QSize> ScreenOfThisRun();
+
+// Runs the current test again in a child on a screen of `size`.
+void RunOnScreen(const QSize& size);
+
+// What a window is opened with on the screen of this run: nothing stored,
+// and a geometry the user left on the other screen of kTestScreens.
+QList<tFormular> StoredGeometries();
+
+// The window's frame lies inside the available area of its screen, and on
+// a screen no wider than 1366 pixels no tool bar of it, on any page of its
+// ribbon, hides an action behind its extension button.
+// `toolBars` false checks the frame alone.
+void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars = true);
+
+}  // namespace kibtest

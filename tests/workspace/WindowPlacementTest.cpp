@@ -1,0 +1,101 @@
+// The main window and the windows it opens, on a laptop and on a 4K screen,
+// with nothing stored and with a geometry left on the other screen: whole
+// on the screen, every tool-bar action in sight.
+#include <QAction>
+#include <QApplication>
+#include <functional>
+
+#include "core/settings/SettingsFiles.h"
+#include "optimisation/gui/ClassWishWindow.h"
+#include "tests/support/ScreenRun.h"
+#include "tests/workspace/DemoMainWindowFixture.h"
+#include "ui/ChooserWindow.h"
+#include "workspace/dialogs/CourseAdministration.h"
+#include "workspace/dialogs/CourseChoiceImport.h"
+#include "workspace/dialogs/CourseStatistics.h"
+#include "workspace/dialogs/PupilCourseMatrix.h"
+#include "workspace/dialogs/PupilMagnifier.h"
+#include "workspace/reports/ReportExplorer.h"
+#include "zenrol/gui/ZenrolReconciliation.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class WindowPlacement : public kibtest::DemoMainWindow {
+ protected:
+  // Runs the main window's action; its window, shown in place of the user,
+  // is checked and closed.
+  template <typename W, typename Setter>
+  void Pruefe(Setter setze, const char* aktion, const QString& was, bool toolBars = true) {
+    bool geprueft = false;
+    auto vorher = setze([&](W& w) {
+      w.show();
+      QCoreApplication::processEvents();
+      kibtest::ExpectFitsItsScreen(&w, was, toolBars);
+      geprueft = true;
+      w.close();
+    });
+    fKib->Aktion(QString::fromLatin1(aktion))->trigger();
+    QCoreApplication::processEvents();
+    setze(vorher);
+    EXPECT_TRUE(geprueft) << was.toStdString();
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
+  if (!kibtest::ScreenOfThisRun()) {
+    for (const QSize& s : kibtest::kTestScreens) kibtest::RunOnScreen(s);
+    return;
+  }
+  // Without a stored geometry the main window takes its screen.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(fKib->isMaximized());
+  kibtest::ExpectFitsItsScreen(fKib, u"main window"_s);
+
+  for (const tFormular& stored : kibtest::StoredGeometries()) {
+    const QString wie = stored.W > 0 ? u", stored"_s : QString();
+    for (tFormular* f : {&KibDat.KursVWFenster, &KibDat.StatFenster, &KibDat.SchuelerKurseFenster,
+                         &KibDat.SLupeFormularfenster, &KibDat.KlassenWuenscheFenster, &KibDat.ExplorerdruckFenster,
+                         &KibDat.KWImportFenster, &KibDat.ZenrolAbgleichFenster, &KibDat.AuswahlFenster})
+      *f = stored;
+    Pruefe<TFKurse>(SetKursVerwaltungAusfuehrer, "Action_KursVerwaltung", u"course administration"_s + wie);
+    Pruefe<TFKursStat>(SetKursStatAusfuehrer, "Action_KursStatistikAnzeigen", u"course statistics"_s + wie);
+    Pruefe<TfKibExplorerDruck>(SetReportExplorerAusfuehrer, "Action_Formulardruck", u"report explorer"_s + wie);
+    Pruefe<TfKWImport>(SetKWImportAusfuehrer, "Action_KurswahlenImport", u"course-choice import"_s + wie);
+    Pruefe<TFSchuelerKurse>(SetSchuelerKurseAusfuehrer, "Action_SchuelerKurseEingeben", u"pupil-course matrix"_s + wie);
+    // Not yet its tool bars: the bars over the Zenrol grids need some 730
+    // pixels, more than half a laptop screen gives them.
+    Pruefe<TFZenrolAbgleich>(SetZenrolAbgleichAusfuehrer, "Action_ZenrolAbgleich", u"course reconciliation"_s + wie,
+                             false);
+    {
+      // The class comes from the chooser, which is checked on the way.
+      auto vorher = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+        w.show();
+        QCoreApplication::processEvents();
+        kibtest::ExpectFitsItsScreen(&w, u"chooser"_s + wie);
+        w.SetAktuelleZeile(0);
+        w.AuswahlUebernehmen();
+      });
+      Pruefe<TFKursKlassenWuensche>(SetKlassenWuenscheAusfuehrer, "Action_KlassenWuenscheEingeben",
+                                    u"class wishes"_s + wie);
+      SetAuswahlAusfuehrer(vorher);
+    }
+    fKib->Aktion(u"Action_SchuelerLupe"_s)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(SchuelerLupe(), nullptr);
+    kibtest::ExpectFitsItsScreen(SchuelerLupe(), u"pupil magnifier"_s + wie);
+    CloseSchuelerLupe();
+    QCoreApplication::processEvents();
+  }
+
+  // A main window stored on the other screen, read back as at the sign-in.
+  KibDat.Formularfenster = kibtest::StoredGeometries().last();
+  WriteBenutzerIni(KibDat);
+  fKib->ApplyBenutzer();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(fKib->isMaximized());
+  kibtest::ExpectFitsItsScreen(fKib, u"main window, stored"_s);
+}
