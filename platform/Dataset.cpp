@@ -224,6 +224,7 @@ void Dataset::close() {
   notify([](DatasetObserver* o) { o->datasetAboutToReset(); });
   m_state = dsInactive;
   m_rows.clear();
+  m_removedRows = 0;
   m_visible.clear();
   m_pos = -1;
   m_eof = m_bof = true;
@@ -251,6 +252,7 @@ void Dataset::load(qint64 keepRowid, bool keepPosition) {
   }
   notify([](DatasetObserver* o) { o->datasetAboutToReset(); });
   m_rows.swap(rows);
+  m_removedRows = 0;
   m_state = dsBrowse;
   m_buffer.clear();
   m_modified = false;
@@ -293,10 +295,9 @@ bool Dataset::passes(const Row& r) const {
 }
 
 void Dataset::rebuildVisible() {
-  std::vector<int> visible;
-  visible.reserve(m_rows.size());
+  std::deque<int> visible;
   for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
-    if (passes(m_rows[i])) visible.push_back(i);
+    if (!m_rows[i].removed && passes(m_rows[i])) visible.push_back(i);
   m_visible.swap(visible);
 }
 
@@ -611,19 +612,38 @@ void Dataset::dropCurrentRow(int preferRowIndex) {
   {
     RemovingRow guard(m_removingRow);
     notify([&](DatasetObserver* o) { o->datasetRowAboutToBeRemoved(removed); });
-    m_rows.erase(m_rows.begin() + rowIndex);
+    // The row leaves a gap instead of moving every row behind it, so the
+    // indexes of the other rows stay as they are.
+    Row& gone = m_rows[rowIndex];
+    gone.values.clear();
+    gone.pending = false;
+    gone.removed = true;
+    ++m_removedRows;
     m_visible.erase(m_visible.begin() + removed);
   }
-  for (int& v : m_visible)
-    if (v > rowIndex) --v;
-  if (preferRowIndex > rowIndex) --preferRowIndex;
   int pos = std::min(removed, static_cast<int>(m_visible.size()) - 1);
-  for (int i = 0; i < static_cast<int>(m_visible.size()); ++i)
-    if (m_visible[i] == preferRowIndex) pos = i;
+  if (preferRowIndex >= 0)
+    for (int i = 0; i < static_cast<int>(m_visible.size()); ++i)
+      if (m_visible[i] == preferRowIndex) pos = i;
   m_pos = pos;
+  if (m_removedRows > 32 && 2 * m_removedRows > static_cast<int>(m_rows.size())) compactRows();
   notify([](DatasetObserver* o) { o->datasetRowRemoved(); });
   notify([&](DatasetObserver* o) { o->datasetCurrentChanged(m_pos); });
   m_eof = m_bof = m_visible.empty();
+}
+
+void Dataset::compactRows() {
+  std::vector<int> moved(m_rows.size(), -1);
+  std::vector<Row> kept;
+  kept.reserve(m_rows.size() - static_cast<size_t>(m_removedRows));
+  for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
+    if (!m_rows[i].removed) {
+      moved[i] = static_cast<int>(kept.size());
+      kept.push_back(std::move(m_rows[i]));
+    }
+  m_rows.swap(kept);
+  m_removedRows = 0;
+  for (int& v : m_visible) v = moved[v];
 }
 
 void Dataset::cancel() {
