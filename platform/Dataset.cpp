@@ -147,10 +147,20 @@ QString Dataset::selectList() const { return m_selectList; }
 void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, const QString& whereSql,
                    const QString& orderSql, const QVariantList& params) {
   close();
-  const QString name = db.checkedTableName(table);
-  if (db.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"), {name}).toString() != u"table")
+  // Name, kind and columns in two look-ups: many short-lived datasets (one
+  // per written row) are opened in a bulk run.
+  const SqlRows found = db.query(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+                                                "AND name = ?1 COLLATE NOCASE"),
+                                 {table});
+  if (found.isEmpty()) throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' nicht gefunden.").arg(table));
+  const QString name = found.rows[0].value(0).toString();
+  if (found.rows[0].value(1).toString() != u"table")
     throw SqlError(SQLITE_ERROR, QStringLiteral("'%1' ist keine Tabelle.").arg(name));
-  const QStringList columns = db.columnNames(name);
+  const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
+  const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
+            cPk = info.columnIndex(QStringLiteral("pk"));
+  QStringList columns;
+  for (const QVariantList& r : info.rows) columns << r.value(cName).toString();
   QHash<QString, int> index;
   for (int i = 0; i < columns.size(); ++i) index.insert(columns[i].toLower(), i);
   int keyCol = -1;
@@ -173,9 +183,6 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
   // The rowid, or a column that is its alias (the only INTEGER PRIMARY KEY).
   bool keyUnique = keyCol < 0;
   if (keyCol >= 0) {
-    const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
-    const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
-              cPk = info.columnIndex(QStringLiteral("pk"));
     int pkColumns = 0;
     for (const QVariantList& r : info.rows) {
       if (r.value(cPk).toInt() <= 0) continue;
