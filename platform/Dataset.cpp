@@ -490,7 +490,7 @@ bool Dataset::rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param) 
   if (!st.step()) return false;
   Row& r = m_rows[rowIndex];
   r.rowid = st.columnInt64(0);
-  for (int c = 0; c < m_columns.size(); ++c) r.values[c] = st.columnValue(c + 1);
+  for (int c = 0; c < m_columns.size(); ++c) st.columnValueInto(c + 1, r.values[c]);
   return true;
 }
 

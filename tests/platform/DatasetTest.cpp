@@ -428,3 +428,33 @@ TEST(DatasetRemovals, ManyRemovalsAtTheEndsAndInTheMiddleKeepTheOrder) {
   EXPECT_TRUE(gespeichert().isEmpty());
   EXPECT_EQ(ds.recNo(), 0);
 }
+
+// A row read back after a post shows what the table stored, also where the
+// stored text differs from the held one only a little or in its type.
+TEST_F(DatasetTest, ReadBackAfterPostShowsTheStoredTextsNotTheHeldOnes) {
+  db.exec(
+      "CREATE TRIGGER gross AFTER UPDATE OF KursArt ON Kurse BEGIN "
+      "UPDATE Kurse SET KurzBez = upper(KurzBez), Sichtbar = NEW.KursArt || '' WHERE ID = NEW.ID; END");
+  const struct {
+    const char* kursArt;
+    const char* kurzBez;
+    QVariant sichtbar;
+  } cases[] = {
+      {"LK", "D1", QVariant(QString("LK"))},
+      {"gk", "D1", QVariant(QString("gk"))},
+      {"", "D1", QVariant(QString(""))},
+  };
+  ds.locate("ID", 1);
+  ds.edit();
+  ds.setValue("KurzBez", "d1");
+  ds.post();
+  EXPECT_EQ(ds.value("KurzBez").toString(), "d1");
+  for (const auto& c : cases) {
+    ds.edit();
+    ds.setValue("KursArt", c.kursArt);
+    ds.post();
+    EXPECT_EQ(ds.value("KurzBez").toString(), c.kurzBez) << c.kursArt;
+    EXPECT_EQ(ds.value("Sichtbar"), c.sichtbar) << c.kursArt;
+    EXPECT_FALSE(ds.value("Sichtbar").toString().isNull()) << c.kursArt;
+  }
+}
