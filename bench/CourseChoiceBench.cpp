@@ -13,6 +13,14 @@
 //
 // The argument is the number of course-choice rows per pupil: 1 is the demo
 // school as generated, 3 gives about 4,500 rows.
+//
+// On the generated schools of 1,500, 5,000 and 20,000 pupils (three rows per
+// pupil), each beside its limit in the same run:
+//
+//   BM_LoescheKursWahlenScale "Kurswahlen löschen" over every row of the
+//                       profile (LoescheKursWahlen); the limit reads the same
+//                       rows into a dataset and deletes them with one DELETE
+//                       in one transaction
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -27,6 +35,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPlanning.h"
+#include "bench/BenchScale.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
@@ -158,6 +167,48 @@ void BM_KursSummenZaehlen(benchmark::State& state) {
   state.counters["Kurswahlen"] = f.dm.qryKursWahlen.recordCount();
 }
 BENCHMARK(BM_KursSummenZaehlen)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The rows as generated, kept aside once so every pass deletes them all.
+void KursWahlenSichern(TDMKib& dm) {
+  if (dm.conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'BenchKursWahlen'")).toInt() ==
+      0)
+    dm.conKib.execute(QStringLiteral("CREATE TABLE BenchKursWahlen AS SELECT * FROM KursWahlen"));
+}
+
+void KursWahlenZurueck(TDMKib& dm) {
+  kib::SqlTransaction ta(dm.conKib);
+  dm.conKib.execute(QStringLiteral("DELETE FROM KursWahlen"));
+  dm.conKib.execute(QStringLiteral("INSERT INTO KursWahlen SELECT * FROM BenchKursWahlen"));
+  ta.commit();
+}
+
+void BM_LoescheKursWahlenScale(benchmark::State& state) {
+  ScaleSchool& s = SharedScaleSchool(static_cast<int>(state.range(0)));
+  KursWahlenSichern(s.dm);
+  const int zeilen = s.dm.conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM BenchKursWahlen")).toInt();
+  AgainstLimit a(state);
+  for (auto _ : state) {
+    a.Untimed([&] { KursWahlenZurueck(s.dm); });
+    a.Path([&] {
+      if (!s.dm.LoescheKursWahlen(nullptr, QStringLiteral("Lösche Kurswahlen"), true)) Abbruch("deletion failed");
+    });
+    a.Untimed([&] {
+      if (s.dm.conKib.scalar(QStringLiteral("SELECT COUNT(*) FROM KursWahlen")).toInt() != 0) Abbruch("rows left");
+      KursWahlenZurueck(s.dm);
+    });
+    a.Limit([&] {
+      kib::Dataset q;
+      q.open(s.dm.conKib, QStringLiteral("KursWahlen"), QStringLiteral("ID"), {}, QStringLiteral("ID"));
+      kib::SqlTransaction ta(s.dm.conKib);
+      s.dm.conKib.execute(QStringLiteral("DELETE FROM KursWahlen"));
+      ta.commit();
+      benchmark::DoNotOptimize(q.recordCount());
+    });
+  }
+  KursWahlenZurueck(s.dm);
+  state.counters["Kurswahlen"] = zeilen;
+}
+BENCHMARK(BM_LoescheKursWahlenScale)->Apply(ScaleSizes);
 
 }  // namespace
 

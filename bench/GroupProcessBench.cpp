@@ -24,6 +24,11 @@
 //
 // The argument is the number of course-choice rows per pupil (1 as
 // generated, 3 about 4,500 rows).
+//
+//   BM_ErstwuenscheZuweisenScale "Alle Erstwünsche zuweisen" on the generated
+//                           schools of 1,500, 5,000 and 20,000 pupils (three
+//                           rows per pupil), beside the one-statement floor
+//                           of BM_ErstwuenscheEinStatement in the same run
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -37,6 +42,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPlanning.h"
+#include "bench/BenchScale.h"
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -160,7 +166,29 @@ BENCHMARK(BM_ErstwuenscheZuweisen)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond
 
 // The floor: read the rows to change, then one transaction with one
 // prepared statement writing what the action writes (assignment, kind and
-// subject of the course, change time).
+// subject of the course, change time). Returns the rows changed.
+int ErstwuenscheEinStatement(TDMKib& dm) {
+  const kib::SqlRows zeilen = dm.conKib.query(
+      u"SELECT ID, W1 FROM KursWahlen WHERE W1 > 0 AND IFNULL(ZW, 0) <> W1 AND IFNULL(Fixiert, '-') <> '+'"_s);
+  const QString jetzt = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+  dm.conKib.begin();
+  kib::SqlStatement st =
+      dm.conKib.prepare(u"UPDATE KursWahlen SET ZW = ?1, KursArt = ?2, KursFach = ?3, \"Update\" = ?4 WHERE ID = ?5"_s);
+  for (const QVariantList& z : zeilen.rows) {
+    const int kurs = z[1].toInt();
+    const tKursDaten k = KibDat.dicKursDaten.value(kurs);
+    st.bindInt(1, kurs);
+    st.bindText(2, k.KursArt);
+    st.bindText(3, k.FachKrz);
+    st.bindText(4, jetzt);
+    st.bindInt64(5, z[0].toLongLong());
+    st.execute();
+    st.reset();
+  }
+  dm.conKib.commit();
+  return zeilen.size();
+}
+
 void BM_ErstwuenscheEinStatement(benchmark::State& state) {
   Fixture& f = Shared(static_cast<int>(state.range(0)));
   int geaendert = 0;
@@ -168,30 +196,75 @@ void BM_ErstwuenscheEinStatement(benchmark::State& state) {
     state.PauseTiming();
     f.Zuruecksetzen();
     state.ResumeTiming();
-    const kib::SqlRows zeilen = f.dm.conKib.query(
-        u"SELECT ID, W1 FROM KursWahlen WHERE W1 > 0 AND IFNULL(ZW, 0) <> W1 AND IFNULL(Fixiert, '-') <> '+'"_s);
-    const QString jetzt = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-    f.dm.conKib.begin();
-    kib::SqlStatement st = f.dm.conKib.prepare(
-        u"UPDATE KursWahlen SET ZW = ?1, KursArt = ?2, KursFach = ?3, \"Update\" = ?4 WHERE ID = ?5"_s);
-    for (const QVariantList& z : zeilen.rows) {
-      const int kurs = z[1].toInt();
-      const tKursDaten k = KibDat.dicKursDaten.value(kurs);
-      st.bindInt(1, kurs);
-      st.bindText(2, k.KursArt);
-      st.bindText(3, k.FachKrz);
-      st.bindText(4, jetzt);
-      st.bindInt64(5, z[0].toLongLong());
-      st.execute();
-      st.reset();
-    }
-    f.dm.conKib.commit();
-    geaendert = zeilen.size();
+    geaendert = ErstwuenscheEinStatement(f.dm);
   }
   if (f.Abweichend(u"W1"_s) != 0) state.SkipWithError("rows left unchanged");
   state.counters["geaendert"] = geaendert;
 }
 BENCHMARK(BM_ErstwuenscheEinStatement)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The generated school prepared as Fixture prepares the demo school: most
+// assignments differ from the first wish, the wishes kept aside, the grid's
+// query open, the change protocol written.
+ScaleSchool& ScaleGruppenSchule(int schueler) {
+  ScaleSchool& s = SharedScaleSchool(schueler);
+  TDMKib& dm = s.dm;
+  if (dm.conKib.scalar(u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'BenchW1'"_s).toInt() == 0) {
+    dm.conKib.execute(u"UPDATE KursWahlen SET ZW = W2 WHERE W2 > 0"_s);
+    dm.conKib.execute(u"CREATE TABLE BenchW1 (ID INTEGER PRIMARY KEY, W1 INTEGER, ZW INTEGER)"_s);
+    dm.conKib.execute(u"INSERT INTO BenchW1 (ID, W1, ZW) SELECT ID, W1, ZW FROM KursWahlen"_s);
+  }
+  KibDat.ProtPath = s.dir.filePath(u"Prot"_s) + u'/';
+  KibDat.ProtDatei = u"Prot.html"_s;
+  KibDat.Protokollieren = true;
+  KibDat.IgnoreFix = false;
+  KibDat.Parameter.GruppenProzesseBestaetigen = false;
+  dm.qryKursWahlen.close();
+  if (!dm.OpenQryKib(u"SELECT * FROM KursWahlen"_s, {}, u"ORDER BY ID"_s, dm.qryKursWahlen)) Abbruch("query failed");
+  return s;
+}
+
+void ScaleZuruecksetzen(TDMKib& dm) {
+  dm.conKib.execute(
+      u"UPDATE KursWahlen SET W1 = (SELECT W1 FROM BenchW1 WHERE BenchW1.ID = KursWahlen.ID), "
+      "ZW = (SELECT ZW FROM BenchW1 WHERE BenchW1.ID = KursWahlen.ID)"_s);
+  dm.qryKursWahlen.refresh();
+  if (!ZaehleKursSummen(false, QString())) Abbruch("recount failed");
+}
+
+void BM_ErstwuenscheZuweisenScale(benchmark::State& state) {
+  ScaleSchool& s = ScaleGruppenSchule(static_cast<int>(state.range(0)));
+  TKursWahlAktionen akt(s.dm, s.dm.qryKursWahlen);
+  kib::SetTaskDialogAnswerer([](const kib::TaskDialogSpec&) { return int(mrOk); });
+  const auto abweichend = [&] {
+    return s.dm.conKib
+        .scalar(
+            u"SELECT COUNT(*) FROM KursWahlen WHERE W1 > 0 AND IFNULL(ZW, 0) <> W1 AND IFNULL(Fixiert, '-') <> '+'"_s)
+        .toInt();
+  };
+  int geaendert = 0;
+  {
+    AgainstLimit a(state);
+    for (auto _ : state) {
+      a.Untimed([&] {
+        ScaleZuruecksetzen(s.dm);
+        geaendert = abweichend();
+      });
+      a.Path([&] {
+        if (!akt.GruppenProzess(TGruppenProzessArt::AlleErstwuenscheZuweisen)) Abbruch("process failed");
+      });
+      a.Untimed([&] {
+        if (abweichend() != 0) Abbruch("rows left unchanged");
+        ScaleZuruecksetzen(s.dm);
+      });
+      a.Limit([&] { benchmark::DoNotOptimize(ErstwuenscheEinStatement(s.dm)); });
+    }
+  }
+  kib::SetTaskDialogAnswerer({});
+  KibDat.Protokollieren = false;
+  state.counters["geaendert"] = geaendert;
+}
+BENCHMARK(BM_ErstwuenscheZuweisenScale)->Apply(ScaleSizes);
 
 QList<tKursDaten> Kursspalten() {
   const QChar bak = KibDat.KursDatenCompareID;

@@ -3,6 +3,11 @@
 // creating the lessons of one hour table for every class of its year group,
 // and the bulk deletion of all shown class lessons, each with the refresh
 // of the matrix.
+//
+// BM_DeleteAllClassLessonsScale: the bulk deletion of every class lesson
+// (LoescheUnterrichte) on the generated schools of 1,500, 5,000 and 20,000
+// pupils, beside its limit in the same run: one prepared DELETE by ID for
+// the same lessons in one transaction.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +16,7 @@
 #include "bench/BenchLessonPlan.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPlanning.h"
+#include "bench/BenchScale.h"
 #include "core/planning/Lookups.h"
 #include "core/settings/InstallationSettings.h"
 #include "core/state/KibDat.h"
@@ -83,6 +89,39 @@ void BM_DeleteAllShownLessons(benchmark::State& state) {
   state.counters["deleted"] = static_cast<double>(geloescht);
 }
 BENCHMARK(BM_DeleteAllShownLessons)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteAllClassLessonsScale(benchmark::State& state) {
+  TUnterrichtsPlan& f = UnterrichtsPlan(static_cast<int>(state.range(0)));
+  QString alleKlassen;
+  for (const tKlasse& k : KibDat.dicKlassen) alleKlassen += k.Kuerzel + u";"_s;
+  QList<qint64> ids;
+  for (const int p : DeleteUVPositionen(alleKlassen, QString())) ids << KibDat.lstUV[p].ID;
+  if (ids.isEmpty()) Abbruch("no class lessons");
+  AgainstLimit a(state);
+  for (auto _ : state) {
+    a.Path([&] {
+      if (!LoescheUnterrichte(f.dm, alleKlassen, QString(), nullptr)) Abbruch("deletion failed");
+    });
+    a.Untimed([&] {
+      if (!DeleteUVPositionen(alleKlassen, QString()).isEmpty()) Abbruch("lessons left");
+      f.Zurueckschreiben();
+    });
+    a.Limit([&] {
+      kib::SqlTransaction ta(f.dm.conKib);
+      kib::SqlStatement st = f.dm.conKib.prepare(u"DELETE FROM UV WHERE ID = ?1"_s);
+      for (const qint64 id : std::as_const(ids)) {
+        st.bindInt64(1, id);
+        st.execute();
+        st.reset();
+      }
+      ta.commit();
+    });
+    a.Untimed([&] { f.Zurueckschreiben(); });
+  }
+  state.counters["lessons"] = static_cast<double>(ids.size());
+  state.counters["list"] = static_cast<double>(KibDat.lstUV.size());
+}
+BENCHMARK(BM_DeleteAllClassLessonsScale)->Apply(ScaleSizes);
 
 }  // namespace
 

@@ -3,6 +3,11 @@
 // its checks, the integrity check, loading the tables the windows show,
 // inserting 10,000 course choices in one transaction, and the rebuild on
 // the template.
+//
+// BM_InsertChoicesScale: as many new course-choice rows as the generated
+// schools of 1,500, 5,000 and 20,000 pupils hold (three per pupil), written
+// through the dataset layer in one transaction, beside its limit in the same
+// run: the same rows through one prepared INSERT in one transaction.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "bench/BenchMain.h"
+#include "bench/BenchScale.h"
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
@@ -193,6 +199,53 @@ void BM_Insert10000ChoicesStatement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Insert10000ChoicesStatement)->Unit(benchmark::kMillisecond);
+
+void BM_InsertChoicesScale(benchmark::State& state) {
+  const int schueler = static_cast<int>(state.range(0));
+  ScaleSchool& s = SharedScaleSchool(schueler);
+  TDMKib& dm = s.dm;
+  const int zeilen = 3 * schueler;
+  const qint64 bisher = dm.conKib.scalar("SELECT IFNULL(MAX(ID), 0) FROM KursWahlen").toLongLong();
+  const auto entfernen = [&] { dm.conKib.execute("DELETE FROM KursWahlen WHERE ID > ?1", {bisher}); };
+  AgainstLimit a(state);
+  for (auto _ : state) {
+    a.Path([&] {
+      kib::Dataset q;
+      dm.OpenQryKib("KursWahlen", "WHERE ID < 0", {}, q);
+      dm.TA_Start();
+      for (int i = 0; i < zeilen; ++i) {
+        q.append();
+        q.setValue("Schueler_ID", 1 + i % schueler);
+        q.setValue("Klasse", "7a");
+        q.setValue("W1", 1 + i % kKurse);
+        q.setValue("ZW", 1 + (i * 7) % kKurse);
+        q.setValue("KursArt", "WP");
+        q.setValue("Fixiert", "-");
+        q.setValue("Update", "2024-08-01 08:00:00");
+        q.post();
+      }
+      dm.TA_Commit();
+    });
+    a.Untimed(entfernen);
+    a.Limit([&] {
+      dm.TA_Start();
+      kib::SqlStatement st = dm.conKib.prepare(
+          "INSERT INTO KursWahlen (Schueler_ID, Klasse, W1, ZW, KursArt, Fixiert, \"Update\") "
+          "VALUES (?1, '7a', ?2, ?3, 'WP', '-', '2024-08-01 08:00:00')");
+      for (int i = 0; i < zeilen; ++i) {
+        st.bindInt(1, 1 + i % schueler);
+        st.bindInt(2, 1 + i % kKurse);
+        st.bindInt(3, 1 + (i * 7) % kKurse);
+        st.execute();
+        st.reset();
+      }
+      dm.TA_Commit();
+    });
+    a.Untimed(entfernen);
+  }
+  state.counters["rows"] = zeilen;
+}
+BENCHMARK(BM_InsertChoicesScale)->Apply(ScaleSizes);
 
 void BM_RebuildOnTemplate(benchmark::State& state) {
   Fixture& f = Shared();

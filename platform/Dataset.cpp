@@ -147,10 +147,20 @@ QString Dataset::selectList() const { return m_selectList; }
 void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, const QString& whereSql,
                    const QString& orderSql, const QVariantList& params) {
   close();
-  const QString name = db.checkedTableName(table);
-  if (db.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"), {name}).toString() != u"table")
+  // Name, kind and columns in two look-ups: many short-lived datasets (one
+  // per written row) are opened in a bulk run.
+  const SqlRows found = db.query(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+                                                "AND name = ?1 COLLATE NOCASE"),
+                                 {table});
+  if (found.isEmpty()) throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' nicht gefunden.").arg(table));
+  const QString name = found.rows[0].value(0).toString();
+  if (found.rows[0].value(1).toString() != u"table")
     throw SqlError(SQLITE_ERROR, QStringLiteral("'%1' ist keine Tabelle.").arg(name));
-  const QStringList columns = db.columnNames(name);
+  const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
+  const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
+            cPk = info.columnIndex(QStringLiteral("pk"));
+  QStringList columns;
+  for (const QVariantList& r : info.rows) columns << r.value(cName).toString();
   QHash<QString, int> index;
   for (int i = 0; i < columns.size(); ++i) index.insert(columns[i].toLower(), i);
   int keyCol = -1;
@@ -173,9 +183,6 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
   // The rowid, or a column that is its alias (the only INTEGER PRIMARY KEY).
   bool keyUnique = keyCol < 0;
   if (keyCol >= 0) {
-    const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
-    const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
-              cPk = info.columnIndex(QStringLiteral("pk"));
     int pkColumns = 0;
     for (const QVariantList& r : info.rows) {
       if (r.value(cPk).toInt() <= 0) continue;
@@ -224,6 +231,7 @@ void Dataset::close() {
   notify([](DatasetObserver* o) { o->datasetAboutToReset(); });
   m_state = dsInactive;
   m_rows.clear();
+  m_removedRows = 0;
   m_visible.clear();
   m_pos = -1;
   m_eof = m_bof = true;
@@ -251,6 +259,7 @@ void Dataset::load(qint64 keepRowid, bool keepPosition) {
   }
   notify([](DatasetObserver* o) { o->datasetAboutToReset(); });
   m_rows.swap(rows);
+  m_removedRows = 0;
   m_state = dsBrowse;
   m_buffer.clear();
   m_modified = false;
@@ -293,10 +302,9 @@ bool Dataset::passes(const Row& r) const {
 }
 
 void Dataset::rebuildVisible() {
-  std::vector<int> visible;
-  visible.reserve(m_rows.size());
+  std::deque<int> visible;
   for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
-    if (passes(m_rows[i])) visible.push_back(i);
+    if (!m_rows[i].removed && passes(m_rows[i])) visible.push_back(i);
   m_visible.swap(visible);
 }
 
@@ -482,7 +490,7 @@ bool Dataset::rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param) 
   if (!st.step()) return false;
   Row& r = m_rows[rowIndex];
   r.rowid = st.columnInt64(0);
-  for (int c = 0; c < m_columns.size(); ++c) r.values[c] = st.columnValue(c + 1);
+  for (int c = 0; c < m_columns.size(); ++c) st.columnValueInto(c + 1, r.values[c]);
   return true;
 }
 
@@ -611,19 +619,38 @@ void Dataset::dropCurrentRow(int preferRowIndex) {
   {
     RemovingRow guard(m_removingRow);
     notify([&](DatasetObserver* o) { o->datasetRowAboutToBeRemoved(removed); });
-    m_rows.erase(m_rows.begin() + rowIndex);
+    // The row leaves a gap instead of moving every row behind it, so the
+    // indexes of the other rows stay as they are.
+    Row& gone = m_rows[rowIndex];
+    gone.values.clear();
+    gone.pending = false;
+    gone.removed = true;
+    ++m_removedRows;
     m_visible.erase(m_visible.begin() + removed);
   }
-  for (int& v : m_visible)
-    if (v > rowIndex) --v;
-  if (preferRowIndex > rowIndex) --preferRowIndex;
   int pos = std::min(removed, static_cast<int>(m_visible.size()) - 1);
-  for (int i = 0; i < static_cast<int>(m_visible.size()); ++i)
-    if (m_visible[i] == preferRowIndex) pos = i;
+  if (preferRowIndex >= 0)
+    for (int i = 0; i < static_cast<int>(m_visible.size()); ++i)
+      if (m_visible[i] == preferRowIndex) pos = i;
   m_pos = pos;
+  if (m_removedRows > 32 && 2 * m_removedRows > static_cast<int>(m_rows.size())) compactRows();
   notify([](DatasetObserver* o) { o->datasetRowRemoved(); });
   notify([&](DatasetObserver* o) { o->datasetCurrentChanged(m_pos); });
   m_eof = m_bof = m_visible.empty();
+}
+
+void Dataset::compactRows() {
+  std::vector<int> moved(m_rows.size(), -1);
+  std::vector<Row> kept;
+  kept.reserve(m_rows.size() - static_cast<size_t>(m_removedRows));
+  for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
+    if (!m_rows[i].removed) {
+      moved[i] = static_cast<int>(kept.size());
+      kept.push_back(std::move(m_rows[i]));
+    }
+  m_rows.swap(kept);
+  m_removedRows = 0;
+  for (int& v : m_visible) v = moved[v];
 }
 
 void Dataset::cancel() {

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -216,6 +217,7 @@ class Dataset {
     QVariantList values;
     qint64 rowid = 0;
     bool pending = false;  // inserted, not yet posted
+    bool removed = false;  // deleted: a gap until the rows are compacted
   };
 
   int requireField(const QString& name) const;
@@ -244,6 +246,9 @@ class Dataset {
   int run(const QString& sql, const QVariantList& params) { return run(statement(sql), params); }
   void dropStatements();
   void dropCurrentRow(int preferRowIndex);
+  // Closes the gaps deleted rows left in m_rows once they are as many as
+  // the rows kept, so deleting row after row stays linear.
+  void compactRows();
   QString selectList() const;
   Row& currentRowData() { return m_rows[m_visible[m_pos]]; }
   const Row& currentRowData() const { return m_rows[m_visible[m_pos]]; }
@@ -277,8 +282,9 @@ class Dataset {
   sqlite3* m_statementsOf = nullptr;
 
   std::vector<Row> m_rows;
-  std::vector<int> m_visible;  // indexes into m_rows, in order
-  int m_pos = -1;              // index into m_visible
+  int m_removedRows = 0;      // gaps in m_rows
+  std::deque<int> m_visible;  // indexes into m_rows, in order; cheap to drop at either end
+  int m_pos = -1;             // index into m_visible
   bool m_eof = true, m_bof = true;
 
   State m_state = dsInactive;

@@ -255,6 +255,21 @@ QVariant SqlStatement::columnValue(int col) const {
   }
 }
 
+void SqlStatement::columnValueInto(int col, QVariant& v) const {
+  checkColumn(col);
+  if (sqlite3_column_type(m_stmt, col) != SQLITE_TEXT) {
+    v = columnValue(col);
+    return;
+  }
+  const void* p = sqlite3_column_text16(m_stmt, col);
+  if (p && v.typeId() == QMetaType::QString) {
+    const QStringView stored(static_cast<const QChar*>(p), sqlite3_column_bytes16(m_stmt, col) / 2);
+    const QString* held = static_cast<const QString*>(v.constData());
+    if (!held->isNull() && QStringView(*held) == stored) return;
+  }
+  v = QVariant(columnText(col));
+}
+
 // ------------------------------------------------------------------ SqlRows
 
 int SqlRows::columnIndex(const QString& name) const {

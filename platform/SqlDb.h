@@ -99,6 +99,9 @@ class SqlStatement {
   // INTEGER as qint64, REAL as double, TEXT as QString, BLOB as QByteArray,
   // NULL as an invalid QVariant.
   QVariant columnValue(int col) const;
+  // The same value put into `v`; a text `v` already holds is kept as it is
+  // (no new string when a row is read back unchanged).
+  void columnValueInto(int col, QVariant& v) const;
 
  private:
   friend class SqlDb;

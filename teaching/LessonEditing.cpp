@@ -1,6 +1,8 @@
 #include "teaching/LessonEditing.h"
 
+#include <QSet>
 #include <optional>
+#include <vector>
 
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
@@ -32,6 +34,21 @@ void RemoveFromList(int lstID, bool kontenBuchen) {
   if (kontenBuchen) DicLehrerUVBilden();
 }
 
+// The lessons at `positionen` (each once) leave the list in one pass: one
+// by one from the middle of a long list, each would move all behind it.
+void RemoveFromList(const QList<int>& positionen) {
+  QList<tUnterricht>& lst = KibDat.lstUV;
+  std::vector<bool> weg(static_cast<size_t>(lst.size()), false);
+  for (const int p : positionen) weg[static_cast<size_t>(p)] = true;
+  qsizetype bleibt = 0;
+  for (qsizetype i = 0; i < lst.size(); ++i) {
+    if (weg[static_cast<size_t>(i)]) continue;
+    if (bleibt != i) lst[bleibt] = std::move(lst[i]);
+    ++bleibt;
+  }
+  lst.resize(bleibt);
+}
+
 bool IsStored(TDMKib& dm, qint64 id) {
   try {
     return dm.conKib
@@ -42,6 +59,14 @@ bool IsStored(TDMKib& dm, qint64 id) {
   } catch (const std::exception&) {
     return true;  // unknown: the list keeps the lesson
   }
+}
+
+// Deletes the lesson at lstID from the table; the list is left as it is.
+// A class lesson another program deleted is gone as wanted.
+LessonChange DeleteFromTable(TDMKib& dm, tUnterricht& ud, int lstID) {
+  if (EditUV(dm, u'-', ud)) return LessonChange::Written;
+  if (ud.ID > 0 && KibDat.lstUV[lstID].ID == ud.ID && !IsStored(dm, ud.ID)) return LessonChange::Gone;
+  return LessonChange::Failed;
 }
 
 }  // namespace
@@ -61,20 +86,14 @@ LessonChange SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lst
     lst[lstID] = ud;
     return r.result;
   }
-  if (!EditUV(dm, mode, ud)) {
-    // A class lesson another program deleted is gone as wanted.
-    if (mode == u'-' && ud.ID > 0 && lst[lstID].ID == ud.ID && !IsStored(dm, ud.ID)) {
-      RemoveFromList(lstID, kontenBuchen);
-      return LessonChange::Gone;
-    }
-    return LessonChange::Failed;
+  if (mode == u'-') {
+    const LessonChange r = DeleteFromTable(dm, ud, lstID);
+    if (r != LessonChange::Failed) RemoveFromList(lstID, kontenBuchen);
+    return r;
   }
-  if (mode == u'+') {
-    lst.append(ud);
-    if (kontenBuchen) BucheUnterricht2LehrerUV(u'+', ud, static_cast<int>(lst.size()) - 1);
-  } else {
-    RemoveFromList(lstID, kontenBuchen);
-  }
+  if (!EditUV(dm, mode, ud)) return LessonChange::Failed;
+  lst.append(ud);
+  if (kontenBuchen) BucheUnterricht2LehrerUV(u'+', ud, static_cast<int>(lst.size()) - 1);
   return LessonChange::Written;
 }
 
@@ -87,11 +106,18 @@ bool IstListenEintrag(const QString& code, const QString& liste) {
 
 QList<int> DeleteUVPositionen(const QString& klassen, const QString& faecher) {
   QList<int> out;
+  // The lists split once, not once per lesson: both grow with the school.
+  const auto eintraege = [](const QString& liste) {
+    const QStringList e = liste.split(u';', Qt::SkipEmptyParts);
+    return QSet<QString>(e.cbegin(), e.cend());
+  };
+  const QSet<QString> inKlassen = eintraege(klassen);
+  const QSet<QString> inFaecher = eintraege(faecher);
   const QList<tUnterricht>& lst = KibDat.lstUV;
   for (int i = static_cast<int>(lst.size()) - 1; i >= 0; --i) {
     const tUnterricht& ud = lst[i];
-    if (ud.Art != u'K' || !IstListenEintrag(ud.Klasse, klassen)) continue;
-    if (!faecher.isEmpty() && !IstListenEintrag(GetFachKrzByID(ud.Fach_ID), faecher)) continue;
+    if (ud.Art != u'K' || !inKlassen.contains(ud.Klasse)) continue;
+    if (!faecher.isEmpty() && !inFaecher.contains(GetFachKrzByID(ud.Fach_ID))) continue;
     out.append(i);
   }
   return out;
@@ -131,9 +157,14 @@ bool DeletionDone(LessonChange r) { return r == LessonChange::Written || r == Le
 
 bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faecher, IKibProgress* fortschritt) {
   const QList<int> pos = DeleteUVPositionen(klassen, faecher);
-  return InEinerTransaktion(dm, static_cast<int>(pos.size()), fortschritt, [&](int i) {
+  const int anzahl = static_cast<int>(pos.size());
+  // The list keeps its positions until the last deletion, then loses them
+  // all at once.
+  return InEinerTransaktion(dm, anzahl, fortschritt, [&](int i) {
     tUnterricht ud = KibDat.lstUV[pos[i]];
-    return DeletionDone(SchreibeUnterricht(dm, u'-', ud, pos[i], false));
+    if (!DeletionDone(DeleteFromTable(dm, ud, pos[i]))) return false;
+    if (i == anzahl - 1) RemoveFromList(pos);
+    return true;
   });
 }
 
@@ -145,8 +176,9 @@ bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faec
   return InEinerTransaktion(dm, loeschungen + 1, fortschritt, [&](int i) {
     if (i < loeschungen) {
       tUnterricht ud = KibDat.lstUV[pos[i]];
-      return DeletionDone(SchreibeUnterricht(dm, u'-', ud, pos[i], false));
+      return DeletionDone(DeleteFromTable(dm, ud, pos[i]));
     }
+    RemoveFromList(pos);
     const std::optional<qint64> erste = dm.GetKibNewID(dm.conKib, dm.GetKibTN(u"UV"_s), u"ID"_s);
     if (!erste) return false;
     for (qsizetype k = 0; k < neu.size(); ++k) neu[k].ID = *erste + k;

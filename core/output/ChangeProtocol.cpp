@@ -1,14 +1,18 @@
 #include "core/output/ChangeProtocol.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <utility>
 
 #include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
 #include "core/output/HtmlPages.h"
 #include "core/planning/Lookups.h"
@@ -53,10 +57,38 @@ QString Zelle(const QString& text) { return QStringLiteral("<td>") + text + QStr
 // An entry is seven lines, one per cell: a line break inside data (a name,
 // a note pasted from elsewhere) would split the entry, so it becomes a space.
 QString EineZeile(QString text) {
+  const auto umbruch = [](QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\r' || u == u'\n' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
+  };
+  // Nearly every text has none: one look instead of a pass per kind.
+  if (std::none_of(text.cbegin(), text.cend(), umbruch)) return text;
   text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   for (const QChar c :
        {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
     text.replace(c, QLatin1Char(' '));
+  return text;
+}
+
+// The date and time of an entry. A bulk operation writes thousands of
+// entries within a few seconds, so the text is made once per second (the
+// formats come from the locale and are costly to build each time).
+QString Zeitpunkt() {
+  static QDate tag;
+  static QTime sekunde;
+  static QLocale sprache;
+  static QString text;
+  const QDateTime jetzt = NowDateTime();
+  const QTime zeit = jetzt.time();
+  const QTime s(zeit.hour(), zeit.minute(), zeit.second());
+  const QDate d = jetzt.date();
+  const QLocale locale = UtilsLocale();
+  if (text.isEmpty() || d != tag || s != sekunde || locale != sprache) {
+    tag = d;
+    sekunde = s;
+    sprache = locale;
+    text = locale.toString(d, ShortDateFormat()) + QStringLiteral(" / ") + locale.toString(s, LongTimeFormat());
+  }
   return text;
 }
 
@@ -87,10 +119,17 @@ static QStringList gPuffer;
 // Open TProtokollTransaktion levels: their entries wait for the commit.
 static int gHalteTiefe = 0;
 
-// The seven lines of each entry go in as one write, so a failure leaves no
-// half entry.
-static bool SchreibeEintraege(const QString& file, const QString& eintraege) {
-  if (!CreateProtokollDatei() || !AddProtokollZeile(eintraege)) {
+static bool ZeilenAnhaengen(const QStringList& lines) {
+  const QString file = ProtokollDateiName();
+  if (file.isEmpty() || !QFileInfo::exists(file)) return false;
+  if (IsFileLocked(file, QString(), false)) return false;
+  return AppendHtmlLines(lines, file);
+}
+
+// The entries (seven lines each) go in with one opening of the file, all or
+// none, so a failure leaves no half entry.
+static bool SchreibeEintraege(const QString& file, const QStringList& eintraege) {
+  if (!CreateProtokollDatei() || !ZeilenAnhaengen(eintraege)) {
     MeldeSchreibfehler(file);
     return false;
   }
@@ -100,8 +139,7 @@ static bool SchreibeEintraege(const QString& file, const QString& eintraege) {
 
 static bool SchreibePuffer() {
   if (gPuffer.isEmpty()) return true;
-  const QString eintraege = gPuffer.join(QLatin1Char('\n'));
-  gPuffer.clear();
+  const QStringList eintraege = std::exchange(gPuffer, {});
   const QString file = ProtokollDateiName();
   if (file.isEmpty()) return true;
   return SchreibeEintraege(file, eintraege);
@@ -198,19 +236,14 @@ bool CreateProtokollDatei() {
   return WriteFileWhole(file, text, FileAccessPermissions(TFileAccess::Shared));
 }
 
-bool AddProtokollZeile(const QString& line) {
-  const QString file = ProtokollDateiName();
-  if (file.isEmpty() || !QFileInfo::exists(file)) return false;
-  if (IsFileLocked(file, QString(), false)) return false;
-  return AppendHtmlLine(line, file);
-}
+bool AddProtokollZeile(const QString& line) { return ZeilenAnhaengen(QStringList{line}); }
 
 bool AddProtokollEintrag(const QString& text) {
   if (!KibDat.Protokollieren) return true;
   const QString file = ProtokollDateiName();
   if (file.isEmpty()) return true;  // no folder tree (tools, tests)
   const QString eintrag = QStringList{QStringLiteral("<tr>"),
-                                      Zelle(GetDateStr() + QStringLiteral(" / ") + GetTimeStr(false)),
+                                      Zelle(Zeitpunkt()),
                                       Zelle(QString::number(KibDat.SchulDaten.Schuljahr)),
                                       Zelle(QString::number(KibDat.SchulDaten.Abschnitt)),
                                       Zelle(HtmlEscape(EineZeile(text))),
@@ -226,7 +259,7 @@ bool AddProtokollEintrag(const QString& text) {
     if (gHalteTiefe == 0 && gPuffer.size() >= kGruppenPuffer) return SchreibePuffer();
     return true;
   }
-  return SchreibeEintraege(file, eintrag);
+  return SchreibeEintraege(file, QStringList{eintrag});
 }
 
 void ResetProtokollFehlerMeldung() { gFehlerGemeldet = false; }

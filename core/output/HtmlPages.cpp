@@ -72,36 +72,46 @@ void copyLines(QTextStream& out, const QString& file) {
 }  // namespace
 
 QString HtmlEncodeUmlauts(const QString& text) {
-  QString out;
-  out.reserve(text.size() + 16);
   const QString s = QString(text).replace(SpaltenTrenner, QStringLiteral(" - "));
-  for (QChar ch : s) {
-    switch (ch.unicode()) {
+  QString out;
+  out.reserve(s.size() + 16);
+  // The text between two umlauts goes over in one piece: the change
+  // protocol hands over thousands of entries at once.
+  const QChar* const data = s.constData();
+  const qsizetype n = s.size();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    QLatin1StringView entity;
+    switch (data[i].unicode()) {
       case u'ä':
-        out += QStringLiteral("&auml;");
+        entity = QLatin1StringView("&auml;");
         break;
       case u'ö':
-        out += QStringLiteral("&ouml;");
+        entity = QLatin1StringView("&ouml;");
         break;
       case u'ü':
-        out += QStringLiteral("&uuml;");
+        entity = QLatin1StringView("&uuml;");
         break;
       case u'Ä':
-        out += QStringLiteral("&Auml;");
+        entity = QLatin1StringView("&Auml;");
         break;
       case u'Ö':
-        out += QStringLiteral("&Ouml;");
+        entity = QLatin1StringView("&Ouml;");
         break;
       case u'Ü':
-        out += QStringLiteral("&Uuml;");
+        entity = QLatin1StringView("&Uuml;");
         break;
       case u'ß':
-        out += QStringLiteral("&szlig;");
+        entity = QLatin1StringView("&szlig;");
         break;
       default:
-        out += ch;
+        continue;
     }
+    out.append(data + from, i - from);
+    out.append(entity);
+    from = i + 1;
   }
+  out.append(data + from, n - from);
   return out;
 }
 
@@ -292,12 +302,21 @@ QByteArray HtmlFrameText(const QString& folder, const QString& name) {
   return text;
 }
 
-bool AppendHtmlLine(const QString& text, const QString& file) {
+bool AppendHtmlLine(const QString& text, const QString& file) { return AppendHtmlLines(QStringList{text}, file); }
+
+bool AppendHtmlLines(const QStringList& lines, const QString& file) {
   QFile f(file);
   if (!OpenNoFollow(f, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, FileAccessFor(file))) return false;
-  const QByteArray line = HtmlEncodeUmlauts(text).toUtf8() + '\n';
   const qint64 before = f.size();
-  if (f.write(line) != line.size() || !f.flush()) {
+  bool ok = true;
+  for (const QString& text : lines) {
+    const QByteArray line = HtmlEncodeUmlauts(text).toUtf8() + '\n';
+    if (f.write(line) != line.size()) {
+      ok = false;
+      break;
+    }
+  }
+  if (!ok || !f.flush()) {
     // Take back a partly written line.
     f.resize(before);
     return false;

@@ -64,3 +64,7 @@ QByteArray HtmlFrameText(const QString& folder, const QString& name);
 // Appends the encoded text as one line to `file`, creating it when missing.
 // False on an I/O error (the file is then left as it was).
 bool AppendHtmlLine(const QString& text, const QString& file);
+// The same for several lines with one opening of the file: each line is
+// encoded and handed to the file's buffer in turn, so thousands of lines
+// never stand in memory as one text. All lines or none stay in the file.
+bool AppendHtmlLines(const QStringList& lines, const QString& file);

@@ -342,14 +342,15 @@ bool TDMKib::LoescheKursWahlen(IKibProgress* fenster, const QString& text, bool 
     std::optional<kib::SqlTransaction> ta;
     if (!TA_Start(ta)) LoeschFehler = true;
     while (!q->isEmpty() && !LoeschFehler) {
-      const QString wer = Text(*q, QStringLiteral("Klasse")) + QStringLiteral(", ") +
-                          Text(*q, QStringLiteral("Nachname")) + QStringLiteral(", ") +
-                          Text(*q, QStringLiteral("Vorname")) + QStringLiteral(", Zuw.:") +
-                          Zahl(GespeicherteZahl(*q, QStringLiteral("ZW")));
       try {
         q->first();
         q->remove();
       } catch (const std::exception& e) {
+        // A failed deletion leaves its row the current one.
+        const QString wer = Text(*q, QStringLiteral("Klasse")) + QStringLiteral(", ") +
+                            Text(*q, QStringLiteral("Nachname")) + QStringLiteral(", ") +
+                            Text(*q, QStringLiteral("Vorname")) + QStringLiteral(", Zuw.:") +
+                            Zahl(GespeicherteZahl(*q, QStringLiteral("ZW")));
         ShowDBError(QString::fromUtf8("Kurswahl löschen: ") + wer + QStringLiteral(": ") + kFehlerKurswahlen, e);
         LoeschFehler = true;
       }

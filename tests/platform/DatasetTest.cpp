@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
@@ -331,4 +332,129 @@ TEST_F(DatasetTest, TableWithoutKeyColumnUsesTheRowid) {
   notes.first();
   notes.remove();
   EXPECT_EQ(db.scalar("SELECT group_concat(Text, '') FROM Notizen").toString(), "b");
+}
+
+// Many removals leave gaps that are closed now and then; rows hidden by a
+// filter meanwhile, and rows inserted between gaps, must keep their order.
+// A plain list of IDs does what the dataset must show after each step.
+TEST(DatasetRemovals, ManyRemovalsAtTheEndsAndInTheMiddleKeepTheOrder) {
+  QTemporaryDir dir;
+  SqlDb db;
+  db.open(dir.filePath("z.db3"), {}, SqlDb::OpenMode::ReadWriteCreate);
+  db.exec("CREATE TABLE Zeilen (ID INTEGER PRIMARY KEY, N INTEGER)");
+  QList<int> erwartet;
+  {
+    kib::SqlTransaction ta(db);
+    for (int i = 1; i <= 120; ++i) {
+      db.execute("INSERT INTO Zeilen VALUES (?1, ?1)", {i});
+      erwartet << i;
+    }
+    ta.commit();
+  }
+  Dataset ds;
+  ds.open(db, "Zeilen", "ID", {}, "ID");
+  auto gezeigt = [&ds] {
+    const QVariant aktuell = ds.value("ID");
+    QList<int> ids;
+    for (ds.first(); !ds.eof(); ds.next()) ids << ds.value("ID").toInt();
+    if (aktuell.isValid()) ds.locate("ID", aktuell);
+    return ids;
+  };
+  auto gespeichert = [&db] {
+    QList<int> ids;
+    for (const QVariantList& r : db.query("SELECT ID FROM Zeilen ORDER BY ID").rows) ids << r[0].toInt();
+    return ids;
+  };
+  enum Wo { vorn, hinten, mitte };
+  struct Schritt {
+    Wo wo;
+    int anzahl;
+  };
+  // Enough removals that the gaps are closed at least once on the way.
+  for (const Schritt s : {Schritt{vorn, 45}, Schritt{hinten, 20}, Schritt{mitte, 15}}) {
+    for (int k = 0; k < s.anzahl; ++k) {
+      int stelle = 0;
+      if (s.wo == hinten) {
+        ds.last();
+        stelle = static_cast<int>(erwartet.size()) - 1;
+      } else if (s.wo == mitte) {
+        stelle = static_cast<int>(erwartet.size()) / 2;
+        ds.setRecNo(stelle + 1);
+      } else {
+        ds.first();
+      }
+      ASSERT_EQ(ds.value("ID").toInt(), erwartet[stelle]) << s.wo << k;
+      ds.remove();
+      erwartet.removeAt(stelle);
+      // The next row is current, or the new last one after the last.
+      if (!erwartet.isEmpty()) {
+        EXPECT_EQ(ds.value("ID").toInt(), erwartet[std::min<int>(stelle, erwartet.size() - 1)]) << s.wo << k;
+      }
+    }
+    EXPECT_EQ(gezeigt(), erwartet) << s.wo;
+  }
+  EXPECT_EQ(gespeichert(), erwartet);
+
+  // Hidden rows come back in their place; removed ones never do.
+  ds.setFilter([](const kib::DatasetRecord& r) { return r.value("N").toInt() % 2 == 0; });
+  QList<int> gerade;
+  for (const int id : erwartet)
+    if (id % 2 == 0) gerade << id;
+  EXPECT_EQ(gezeigt(), gerade);
+  ds.first();
+  ds.remove();
+  erwartet.removeOne(gerade.takeFirst());
+  EXPECT_EQ(gezeigt(), gerade);
+  ds.setFilter(nullptr);
+  EXPECT_EQ(gezeigt(), erwartet);
+
+  // A new row goes before the current one, between the remaining rows.
+  ds.setRecNo(3);
+  ds.insert();
+  ds.setValue("ID", 1000);
+  ds.setValue("N", 1000);
+  ds.post();
+  erwartet.insert(2, 1000);
+  EXPECT_EQ(gezeigt(), erwartet);
+  EXPECT_EQ(ds.recNo(), 3);
+  ds.next();
+  EXPECT_EQ(ds.value("ID").toInt(), erwartet[3]);
+
+  // Everything left, row by row from the front.
+  while (!ds.isEmpty()) {
+    ds.first();
+    ds.remove();
+  }
+  EXPECT_TRUE(gespeichert().isEmpty());
+  EXPECT_EQ(ds.recNo(), 0);
+}
+
+// A row read back after a post shows what the table stored, also where the
+// stored text differs from the held one only a little or in its type.
+TEST_F(DatasetTest, ReadBackAfterPostShowsTheStoredTextsNotTheHeldOnes) {
+  db.exec(
+      "CREATE TRIGGER gross AFTER UPDATE OF KursArt ON Kurse BEGIN "
+      "UPDATE Kurse SET KurzBez = upper(KurzBez), Sichtbar = NEW.KursArt || '' WHERE ID = NEW.ID; END");
+  const struct {
+    const char* kursArt;
+    const char* kurzBez;
+    QVariant sichtbar;
+  } cases[] = {
+      {"LK", "D1", QVariant(QString("LK"))},
+      {"gk", "D1", QVariant(QString("gk"))},
+      {"", "D1", QVariant(QString(""))},
+  };
+  ds.locate("ID", 1);
+  ds.edit();
+  ds.setValue("KurzBez", "d1");
+  ds.post();
+  EXPECT_EQ(ds.value("KurzBez").toString(), "d1");
+  for (const auto& c : cases) {
+    ds.edit();
+    ds.setValue("KursArt", c.kursArt);
+    ds.post();
+    EXPECT_EQ(ds.value("KurzBez").toString(), c.kurzBez) << c.kursArt;
+    EXPECT_EQ(ds.value("Sichtbar"), c.sichtbar) << c.kursArt;
+    EXPECT_FALSE(ds.value("Sichtbar").toString().isNull()) << c.kursArt;
+  }
 }

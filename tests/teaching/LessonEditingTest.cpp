@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/base/Messages.h"
+#include "platform/SqlDb.h"
 #include "teaching/LessonEditing.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/OtherProgram.h"
@@ -340,6 +341,39 @@ TEST_F(LessonEditing, SavingALessonKeepsWhatAnotherProgramStoredMeanwhile) {
     DicLehrerUVBilden();
     EXPECT_EQ(konten, KontenGeordnet());
     EXPECT_EQ(db().transactionDepth(), 0);
+  }
+}
+
+// The bulk deletion takes its lessons out of the list in one pass at the
+// end: the list, the accounts and the table end as after deleting one lesson
+// after another through the single-lesson write path, highest position first.
+TEST_F(LessonEditing, BulkDeletionEndsAsDeletingOneLessonAfterAnother) {
+  const struct {
+    const char* klassen;
+    const char* faecher;
+  } cases[] = {{"5a;6b;", "M;D;"}, {"5a;", ""}, {"5a;6b;", ""}, {"6b;", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.klassen) + " " + c.faecher);
+    QList<qint64> liste;
+    QStringList konten;
+    QString tabelle;
+    {
+      kib::SqlTransaction nurZumVergleich(db());
+      ASSERT_NO_FATAL_FAILURE(LadeUV());
+      for (const int p : DeleteUVPositionen(c.klassen, c.faecher)) {
+        tUnterricht ud = KibDat.lstUV[p];
+        ASSERT_EQ(SchreibeUnterricht(dm, '-', ud, p), LessonChange::Written);
+      }
+      liste = IDs();
+      konten = Konten();
+      tabelle = Dump("UV");
+    }
+    kib::SqlTransaction nurZumVergleich(db());
+    ASSERT_NO_FATAL_FAILURE(LadeUV());
+    ASSERT_TRUE(LoescheUnterrichte(dm, c.klassen, c.faecher, nullptr));
+    EXPECT_EQ(IDs(), liste);
+    EXPECT_EQ(Konten(), konten);
+    EXPECT_EQ(Dump("UV"), tabelle);
   }
 }
 
