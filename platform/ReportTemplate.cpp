@@ -1,6 +1,7 @@
 #include "platform/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCollator>
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 #include <algorithm>
 
@@ -209,15 +211,39 @@ QString ReportResult::plainText() const {
 
 namespace {
 
+QPageLayout PageLayout(const ReportTemplate& t, bool landscape) {
+  return QPageLayout(PageSizeOf(t), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(t.marginMm, t.marginMm, t.marginMm, t.marginMm), QPageLayout::Millimeter);
+}
+
+QSizeF PageSizePixels(const QPagedPaintDevice& device) {
+  return device.pageLayout().paintRectPixels(device.logicalDpiY()).size();
+}
+
+// Whether the report fits upright pages of the template: laid out on a PDF
+// page as printing lays it out, then left without a device again.
+bool FitsUpright(ReportResult& report, const ReportTemplate& t) {
+  QBuffer nowhere;
+  nowhere.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&nowhere);
+  writer.setPageLayout(PageLayout(t, false));
+  const bool fits = LayOutReport(report, writer);
+  for (const auto& doc : report.documents) doc->documentLayout()->setPaintDevice(nullptr);
+  return fits;
+}
+
 std::unique_ptr<QTextDocument> Document(const ReportTemplate& t, const QImage& logo, const QString& body) {
   auto doc = std::make_unique<QTextDocument>();
   QFont font = doc->defaultFont();
   font.setPointSize(t.fontSize);
   doc->setDefaultFont(font);
   doc->setDocumentMargin(0);
-  // No page yet: a document is laid out only once printing gives it the
-  // device's page. Without this its layout, made on first use, would lay
-  // out every table once for nothing on an undefined page.
+  QTextOption option = doc->defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  doc->setDefaultTextOption(option);
+  // No page yet: a document is laid out only once a page is given to it.
+  // Without this its layout, made on first use, would lay out every table
+  // once for nothing on an undefined page.
   doc->setPageSize(QSizeF(0, 0));
   if (!logo.isNull()) doc->addResource(QTextDocument::ImageResource, QUrl(u"kib-report-logo"_s), logo);
   doc->setHtml(u"<html><body>"_s + body + u"</body></html>"_s);
@@ -237,6 +263,7 @@ ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
     SortReportRows(rows, t.sortBy);
     result.documents.push_back(Document(t, logo, Heading(t, source) + Table(columns, rows, t.groupBy)));
     result.masterRowsPrinted = static_cast<int>(source.master.size());
+    result.landscape = t.landscape || !FitsUpright(result, t);
     return result;
   }
   for (const ReportRow& m : source.master) {
@@ -256,23 +283,35 @@ ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source) {
     ++result.masterRowsPrinted;
     result.detailRows += static_cast<int>(rows.size());
   }
+  result.landscape = t.landscape || !FitsUpright(result, t);
   return result;
 }
 
-QPageLayout ReportPageLayout(const ReportTemplate& t) {
-  return QPageLayout(PageSizeOf(t), t.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                     QMarginsF(t.marginMm, t.marginMm, t.marginMm, t.marginMm), QPageLayout::Millimeter);
+QPageLayout ReportPageLayout(const ReportTemplate& t, const ReportResult& report) {
+  return PageLayout(t, report.landscape);
+}
+
+bool LayOutReport(ReportResult& report, QPagedPaintDevice& device) {
+  const QSizeF seite = PageSizePixels(device);
+  bool fits = true;
+  for (const auto& doc : report.documents) {
+    doc->documentLayout()->setPaintDevice(&device);
+    doc->setPageSize(seite);
+    // A table keeps each column at least as wide as its longest word and
+    // grows past the page when they do not fit.
+    if (doc->size().width() > seite.width() + 0.5) fits = false;
+  }
+  return fits;
 }
 
 void PrintReport(ReportResult& report, QPagedPaintDevice& device) {
   // Each document is laid out on the device's own page and painted page by
   // page: one small document per master row keeps a long report fast.
-  const QSizeF seite = device.pageLayout().paintRectPixels(device.logicalDpiY()).size();
+  LayOutReport(report, device);
+  const QSizeF seite = PageSizePixels(device);
   QPainter painter;
   bool erste = true;
   for (const auto& doc : report.documents) {
-    doc->documentLayout()->setPaintDevice(&device);
-    doc->setPageSize(seite);
     for (int i = 0; i < doc->pageCount(); ++i) {
       if (erste) {
         if (!painter.begin(&device)) return;
@@ -294,7 +333,7 @@ bool WriteReportPdf(ReportResult& report, const ReportTemplate& t, QIODevice& ou
   QPdfWriter writer(&out);
   writer.setTitle(t.title);
   writer.setCreator(u"Kibano"_s);
-  writer.setPageLayout(ReportPageLayout(t));
+  writer.setPageLayout(ReportPageLayout(t, report));
   PrintReport(report, writer);
   return true;
 }

@@ -80,6 +80,9 @@ struct ReportResult {
   std::vector<std::unique_ptr<QTextDocument>> documents;
   int masterRowsPrinted = 0;  // master rows that got a page
   int detailRows = 0;
+  // Laid out across the page: the template asks for it, or a table is
+  // wider than the upright page even with every column at its longest word.
+  bool landscape = false;
   // The texts of all documents, one after the other.
   QString plainText() const;
 };
@@ -87,11 +90,18 @@ struct ReportResult {
 // The report: one page (or more) per master row that is printed. With a
 // detail part, a master row without detail rows gets no page; without one
 // every master row is printed as one line of the list. All texts from the
-// data are escaped.
+// data are escaped. Lines break between words only, never inside one; when
+// the columns do not fit the upright page that way, the report is laid out
+// across the page (`landscape`).
 ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source);
 
-// Page size, orientation and margins of the template.
-QPageLayout ReportPageLayout(const ReportTemplate& t);
+// Page size and margins of the template, in the orientation of the
+// rendered report.
+QPageLayout ReportPageLayout(const ReportTemplate& t, const ReportResult& report);
+
+// Lays every document out on the pages of `device` as printing does. True
+// when every document fits the width of the page.
+bool LayOutReport(ReportResult& report, QPagedPaintDevice& device);
 
 // Prints the documents on the device's pages (a printer or a PDF writer
 // set up with ReportPageLayout), each document from a new page.

@@ -67,7 +67,11 @@ TAuswahlTabelle::TAuswahlTabelle(const QStringList& liste, const QString& kopf) 
   QString k = kopf.isEmpty() ? QStringLiteral(";") : kopf;
   if (!k.endsWith(QLatin1Char(';'))) k += QLatin1Char(';');
   const int n = CountTokens(QStringLiteral(";"), k);
-  for (int i = 1; i <= n; ++i) m_kopf.append(TrimText(GetTokenNr(i, QStringLiteral(";"), k)));
+  for (int i = 1; i <= n; ++i) {
+    QString item = TrimText(GetTokenNr(i, QStringLiteral(";"), k));
+    item.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_kopf.append(item);
+  }
   if (m_liste.isEmpty()) {
     m_zellen.append(QStringList());
     return;
@@ -108,6 +112,19 @@ QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, 
     if (!key.isEmpty() && items.contains(key)) zeilen.append(r);
   }
   return zeilen;
+}
+
+int SucheAuswahlZeile(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text, const QList<int>& folge) {
+  const QString t = TrimText(text);
+  if (t.isEmpty() || tabelle.IstLeer()) return -1;
+  QList<int> zeilen = folge;
+  if (zeilen.isEmpty())
+    for (int r = 0; r < tabelle.ZeilenAnzahl(); ++r) zeilen.append(r);
+  for (int r : std::as_const(zeilen))
+    if (tabelle.Zelle(r, keySpalte) == t) return r;
+  for (int r : std::as_const(zeilen))
+    if (tabelle.Zelle(r, keySpalte).startsWith(t, Qt::CaseInsensitive)) return r;
+  return -1;
 }
 
 QString AuswahlErgebnis(const TAuswahlTabelle& tabelle, bool mehrfach, int modus, int zeile,
@@ -241,7 +258,7 @@ void TFAusWahl::aufbauen(const QString& caption) {
   label->setBuddy(m_eAuswahl);
   pl->addWidget(label);
   pl->addWidget(m_eAuswahl, 1);
-  connect(m_eAuswahl, &QLineEdit::textEdited, this, &TFAusWahl::MarkiereAuswahl);
+  connect(m_eAuswahl, &QLineEdit::textEdited, this, &TFAusWahl::AuswahlGetippt);
 
   m_bAuswahl = new QPushButton(QString::fromUtf8("Übernehmen"), this);
   m_bAuswahl->setToolTip(QString::fromUtf8("Dialog beenden - Auswahl  übernehmen"));
@@ -361,6 +378,17 @@ void TFAusWahl::MarkiereAuswahl(const QString& text) {
   for (int r : zeilen) m_grid->setChecked(r, QString::fromLatin1(kAuswahlCheckKey), true);
   auswahlFolgtMarkierung();
   m_grid->refreshColors();
+}
+
+void TFAusWahl::AuswahlGetippt(const QString& text) {
+  if (MehrfachAuswahl) {
+    MarkiereAuswahl(text);
+    return;
+  }
+  QList<int> folge;
+  for (int v = 0; v < m_grid->visibleRowCount(); ++v) folge.append(m_grid->sourceRowAt(v));
+  if (folge.isEmpty()) return;
+  SetAktuelleZeile(SucheAuswahlZeile(m_tabelle, AuswahlSpalte, text, folge));
 }
 
 int TFAusWahl::AktuelleZeile() const { return m_grid->currentSourceRow(); }

@@ -43,7 +43,8 @@ class TAuswahlTabelle {
   // Number of data columns: the items of the header (an empty header
   // counts as one column).
   int SpaltenAnzahl() const { return static_cast<int>(m_kopf.size()); }
-  // Trimmed header item of data column 1 .. n.
+  // Trimmed header item of data column 1 .. n; a line break in an item
+  // ("\r", "\r\n" or "\n") is "\n", so the header shows it on two lines.
   QString Kopf(int spalte) const { return m_kopf.value(spalte - 1); }
   // Rows of the grid: one per list item, one empty row for an empty list.
   int ZeilenAnzahl() const { return static_cast<int>(m_zellen.size()); }
@@ -68,6 +69,13 @@ class TAuswahlTabelle {
 // items at " — " when it holds one, else at the separator DetectSeparator
 // finds; every row whose trimmed key cell equals a trimmed item is marked.
 QList<int> MarkiereAuswahlZeilen(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text, bool mehrfach);
+
+// The row the text typed so far leads to (single choice): the first row
+// whose key cell equals the trimmed text (exact letter case), else the
+// first whose key cell begins with it in any letter case; rows are tried
+// in the order `folge` (list positions as shown; empty: list order). -1
+// for an empty text or no such row.
+int SucheAuswahlZeile(const TAuswahlTabelle& tabelle, int keySpalte, const QString& text, const QList<int>& folge);
 
 // Result of AuswahlDialog. Single choice: `zeile` is the chosen row (-1 none);
 // modes -3 list item, -2 list position, -1 key cell (data column 1), any
@@ -125,6 +133,10 @@ class TFAusWahl : public QDialog {
   // Marks the rows the text names (see MarkiereAuswahlZeilen): single
   // choice makes the row current, multiple choice ticks the rows.
   void MarkiereAuswahl(const QString& text);
+  // Typing into "Auswahl": single choice moves the current row to the row
+  // the text leads to (SucheAuswahlZeile, in the shown order), multiple
+  // choice marks as MarkiereAuswahl.
+  void AuswahlGetippt(const QString& text);
   // The list position of the current row; -1 when none.
   int AktuelleZeile() const;
   bool SetAktuelleZeile(int zeile);

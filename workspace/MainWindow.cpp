@@ -380,7 +380,15 @@ void TfKib::ErzeugeKursWahlAktionen() {
 bool TfKib::IsEditMode(bool msg) { return m_wahlen->IsEditMode(msg); }
 
 void TfKib::SetzeAktionenAktiv(bool aktiv) {
+  m_aktionenAktiv = aktiv;
   for (QAction* a : m_gebaut) a->setEnabled(aktiv);
+  KursprofilRechtAnwenden(BestimmeRibbonSichtbarkeit(IsOhneZenrolZugriff(false), ZentralModus));
+}
+
+void TfKib::KursprofilRechtAnwenden(const TRibbonSichtbarkeit& sicht) {
+  // Shown but greyed: the user sees the profile dialog exists, and that it
+  // is not his to open.
+  Aktion(QStringLiteral("Action_KursprofilFestlegen"))->setEnabled(m_aktionenAktiv && sicht.Kursprofil);
 }
 
 void TfKib::HideShowData(bool sichtbar) {
@@ -456,6 +464,7 @@ void TfKib::ApplyBenutzer() {
   // handler checks the right all the same).
   AdminAktionenZeigen(sicht.Admin);
   Aktion(QStringLiteral("Action_NotenAlleLoeschen"))->setVisible(sicht.NotenAlleLoeschen);
+  KursprofilRechtAnwenden(sicht);
 
   ApplyParameter();
   QCoreApplication::processEvents();

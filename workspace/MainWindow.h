@@ -17,6 +17,7 @@ class QSlider;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+struct TRibbonSichtbarkeit;
 class HintCaption;
 class TKursUebersicht;
 class TKursWahlenGrid;
@@ -111,6 +112,9 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   // The database actions of the "Admin." tool bar, hidden (and so disabled)
   // for other users.
   void AdminAktionenZeigen(bool admin);
+  // "Kursprofil" is enabled only while the actions are and the user may
+  // open the profile dialog.
+  void KursprofilRechtAnwenden(const TRibbonSichtbarkeit& sicht);
   // The stored geometry of the user; without one the window is maximised.
   void ApplyGeometrie();
   QAction& LupenAktion() const;
@@ -134,6 +138,7 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   std::unique_ptr<TKursWahlAktionen> m_kwAktionen;
   // The start ran to its end: the user's settings are written on close.
   bool m_gestartet = false;
+  bool m_aktionenAktiv = false;  // SetzeAktionenAktiv's last word
   // While the window closes, the magnifier it closes stays stored as open.
   bool m_schliesst = false;
   QSlider* m_zoom = nullptr;

@@ -192,5 +192,6 @@ TRibbonSichtbarkeit BestimmeRibbonSichtbarkeit(bool ohneZenrol, bool zentral) {
   s.Datenbank = !ohneZenrol && !zentral;
   s.Admin = IsKibOderZenrolAdmin();
   s.NotenAlleLoeschen = HatLDAlleAendernRechtOderAdmin();
+  s.Kursprofil = IsKibOderZenrolAdmin();
   return s;
 }

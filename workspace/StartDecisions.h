@@ -79,11 +79,13 @@ QString NormalisiereProfilListe(const QString& liste, bool kursarten);
 // "Zenrol" only with Zenrol, the "Datenbank" tool bars (Zenrol access) only
 // with Zenrol and outside the central edition, the tool bar "Admin." only
 // for administrators, the entry "Alle Noten löschen" only with right 23 or
-// for administrators.
+// for administrators; the button "Kursprofil" (the profile dialog) is
+// enabled only for administrators.
 struct TRibbonSichtbarkeit {
   bool ZenrolSeite = false;
   bool Datenbank = false;
   bool Admin = false;
   bool NotenAlleLoeschen = false;
+  bool Kursprofil = false;
 };
 TRibbonSichtbarkeit BestimmeRibbonSichtbarkeit(bool ohneZenrol, bool zentral);

@@ -7,6 +7,7 @@
 
 #include "core/planning/CourseFillState.h"
 #include "core/planning/Lookups.h"
+#include "core/state/Comparers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -101,10 +102,11 @@ TKlassenKursVerteilung KlassenKursVerteilung(const QList<tKursDaten>& kurse, con
   for (const auto& zeile : zahl)
     for (int c = 1; c < spalten; ++c) summe[c] += zeile[c];
 
-  // Class rows in the order of their codes as text.
+  // Class rows by year group, then letter.
   QList<int> folge(codes.size());
   std::iota(folge.begin(), folge.end(), 0);
-  std::stable_sort(folge.begin(), folge.end(), [&codes](int a, int b) { return codes[a] < codes[b]; });
+  std::stable_sort(folge.begin(), folge.end(),
+                   [&codes](int a, int b) { return CompareClassCodes(codes[a], codes[b]) < 0; });
 
   v.Tabelle.rows.append(kopf);
   v.ZeileVerborgen.append(false);

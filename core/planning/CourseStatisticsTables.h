@@ -16,8 +16,9 @@
 kib::GridTable KursStatSummenTabelle(const tStatistik& statistik);
 
 struct TKlassenKursVerteilung {
-  // Row 0 "Kl.", "Sum.", one column per course; the class rows sorted by
-  // class code as text; the last row "Summen". Counts of 0 are empty.
+  // Row 0 "Kl.", "Sum.", one column per course; the class rows by year
+  // group, then letter (CompareClassCodes); the last row "Summen". Counts
+  // of 0 are empty.
   kib::GridTable Tabelle;
   QList<bool> ZeileVerborgen;   // per row of Tabelle (row 0 never)
   QList<bool> SpalteVerborgen;  // per column (column 0 never)

@@ -55,6 +55,29 @@ int AssignmentKey(int zw) { return zw > 0 ? zw : 0; }
 
 int CompareTextOrdinal(QStringView Left, QStringView Right) { return CompareJoined({Left}, {Right}); }
 
+int CompareClassCodes(QStringView Left, QStringView Right) {
+  auto digits = [](QStringView code) {
+    qsizetype n = 0;
+    while (n < code.size() && code[n] >= u'0' && code[n] <= u'9') ++n;
+    return n;
+  };
+  const qsizetype ln = digits(Left);
+  const qsizetype rn = digits(Right);
+  if ((ln > 0) != (rn > 0)) return ln > 0 ? -1 : 1;
+  if (ln > 0) {
+    // The year as a number without reading it into one: leading zeros off,
+    // then the longer run of digits is the larger, else the digits decide.
+    QStringView ly = Left.first(ln);
+    QStringView ry = Right.first(rn);
+    while (ly.size() > 1 && ly[0] == u'0') ly = ly.sliced(1);
+    while (ry.size() > 1 && ry[0] == u'0') ry = ry.sliced(1);
+    if (ly.size() != ry.size()) return ly.size() < ry.size() ? -1 : 1;
+    if (const int c = CompareTextOrdinal(ly, ry); c != 0) return c;
+    if (const int c = CompareTextOrdinal(Left.sliced(ln), Right.sliced(rn)); c != 0) return c;
+  }
+  return CompareTextOrdinal(Left, Right);
+}
+
 // --- TKursWahlComparer ------------------------------------------------------
 
 TKursWahlComparer::TKursWahlComparer() : m_key(&KibDat.KursWahlenCompareID) {}

@@ -106,6 +106,13 @@ class tLLLComparer {
 // Ordinal, case-sensitive comparison by UTF-16 code unit, reduced to -1, 0, 1.
 int CompareTextOrdinal(QStringView Left, QStringView Right);
 
+// Class codes as people read them: by the year group the code begins with
+// (its leading digits as a number, so 6a before 10a), then by the rest of
+// the code ordinally; codes without a year group after those with one, among
+// themselves ordinally. Equal on both leaves the whole text to decide
+// ("05a" before "5a"). Answers -1, 0 or 1.
+int CompareClassCodes(QStringView Left, QStringView Right);
+
 // Sorts a list with one of the comparers above. Stable, so a comparer that
 // calls two entries equal keeps their order.
 template <class T, class Cmp>

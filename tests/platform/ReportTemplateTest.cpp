@@ -1,11 +1,19 @@
+// Report templates: the order of their rows, and their rendering on printed
+// pages (the class list breaks lines between words only and turns across
+// the page when its columns do not fit upright).
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QPdfWriter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "platform/ReportTemplate.h"
+#include "tests/support/TestEnv.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -84,4 +92,73 @@ TEST(ReportTemplate, PdfIsTheSameWithoutALayoutBeforePrinting) {
   EXPECT_TRUE(Pdf(neu, k.t) == pdf);
 }
 
+kib::ReportTemplate KlassenListe() {
+  kib::ReportTemplate t;
+  QFile f(kibtest::SourceDir() + u"/resources/Vorlagen/KlassenWahlen_Rpt.Vorlage"_s);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QString fehler;
+  EXPECT_TRUE(kib::ReportTemplateFromJson(f.readAll(), t, &fehler)) << fehler.toStdString();
+  return t;
+}
+
+// Every line of the laid-out documents that a break cuts inside a word,
+// with the rest of the word after a "/".
+QStringList GeschnitteneWoerter(const kib::ReportResult& r) {
+  QStringList schnitte;
+  for (const auto& doc : r.documents)
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      const QString text = b.text();
+      const QTextLayout* l = b.layout();
+      for (int i = 0; i + 1 < l->lineCount(); ++i) {
+        const int p = l->lineAt(i).textStart() + l->lineAt(i).textLength();
+        if (p <= 0 || p >= text.size()) continue;
+        if (text[p - 1].isSpace() || text[p - 1] == u'-' || text[p].isSpace()) continue;
+        schnitte << text.left(p) + u'/' + text.mid(p);
+      }
+    }
+  return schnitte;
+}
+
 }  // namespace
+
+TEST(ReportLayout, TheClassListBreaksBetweenWordsAndTurnsWhenItsColumnsDoNotFit) {
+  const struct {
+    const char* fall;
+    const char* zuweisung;
+    bool quer;
+  } faelle[] = {
+      // "Zuweisung" and the course names are wider than their share of the page.
+      {"words wider than their share", "Französisch", false},
+      {"a word wider than the upright page leaves", "Naturwissenschaftsinformatikpraktikum", true},
+  };
+  const kib::ReportTemplate t = KlassenListe();
+  ASSERT_FALSE(t.landscape);
+  for (const auto& f : faelle) {
+    kib::ReportSource s;
+    s.master = {{{u"Klasse"_s, u"5a"_s}, {u"Bezeichnung"_s, u"Klasse 5a"_s}}};
+    const QString zuweisung = QString::fromUtf8(f.zuweisung);
+    s.detail = [&zuweisung](const kib::ReportRow&) {
+      return QList<kib::ReportRow>{{{u"Nachname"_s, u"Müller-Lüdenscheidt"_s},
+                                    {u"Vorname"_s, u"Maximiliane"_s},
+                                    {u"GebDat"_s, u"01.01.2013"_s},
+                                    {u"W1Bez"_s, u"Informatik"_s},
+                                    {u"W2Bez"_s, u"Französisch"_s},
+                                    {u"W3Bez"_s, u"Naturwissenschaften"_s},
+                                    {u"ZWBez"_s, zuweisung},
+                                    {u"Fixiert"_s, u"+"_s}}};
+    };
+    kib::ReportResult r = kib::RenderReport(t, s);
+    EXPECT_EQ(r.landscape, f.quer) << f.fall;
+    EXPECT_EQ(kib::ReportPageLayout(t, r).orientation(), f.quer ? QPageLayout::Landscape : QPageLayout::Portrait)
+        << f.fall;
+
+    // Laid out on the page it is printed on, as printing lays it out.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setPageLayout(kib::ReportPageLayout(t, r));
+    EXPECT_TRUE(kib::LayOutReport(r, writer)) << f.fall;
+    EXPECT_EQ(GeschnitteneWoerter(r), QStringList()) << f.fall;
+    EXPECT_TRUE(r.plainText().contains(zuweisung)) << f.fall;
+  }
+}

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -108,6 +109,23 @@ TEST(AuswahlRegeln, PreselectionMarksWholeKeysOnly) {
     EXPECT_EQ(MarkiereAuswahlZeilen(t, 1, QString::fromUtf8(c.text), c.mehrfach), c.rows) << c.text;
   // The key column of the list dialog may be another column.
   EXPECT_EQ(MarkiereAuswahlZeilen(t, 3, QStringLiteral("KOL;MEI"), true), (QList<int>{0, 2}));
+}
+
+TEST(AuswahlRegeln, TypingLeadsToTheExactKeyElseTheFirstBeginningWithIt) {
+  const TAuswahlTabelle t(Klassen(), kKopf);
+  const struct {
+    const char* text;
+    QList<int> folge;
+    int row;
+  } cases[] = {
+      {"5ab", {}, 2}, {"5a", {2, 1, 0}, 0},                       // the exact key wins over one shown earlier
+      {"5", {}, 0},   {"5", {1, 2, 0}, 1},                        // the first in the shown order
+      {" 5A", {}, 0}, {"5AB", {}, 2},                             // any letter case
+      {"6", {}, -1},  {"  ", {}, -1},       {"5ab", {0, 1}, -1},  // not shown
+  };
+  for (const auto& c : cases) EXPECT_EQ(SucheAuswahlZeile(t, 1, QString::fromUtf8(c.text), c.folge), c.row) << c.text;
+  EXPECT_EQ(SucheAuswahlZeile(t, 3, QStringLiteral("ko"), {}), 2);  // another key column
+  EXPECT_EQ(SucheAuswahlZeile(TAuswahlTabelle({}, kKopf), 1, QStringLiteral("5"), {}), -1);
 }
 
 TEST(AuswahlRegeln, ResultOfTheDialogByMode) {
@@ -255,6 +273,45 @@ TEST(AuswahlFenster, ClickingARowShowsItsKeyAndTypingMarks) {
   EXPECT_EQ(w.EAuswahl()->text(), QStringLiteral("5ab"));
   w.MarkiereAuswahl(QStringLiteral("5b"));
   EXPECT_EQ(w.AktuelleZeile(), 1);
+}
+
+// Typing into "Auswahl" moves the current row as the user types, before
+// Return takes it, and follows the order the grid shows.
+TEST(AuswahlFenster, TypingMovesTheCurrentRowBeforeReturn) {
+  TFAusWahl w(Klassen(), QStringLiteral("Test"), kKopf, false, false, 1, {}, {}, {}, {});
+  w.show();
+  QCoreApplication::processEvents();
+  const struct {
+    const char* typed;
+    bool descending;  // the grid sorted by the key, last first
+    int row;
+  } cases[] = {
+      {"5ab", false, 2}, {"5", false, 0}, {"5A", false, 0}, {"x", false, 1},  // no row: stays
+      {"5", true, 1},    {"5a", true, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(w.Grid()->sortBy("S1", c.descending ? Qt::DescendingOrder : Qt::AscendingOrder));
+    ASSERT_TRUE(w.SetAktuelleZeile(1));
+    w.EAuswahl()->clear();
+    w.EAuswahl()->setFocus();
+    QTest::keyClicks(w.EAuswahl(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(w.AktuelleZeile(), c.row) << c.typed << (c.descending ? " descending" : "");
+    EXPECT_EQ(w.EAuswahl()->text(), QString::fromUtf8(c.typed));
+  }
+}
+
+// A line break in a header item shows the header on two lines.
+TEST(AuswahlFenster, HeaderItemsWithALineBreakTakeTwoLines) {
+  const QStringList zeilen = {Row({"Bio-1", "MEI"}), Row({"Ch-2", "KOL"})};
+  TFAusWahl zweizeilig(zeilen, QStringLiteral("Test"), QStringLiteral("Kurs\rBez.;Kurs\r\nLeit."), false, true, 1, {},
+                       {}, {}, {});
+  TFAusWahl einzeilig(zeilen, QStringLiteral("Test"), QStringLiteral("Kurs Bez.;Kurs Leit."), false, true, 1, {}, {},
+                      {}, {});
+  EXPECT_EQ(zweizeilig.Grid()->headerText("S1"), QStringLiteral("Kurs\nBez."));
+  EXPECT_EQ(zweizeilig.Grid()->headerText("S2"), QStringLiteral("Kurs\nLeit."));
+  const int hoch = zweizeilig.Grid()->view()->horizontalHeader()->sizeHint().height();
+  const int flach = einzeilig.Grid()->view()->horizontalHeader()->sizeHint().height();
+  EXPECT_GT(hoch, flach + einzeilig.fontMetrics().height() / 2);
 }
 
 // Whatever scrolled the grid to the right before (a marked row's key cell

@@ -160,13 +160,13 @@ TEST(StartDecisions, RibbonFollowsTheUsersRights) {
     bool internAdmin, zenrolAdmin;
     const char* rechte;
     bool ohneZenrol, zentral;
-    bool zenrolSeite, datenbank, admin, noten;
+    bool zenrolSeite, datenbank, admin, noten, kursprofil;
   } faelle[] = {
-      {"KibAdmin", true, false, "", false, false, true, true, true, true},
-      {"admin", false, true, "", false, true, true, false, true, true},
-      {"lehrer", false, false, "21;23;", false, false, true, true, false, true},
-      {"lehrer", false, false, "123;21;", false, false, true, true, false, false},
-      {"lehrer", false, false, "", true, false, false, false, false, false},
+      {"KibAdmin", true, false, "", false, false, true, true, true, true, true},
+      {"admin", false, true, "", false, true, true, false, true, true, true},
+      {"lehrer", false, false, "21;23;", false, false, true, true, false, true, false},
+      {"lehrer", false, false, "123;21;", false, false, true, true, false, false, false},
+      {"lehrer", false, false, "", true, false, false, false, false, false, false},
   };
   for (const auto& f : faelle) {
     KibDat.BenutzerDaten = tBenutzerdaten();
@@ -179,6 +179,7 @@ TEST(StartDecisions, RibbonFollowsTheUsersRights) {
     EXPECT_EQ(s.Datenbank, f.datenbank) << f.login << f.rechte;
     EXPECT_EQ(s.Admin, f.admin) << f.login << f.rechte;
     EXPECT_EQ(s.NotenAlleLoeschen, f.noten) << f.login << f.rechte;
+    EXPECT_EQ(s.Kursprofil, f.kursprofil) << f.login << f.rechte;
   }
   KibDat.BenutzerDaten = saved;
 }

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -454,6 +455,35 @@ TEST_F(StartSequence, ZenrolThatCannotBeOpenedEndsOnCancel) {
   EXPECT_EQ(fakes.opens, 1);
 }
 
+// The warnings Qt writes to the program's log while it lives (a refused
+// signal connection, for one); each is passed on as before.
+class QtWarnungen {
+ public:
+  QtWarnungen() {
+    s_aktiv = this;
+    m_vorher = qInstallMessageHandler(&QtWarnungen::Nimm);
+  }
+  ~QtWarnungen() {
+    qInstallMessageHandler(m_vorher);
+    s_aktiv = nullptr;
+  }
+  QtWarnungen(const QtWarnungen&) = delete;
+  QtWarnungen& operator=(const QtWarnungen&) = delete;
+  // Those that contain `text`, in any letter case.
+  QStringList Mit(const QString& text) const { return m_texte.filter(text, Qt::CaseInsensitive); }
+
+ private:
+  static void Nimm(QtMsgType typ, const QMessageLogContext& kontext, const QString& text) {
+    if (s_aktiv) {
+      if (typ != QtDebugMsg && typ != QtInfoMsg) s_aktiv->m_texte << text;
+      if (s_aktiv->m_vorher) s_aktiv->m_vorher(typ, kontext, text);
+    }
+  }
+  static inline QtWarnungen* s_aktiv = nullptr;
+  QtMessageHandler m_vorher = nullptr;
+  QStringList m_texte;
+};
+
 class DemoStart : public StartSequence {
  protected:
   void SetUp() override {
@@ -491,9 +521,11 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   // The demo planning file holds the hidden master data of the demo school
   // too; the first start brings it to what the copy from Zenrol keeps.
   kibtest::DialogScript script({mrOk});
+  QtWarnungen warnungen;
   StarteHauptfenster();
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
+  EXPECT_EQ(warnungen.Mit("connect"), QStringList());
   for (const auto& d : script.shown()) EXPECT_EQ(d.instruction, "Stammdaten unvollständig!");
   EXPECT_TRUE(fKib->isVisible());
   EXPECT_EQ(vorbelegt, "kibano/kibano");
@@ -1150,12 +1182,48 @@ TEST_F(DemoMainWindow, MagnifierOpenAtTheEndOpensAtTheNextStart) {
   KibDat.SchuelerLupeParameter = tSchuelerLupeParameter();
 
   zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
+  QtWarnungen warnungen;
   StarteHauptfenster();
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_TRUE(KibDat.SchuelerLupeParameter.FensterSichtbar);
   ASSERT_NE(SchuelerLupe(), nullptr);
   EXPECT_EQ(SchuelerLupe()->SchuelerID(), GetKibFeldInt(q(), "Schueler_ID", -1));
+  EXPECT_TRUE(fKib->Aktion("Action_SchuelerLupe")->isChecked());
+  // Opening the magnifier at the start connected its end to the action.
+  EXPECT_EQ(warnungen.Mit("connect"), QStringList());
+}
+
+// Closed by its window frame, the magnifier unticks "Schülerlupe" and is no
+// longer stored as open; showing another pupil meanwhile changes nothing.
+TEST_F(DemoMainWindow, MagnifierClosedByItsFrameUnticksItsAction) {
+  QtWarnungen warnungen;
+  QAction* aktion = fKib->Aktion("Action_SchuelerLupe");
+  aktion->trigger();
+  QPointer<TFSchuelerLupe> lupe = SchuelerLupe();
+  ASSERT_NE(lupe, nullptr);
+  ASSERT_TRUE(aktion->isChecked());
+  ASSERT_GT(kw()->rowCount(), 1);
+  GeheZu(1);
+  GeheZu(0);
+  ASSERT_EQ(SchuelerLupe(), lupe.data());
+
+  EXPECT_TRUE(lupe->close());
+  // The window is freed once the loop turns.
+  for (int runde = 0; lupe && runde < 100; ++runde) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(lupe, nullptr);
+  EXPECT_EQ(SchuelerLupe(), nullptr);
+  EXPECT_FALSE(aktion->isChecked());
+  EXPECT_FALSE(KibDat.SchuelerLupeParameter.FensterSichtbar);
+  EXPECT_EQ(warnungen.Mit("connect"), QStringList());
+
+  // F9 opens it again.
+  aktion->trigger();
+  EXPECT_NE(SchuelerLupe(), nullptr);
+  EXPECT_TRUE(aktion->isChecked());
 }
 
 // "Zenrol" opens the reconciliation window on the demo school; Zenrol was
@@ -1800,6 +1868,14 @@ TEST_F(DemoMainWindow, NonAdministratorHasNoAdminActionsAndStillChoosesAProfile)
     EXPECT_EQ(fKib->RibbonToolBar("Datei", "Admin.")->isHidden(), !f.admin) << f.admin;
     for (const char* name : {"Action_DB_Decrypt", "Action_DB_Crypt", "Action_DB_Alter", "Action_DB_Sweep"})
       EXPECT_EQ(fKib->Aktion(name)->isEnabled(), f.admin) << name;
+    // The button "Kursprofil" is greyed for a user without the right, the
+    // profile choice stays.
+    EXPECT_EQ(fKib->Aktion("Action_KursprofilFestlegen")->isEnabled(), f.admin);
+    QAction* knopf = fKib->RibbonEintrag("Einrichtung", "Kursprofil");
+    ASSERT_NE(knopf, nullptr);
+    EXPECT_EQ(knopf->isEnabled(), f.admin);
+    EXPECT_TRUE(knopf->isVisible());
+    EXPECT_TRUE(fKib->Aktion("Action_KursprofilWaehlen")->isEnabled());
     Aktivieren();
     ModalWaechter waechter;
     QTest::keyClick(fKib, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);

@@ -1,6 +1,7 @@
 #include "workspace/actions/MagnifierActions.h"
 
 #include <QAction>
+#include <QVariant>
 
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
@@ -24,14 +25,16 @@ void OeffneSchuelerLupe(QAction& aktion, const std::function<bool()>& fensterSch
   if (TFSchuelerLupe* lupe = SchuelerLupe()) {
     aktion.setChecked(true);
     // Closed by its own frame too: the action and the stored state follow.
+    // Qt refuses a unique connection to a lambda, so an open magnifier that
+    // only shows another pupil is connected once by a mark of its own.
+    const char* verbunden = "kibLupeAktionVerbunden";
+    if (lupe->property(verbunden).toBool()) return;
+    lupe->setProperty(verbunden, true);
     QAction* a = &aktion;
-    QObject::connect(
-        lupe, &QObject::destroyed, a,
-        [a, fensterSchliesst] {
-          a->setChecked(false);
-          if (!fensterSchliesst()) KibDat.SchuelerLupeParameter.FensterSichtbar = false;
-        },
-        Qt::UniqueConnection);
+    QObject::connect(lupe, &QObject::destroyed, a, [a, fensterSchliesst] {
+      a->setChecked(false);
+      if (!fensterSchliesst()) KibDat.SchuelerLupeParameter.FensterSichtbar = false;
+    });
   }
 }
 

@@ -409,7 +409,9 @@ void SicherungErstellen(ActionWindow& fenster, const QDateTime& jetzt) {
                                   WarteZeitMs());
   }
   if (gesichert) {
-    ShowTaskMessage(u"Die Kibano-Datenbank wurde gesichert nach: "_s + Quoted(name), mtInformation, mbOK);
+    // With its folder: the user must find the backup to keep it elsewhere.
+    ShowTaskMessage(u"Die Kibano-Datenbank wurde gesichert nach: "_s + Quoted(KibDat.ArchivPath + name), mtInformation,
+                    mbOK);
     AddProtokollEintrag(u"Sicherung erstellen: Die Datenbank: "_s + QFileInfo(datei).fileName() +
                         u" wurde gesichert nach: "_s + name);
   } else {

@@ -43,6 +43,7 @@
 #include "platform/Colors.h"
 #include "platform/DatasetModel.h"
 #include "platform/KibGrid.h"
+#include "platform/SqlDb.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExcelExport.h"
 #include "ui/GridExport.h"
@@ -346,8 +347,17 @@ void TFKurse::ErzeugeKursGrid() {
   ol->addWidget(m_navigator);
 
   m_model = std::make_unique<kib::DatasetModel>(&m_q);
+  // Only the fields table Kurse holds: the model leaves a missing field out,
+  // and every later column would then show its neighbour's field.
+  QStringList tabelle;
+  try {
+    tabelle = DMKib->conKib.columnNames(u"Kurse"_s);
+  } catch (const kib::SqlError&) {
+  }
   QStringList felder;
-  for (const TKursSpalte& s : kSpalten) felder << QString::fromUtf16(s.feld);
+  for (const TKursSpalte& s : kSpalten)
+    if (tabelle.isEmpty() || tabelle.contains(QString::fromUtf16(s.feld), Qt::CaseInsensitive))
+      felder << QString::fromUtf16(s.feld);
   m_model->setColumns(felder);
   for (const TKursSpalte& s : kSpalten) m_model->setCaption(QString::fromUtf16(s.feld), QString::fromUtf16(s.kopf));
   for (const QString& f : ReadOnlySpalten()) m_model->setColumnReadOnly(f, true);
@@ -384,7 +394,7 @@ void TFKurse::ErzeugeKursGrid() {
     m_grid->setSelectionColor(kib::ColorFromBgr(KibDat.Parameter.MarkierungsbalkenFarbe));
 
   m_grid->setStyleCallback([this](int zeile, const QString& key, kib::GridCellStyle& s) {
-    if (m_grid->cellText(zeile, u"Sichtbar"_s) != u"+") s.foreground = QColor(128, 128, 128);
+    s.foreground = m_grid->isChecked(zeile, u"Sichtbar"_s) ? QColor(Qt::black) : QColor(128, 128, 128);
     if (key == u"KurzBez") {
       bool ok = false;
       const int farbe = m_grid->cellText(zeile, u"Farbe"_s).toInt(&ok);

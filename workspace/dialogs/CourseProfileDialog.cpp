@@ -36,6 +36,10 @@ TProfilDateiFrager& DateiFrager() {
 QString FrageProfilDatei(QWidget* parent, bool speichern) {
   if (DateiFrager()) return DateiFrager()(parent, speichern);
   QFileDialog dlg(parent);
+  // The desktop's own dialog may open "Einlesen" wherever it last was
+  // (a portal takes a start folder only for saving); Qt's own dialog starts
+  // in the profile folder for both.
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setDirectory(KibDat.ProfilPath);
   dlg.setNameFilter(QStringLiteral("Profildaten (*.kpp)"));
   dlg.setDefaultSuffix(QStringLiteral("kpp"));

@@ -59,7 +59,6 @@ TKursStatAusfuehrer SetKursStatAusfuehrer(TKursStatAusfuehrer ausfuehrer) {
 TFKursStat::TFKursStat(QWidget* parent) : QDialog(parent) {
   setObjectName(u"FKursStat"_s);
   setStatusTip(u"Kursstatistik"_s);
-  setWindowTitle(u"Kursstatistik - "_s + GetLernabschnittText(u'S'));
 
   auto* layout = new QVBoxLayout(this);
   m_seiten = new QTabWidget(this);
@@ -116,13 +115,16 @@ TFKursStat::TFKursStat(QWidget* parent) : QDialog(parent) {
     const int c = m_verteilung->columnIndex(key);
     return c >= 2 && c < m_kursIDs.size() ? GetKursHintBySID(QString::number(m_kursIDs[c])) : QString();
   });
-  m_hinweisTitel = new HintCaption(this, [](const QString& hinweis) {
+  // The caption names the period; a hint takes its place while the mouse
+  // rests on a control. The window's own hint is only its name and leaves
+  // the period shown, as does the mouse over nothing with a hint.
+  const QString titel = u"Kursstatistik - "_s + GetLernabschnittText(u'S');
+  m_hinweisTitel = new HintCaption(this, [this, titel](const QString& hinweis) {
     const QString text = HintOnOneLine(hinweis);
-    return u"Kursstatistik - "_s + (text.isEmpty() ? u"Kursstatistik"_s : text);
+    return text.isEmpty() || text == statusTip() ? titel : u"Kursstatistik - "_s + text;
   });
   m_hinweisTitel->WatchItemView(m_summen->view());
-  // The caption built here holds until the first hint.
-  setWindowTitle(u"Kursstatistik - "_s + GetLernabschnittText(u'S'));
+  setWindowTitle(titel);
   DatenSetup();
   m_seiten->setCurrentIndex(1);
 }

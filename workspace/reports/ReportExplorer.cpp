@@ -43,7 +43,7 @@ TExplorerAusfuehrer& Ausfuehrer() {
 
 void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageLayout(kib::ReportPageLayout(vorlage));
+  printer.setPageLayout(kib::ReportPageLayout(vorlage, bericht));
   printer.setDocName(vorlage.title);
   QPrintPreviewDialog vorschau(&printer);
   vorschau.setWindowTitle(vorlage.title);

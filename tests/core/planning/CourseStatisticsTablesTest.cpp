@@ -83,11 +83,11 @@ TEST(KlassenKursVerteilung, CountsSumsOrderAndHiddenRowsAndColumns) {
     QList<TKursWahl> wahlen;
     const char* sichtbar;
   } faelle[] = {
-      {"two classes, two courses",
+      {"three classes by year group, then letter; two courses",
        {Kurs(1, u"Bio"_s), Kurs(2, u"Ku"_s), Kurs(3, u"Mu"_s)},
        {u"5b"_s, u"5a"_s, u"10a"_s, u"6c"_s},
        {Wahl(u"5a"_s, 1), Wahl(u"5a"_s, 1), Wahl(u"5b"_s, 1), Wahl(u"5b"_s, 2), Wahl(u"10a"_s, 2)},
-       "Kl.|Sum.|Bio|Ku/10a|1||1/5a|2|2|/5b|2|1|1/Summen|5|3|2"},
+       "Kl.|Sum.|Bio|Ku/5a|2|2|/5b|2|1|1/10a|1||1/Summen|5|3|2"},
       {"a course not in the list and an unknown class count nowhere",
        {Kurs(1, u"Bio"_s)},
        {u"5a"_s},

@@ -108,6 +108,24 @@ TEST(CompareTextOrdinal, UsesUtf16CodeUnitsCaseSensitively) {
   EXPECT_EQ(CompareTextOrdinal(u"abd", u"abc"), 1);
 }
 
+TEST(CompareClassCodes, YearGroupAsANumberThenTheRest) {
+  const struct {
+    const char16_t* left;
+    const char16_t* right;
+    int expected;
+  } cases[] = {
+      {u"6a", u"10a", -1}, {u"10a", u"6a", 1},  {u"5b", u"5a", 1},   {u"5a", u"5ab", -1},  {u"9c", u"10a", -1},
+      {u"05a", u"5a", -1}, {u"05a", u"5b", -1}, {u"100", u"99z", 1}, {u"10", u"10a", -1},  {u"Q1", u"5a", 1},
+      {u"EF", u"Q1", -1},  {u"5a", u"5a", 0},   {u"", u"5a", 1},     {u"12A", u"12a", -1},  // the rest ordinally:
+                                                                                            // capitals first
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompareClassCodes(c.left, c.right), c.expected)
+        << QString::fromUtf16(c.left).toStdString() << " : " << QString::fromUtf16(c.right).toStdString();
+    EXPECT_EQ(CompareClassCodes(c.right, c.left), -c.expected);
+  }
+}
+
 TEST(TKursWahlComparer, EveryKey) {
   CheckCases<TKursWahlComparer, TKursWahl>({
       {"K: class as text", u'K', KW(1, "10a", "Meier", "Anna"), KW(2, "5a", "Adam", "Bert"), -1},

@@ -489,8 +489,9 @@ TEST_F(Wartung, BackupIsAByteCopyOfTheClosedFileNamedByItsMoment) {
   SicherungErstellen(fenster, QDateTime(QDate(2020, 5, 26), QTime(14, 3, 59)));
   const QString sicherung = KibDat.ArchivPath + u"Sicherung_2020_1_D_2020_05_26-14_03_59.KZS"_s;
   ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(Text(script.shown()[0]),
-            u"Die Kibano-Datenbank wurde gesichert nach: 'Sicherung_2020_1_D_2020_05_26-14_03_59.KZS'"_s);
+  // The message names the folder with the file.
+  EXPECT_EQ(Text(script.shown()[0]), u"Die Kibano-Datenbank wurde gesichert nach: '"_s + sicherung + u"'"_s);
+  EXPECT_TRUE(sicherung.startsWith(u'/'));
   ASSERT_TRUE(QFileInfo(sicherung).isFile());
   DMKib->CloseDBKib();
   EXPECT_EQ(Lies(sicherung), Lies(datei));

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -149,6 +150,38 @@ TEST_F(KursVerwaltungDemo, CopyOfAFullLengthNameFitsTheField) {
     EXPECT_EQ(Wert(u"SELECT KurzBez FROM Kurse WHERE ID = ?1"_s, {maxID + 2}).toString(), u"Wahlpflicht-Biolog-3"_s);
     EXPECT_EQ(Wert(u"SELECT MAX(LENGTH(KurzBez)) FROM Kurse"_s).toInt(), kKurzBezLaenge);
     EXPECT_EQ(keine.shown().size(), 0);
+  });
+}
+
+// The text of a course whose "Sichtbar" box is unticked is grey, of every
+// other course black; the grid shows each field in its own column.
+TEST_F(KursVerwaltungDemo, HiddenCoursesAreGreyAndVisibleOnesBlack) {
+  const int verborgen = Wert(u"SELECT MIN(ID) FROM Kurse WHERE KursArt = 'WP'"_s).toInt();
+  DMKib->conKib.execute(u"UPDATE Kurse SET Sichtbar = '-' WHERE ID = ?1"_s, {verborgen});
+  Verwalte([&](TFKurse& f) {
+    kib::KibGrid* g = f.asgKurse();
+    QAbstractItemModel* m = g->view()->model();
+    int grau = 0;
+    int schwarz = 0;
+    for (int v = 0; v < g->visibleRowCount(); ++v) {
+      const int zeile = g->sourceRowAt(v);
+      const int id = g->cellText(zeile, u"ID"_s).toInt();
+      const bool sichtbar = Wert(u"SELECT Sichtbar FROM Kurse WHERE ID = ?1"_s, {id}).toString() == u"+";
+      // Each column shows its own field, also after a field the table lacks.
+      EXPECT_EQ(g->cellText(zeile, u"Sichtbar"_s), sichtbar ? u"+"_s : u"-"_s);
+      EXPECT_EQ(g->cellText(zeile, u"KursArt"_s), Wert(u"SELECT KursArt FROM Kurse WHERE ID = ?1"_s, {id}).toString());
+      if (id == verborgen) {
+        EXPECT_FALSE(sichtbar);
+      }
+      for (const QString& key : {u"KurzBez"_s, u"Min"_s, u"Sichtbar"_s}) {
+        const QColor farbe = m->index(v, g->columnIndex(key)).data(Qt::ForegroundRole).value<QBrush>().color();
+        EXPECT_EQ(farbe.name(), sichtbar ? u"#000000"_s : u"#808080"_s)
+            << g->cellText(zeile, u"KurzBez"_s).toStdString() << " " << key.toStdString();
+      }
+      ++(sichtbar ? schwarz : grau);
+    }
+    EXPECT_GE(grau, 1);
+    EXPECT_GT(schwarz, 0);
   });
 }
 

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 #include "core/base/Messages.h"
 #include "core/planning/CourseProfiles.h"
@@ -15,6 +22,7 @@
 #include "platform/KibIniFile.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/WidgetDriver.h"
 #include "ui/StatusBarPanels.h"
 #include "workspace/StatusBarInfo.h"
 #include "workspace/dialogs/CourseProfileDialog.h"
@@ -175,6 +183,41 @@ TEST_F(KursProfilDialog, SavedProfileIsReadBack) {
   }
   d.ActionEinlesen()->trigger();
   EXPECT_EQ(d.BenutzerText(), "alle");
+}
+
+// "Einlesen" and "Speichern" open their file dialog in the profile folder,
+// wherever the program was started.
+TEST_F(KursProfilDialog, FileDialogsStartInTheProfileFolder) {
+  QTemporaryDir anderswo;
+  const QString vorher = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(anderswo.path()));
+  const QString profile = QDir(KibDat.ProfilPath).canonicalPath();
+  TfKursProfilDef d(TKursProfil{});
+  Tippe(d.aleKursArten(), "WP");
+  for (QAction* a : {d.ActionEinlesen(), d.ActionSpeichern()}) {
+    QString ordner;
+    QString gezeigt;
+    // Answers the file dialog once it is up: notes its folder and cancels.
+    std::function<void(int)> antworte = [&](int versuche) {
+      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dlg) {
+        if (versuche > 0) QTimer::singleShot(10, [&antworte, versuche] { antworte(versuche - 1); });
+        return;
+      }
+      ordner = QDir(dlg->directory().absolutePath()).canonicalPath();
+      // A desktop's own open dialog may leave the start folder aside.
+      EXPECT_TRUE(dlg->testOption(QFileDialog::DontUseNativeDialog));
+      if (auto* liste = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        gezeigt = QDir(liste->rootIndex().data(QFileSystemModel::FilePathRole).toString()).canonicalPath();
+      dlg->reject();
+    };
+    QTimer::singleShot(0, [&antworte] { antworte(500); });
+    kibtest::ModalWatchdog waechter;
+    a->trigger();
+    EXPECT_EQ(ordner, profile) << a->text().toStdString();
+    EXPECT_EQ(gezeigt, profile) << a->text().toStdString();
+  }
+  QDir::setCurrent(vorher);
 }
 
 TEST_F(KursProfilDialog, NoProfileFileWithoutCourseKind) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileInfo>
 #include <QTabWidget>
 
 #include "core/base/Messages.h"
+#include "core/planning/UserYearPeriod.h"
 #include "core/store/CourseCounters.h"
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
@@ -134,6 +137,39 @@ TKursWahl Wahl(const QString& klasse, int zw) {
 
 }  // namespace
 
+// The caption names the period; the window's own hint (the mouse entering
+// the window) leaves it, a control's hint takes its place for a while.
+TEST(KursStatistikFenster, CaptionKeepsThePeriodOverTheWindowsOwnHint) {
+  const QString periode = GetLernabschnittText(u'S');
+  ASSERT_FALSE(periode.isEmpty());
+  TFKursStat f;
+  f.show();
+  QCoreApplication::processEvents();
+  const QString titel = u"Kursstatistik - "_s + periode;
+  EXPECT_EQ(f.windowTitle(), titel);
+  const struct {
+    QWidget* unter;  // the widget the mouse enters or leaves
+    QEvent::Type was;
+    QString danach;
+  } schritte[] = {
+      {&f, QEvent::Enter, titel},
+      {f.asgSummen(), QEvent::Enter, u"Kursstatistik - Summenwerte"_s},
+      {f.asgSummen(), QEvent::Leave, titel},
+      {f.cbSortierung(), QEvent::Enter, u"Kursstatistik - Reihenfolge der Kurse: Bezeichung oder Sortierwert"_s},
+      {&f, QEvent::Leave, titel},
+  };
+  for (const auto& s : schritte) {
+    if (s.was == QEvent::Enter) {
+      QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+      QCoreApplication::sendEvent(s.unter, &e);
+    } else {
+      QEvent e(QEvent::Leave);
+      QCoreApplication::sendEvent(s.unter, &e);
+    }
+    EXPECT_EQ(f.windowTitle(), s.danach) << s.unter->objectName().toStdString() << " " << s.was;
+  }
+}
+
 TEST(KursStatistikFenster, ClassesByCourseOrderBoxAndExcelExport) {
   QTemporaryDir dir;
   KibDat.TempPath = dir.path() + u'/';
@@ -151,11 +187,11 @@ TEST(KursStatistikFenster, ClassesByCourseOrderBoxAndExcelExport) {
   }
   KibDat.lstKursWahlen = {Wahl(u"5a"_s, 1), Wahl(u"5a"_s, 1), Wahl(u"5b"_s, 1), Wahl(u"5b"_s, 2), Wahl(u"10a"_s, 2)};
   TFKursStat f;
-  EXPECT_EQ(Verteilung(f), u"Kl.|Sum.|Bio|Ku/10a|1||1/5a|2|2|/5b|2|1|1/Summen|5|3|2"_s);
+  EXPECT_EQ(Verteilung(f), u"Kl.|Sum.|Bio|Ku/5a|2|2|/5b|2|1|1/10a|1||1/Summen|5|3|2"_s);
   EXPECT_EQ(f.cbSortierung()->currentText(), u"Kursbezeichnung"_s);
   f.cbSortierung()->setCurrentIndex(1);
   emit f.cbSortierung()->activated(1);
-  EXPECT_EQ(Verteilung(f), u"Kl.|Sum.|Ku|Bio/10a|1|1|/5a|2||2/5b|2|1|1/Summen|5|2|3"_s);
+  EXPECT_EQ(Verteilung(f), u"Kl.|Sum.|Ku|Bio/5a|2||2/5b|2|1|1/10a|1|1|/Summen|5|2|3"_s);
   EXPECT_EQ(KibDat.KursDatenCompareID, u'S');
 
   kibtest::DialogScript script({mrOk});
