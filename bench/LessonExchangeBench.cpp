@@ -1,9 +1,10 @@
-// The exchange of the teaching assignment on the large demo school (about
-// 1,500 pupils): reading and merging a generated timetable file of 3,000
-// lines, writing a generated plan of one lesson per class and class subject
-// into the demo Zenrol file ("Unterrichtsverteilung mit Zenrol
-// abgleichen", a fresh copy of the file per run), and the Zenrol import of
-// the lessons of all classes.
+// The exchange of the teaching assignment: on the large demo school (about
+// 1,500 pupils) reading and merging a generated timetable file of 3,000
+// lines and the Zenrol import of the lessons of all classes; on the
+// generated schools of 1,500, 5,000 and 20,000 pupils writing a plan of one
+// lesson per class and class subject into their Zenrol file
+// ("Unterrichtsverteilung mit Zenrol abgleichen", a fresh copy of the file
+// per run) beside the plain-SQLite limit.
 //
 // BM_GPU002Auswahl: a timetable file of 3,000, 25,000 and 100,000 lines
 // read, merged and shown in its chooser (offscreen, every row preselected,
@@ -17,9 +18,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #include "bench/BenchMain.h"
 #include "bench/BenchScale.h"
@@ -241,23 +245,149 @@ void BM_GPU002Auswahl(benchmark::State& state) {
 }
 BENCHMARK(BM_GPU002Auswahl)->Arg(3000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The whole plan written into Zenrol on the generated schools: every
+// class of the lower level with one lesson per class subject, against the
+// same rows written by one prepared INSERT and one prepared UPDATE in one
+// transaction on a fresh copy of the same Zenrol file.
+struct ScaleSync {
+  explicit ScaleSync(int pupils) : school(SharedScaleSchool(pupils)) {
+    master = dir.filePath(u"zenrol-master.mdb"_s);
+    zenrol = dir.filePath(u"zenrol.mdb"_s);
+    limitFile = dir.filePath(u"zenrol-limit.mdb"_s);
+    QString error;
+    if (!ds::WriteSqliteFile(master, ds::ZenrolSchemaSql(), school.school.zenrol, &error)) Abbruch(qPrintable(error));
+    QStringList lehrer;
+    for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
+    int n = 0;
+    for (const tKlasse& k : KibDat.dicKlassen) {
+      if (IsJahrgangSII(k.ASDJahrgang)) continue;
+      klassen << k.Kuerzel;
+      for (const char* fach : kFaecher) {
+        tUnterricht ud;
+        ud.Art = u'K';
+        ud.Klasse = k.Kuerzel;
+        ud.Fach_ID = GetFachIDByKrz(QString::fromLatin1(fach));
+        ud.Kursart = u"PUK"_s;
+        ud.KursartAllg = u"PUK"_s;
+        ud.Fachlehrer = lehrer.value(n++ % std::max<qsizetype>(1, lehrer.size()));
+        ud.Wochenstunden = 3;
+        ud.AufZeugnis = true;
+        plan << ud;
+      }
+    }
+    for (const char* fach : kFaecher) faecher << GetFachIDByKrz(QString::fromLatin1(fach));
+  }
+
+  // Makes this school the program's data with a fresh copy of its Zenrol.
+  void Activate() {
+    school.Activate();
+    InitZenrolDBUtils();
+    KibDat.SchulDaten.Schuljahr = ds::kSchuljahr;
+    KibDat.SchulDaten.Abschnitt = ds::kAbschnitt;
+    freshZenrol();
+    KibDat.ZenrolLDIDIsAutoInc = IsZenrolAutoIncField(u"SchuelerLeistungsdaten"_s, u"ID"_s);
+  }
+
+  void freshZenrol() {
+    CloseZenrolDB();
+    QFile::remove(zenrol);
+    if (!QFile::copy(master, zenrol)) Abbruch("zenrol copy");
+    tZenrolZugriff a;
+    a.ZugriffTyp = ztMDB;
+    a.DBDateiname = zenrol;
+    if (!OpenZenrolDB(a, true)) Abbruch("zenrol open");
+    ZenrolZugriffAktiv.SchulNrEigner = QString::number(ds::kSchulnrEigner);
+  }
+
+  // The rows the synchronisation wrote, read from the Zenrol file after a
+  // run: new ones and changed ones, with the columns it writes.
+  void TakeWrittenRows() {
+    const QStringList spalten = Unterricht2ZenrolQuery(tUnterricht{}, 1, 1, ds::kSchulnrEigner).columns;
+    const QString liste = spalten.join(u", "_s);
+    kib::SqlDb alt;
+    alt.open(master, QString(), kib::SqlDb::OpenMode::ReadOnly);
+    const qint64 maxAlt = alt.scalar(u"SELECT MAX(ID) FROM SchuelerLeistungsdaten"_s).toLongLong();
+    QHash<qint64, QVariantList> vorher;
+    for (const QVariantList& r : alt.query(u"SELECT "_s + liste + u" FROM SchuelerLeistungsdaten"_s).rows)
+      vorher.insert(r.at(0).toLongLong(), r);
+    inserts.clear();
+    updates.clear();
+    for (const QVariantList& r : conZenrol()->query(u"SELECT "_s + liste + u" FROM SchuelerLeistungsdaten"_s).rows) {
+      const qint64 id = r.at(0).toLongLong();
+      if (id > maxAlt)
+        inserts << r;
+      else if (vorher.value(id) != r)
+        updates << r;
+    }
+    insertSql = u"INSERT INTO SchuelerLeistungsdaten ("_s + liste + u") VALUES (?"_s +
+                u", ?"_s.repeated(spalten.size() - 1) + u")"_s;
+    updateSql = u"UPDATE SchuelerLeistungsdaten SET "_s + spalten.mid(1).join(u" = ?, "_s) + u" = ? WHERE ID = ?"_s;
+  }
+
+  // The limit: the same rows in one transaction, one prepared statement per kind.
+  void WriteLimit(kib::SqlDb& db) {
+    db.begin();
+    kib::SqlStatement ins = db.prepare(insertSql);
+    for (const QVariantList& r : inserts) {
+      ins.bindAll(r);
+      ins.execute();
+      ins.reset();
+    }
+    kib::SqlStatement upd = db.prepare(updateSql);
+    for (const QVariantList& r : updates) {
+      upd.bindAll(r.mid(1) << r.at(0));
+      upd.execute();
+      upd.reset();
+    }
+    db.commit();
+  }
+
+  ScaleSchool& school;
+  QTemporaryDir dir;
+  QString master, zenrol, limitFile;
+  QList<tUnterricht> plan;
+  QStringList klassen;
+  QList<int> faecher;
+  QString insertSql, updateSql;
+  QList<QVariantList> inserts, updates;
+};
+
+ScaleSync& SharedScaleSync(int pupils) {
+  static std::map<int, std::unique_ptr<ScaleSync>> fixtures;
+  auto& f = fixtures[pupils];
+  if (!f) f = std::make_unique<ScaleSync>(pupils);
+  f->Activate();
+  return *f;
+}
+
 void BM_UVMitZenrolAbgleichen(benchmark::State& state) {
-  Fixture& f = Shared();
+  ScaleSync& f = SharedScaleSync(static_cast<int>(state.range(0)));
   TransferCounts total;
+  AgainstLimit messung(state);
   for (auto _ : state) {
-    state.PauseTiming();
-    f.freshZenrol();
-    KibDat.lstUV = f.plan;
-    const QList<int> cells = SingleLessonCells(KibDat.lstUV, f.klassen, f.faecher, false);
-    state.ResumeTiming();
-    SyncPlanWithZenrol(KibDat, cells, true, nullptr, total);
+    QList<int> cells;
+    messung.Untimed([&] {
+      f.freshZenrol();
+      KibDat.lstUV = f.plan;
+      cells = SingleLessonCells(KibDat.lstUV, f.klassen, f.faecher, false);
+    });
+    messung.Path([&] { SyncPlanWithZenrol(KibDat, cells, true, nullptr, total); });
+    kib::SqlDb limit;
+    messung.Untimed([&] {
+      if (f.insertSql.isEmpty()) f.TakeWrittenRows();
+      QFile::remove(f.limitFile);
+      if (!QFile::copy(f.master, f.limitFile)) Abbruch("limit copy");
+      limit.open(f.limitFile);
+    });
+    messung.Limit([&] { f.WriteLimit(limit); });
   }
   state.counters["Unterrichte"] = static_cast<double>(f.plan.size());
   state.counters["Zuweisungen"] = total.Aufnahmen;
   state.counters["Ersetzungen"] = total.Ersetzungen;
   state.counters["Vorhanden"] = total.Vorhanden;
+  state.counters["LimitZeilen"] = static_cast<double>(f.inserts.size() + f.updates.size());
 }
-BENCHMARK(BM_UVMitZenrolAbgleichen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UVMitZenrolAbgleichen)->Apply(ScaleSizes);
 
 void BM_ImportAusZenrol(benchmark::State& state) {
   Fixture& f = Shared();

@@ -364,6 +364,7 @@ void SqlDb::pinCipherSettings(const QString& schema) {
 
 void SqlDb::close() {
   if (!m_db) return;
+  m_levelStatements.clear();
   if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
   // close_v2: statements still alive keep the handle as a zombie until they
   // are finalized, so an owner that outlives the connection stays safe.
@@ -513,9 +514,24 @@ void SqlDb::begin() {
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_endedLevels = 0;
   } else {
-    exec(QStringLiteral("SAVEPOINT kib_sp_%1").arg(m_depth));
+    runLevelStatement(false, m_depth);
   }
   ++m_depth;
+}
+
+void SqlDb::runLevelStatement(bool release, int depth) {
+  const size_t i = 2 * size_t(depth) + (release ? 1 : 0);
+  if (m_levelStatements.size() <= i) m_levelStatements.resize(i + 1);
+  SqlStatement& st = m_levelStatements[i];
+  if (!st.isValid())
+    st = prepare((release ? QStringLiteral("RELEASE kib_sp_%1") : QStringLiteral("SAVEPOINT kib_sp_%1")).arg(depth));
+  try {
+    st.execute();
+    st.reset();
+  } catch (const SqlError&) {
+    syncDepth();
+    throw;
+  }
 }
 
 void SqlDb::commit() {
@@ -533,7 +549,7 @@ void SqlDb::commit() {
     exec(QStringLiteral("COMMIT"));
     m_depth = 0;
   } else {
-    exec(QStringLiteral("RELEASE kib_sp_%1").arg(m_depth - 1));
+    runLevelStatement(true, m_depth - 1);
     --m_depth;
   }
 }

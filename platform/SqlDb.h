@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -224,12 +225,17 @@ class SqlDb {
   void requireOpen() const;
   [[noreturn]] void fail(int rc, const QString& sql = {}) const;
   void syncDepth();
+  // SAVEPOINT (or RELEASE) of the level that `depth` levels enclose.
+  void runLevelStatement(bool release, int depth);
 
   sqlite3* m_db = nullptr;
   QString m_file;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
   int m_depth = 0;
   int m_endedLevels = 0;  // levels SQLite rolled back by itself, not yet ended by the caller
+  // A walk that gives every row a level of its own opens and ends one per
+  // row: the statements of each depth stay prepared (SAVEPOINT, RELEASE).
+  std::vector<SqlStatement> m_levelStatements;
 };
 
 // One level of transaction (BEGIN IMMEDIATE outermost, a savepoint inside

@@ -1,5 +1,6 @@
 #include "teaching/LessonHelpers.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "core/base/TextUtils.h"
@@ -128,7 +129,45 @@ void DicLehrerUVBilden() {
     konto.UV.Soll = l.RestStd;
     KibDat.dicLehrerUV.insert(l.Kuerzel, konto);
   }
-  for (int i = 0; i < KibDat.lstUV.size(); ++i) BucheUnterrichtLehrerUV(i, true);
+  // The same booking as BucheUnterrichtLehrerUV lesson by lesson, in one
+  // pass: each code is looked up once, and the courses an account already
+  // holds are kept beside it instead of being searched in its positions for
+  // every lesson (which grows with the square of a teacher's lessons).
+  QHash<QString, tLehrerUV*> grossGeschrieben;  // the first account of each code in capitals
+  for (auto it = KibDat.dicLehrerUV.begin(); it != KibDat.dicLehrerUV.end(); ++it)
+    if (!grossGeschrieben.contains(UpperStr(it.key()))) grossGeschrieben.insert(UpperStr(it.key()), &*it);
+  QHash<QString, tLehrerUV*> konten;
+  auto konto = [&](const QString& kuerzel) -> tLehrerUV* {
+    if (kuerzel.isEmpty()) return nullptr;
+    auto it = konten.constFind(kuerzel);
+    if (it != konten.cend()) return *it;
+    auto d = KibDat.dicLehrerUV.find(kuerzel);
+    tLehrerUV* k = d != KibDat.dicLehrerUV.end() ? &*d : grossGeschrieben.value(UpperStr(kuerzel));
+    konten.insert(kuerzel, k);
+    return k;
+  };
+  // Per account, the position that first booked each course.
+  QHash<tLehrerUV*, QHash<int, int>> ersteDesKurses;
+  const QList<tUnterricht>& lst = KibDat.lstUV;
+  auto buche = [&](tLehrerUV* k, const tUnterricht& ud, int index, int stunden) {
+    if (!k) return;
+    bool schonGebucht = false;
+    if (ud.Art == u'D' && ud.Kurs_ID >= 0) {
+      QHash<int, int>& erste = ersteDesKurses[k];
+      const auto it = erste.constFind(ud.Kurs_ID);
+      if (it == erste.cend())
+        erste.insert(ud.Kurs_ID, index);
+      else
+        schonGebucht = *it != index;
+    }
+    if (!schonGebucht) k->UV.Ist += stunden > 0 ? double(stunden) : 0.0;
+    k->UV.IDs += IDEintrag(index);
+  };
+  for (int i = 0; i < lst.size(); ++i) {
+    const tUnterricht& ud = lst.at(i);
+    buche(konto(ud.Fachlehrer), ud, i, ud.Wochenstunden);
+    if (!ud.Zusatzkraft.isEmpty()) buche(konto(ud.Zusatzkraft), ud, i, ud.WochenstdZusatzkraft);
+  }
 }
 
 void FillLstStundentafelUV(int stundentafelID) {

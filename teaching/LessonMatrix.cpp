@@ -1,5 +1,6 @@
 #include "teaching/LessonMatrix.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "core/base/NumberDateUtils.h"
@@ -108,6 +109,46 @@ QString TUVMatrix::KlassenSumme(int zeile, const QList<tUnterricht>& lst) const 
     if (ud.WochenstdZusatzkraft > 0) zws += ud.WochenstdZusatzkraft;
   }
   return UVSummenText(ws, zws);
+}
+
+namespace {
+struct Stunden {
+  int ws = 0, zws = 0;
+  void add(const tUnterricht& ud) {
+    if (ud.Wochenstunden > 0) ws += ud.Wochenstunden;
+    if (ud.WochenstdZusatzkraft > 0) zws += ud.WochenstdZusatzkraft;
+  }
+};
+}  // namespace
+
+QStringList TUVMatrix::FachSummen(const QList<tUnterricht>& lst) const {
+  QHash<int, Stunden> jeFach;
+  for (const tUnterricht& ud : lst) {
+    const int z = Zeile(ud.Klasse);
+    if (z < 0 || KlasseVerborgen[z]) continue;
+    jeFach[ud.Fach_ID].add(ud);
+  }
+  QStringList out;
+  for (int s = 0; s < Faecher.size(); ++s) {
+    const Stunden h = jeFach.value(FachIDs.value(s, -1));
+    out << UVSummenText(h.ws, h.zws);
+  }
+  return out;
+}
+
+QStringList TUVMatrix::KlassenSummen(const QList<tUnterricht>& lst) const {
+  QHash<QString, Stunden> jeKlasse;
+  for (const tUnterricht& ud : lst) {
+    const int s = Spalte(ud.Fach_ID);
+    if (s < 0 || FachVerborgen[s]) continue;
+    jeKlasse[ud.Klasse].add(ud);
+  }
+  QStringList out;
+  for (int z = 0; z < Klassen.size(); ++z) {
+    const Stunden h = jeKlasse.value(Klassen.value(z));
+    out << UVSummenText(h.ws, h.zws);
+  }
+  return out;
 }
 
 namespace {

@@ -46,6 +46,9 @@ struct TUVMatrix {
   // whose class row is shown / of the class whose subject column is shown.
   QString FachSumme(int spalte, const QList<tUnterricht>& lst) const;
   QString KlassenSumme(int zeile, const QList<tUnterricht>& lst) const;
+  // Every column's and every row's sum in one pass over the lessons.
+  QStringList FachSummen(const QList<tUnterricht>& lst) const;
+  QStringList KlassenSummen(const QList<tUnterricht>& lst) const;
 
  private:
   void Eintragen(int index, const tUnterricht& ud, bool kurseEinblenden);

@@ -54,19 +54,48 @@ QList<int> IdList(const QString& ids) {
   return out;
 }
 
-// The performance rows of one section row (of one subject when fachID is
-// not -1). Throws kib::SqlError.
-kib::SqlRows ReadPerformanceRows(kib::ZenrolConnection& con, int laID, int fachID) {
-  QString sql = u"SELECT * FROM "_s + LD() + u" WHERE Abschnitt_ID = ?"_s;
-  QVariantList params{laID};
-  if (fachID != -1) {
-    sql += u" AND Fach_ID = ?"_s;
-    params << fachID;
+// The performance rows of the section rows of a class, read at once.
+class ClassPerformanceRows {
+ public:
+  // The rows of the section rows of `klasse` in the school year and section
+  // (of the subjects `faecher`, all when it is empty), with the columns a
+  // lesson is compared on and written to; not the grades and remarks, which
+  // may be long texts. Throws kib::SqlError.
+  ClassPerformanceRows(kib::ZenrolConnection& con, const QString& klasse, int schulJahr, int abschnitt,
+                       const QList<int>& faecher) {
+    QString sql =
+        u"SELECT ID, Abschnitt_ID, Fach_ID, Kurs_ID, FachLehrer, Zusatzkraft, Kursart, KursartAllg, "
+        u"Wochenstunden, WochenstdZusatzkraft, AufZeugnis, VorherAbgeschl FROM "_s +
+        LD() + u" WHERE Abschnitt_ID IN (SELECT ID FROM "_s + LA() +
+        u" WHERE Jahr = ? AND Abschnitt = ? AND Klasse = ?"_s;
+    QVariantList params{schulJahr, abschnitt, klasse};
+    OwnerCondition(sql, params);
+    sql += u")"_s;
+    if (faecher.size() == 1)
+      sql += u" AND Fach_ID = ?"_s;
+    else if (!faecher.isEmpty())
+      sql += u" AND Fach_ID IN (?"_s + u", ?"_s.repeated(faecher.size() - 1) + u")"_s;
+    for (int f : faecher) params << f;
+    OwnerCondition(sql, params);
+    sql += u" ORDER BY Abschnitt_ID, ID"_s;
+    kib::SqlRows all = con.query(sql, params);
+    m_columns = all.columns;
+    const int abschnittSpalte = all.columnIndex(u"Abschnitt_ID"_s);
+    for (QVariantList& r : all.rows) m_rows[r.at(abschnittSpalte).toInt()] << std::move(r);
   }
-  OwnerCondition(sql, params);
-  sql += u" ORDER BY ID"_s;
-  return con.query(sql, params);
-}
+
+  // The rows of one section row in ID order.
+  kib::SqlRows of(int laID) const {
+    kib::SqlRows rows;
+    rows.columns = m_columns;
+    rows.rows = m_rows.value(laID);
+    return rows;
+  }
+
+ private:
+  QStringList m_columns;
+  QHash<int, QList<QVariantList>> m_rows;
+};
 
 // "5a, D, PUK: MEI (4) SCH (2) " (the class only with `mitKlasse`).
 QString LessonText(const tUnterricht& ud, bool mitKlasse) {
@@ -96,22 +125,29 @@ class RowWriter {
   // Throws kib::SqlError.
   void insert(const tUnterricht& ud, int laID) {
     const PerformanceRowValues v = Unterricht2ZenrolQuery(ud, m_autoInc ? -1 : m_nextID, laID, m_eigner);
-    QStringList marks;
-    for (qsizetype i = 0; i < v.values.size(); ++i) marks << u"?"_s;
-    m_con.execute(
-        u"INSERT INTO "_s + LD() + u" ("_s + v.columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s,
-        v.values);
+    // The columns are the same for every row of a run: one text, so the
+    // connection runs the statement it prepared for the first row.
+    if (m_insertSql.isEmpty()) {
+      QStringList marks;
+      for (qsizetype i = 0; i < v.values.size(); ++i) marks << u"?"_s;
+      m_insertSql =
+          u"INSERT INTO "_s + LD() + u" ("_s + v.columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u")"_s;
+    }
+    m_con.execute(m_insertSql, v.values);
     if (!m_autoInc) ++m_nextID;
   }
 
   // Throws kib::SqlError.
   void update(const tUnterricht& ud, qint64 ldID, int laID) {
     const PerformanceRowValues v = Unterricht2ZenrolQuery(ud, -1, laID, m_eigner);
-    QStringList sets;
-    for (const QString& c : v.columns) sets << c + u" = ?"_s;
-    QString sql = u"UPDATE "_s + LD() + u" SET "_s + sets.join(u", "_s) + u" WHERE ID = ?"_s;
     QVariantList params = v.values;
     params << ldID;
+    if (m_updateSql.isEmpty()) {
+      QStringList sets;
+      for (const QString& c : v.columns) sets << c + u" = ?"_s;
+      m_updateSql = u"UPDATE "_s + LD() + u" SET "_s + sets.join(u", "_s) + u" WHERE ID = ?"_s;
+    }
+    QString sql = m_updateSql;
     OwnerCondition(sql, params);
     m_con.execute(sql, params);
   }
@@ -128,6 +164,8 @@ class RowWriter {
   bool m_autoInc;
   qint64 m_eigner;
   qint64 m_nextID = -1;
+  QString m_insertSql;
+  QString m_updateSql;
 };
 
 enum class Outcome { None, Inserted, Replaced, Present };
@@ -135,15 +173,19 @@ enum class Outcome { None, Inserted, Replaced, Present };
 // The rule for one pupil and one class lesson over the pupil's rows of the
 // lesson's subject: none -> insert; a row with a course stays untouched and
 // uncounted; an equal row is present; a different one is replaced when
-// asked. Throws kib::SqlError. `protokoll` receives the lines to write.
+// asked. Throws kib::SqlError. `protokoll` receives the lines to write,
+// naming the lesson by `lessonText` (LessonText).
 Outcome TransferToPupil(RowWriter& writer, const tUnterricht& ud, const SectionRow& sr, const kib::SqlRows& rows,
-                        const QList<int>& rowsOfSubject, bool replace, TransferCounts& counts, bool mitKlasse,
-                        QStringList& protokoll) {
-  const QString pupil = u": "_s + GetSchuelerText(sr.Schueler);
+                        const QList<int>& rowsOfSubject, bool replace, TransferCounts& counts,
+                        const QString& lessonText, QStringList& protokoll) {
+  auto line = [&](const QString& was) {
+    protokoll << u"Zenrol-Leistungsdaten - Datensatz "_s + was + u": "_s + lessonText + u": "_s +
+                     GetSchuelerText(sr.Schueler);
+  };
   if (rowsOfSubject.isEmpty()) {
     writer.insert(ud, sr.ID);
     ++counts.Aufnahmen;
-    protokoll << u"Zenrol-Leistungsdaten - Datensatz hinzufügen: "_s + LessonText(ud, mitKlasse) + pupil;
+    line(u"hinzufügen"_s);
     return Outcome::Inserted;
   }
   Outcome result = Outcome::None;
@@ -156,7 +198,7 @@ Outcome TransferToPupil(RowWriter& writer, const tUnterricht& ud, const SectionR
     } else if (replace) {
       writer.update(ud, row.value(u"ID"_s).toLongLong(), sr.ID);
       ++counts.Ersetzungen;
-      protokoll << u"Zenrol-Leistungsdaten - Datensatz ändern: "_s + LessonText(ud, mitKlasse) + pupil;
+      line(u"ändern"_s);
       result = Outcome::Replaced;
     }
   }
@@ -192,8 +234,8 @@ bool ReadClassSectionRows(const tKibDat& state, const QString& klasse, int schul
                           const QString& schuelerIDs, QList<SectionRow>& rows) {
   rows.clear();
   TZenrolQuery q(TZenrolQuery::Target::Zenrol, zcForwardOnly, false);
-  if (!OpenQryZenrol(u"SELECT * FROM "_s + LA(), u"WHERE Jahr = ? and Abschnitt = ? and Klasse = ?"_s, u"ORDER BY ID"_s,
-                     q, true, {schulJahr, abschnitt, klasse}))
+  if (!OpenQryZenrol(u"SELECT ID, Schueler_ID FROM "_s + LA(), u"WHERE Jahr = ? and Abschnitt = ? and Klasse = ?"_s,
+                     u"ORDER BY ID"_s, q, true, {schulJahr, abschnitt, klasse}))
     return false;
   std::optional<QSet<int>> nur;
   if (!schuelerIDs.isEmpty()) {
@@ -216,6 +258,8 @@ bool ReadClassSectionRows(const tKibDat& state, const QString& klasse, int schul
 
 PerformanceRowValues Unterricht2ZenrolQuery(const tUnterricht& UD, qint64 LDID, int LAID, qint64 schulnrEigner) {
   PerformanceRowValues v;
+  v.columns.reserve(12);
+  v.values.reserve(12);
   auto add = [&v](const QString& c, const QVariant& w) {
     v.columns << c;
     v.values << w;
@@ -266,12 +310,26 @@ QString GetUnterschiedUnterrichtZenrol(const tUnterricht& UD, const TZenrolRow& 
 
 namespace {
 
-// The common walk of both transfers: `lessons` are positions in
-// state.lstUV (class lessons only), written to the pupils of `klasse`.
-// `anzahl` receives per lesson the pupils that have it after the run.
+// How the walk takes back a failed write: a pupil's rows of all the
+// lessons together (the transfer of chosen lessons of a class), or each
+// lesson of a pupil alone, with the first error of each lesson shown and
+// its protocol lines kept together (one lesson, and the whole plan class by
+// class).
+enum class Levels { Pupil, PupilAndLesson };
+
+// What the walk gives back per lesson.
+struct LessonResult {
+  TransferCounts counts;
+  int anzahl = 0;  // pupils that have the lesson after the run
+};
+
+// The common walk of the transfers: `lessons` are positions in state.lstUV
+// (class lessons only), written to the pupils of `klasse`. The class's section rows are read once and each pupil's rows
+// once for all lessons. `results` is filled in the order of `lessons`.
 bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int abschnitt, const QList<int>& lessons,
-                     bool replace, const QString& schuelerIDs, bool mitKlasse, TransferCounts& counts,
-                     QHash<int, int>& anzahl) {
+                     bool replace, const QString& schuelerIDs, bool mitKlasse, Levels levels,
+                     QList<LessonResult>& results) {
+  results.clear();
   kib::ZenrolConnection* con = conZenrol();
   if (!con || !con->isOpen()) return false;
   qint64 eigner = 0;
@@ -281,39 +339,92 @@ bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int a
   RowWriter writer(*con, state.ZenrolLDIDIsAutoInc, eigner);
   if (!writer.prepare()) return false;
 
-  const int fachFilter = lessons.size() == 1 ? state.lstUV.at(lessons.first()).Fach_ID : -1;
-  bool errorShown = false;
-  TransferCounts done;
-  QHash<int, int> doneAnzahl;
-  // A failed read ends the walk; what was written before it is kept, as
-  // every pupil's rows are complete in themselves.
+  const bool perLesson = levels == Levels::PupilAndLesson;
+  QStringList lessonTexts;
+  for (int pos : lessons) lessonTexts << LessonText(state.lstUV.at(pos), mitKlasse);
+  // Only the rows of the lessons' subjects take part; a lesson without a
+  // subject matches the rows without one, so then all are read.
+  QList<int> faecher;
+  for (int pos : lessons) {
+    const int fach = state.lstUV.at(pos).Fach_ID;
+    if (fach == -1) {
+      faecher.clear();
+      break;
+    }
+    if (!faecher.contains(fach)) faecher << fach;
+  }
+  // One flag per lesson, or one for the walk.
+  QList<bool> errorShown(perLesson ? lessons.size() : 1, false);
+  QList<LessonResult> done(lessons.size());
+  // Per lesson, what it reports in the order of its pupils: protocol lines,
+  // and failed rows (with the error message) to show.
+  struct Report {
+    QString line;
+    QString fehler;
+    const tSchueler* schueler = nullptr;
+  };
+  QList<QList<Report>> reportsJeLesson(lessons.size());
+  auto reportError = [&](qsizetype k, const tSchueler& schueler, const QString& fehler) {
+    ReportRowError(errorShown[perLesson ? k : 0], FehlerLA() + u": "_s + GetSchuelerText(schueler), fehler);
+  };
+  // A failed read ends the walk before anything is written.
   QString readError;
   QString commitError;
   {
     TProtokollTransaktion protokollGesamt;
     try {
       kib::ZenrolTransactionLevel gesamt(*con);
+      std::optional<ClassPerformanceRows> klassenZeilen;
+      try {
+        klassenZeilen.emplace(*con, klasse, schulJahr, abschnitt, faecher);
+      } catch (const std::exception& e) {
+        readError = DBErrorMessage(e);
+        sections.clear();
+      }
       for (const SectionRow& sr : sections) {
-        kib::SqlRows rows;
-        try {
-          rows = ReadPerformanceRows(*con, sr.ID, fachFilter);
-        } catch (const std::exception& e) {
-          readError = DBErrorMessage(e);
-          break;
+        const kib::SqlRows rows = klassenZeilen->of(sr.ID);
+        QList<int> fachOfRow;
+        fachOfRow.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i) fachOfRow << GetFieldIntOrMinus1(rows, i, u"Fach_ID"_s);
+        auto ofSubject = [&fachOfRow](int fachID) {
+          QList<int> out;
+          for (int i = 0; i < fachOfRow.size(); ++i)
+            if (fachOfRow.at(i) == fachID) out << i;
+          return out;
+        };
+        if (perLesson) {
+          for (qsizetype k = 0; k < lessons.size(); ++k) {
+            const tUnterricht& ud = state.lstUV.at(lessons.at(k));
+            TransferCounts pupil;
+            QStringList protokoll;
+            Outcome outcome = Outcome::None;
+            try {
+              kib::ZenrolTransactionLevel level(*con);
+              outcome = TransferToPupil(writer, ud, sr, rows, ofSubject(ud.Fach_ID), replace, pupil, lessonTexts.at(k),
+                                        protokoll);
+              level.commit();
+            } catch (const std::exception& e) {
+              writer.recover();
+              reportsJeLesson[k] << Report{QString(), DBErrorMessage(e), &sr.Schueler};
+              continue;
+            }
+            done[k].counts += pupil;
+            if (outcome != Outcome::None) ++done[k].anzahl;
+            for (const QString& p : protokoll) reportsJeLesson[k] << Report{p, QString(), nullptr};
+          }
+          continue;
         }
         TransferCounts pupil;
-        QHash<int, int> pupilAnzahl;
+        QList<int> pupilAnzahl(lessons.size(), 0);
         QStringList protokoll;
         QString fehler;
         try {
           kib::ZenrolTransactionLevel level(*con);
-          for (int pos : lessons) {
-            const tUnterricht& ud = state.lstUV.at(pos);
-            QList<int> ofSubject;
-            for (int i = 0; i < rows.size(); ++i)
-              if (GetFieldIntOrMinus1(rows, i, u"Fach_ID"_s) == ud.Fach_ID) ofSubject << i;
-            if (TransferToPupil(writer, ud, sr, rows, ofSubject, replace, pupil, mitKlasse, protokoll) != Outcome::None)
-              ++pupilAnzahl[pos];
+          for (qsizetype k = 0; k < lessons.size(); ++k) {
+            const tUnterricht& ud = state.lstUV.at(lessons.at(k));
+            if (TransferToPupil(writer, ud, sr, rows, ofSubject(ud.Fach_ID), replace, pupil, lessonTexts.at(k),
+                                protokoll) != Outcome::None)
+              ++pupilAnzahl[k];
           }
           level.commit();
         } catch (const std::exception& e) {
@@ -321,13 +432,22 @@ bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int a
         }
         if (!fehler.isEmpty()) {
           writer.recover();
-          ReportRowError(errorShown, FehlerLA() + u": "_s + GetSchuelerText(sr.Schueler), fehler);
+          reportError(0, sr.Schueler, fehler);
           continue;
         }
-        done += pupil;
-        for (auto it = pupilAnzahl.cbegin(); it != pupilAnzahl.cend(); ++it) doneAnzahl[it.key()] += it.value();
+        // The counters of the walk are kept on the first lesson.
+        done[0].counts += pupil;
+        for (qsizetype k = 0; k < lessons.size(); ++k) done[k].anzahl += pupilAnzahl.at(k);
         for (const QString& p : protokoll) AddProtokollEintrag(p);
       }
+      // Lesson by lesson, as if each had been written alone.
+      for (qsizetype k = 0; k < reportsJeLesson.size(); ++k)
+        for (const Report& r : reportsJeLesson.at(k)) {
+          if (r.fehler.isEmpty())
+            AddProtokollEintrag(r.line);
+          else
+            reportError(k, *r.schueler, r.fehler);
+        }
       gesamt.commit();
       protokollGesamt.Uebernehmen();
     } catch (const std::exception& e) {
@@ -339,13 +459,18 @@ bool TransferLessons(tKibDat& state, const QString& klasse, int schulJahr, int a
     ShowDBError(FehlerLA(), commitError);
     return false;
   }
-  counts = done;
-  anzahl = doneAnzahl;
+  results = done;
   if (!readError.isEmpty()) {
     ShowDBError(FehlerLA(), readError);
     return false;
   }
   return true;
+}
+
+TransferCounts Sum(const QList<LessonResult>& results) {
+  TransferCounts sum;
+  for (const LessonResult& r : results) sum += r.counts;
+  return sum;
 }
 
 }  // namespace
@@ -362,10 +487,11 @@ bool Unterricht2ZenrolLA(tKibDat& state, int LstID, int SchulJahr, int Abschnitt
     return false;
   }
   TKibWarten wait;
-  QHash<int, int> anzahl;
-  if (!TransferLessons(state, ud.Klasse, SchulJahr, Abschnitt, {LstID}, ReplaceIfExist, SchuelerIDs, true, counts,
-                       anzahl))
-    return false;
+  QList<LessonResult> results;
+  const bool ok = TransferLessons(state, ud.Klasse, SchulJahr, Abschnitt, {LstID}, ReplaceIfExist, SchuelerIDs, true,
+                                  Levels::PupilAndLesson, results);
+  counts = Sum(results);
+  if (!ok) return false;
   state.lstUV[LstID].AnzahlSchueler = counts.Aufnahmen + counts.Vorhanden + counts.Ersetzungen;
   return true;
 }
@@ -387,11 +513,12 @@ bool UVIDs2ZenrolSchuelerLA(tKibDat& state, const QString& Klasse, int SchulJahr
   if (!abgelehnt.isEmpty()) ShowTaskMessage(NotTransferredText() + u"\r"_s + abgelehnt.join(u'\r'), mtError, mbOK);
   if (lessons.isEmpty()) return abgelehnt.isEmpty();
   TKibWarten wait;
-  QHash<int, int> anzahl;
-  if (!TransferLessons(state, Klasse, SchulJahr, Abschnitt, lessons, ReplaceIfExist, SchuelerIDs, false, counts,
-                       anzahl))
-    return false;
-  for (int pos : lessons) state.lstUV[pos].AnzahlSchueler = anzahl.value(pos);
+  QList<LessonResult> results;
+  const bool ok = TransferLessons(state, Klasse, SchulJahr, Abschnitt, lessons, ReplaceIfExist, SchuelerIDs, false,
+                                  Levels::Pupil, results);
+  counts = Sum(results);
+  if (!ok) return false;
+  for (qsizetype k = 0; k < lessons.size(); ++k) state.lstUV[lessons.at(k)].AnzahlSchueler = results.at(k).anzahl;
   return true;
 }
 
@@ -412,15 +539,16 @@ bool GetUVFehlerFromZenrolSchuelerLA(const tKibDat& state, IKibProgress* progres
     IKibProgress* p;
     ~Stop() { StoppProgress(p); }
   } stop{progress};
+  std::optional<ClassPerformanceRows> klassenZeilen;
+  try {
+    klassenZeilen.emplace(*con, Klasse, SchulJahr, Abschnitt, QList<int>());
+  } catch (const std::exception& e) {
+    ShowDBError(FehlerLA(), e);
+    return false;
+  }
   for (const SectionRow& sr : sections) {
     AdvanceProgress(progress);
-    kib::SqlRows rows;
-    try {
-      rows = ReadPerformanceRows(*con, sr.ID, -1);
-    } catch (const std::exception& e) {
-      ShowDBError(FehlerLA(), e);
-      return false;
-    }
+    const kib::SqlRows rows = klassenZeilen->of(sr.ID);
     for (int pos : lessons) {
       const tUnterricht& ud = state.lstUV.at(pos);
       int found = -1;
@@ -447,14 +575,15 @@ bool GetLstSchuelerUVFromZenrol(const tKibDat& state, int SchulJahr, int Abschni
   TKibWarten wait;
   QList<SectionRow> sections;
   if (!ReadClassSectionRows(state, Klasse, SchulJahr, Abschnitt, QString(), sections)) return false;
+  std::optional<ClassPerformanceRows> klassenZeilen;
+  try {
+    klassenZeilen.emplace(*con, Klasse, SchulJahr, Abschnitt, Fach_ID == -1 ? QList<int>() : QList<int>{Fach_ID});
+  } catch (const std::exception& e) {
+    ShowDBError(FehlerLA(), e);
+    return false;
+  }
   for (const SectionRow& sr : sections) {
-    kib::SqlRows rows;
-    try {
-      rows = ReadPerformanceRows(*con, sr.ID, Fach_ID);
-    } catch (const std::exception& e) {
-      ShowDBError(FehlerLA(), e);
-      return false;
-    }
+    const kib::SqlRows rows = klassenZeilen->of(sr.ID);
     if (rows.isEmpty()) {
       if (GanzeKlasse) {
         tSchuelerUV e;
@@ -546,22 +675,48 @@ int SyncPlanWithZenrol(tKibDat& state, const QList<int>& positionen, bool Replac
     StartProgress(progress, int(positionen.size()), QString());
     try {
       kib::ZenrolTransactionLevel alle(*con);
+      // Lessons of one class that follow each other go in one walk, which
+      // reads the class and each pupil's rows once for all of them. A
+      // subject that comes again starts a new walk, so its second lesson
+      // sees what the first wrote, as when each is written alone.
+      QString klasse;
+      QList<int> gruppe;
+      QSet<int> faecher;
+      auto schreibeGruppe = [&] {
+        if (gruppe.isEmpty()) return;
+        QList<LessonResult> results;
+        if (TransferLessons(state, klasse, state.SchulDaten.Schuljahr, state.SchulDaten.Abschnitt, gruppe,
+                            ReplaceIfExist, QString(), true, Levels::PupilAndLesson, results)) {
+          for (qsizetype k = 0; k < gruppe.size(); ++k) {
+            const TransferCounts& c = results.at(k).counts;
+            state.lstUV[gruppe.at(k)].AnzahlSchueler = c.Aufnahmen + c.Vorhanden + c.Ersetzungen;
+            summe += c;
+            ++written;
+          }
+        }
+        gruppe.clear();
+        faecher.clear();
+      };
       for (int pos : positionen) {
         AdvanceProgress(progress);
+        if (pos < 0 || pos >= state.lstUV.size()) continue;
+        const tUnterricht& ud = state.lstUV.at(pos);
         // Refused here, not in the single transfer: one list for the whole
         // plan instead of a message per lesson.
-        const QString falsch =
-            pos >= 0 && pos < state.lstUV.size() ? InvalidLessonHoursText(state.lstUV.at(pos)) : QString();
+        const QString falsch = InvalidLessonHoursText(ud);
         if (!falsch.isEmpty()) {
           refused << falsch;
           continue;
         }
-        TransferCounts c;
-        if (!Unterricht2ZenrolLA(state, pos, state.SchulDaten.Schuljahr, state.SchulDaten.Abschnitt, ReplaceIfExist, c))
-          continue;
-        summe += c;
-        ++written;
+        if (!IsClassLesson(ud)) continue;
+        if (ud.Klasse != klasse || faecher.contains(ud.Fach_ID)) {
+          schreibeGruppe();
+          klasse = ud.Klasse;
+        }
+        gruppe << pos;
+        faecher.insert(ud.Fach_ID);
       }
+      schreibeGruppe();
       alle.commit();
       protokoll.Uebernehmen();
     } catch (const std::exception& e) {

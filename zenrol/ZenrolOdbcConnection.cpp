@@ -125,6 +125,8 @@ bool ZenrolOdbcConnection::isOpen() const {
 void ZenrolOdbcConnection::close() {
   if (!QSqlDatabase::contains(m_name)) return;
   {
+    // A kept query holds on to the connection and must go first.
+    m_kept.clear();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (db.isOpen() && m_depth > 0) db.rollback();
     db.close();
@@ -157,37 +159,49 @@ ZenrolConnection::Engine ZenrolOdbcConnection::detectEngine() {
   return Engine::Other;
 }
 
-SqlRows ZenrolOdbcConnection::query(const QString& sql, const QVariantList& params) {
+KeptStatements<QSqlQuery>::Lease ZenrolOdbcConnection::lease(const QString& sql) {
   if (!isOpen()) fail(u"Die ODBC-Verbindung ist nicht geöffnet."_s, sql);
-  QSqlQuery q(QSqlDatabase::database(m_name, false));
-  q.setForwardOnly(true);
-  q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-  if (!q.prepare(sql)) fail(errorText(q.lastError()), sql);
-  for (const QVariant& p : params) q.addBindValue(bindValue(p));
+  return {m_kept, sql,
+          [this, &sql] {
+            QSqlQuery q(QSqlDatabase::database(m_name, false));
+            q.setForwardOnly(true);
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            if (!q.prepare(sql)) fail(errorText(q.lastError()), sql);
+            return q;
+          },
+          [](QSqlQuery& q) { q.finish(); },
+          // Some drivers drop prepared statements when a transaction ends
+          // (and in autocommit after every statement): kept only inside one.
+          m_depth > 0};
+}
+
+void ZenrolOdbcConnection::exec(QSqlQuery& q, const QString& sql, const QVariantList& params) const {
+  for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindValue(params[i]));
   if (!q.exec()) fail(errorText(q.lastError()), sql);
+}
+
+SqlRows ZenrolOdbcConnection::query(const QString& sql, const QVariantList& params) {
+  auto q = lease(sql);
+  exec(*q, sql, params);
   SqlRows rows;
-  if (q.isSelect()) {
-    const QSqlRecord rec = q.record();
+  if (q->isSelect()) {
+    const QSqlRecord rec = q->record();
     for (int i = 0; i < rec.count(); ++i) rows.columns.append(rec.fieldName(i));
-    while (q.next()) {
+    while (q->next()) {
       QVariantList row;
       row.reserve(rec.count());
-      for (int i = 0; i < rec.count(); ++i) row.append(plainValue(q.value(i)));
+      for (int i = 0; i < rec.count(); ++i) row.append(plainValue(q->value(i)));
       rows.rows.append(row);
     }
-    if (q.lastError().isValid()) fail(errorText(q.lastError()), sql);
+    if (q->lastError().isValid()) fail(errorText(q->lastError()), sql);
   }
   return rows;
 }
 
 int ZenrolOdbcConnection::execute(const QString& sql, const QVariantList& params) {
-  if (!isOpen()) fail(u"Die ODBC-Verbindung ist nicht geöffnet."_s, sql);
-  QSqlQuery q(QSqlDatabase::database(m_name, false));
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) fail(errorText(q.lastError()), sql);
-  for (const QVariant& p : params) q.addBindValue(bindValue(p));
-  if (!q.exec()) fail(errorText(q.lastError()), sql);
-  const int n = q.numRowsAffected();
+  auto q = lease(sql);
+  exec(*q, sql, params);
+  const int n = q->numRowsAffected();
   return n < 0 ? 0 : n;
 }
 
@@ -220,6 +234,7 @@ void ZenrolOdbcConnection::begin() {
 void ZenrolOdbcConnection::commit() {
   if (m_depth <= 0) fail(u"Keine Transaktion offen."_s);
   if (m_depth == 1) {
+    m_kept.clear();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.commit()) fail(errorText(db.lastError()));
   } else if (m_engine != Engine::SQLServer) {
@@ -231,6 +246,7 @@ void ZenrolOdbcConnection::commit() {
 void ZenrolOdbcConnection::rollback() {
   if (m_depth <= 0) fail(u"Keine Transaktion offen."_s);
   if (m_depth == 1) {
+    m_kept.clear();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     --m_depth;
     if (!db.rollback()) fail(errorText(db.lastError()));

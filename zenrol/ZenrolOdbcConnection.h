@@ -5,11 +5,14 @@
 // Results look like those of the SQLite file connection: NULL is an invalid
 // QVariant, integers and booleans come as qint64, reals as double, texts as
 // QString, binary data as QByteArray, dates and times as ISO text
-// ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss", "hh:mm:ss").
+// ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss", "hh:mm:ss"). Statements stay
+// prepared for the next call with the same text (KeptStatements).
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include "zenrol/KeptStatements.h"
 #include "zenrol/ZenrolConnection.h"
 
 namespace kib {
@@ -48,6 +51,10 @@ class ZenrolOdbcConnection : public ZenrolConnection {
 
  private:
   [[noreturn]] void fail(const QString& driverText, const QString& sql = {}) const;
+  // The kept prepared query for `sql`; its cursor is closed when the call
+  // ends. Throws SqlError.
+  KeptStatements<QSqlQuery>::Lease lease(const QString& sql);
+  void exec(QSqlQuery& q, const QString& sql, const QVariantList& params) const;
   void run(const QString& sql);
   Engine detectEngine();
 
@@ -55,6 +62,7 @@ class ZenrolOdbcConnection : public ZenrolConnection {
   QStringList m_secrets;
   Engine m_engine = Engine::Other;
   int m_depth = 0;
+  KeptStatements<QSqlQuery> m_kept;
 };
 
 }  // namespace kib

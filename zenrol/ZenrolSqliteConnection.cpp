@@ -26,16 +26,38 @@ void ZenrolSqliteConnection::open(const QString& file, bool readOnly, bool exclu
 }
 
 void ZenrolSqliteConnection::close() {
+  m_kept.clear();
   m_db.close();
   m_lock.reset();
 }
 
+KeptStatements<SqlStatement>::Lease ZenrolSqliteConnection::lease(const QString& sql) {
+  return {m_kept, sql, [this, &sql] { return m_db.prepare(sql); }, [](SqlStatement& st) { st.reset(); }};
+}
+
 SqlRows ZenrolSqliteConnection::query(const QString& sql, const QVariantList& params) {
-  return m_db.query(sql, params);
+  auto st = lease(sql);
+  st->bindAll(params);
+  // The names after the first step: a statement prepared before the table
+  // changed is prepared anew by that step.
+  bool more = st->step();
+  SqlRows result;
+  result.columns = st->columnNames();
+  while (more) {
+    QVariantList row;
+    row.reserve(result.columns.size());
+    for (int c = 0; c < result.columns.size(); ++c) row << st->columnValue(c);
+    result.rows << row;
+    more = st->step();
+  }
+  return result;
 }
 
 int ZenrolSqliteConnection::execute(const QString& sql, const QVariantList& params) {
-  return m_db.execute(sql, params);
+  auto st = lease(sql);
+  st->bindAll(params);
+  st->execute();
+  return m_db.changes();
 }
 
 QStringList ZenrolSqliteConnection::tableNames() { return m_db.tableNames(); }

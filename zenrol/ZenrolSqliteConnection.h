@@ -1,13 +1,15 @@
 #pragma once
 // A Zenrol database that is a file in SQLite format, opened directly through
 // our SQLCipher layer without a key, whatever the file is called (the Zenrol
-// file keeps its old name, e.g. "zenrol.mdb").
+// file keeps its old name, e.g. "zenrol.mdb"). Statements stay prepared
+// for the next call with the same text (KeptStatements).
 
 #include <QString>
 #include <memory>
 
 #include "core/base/FileUtils.h"
 #include "platform/SqlDb.h"
+#include "zenrol/KeptStatements.h"
 #include "zenrol/ZenrolConnection.h"
 
 namespace kib {
@@ -38,8 +40,12 @@ class ZenrolSqliteConnection : public ZenrolConnection {
   SqlDb& db() { return m_db; }
 
  private:
+  // The kept statement for `sql`, reset when the call ends.
+  KeptStatements<SqlStatement>::Lease lease(const QString& sql);
+
   SqlDb m_db;
   std::unique_ptr<TFileUseLock> m_lock;
+  KeptStatements<SqlStatement> m_kept;
 };
 
 }  // namespace kib

@@ -540,10 +540,11 @@ void TFUV::MatrixZeichnen() {
 
 void TFUV::SummenZeichnen() {
   m_matrix->beginUpdate();
+  const QStringList fachSummen = m_modell.FachSummen(KibDat.lstUV);
   for (int s = 0; s < m_modell.Faecher.size(); ++s)
-    m_matrix->setCell(0, u"F"_s + QString::number(m_modell.FachIDs[s]), m_modell.FachSumme(s, KibDat.lstUV));
-  for (int z = 0; z < m_modell.Klassen.size(); ++z)
-    m_matrix->setCell(z + 1, kSum, m_modell.KlassenSumme(z, KibDat.lstUV));
+    m_matrix->setCell(0, u"F"_s + QString::number(m_modell.FachIDs[s]), fachSummen.at(s));
+  const QStringList klassenSummen = m_modell.KlassenSummen(KibDat.lstUV);
+  for (int z = 0; z < m_modell.Klassen.size(); ++z) m_matrix->setCell(z + 1, kSum, klassenSummen.at(z));
   m_matrix->endUpdate();
 }
 

@@ -162,6 +162,33 @@ TEST_F(LessonHelpers, TeacherAndAdditionalTeacherOfOneLessonIsBookedTwice) {
   EXPECT_DOUBLE_EQ(KibDat.dicLehrerUV.value("MEI").UV.Ist, 4);
 }
 
+// The rebuild books the whole list in one pass; it must give every account
+// what booking the lessons one by one gives, a course lesson whose teacher
+// is also its additional teacher and codes in other letter case included.
+TEST_F(LessonHelpers, RebuildBooksAsTheLessonsOneByOne) {
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  tUnterricht zweimal = KibDat.lstUV.at(5);  // a course lesson
+  zweimal.Kurs_ID = 4711;
+  zweimal.Fachlehrer = "sch";
+  zweimal.Zusatzkraft = "SCH";
+  zweimal.WochenstdZusatzkraft = 1;
+  tUnterricht fremd = KibDat.lstUV.at(1);
+  fremd.Fachlehrer = "XYZ";
+  fremd.Zusatzkraft = "Mei";
+  KibDat.lstUV << zweimal << fremd << KibDat.lstUV.at(3);
+  DicLehrerUVBilden();
+  const QMap<QString, tLehrerUV> neu = KibDat.dicLehrerUV;
+
+  for (auto it = KibDat.dicLehrerUV.begin(); it != KibDat.dicLehrerUV.end(); ++it) it->UV = {it->UV.Soll, 0.0, {}};
+  for (int i = 0; i < KibDat.lstUV.size(); ++i) BucheUnterrichtLehrerUV(i, true);
+  ASSERT_EQ(neu.keys(), KibDat.dicLehrerUV.keys());
+  for (auto it = neu.cbegin(); it != neu.cend(); ++it) {
+    EXPECT_EQ(it->UV.IDs, KibDat.dicLehrerUV.value(it.key()).UV.IDs) << it.key().toStdString();
+    EXPECT_DOUBLE_EQ(it->UV.Ist, KibDat.dicLehrerUV.value(it.key()).UV.Ist) << it.key().toStdString();
+  }
+  EXPECT_EQ(neu.value("SCH").UV.IDs, "~0;~1;~5;~6;~7;~8;~9;~9;");
+}
+
 TEST_F(LessonHelpers, HourTableProposesOneClassLessonPerSubject) {
   FillLstStundentafelUV(7);
   ASSERT_EQ(KibDat.lstStundentafelUV.size(), 2);

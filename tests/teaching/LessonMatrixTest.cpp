@@ -87,6 +87,15 @@ TEST_F(LessonMatrix, TwoEqualLessonsGiveTwoLinesAndTwoEntriesInTheHint) {
 TEST_F(LessonMatrix, SumsCountHiddenCourseLessonsAndFollowTheFilters) {
   const int d = m.Spalte(14), e = m.Spalte(13), f = m.Spalte(12), bi = m.Spalte(10);
   const int z5a = m.Zeile("5a"), z7c = m.Zeile("7c");
+  // The window takes all sums of one refresh in one pass over the lessons.
+  auto alleWieEinzeln = [this] {
+    QStringList faecher, klassen;
+    for (int s = 0; s < m.Faecher.size(); ++s) faecher << m.FachSumme(s, KibDat.lstUV);
+    for (int z = 0; z < m.Klassen.size(); ++z) klassen << m.KlassenSumme(z, KibDat.lstUV);
+    EXPECT_EQ(m.FachSummen(KibDat.lstUV), faecher);
+    EXPECT_EQ(m.KlassenSummen(KibDat.lstUV), klassen);
+  };
+  alleWieEinzeln();
   // 5a: D 4+2, E 3, Bio-1 2, F-1 3+2 (course lessons not shown, but counted).
   EXPECT_EQ(m.KlassenSumme(z5a, KibDat.lstUV), "12/4");
   EXPECT_EQ(m.FachSumme(d, KibDat.lstUV), "4/2");
@@ -103,6 +112,7 @@ TEST_F(LessonMatrix, SumsCountHiddenCourseLessonsAndFollowTheFilters) {
   EXPECT_EQ(m.KlassenSumme(z5a, KibDat.lstUV), "7/2");
   EXPECT_EQ(m.KlassenSumme(z7c, KibDat.lstUV), "-/-");
   EXPECT_EQ(m.FachSumme(f, KibDat.lstUV), "3/2");
+  alleWieEinzeln();
   m.FaecherFiltern("");
   EXPECT_FALSE(m.FachVerborgen[bi]);
   EXPECT_TRUE(UVFilterZeigt("D", ""));

@@ -3,6 +3,7 @@
 // alone, the difference list, the pupil panel and the whole-plan run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "core/output/ChangeProtocol.h"
@@ -367,6 +368,114 @@ TEST_F(LessonSync, WholePlanOfTwoSingleLessons) {
   EXPECT_EQ(progress.steps, 2);
   EXPECT_TRUE(progress.stopped);
   EXPECT_EQ(Protokoll().count(u"Zenrol-Leistungsdaten - Datensatz hinzufügen"_s), 20);
+}
+
+// What a transfer leaves behind: the rows of the class (each section row's
+// in ID order, without the IDs, which follow the order of writing), the
+// counters, the pupils of each lesson, the dialogs and the protocol entries.
+struct TransferTrace {
+  QStringList rows;
+  QString totals;
+  int written = 0;
+  QList<int> anzahl;
+  QStringList dialogs;
+  QStringList protokoll;
+};
+
+// The whole plan reads a class and each pupil's rows once for all its
+// lessons; it must leave what writing its lessons one by one leaves,
+// failed rows included: a lesson of a subject that came before in the same
+// class sees what that one wrote, and each lesson shows its first error.
+TEST_F(LessonSync, WholePlanLeavesWhatItsLessonsWrittenOneByOneLeave) {
+  const tUnterricht d = Lesson(c.fachD);
+  const tUnterricht e = Lesson(c.fachE, u"ENG"_s, 3);
+  EqualDifferentNone(c, d, 5, 3);
+  EqualDifferentNone(c, e, 4, 4);
+  InsertRow(c.la[10], e, 77);  // beside a course row of the subject
+  DeleteRows(c.la[11], c.fachE);
+  InsertRow(c.la[11], e, 78);  // only a course row
+  tUnterricht d2 = Lesson(c.fachD, u"SCH"_s, 2);
+  tUnterricht kurs = e;
+  kurs.Art = u'D';
+  tUnterricht andereKlasse = e;
+  andereKlasse.Klasse = u"5b"_s;
+  for (const tUnterricht& ud : {d, e, d2, kurs, andereKlasse, e}) Put(ud);
+  const QList<int> positionen{0, 1, 2, 3, 4, 5};
+  const QList<tUnterricht> plan = KibDat.lstUV;
+  // Failing writes: two pupils' new rows of E, one pupil's change of D.
+  Con().execute(
+      u"CREATE TRIGGER kein_e BEFORE INSERT ON SchuelerLeistungsdaten WHEN NEW.Fach_ID = %1 AND "
+      u"NEW.Abschnitt_ID IN (%2, %3) BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s.arg(c.fachE)
+          .arg(c.la[14])
+          .arg(c.la[16]));
+  Con().execute(
+      u"CREATE TRIGGER kein_d BEFORE UPDATE ON SchuelerLeistungsdaten WHEN NEW.Fach_ID = %1 AND "
+      u"NEW.Abschnitt_ID = %2 AND NEW.FachLehrer = 'MEI' BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s.arg(c.fachD)
+          .arg(c.la[6]));
+  const kib::SqlRows vorher = Con().query(u"SELECT * FROM SchuelerLeistungsdaten ORDER BY ID"_s);
+  const QString spalten = vorher.columns.join(u", "_s);
+  const QString marken = u"?"_s + u", ?"_s.repeated(vorher.columns.size() - 1);
+
+  auto run = [&](const std::function<TransferCounts(int&)>& transfer) {
+    Con().execute(u"DELETE FROM SchuelerLeistungsdaten"_s);
+    for (const QVariantList& r : vorher.rows)
+      Con().execute(u"INSERT INTO SchuelerLeistungsdaten ("_s + spalten + u") VALUES ("_s + marken + u")"_s, r);
+    KibDat.lstUV = plan;
+    const QString protokollVorher = Protokoll();
+    TransferTrace t;
+    kibtest::DialogScript dialogs({1, 1, 1, 1, 1, 1});
+    t.totals = TransferResultText(transfer(t.written));
+    for (const kib::TaskDialogSpec& spec : dialogs.shown()) t.dialogs << DialogText(spec);
+    for (const tUnterricht& ud : KibDat.lstUV) t.anzahl << ud.AnzahlSchueler;
+    for (const QString& line : Protokoll().mid(protokollVorher.size()).split(u'\n'))
+      if (line.contains(u"Zenrol-Leistungsdaten"_s) || line.contains(u"Fehler"_s)) t.protokoll << line;
+    const kib::SqlRows rows = Con().query(
+        u"SELECT Abschnitt_ID, Fach_ID, Kurs_ID, FachLehrer, Wochenstunden, AufZeugnis FROM "
+        u"SchuelerLeistungsdaten ORDER BY Abschnitt_ID, ID"_s);
+    for (const QVariantList& r : rows.rows) {
+      QStringList cells;
+      for (const QVariant& v : r) cells << (v.isNull() ? u"NULL"_s : v.toString());
+      t.rows << cells.join(u'|');
+    }
+    return t;
+  };
+
+  const TransferTrace einzeln = run([&](int& written) {
+    TransferCounts summe;
+    for (int pos : positionen) {
+      TransferCounts z;
+      if (!Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z)) continue;
+      summe += z;
+      ++written;
+    }
+    return summe;
+  });
+  const TransferTrace ganz = run([&](int& written) {
+    TransferCounts summe;
+    written = SyncPlanWithZenrol(KibDat, positionen, true, nullptr, summe);
+    return summe;
+  });
+
+  // The fixture reaches every case: each lesson of E shows its first failed
+  // row, a lesson of D its own; a lesson reports in the order of its pupils,
+  // a failed row at its place.
+  EXPECT_EQ(einzeln.dialogs.size(), 3);
+  EXPECT_EQ(einzeln.written, 5);
+  EXPECT_EQ(einzeln.totals, u"Zuweisungen: 20\rBereits vorhanden: 25\rErsetzungen: 26"_s);
+  auto zeile = [&](const QString& text) {
+    for (qsizetype i = 0; i < einzeln.protokoll.size(); ++i)
+      if (einzeln.protokoll[i].contains(text)) return i;
+    return qsizetype(-1);
+  };
+  const qsizetype fehlerD = zeile(u"SchuelerLernabschnittsdaten: "_s + GetSchuelerText(c.pupils[6]));
+  EXPECT_EQ(zeile(u"ändern: 5a, D, PUK: MEI (4) : "_s + GetSchuelerText(c.pupils[5])), fehlerD - 1);
+  EXPECT_EQ(zeile(u"ändern: 5a, D, PUK: MEI (4) : "_s + GetSchuelerText(c.pupils[7])), fehlerD + 1);
+  EXPECT_EQ(ganz.rows, einzeln.rows);
+  EXPECT_EQ(ganz.totals, einzeln.totals);
+  EXPECT_EQ(ganz.written, einzeln.written);
+  EXPECT_EQ(ganz.anzahl, einzeln.anzahl);
+  EXPECT_EQ(ganz.dialogs, einzeln.dialogs);
+  EXPECT_EQ(ganz.protokoll, einzeln.protokoll);
 }
 
 TEST_F(LessonSync, DifferenceListOfAClass) {
