@@ -57,6 +57,12 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(fKib->isMaximized());
   kibtest::ExpectFitsItsScreen(fKib, u"main window"_s);
+  // Restored, it lies on its screen as well.
+  fKib->showNormal();
+  QCoreApplication::processEvents();
+  kibtest::ExpectFitsItsScreen(fKib, u"main window, restored"_s);
+  fKib->showMaximized();
+  QCoreApplication::processEvents();
 
   for (const tFormular& stored : kibtest::StoredGeometries()) {
     const QString wie = stored.W > 0 ? u", stored"_s : QString();
