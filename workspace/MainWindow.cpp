@@ -101,7 +101,9 @@ TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_di
     const QString lang = hint.section(QLatin1Char('|'), -1);
     return lang.isEmpty() ? m_fensterTitel : m_fensterTitel + QStringLiteral(" - ") + lang;
   });
-  resize(1200, 800);
+  // Until the sign-in gives it its stored geometry or its whole screen, the
+  // window opens at a share of its screen.
+  PlaceWindow(this, tFormular());
   ErzeugeAktionen();
   ErzeugeRahmen();
   CreateStatusBarPanels(statusBar());
@@ -493,7 +495,8 @@ void TfKib::ApplyGeometrie() {
     return;
   }
   // Without a stored geometry the window takes its screen, so every status
-  // panel shows its text.
+  // panel shows its text; restored, it lies inside that screen as well.
+  if (!isMaximized()) PlaceWindow(this, tFormular());
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 

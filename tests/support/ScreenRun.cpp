@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace kibtest {
@@ -80,7 +81,7 @@ QList<tFormular> StoredGeometries() {
   return {nichts, anderer};
 }
 
-void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars) {
+void ExpectFitsItsScreen(QWidget* window, const QString& what) {
   ASSERT_NE(window, nullptr) << what.toStdString();
   const QScreen* screen = window->screen();
   ASSERT_NE(screen, nullptr);
@@ -89,7 +90,7 @@ void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars) {
   EXPECT_TRUE(area.contains(frame)) << what.toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
                                     << frame.width() << "x" << frame.height() << " on " << area.width() << "x"
                                     << area.height();
-  if (!toolBars || area.width() > 1366) return;
+  if (area.width() > 1366) return;
   auto checkBars = [&](const QString& page) {
     QCoreApplication::processEvents();
     for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
@@ -98,6 +99,21 @@ void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars) {
       EXPECT_FALSE(more && more->isVisibleTo(window))
           << what.toStdString() << ": tool bar " << bar->windowTitle().toStdString() << " " << page.toStdString()
           << " hides actions at " << bar->width() << " of " << bar->sizeHint().width() << " pixels";
+    }
+    // A button of an action outside a QToolBar (one that wraps, a panel) is
+    // wholly inside every widget around it: none is cut off by a group or
+    // half of the window. A QToolBar's buttons are its extension's matter,
+    // and a ribbon folded to its tabs hides them on purpose.
+    for (const QToolButton* button : window->findChildren<QToolButton*>()) {
+      if (!button->defaultAction() || !button->isVisibleTo(window)) continue;
+      if (qobject_cast<const QToolBar*>(button->parentWidget())) continue;
+      QRect seen(QPoint(0, 0), button->size());
+      for (const QWidget* w = button; w != window; w = w->parentWidget()) {
+        seen = seen.translated(w->pos()).intersected(QRect(QPoint(0, 0), w->parentWidget()->size()));
+      }
+      EXPECT_EQ(seen.size(), button->size())
+          << what.toStdString() << ": button " << button->text().toStdString() << " " << page.toStdString() << " shows "
+          << seen.width() << "x" << seen.height() << " of " << button->width() << "x" << button->height() << " pixels";
     }
   };
   checkBars(QString());

@@ -29,8 +29,8 @@ QList<tFormular> StoredGeometries();
 
 // The window's frame lies inside the available area of its screen, and on
 // a screen no wider than 1366 pixels no tool bar of it, on any page of its
-// ribbon, hides an action behind its extension button.
-// `toolBars` false checks the frame alone.
-void ExpectFitsItsScreen(QWidget* window, const QString& what, bool toolBars = true);
+// ribbon, hides an action behind its extension button, nor is the button of
+// an action outside a tool bar cut off by the widgets around it.
+void ExpectFitsItsScreen(QWidget* window, const QString& what);
 
 }  // namespace kibtest

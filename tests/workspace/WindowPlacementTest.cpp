@@ -7,6 +7,7 @@
 
 #include "core/settings/SettingsFiles.h"
 #include "optimisation/gui/ClassWishWindow.h"
+#include "optimisation/gui/OptimisationWindow.h"
 #include "tests/support/ScreenRun.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
 #include "ui/ChooserWindow.h"
@@ -27,12 +28,12 @@ class WindowPlacement : public kibtest::DemoMainWindow {
   // Runs the main window's action; its window, shown in place of the user,
   // is checked and closed.
   template <typename W, typename Setter>
-  void Pruefe(Setter setze, const char* aktion, const QString& was, bool toolBars = true) {
+  void Pruefe(Setter setze, const char* aktion, const QString& was) {
     bool geprueft = false;
     auto vorher = setze([&](W& w) {
       w.show();
       QCoreApplication::processEvents();
-      kibtest::ExpectFitsItsScreen(&w, was, toolBars);
+      kibtest::ExpectFitsItsScreen(&w, was);
       geprueft = true;
       w.close();
     });
@@ -50,26 +51,33 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
     for (const QSize& s : kibtest::kTestScreens) kibtest::RunOnScreen(s);
     return;
   }
+  // The optimisation opens only for a profile that weighs the wishes.
+  KibDat.KursProfil.WunschModus = true;
   // Without a stored geometry the main window takes its screen.
   QCoreApplication::processEvents();
   EXPECT_TRUE(fKib->isMaximized());
   kibtest::ExpectFitsItsScreen(fKib, u"main window"_s);
+  // Restored, it lies on its screen as well.
+  fKib->showNormal();
+  QCoreApplication::processEvents();
+  kibtest::ExpectFitsItsScreen(fKib, u"main window, restored"_s);
+  fKib->showMaximized();
+  QCoreApplication::processEvents();
 
   for (const tFormular& stored : kibtest::StoredGeometries()) {
     const QString wie = stored.W > 0 ? u", stored"_s : QString();
-    for (tFormular* f : {&KibDat.KursVWFenster, &KibDat.StatFenster, &KibDat.SchuelerKurseFenster,
-                         &KibDat.SLupeFormularfenster, &KibDat.KlassenWuenscheFenster, &KibDat.ExplorerdruckFenster,
-                         &KibDat.KWImportFenster, &KibDat.ZenrolAbgleichFenster, &KibDat.AuswahlFenster})
+    for (tFormular* f :
+         {&KibDat.KursVWFenster, &KibDat.StatFenster, &KibDat.SchuelerKurseFenster, &KibDat.SLupeFormularfenster,
+          &KibDat.KlassenWuenscheFenster, &KibDat.ExplorerdruckFenster, &KibDat.KWImportFenster,
+          &KibDat.ZenrolAbgleichFenster, &KibDat.AuswahlFenster, &KibDat.OptimierungsFenster})
       *f = stored;
     Pruefe<TFKurse>(SetKursVerwaltungAusfuehrer, "Action_KursVerwaltung", u"course administration"_s + wie);
     Pruefe<TFKursStat>(SetKursStatAusfuehrer, "Action_KursStatistikAnzeigen", u"course statistics"_s + wie);
     Pruefe<TfKibExplorerDruck>(SetReportExplorerAusfuehrer, "Action_Formulardruck", u"report explorer"_s + wie);
     Pruefe<TfKWImport>(SetKWImportAusfuehrer, "Action_KurswahlenImport", u"course-choice import"_s + wie);
     Pruefe<TFSchuelerKurse>(SetSchuelerKurseAusfuehrer, "Action_SchuelerKurseEingeben", u"pupil-course matrix"_s + wie);
-    // Not yet its tool bars: the bars over the Zenrol grids need some 730
-    // pixels, more than half a laptop screen gives them.
-    Pruefe<TFZenrolAbgleich>(SetZenrolAbgleichAusfuehrer, "Action_ZenrolAbgleich", u"course reconciliation"_s + wie,
-                             false);
+    Pruefe<TFZenrolAbgleich>(SetZenrolAbgleichAusfuehrer, "Action_ZenrolAbgleich", u"course reconciliation"_s + wie);
+    Pruefe<TfOptimierung>(SetOptimierungAusfuehrer, "Action_KursOptimierung", u"optimisation"_s + wie);
     {
       // The class comes from the chooser, which is checked on the way.
       auto vorher = SetAuswahlAusfuehrer([&](TFAusWahl& w) {

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFormLayout>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -525,6 +526,10 @@ void TFSchuelerLupe::NeuesChart() {
   QChart* alt = m_chart;
   m_chart = new QChart;
   m_chart->legend()->hide();
+  // Narrow margins: in the little height the window gives it, the value
+  // axis keeps its numbers instead of eliding them.
+  m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+  m_chart->setMargins(QMargins(4, 2, 4, 2));
   m_chartView->setChart(m_chart);
   delete alt;
 }

@@ -32,6 +32,7 @@
 #include "ui/StatusBarPanels.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
+#include "ui/WrappingToolBar.h"
 #include "zenrol/gui/ZenrolCourseDialog.h"
 #include "zenrol/sync/ZenrolCourses.h"
 #include "zenrol/sync/ZenrolMemberships.h"
@@ -129,6 +130,7 @@ TFZenrolAbgleich::TFZenrolAbgleich(TDMKib& dm, QWidget* parent) : QDialog(parent
   setWindowTitle(titel);
   ErzeugeGrids();
   ErzeugeAktionen();
+  FuelleLeisten();
   m_hinweisTitel = new HintCaption(this, [titel](const QString& hinweis) {
     const QString text = HintOnOneLine(hinweis);
     if (text.isEmpty()) return titel;
@@ -161,10 +163,13 @@ void TFZenrolAbgleich::ErzeugeGrids() {
   leiste->setObjectName(u"tbAbgleich"_s);
   lay->addWidget(leiste);
 
-  auto gruppe = [this](const QString& titel, kib::KibGrid*& grid, QToolBar*& tb) {
+  // A grid's bar wraps into a second row where half the window is narrower
+  // than its buttons (a laptop screen), so no action hides behind an
+  // extension button.
+  auto gruppe = [this](const QString& titel, kib::KibGrid*& grid, WrappingToolBar*& tb) {
     auto* box = new QGroupBox(titel, this);
     auto* l = new QVBoxLayout(box);
-    tb = new QToolBar(box);
+    tb = new WrappingToolBar(box);
     l->addWidget(tb);
     grid = new kib::KibGrid(box);
     l->addWidget(grid, 1);
@@ -184,7 +189,7 @@ void TFZenrolAbgleich::ErzeugeGrids() {
   m_kursBereich = new QWidget(m_splitter);
   auto* oben = new QHBoxLayout(m_kursBereich);
   oben->setContentsMargins(0, 0, 0, 0);
-  QToolBar *tbK = nullptr, *tbZK = nullptr, *tbB = nullptr, *tbZB = nullptr;
+  WrappingToolBar *tbK = nullptr, *tbZK = nullptr, *tbB = nullptr, *tbZB = nullptr;
   QWidget* kurse = gruppe(u"Kurse"_s, m_kurse, tbK);
   QWidget* zenrolKurse = gruppe(u"Zenrol-Kurse"_s, m_zenrolKurse, tbZK);
   oben->addWidget(kurse);
@@ -262,11 +267,7 @@ void TFZenrolAbgleich::ErzeugeGrids() {
           [this] { BelegungZeilenwechsel(m_zenrolBelegung); });
 
   // Tool bars: the window's, then each grid's.
-  struct TB {
-    QToolBar* bar;
-    QStringList namen;
-  };
-  const QList<TB> leisten = {
+  m_leisten = {
       {leiste,
        {u"Action_Schliessen"_s, u"Action_CopyAlles2Zenrol"_s, u"Action_KursStatistik"_s, u"Action_Reload"_s,
         u"Action_CopyAlles2Kibano"_s}},
@@ -281,12 +282,12 @@ void TFZenrolAbgleich::ErzeugeGrids() {
        {u"Action_ExportZenrolKursBelegung"_s, u"Action_DeleteZenrolKursBelegung"_s, u"Action_PrintZenrolKursBelegung"_s,
         u"Action_FindZenrolKursBelegung"_s}},
   };
-  // The tool bars are filled once the actions exist.
-  QTimer::singleShot(0, this, [this, leisten] {
-    for (const TB& t : leisten)
-      for (const QString& n : t.namen)
-        if (QAction* a = Aktion(n)) t.bar->addAction(a);
-  });
+}
+
+void TFZenrolAbgleich::FuelleLeisten() {
+  for (const auto& [leiste, namen] : std::as_const(m_leisten))
+    for (const QString& n : namen)
+      if (QAction* a = Aktion(n)) leiste->addAction(a);
 }
 
 void TFZenrolAbgleich::ErzeugeAktionen() {
@@ -437,6 +438,9 @@ void TFZenrolAbgleich::ShowKurseUndBelegungen() {
   }
   m_laden = false;
   KursZeilenwechsel(false);
+  // Columns as wide as their texts: half a laptop screen then shows every
+  // column of a course grid.
+  for (kib::KibGrid* g : {m_kurse, m_zenrolKurse, m_belegung, m_zenrolBelegung}) g->autoSizeColumns(4);
   FillStatusBarDateTime(m_status);
 }
 
@@ -650,7 +654,12 @@ void TFZenrolAbgleich::resizeEvent(QResizeEvent* event) {
 }
 
 void TFZenrolAbgleich::HalbeBreite() {
-  const int halb = std::max(50, (width() - 28) / 2);
+  // Half of what the groups share: the area's width without its margins,
+  // the panel and the spacing on both sides of it.
+  const auto* reihe = static_cast<const QBoxLayout*>(m_kursBereich->layout());
+  const QMargins rand = layout()->contentsMargins();
+  const int platz = width() - rand.left() - rand.right() - 28 - 2 * reihe->spacing();
+  const int halb = std::max(50, platz / 2);
   for (QWidget* w : std::as_const(m_links)) w->setFixedWidth(halb);
 }
 

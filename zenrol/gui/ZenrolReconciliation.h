@@ -8,7 +8,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 #include <functional>
+#include <utility>
 
 #include "core/state/MainWindowHooks.h"
 #include "zenrol/sync/ZenrolReconciliation.h"
@@ -65,6 +67,8 @@ class TFZenrolAbgleich : public QDialog, public IKibProgress {
  private:
   void ErzeugeAktionen();
   void ErzeugeGrids();
+  // Puts the actions on the window's and the grids' tool bars.
+  void FuelleLeisten();
   void FuelleKurse();
   void FuelleZenrolKurse();
   void ZeigeKursBelegung();
@@ -91,6 +95,8 @@ class TFZenrolAbgleich : public QDialog, public IKibProgress {
   QSplitter* m_splitter = nullptr;
   QList<QWidget*> m_links;   // left groups of both areas
   QList<QWidget*> m_panels;  // the button panels between the grids
+  // Each tool bar with the names of its actions, in their order.
+  QList<std::pair<QWidget*, QStringList>> m_leisten;
   QStatusBar* m_status = nullptr;
   HintCaption* m_hinweisTitel = nullptr;
   QList<TAbgleichKurs> m_kursZeilen;
