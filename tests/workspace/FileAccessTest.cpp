@@ -11,17 +11,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/planning/Rights.h"
-#include "core/settings/InstallationSettings.h"
-#include "core/settings/PasswordHashes.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
@@ -29,12 +24,10 @@
 #include "core/store/SchoolYearChange.h"
 #include "optimisation/CourseOptimisation.h"
 #include "platform/KibGrid.h"
-#include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
+#include "tests/workspace/DemoMainWindowFixture.h"
 #include "tests/zenrol/gui/FormDriver.h"
-#include "tools/demobase/DemoBase.h"
-#include "tools/demoschool/DemoSchoolWriters.h"
 #include "workspace/MainWindow.h"
 #include "workspace/WebUpdate.h"
 #include "workspace/actions/ZenrolAccessActions.h"
@@ -45,8 +38,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-namespace ds = kib::demoschool;
 
 // Answers every dialog with "Nein" where it offers one, else with its
 // first button: nothing is deleted, no protocol is opened.
@@ -67,64 +58,22 @@ class AnswerNo {
   kib::TaskDialogAnswerer m_previous;
 };
 
-class FileAccess : public ::testing::Test {
+class FileAccess : public kibtest::DemoMainWindow {
  protected:
+  FileAccess() : DemoMainWindow(kibtest::DemoStage::DemoBase) {}
   void SetUp() override {
     // The usual umask: what it lets through must not decide the rights.
     previousUmask = ::umask(022);
-    ASSERT_TRUE(tmp.isValid());
-    work = QDir(tmp.path()).canonicalPath() + "/";
-    previousCwd = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(work));
-    previousRegistry = kib::SetRegistryRoot(work + ".reg");
-    LoadKibConf(work + "keine.conf");
-    SetPasswordHashCost(4);
-    InitZenrolDBUtils();
-    DMKib = new TDMKib;
-    const auto size = ds::ParseSize("small");
-    ASSERT_TRUE(size);
-    const ds::School school = ds::Generate(*size);
-    const QString zenrol = work + "Zenrol/DB/zenrol.mdb";
-    QDir().mkpath(work + "Zenrol/DB");
-    QString error;
-    ASSERT_TRUE(ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error)) << error.toStdString();
-    ASSERT_TRUE(ds::PrepareDemoBase(work + "sv", zenrol, school, &error)) << error.toStdString();
-    ClearBenutzerdaten(KibDat.BenutzerDaten);
-    KibDat.KursProfil = TKursProfil();
+    DemoMainWindow::SetUp();
   }
   void TearDown() override {
-    CloseSchuelerLupe();
-    delete fKib;
-    fKib = nullptr;
-    QTimer ende;
-    ende.setSingleShot(true);
-    QObject::connect(&ende, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    ende.start(100);
-    QCoreApplication::exec();
-    DMKib->CloseDBKib();
-    delete DMKib;
-    DMKib = nullptr;
-    DoneZenrolDBUtils();
-    QDir::setCurrent(previousCwd);
-    kib::SetRegistryRoot(previousRegistry);
-    ProgrammEndet = false;
-    ClearBenutzerdaten(KibDat.BenutzerDaten);
-    KibDat.AdminDaten = tAdmindaten();
-    KibDat.KursProfil = TKursProfil();
-    KibDat.ClearContainers();
-    SetPasswordHashCost(10);
+    DemoMainWindow::TearDown();
     ::umask(previousUmask);
   }
 
   void Start() {
-    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
     AnswerNo antworten;
-    fKib = new TfKib;
-    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-    fKib->show();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(fKib->startupRan());
-    ASSERT_FALSE(ProgrammEndet);
+    StartSignedIn();
   }
 
   // Every file below the base folder with its size and time of change.
@@ -170,8 +119,6 @@ class FileAccess : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir tmp;
-  QString work, previousCwd, previousRegistry;
   mode_t previousUmask = 0;
 };
 

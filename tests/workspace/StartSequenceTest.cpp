@@ -54,6 +54,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/UrlRecorder.h"
+#include "tests/workspace/DemoMainWindowFixture.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -86,17 +87,6 @@ void touch(const QString& path) {
   QDir().mkpath(QFileInfo(path).path());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-}
-
-// A terminated start has told the event loops to end; without the
-// program's own loop that stays pending and would end the next dialog of
-// any later test. One turn of the application loop takes it up.
-void NachProgrammende() {
-  QTimer ersatz;
-  ersatz.setSingleShot(true);
-  QObject::connect(&ersatz, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-  ersatz.start(100);
-  QCoreApplication::exec();
 }
 
 // Services that answer from the test and count what the start asked.
@@ -220,39 +210,12 @@ struct FakeWindow : StartWindow {
   void StartAbschliessen() override { abgeschlossen = true; }
 };
 
-class StartSequence : public ::testing::Test {
+class StartSequence : public kibtest::DemoMainWindow {
  protected:
+  explicit StartSequence(kibtest::DemoStage stage = kibtest::DemoStage::Folder) : DemoMainWindow(stage) {}
   void SetUp() override {
-    ASSERT_TRUE(tmp.isValid());
-    work = QDir(tmp.path()).canonicalPath() + "/";
-    previousCwd = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(work));
-    previousRegistry = kib::SetRegistryRoot(work + ".reg");
-    LoadKibConf(work + "keine.conf");
-    SetPasswordHashCost(4);
+    DemoMainWindow::SetUp();
     base = work + "sv/Kibano/";
-    InitZenrolDBUtils();
-    DMKib = new TDMKib;
-  }
-  void TearDown() override {
-    delete fKib;
-    fKib = nullptr;
-    NachProgrammende();
-    DMKib->CloseDBKib();
-    delete DMKib;
-    DMKib = nullptr;
-    DoneZenrolDBUtils();
-    QDir::setCurrent(previousCwd);
-    kib::SetRegistryRoot(previousRegistry);
-    ZentralModus = false;
-    ZentralVerzeichnis.clear();
-    ProgrammEndet = false;
-    ClearBenutzerdaten(KibDat.BenutzerDaten);
-    KibDat.CheckZenrolUser = false;
-    KibDat.AdminDaten = tAdmindaten();
-    KibDat.KursProfil = TKursProfil();
-    KibDat.ClearContainers();
-    SetPasswordHashCost(10);
   }
 
   // A base folder that has been set up before: global settings with a
@@ -276,8 +239,7 @@ class StartSequence : public ::testing::Test {
     ASSERT_TRUE(fenster.vorbereitet);
   }
 
-  QTemporaryDir tmp;
-  QString work, base, previousCwd, previousRegistry;
+  QString base;
   Fakes fakes;
   FakeWindow fenster;
 };
@@ -317,7 +279,7 @@ TEST_F(StartSequence, FirstLocalStartNeedsTheGuideTheAdministratorAndTheAccessDi
     EXPECT_EQ(fakes.loginNurAdmin, f.nurAdmin);
     EXPECT_EQ(fakes.zugriffMitBenutzern, f.zugriffe);
     EXPECT_EQ(fakes.opens, 0);
-    NachProgrammende();
+    kibtest::AfterProgramEnd();
     ProgrammEndet = false;
   }
 }
@@ -373,7 +335,7 @@ TEST_F(StartSequence, DeferredZenrolSignInIsCheckedAndEveryFailureAsksAgain) {
       EXPECT_EQ(fakes.adminLogins, 0);
       EXPECT_EQ(texte, QStringList({"Bitte legen Sie den Lernabschnitt fest.|"}));
     }
-    NachProgrammende();
+    kibtest::AfterProgramEnd();
     ProgrammEndet = false;
   }
 }
@@ -436,7 +398,7 @@ TEST_F(StartSequence, AdministratorOnTheStartPasswordGetsNoRightsBeforeANewOne) 
       EXPECT_EQ(w.endeMeldungen.size(), 1);
       EXPECT_FALSE(KibDat.BenutzerDaten.B_InternAdmin);
       EXPECT_TRUE(KibDat.BenutzerDaten.B_LoginName.isEmpty());
-      NachProgrammende();
+      kibtest::AfterProgramEnd();
       ProgrammEndet = false;
     }
     ClearBenutzerdaten(KibDat.BenutzerDaten);
@@ -484,30 +446,10 @@ class QtWarnungen {
   QStringList m_texte;
 };
 
+// The demo base prepared; each test starts the main window itself.
 class DemoStart : public StartSequence {
  protected:
-  void SetUp() override {
-    StartSequence::SetUp();
-    const auto size = ds::ParseSize("small");
-    ASSERT_TRUE(size);
-    const ds::School school = ds::Generate(*size);
-    zenrol = work + "Zenrol/DB/zenrol.mdb";
-    QDir().mkpath(work + "Zenrol/DB");
-    QString error;
-    ASSERT_TRUE(ds::WriteSqliteFile(zenrol, ds::ZenrolSchemaSql(), school.zenrol, &error)) << error.toStdString();
-    ASSERT_TRUE(ds::PrepareDemoBase(work + "sv", zenrol, school, &error)) << error.toStdString();
-    ClearBenutzerdaten(KibDat.BenutzerDaten);
-    KibDat.KursProfil = TKursProfil();
-  }
-  // The real main window started as the README's run command starts it
-  // (sign-in answered by the caller), up to the end of its start.
-  void StarteHauptfenster() {
-    fKib = new TfKib;
-    fKib->SetStartArgumente({"SV=" + work + "sv", "BN=kibano", "PW=kibano"});
-    fKib->show();
-    QCoreApplication::processEvents();
-  }
-  QString zenrol;
+  explicit DemoStart(kibtest::DemoStage stage = kibtest::DemoStage::DemoBase) : StartSequence(stage) {}
 };
 
 TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
@@ -522,7 +464,7 @@ TEST_F(DemoStart, RunCommandReachesTheLoadedMainWindow) {
   // too; the first start brings it to what the copy from Zenrol keeps.
   kibtest::DialogScript script({mrOk});
   QtWarnungen warnungen;
-  StarteHauptfenster();
+  StartMainWindow();
   ASSERT_TRUE(fKib->startupRan());
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_EQ(warnungen.Mit("connect"), QStringList());
@@ -561,7 +503,7 @@ TEST_F(DemoStart, NoCourseProfileEndsTheProgram) {
     EXPECT_EQ(fakes.profilDialoge, f.dialoge);
     EXPECT_EQ(fakes.profilWahlen, f.wahlen);
     DMKib->CloseDBKib();
-    NachProgrammende();
+    kibtest::AfterProgramEnd();
     ProgrammEndet = false;
   }
 }
@@ -585,7 +527,7 @@ TEST_F(DemoStart, EarlyEndAfterTheSignInWritesNoUserSettings) {
   delete fKib;
   fKib = nullptr;
   DMKib->CloseDBKib();
-  NachProgrammende();
+  kibtest::AfterProgramEnd();
   ProgrammEndet = false;
   EXPECT_FALSE(QFileInfo::exists(ini));
 }
@@ -724,7 +666,7 @@ TEST_F(DemoStart, StartPasswordOpensNothingBeforeTheAdministratorSetsANewOne) {
 
     DMKib->CloseDBKib();
     CloseZenrolDB();
-    if (ProgrammEndet) NachProgrammende();
+    if (ProgrammEndet) kibtest::AfterProgramEnd();
     ProgrammEndet = false;
   }
 }
@@ -747,11 +689,8 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
   const QString panel = jahr(ds::kSchuljahr) + "-" + QString::number(ds::kAbschnitt);
 
   const auto starte = [&](QList<int> antworten, QStringList& anweisungen) {
-    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
     kibtest::DialogScript script(std::move(antworten));
-    StarteHauptfenster();
-    ASSERT_TRUE(fKib->startupRan());
-    ASSERT_FALSE(ProgrammEndet);
+    StartSignedIn();
     anweisungen.clear();
     for (const auto& d : script.shown()) anweisungen << d.instruction + d.content;
   };
@@ -760,7 +699,7 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
     delete fKib;
     fKib = nullptr;
     DMKib->CloseDBKib();
-    NachProgrammende();
+    kibtest::AfterProgramEnd();
   };
   QStringList anweisungen;
 
@@ -1027,19 +966,10 @@ TEST_F(DemoAdminStart, SecondSignInAppliesTheNewUser) {
 // its keys reach their actions.
 class DemoMainWindow : public DemoStart {
  protected:
+  DemoMainWindow() : DemoStart(kibtest::DemoStage::MainWindow) {}
   void SetUp() override {
     DemoStart::SetUp();
-    zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
-    kibtest::DialogScript script({mrOk});
-    StarteHauptfenster();
-    ASSERT_TRUE(fKib->startupRan());
-    ASSERT_FALSE(ProgrammEndet);
     Aktivieren();
-  }
-  void TearDown() override {
-    CloseSchuelerLupe();
-    QCoreApplication::processEvents();
-    DemoStart::TearDown();
   }
   static void Aktivieren() {
     QApplication::setActiveWindow(fKib);
@@ -1181,11 +1111,8 @@ TEST_F(DemoMainWindow, MagnifierOpenAtTheEndOpensAtTheNextStart) {
   DMKib->CloseDBKib();
   KibDat.SchuelerLupeParameter = tSchuelerLupeParameter();
 
-  zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
   QtWarnungen warnungen;
-  StarteHauptfenster();
-  ASSERT_TRUE(fKib->startupRan());
-  ASSERT_FALSE(ProgrammEndet);
+  StartSignedIn();
   EXPECT_TRUE(KibDat.SchuelerLupeParameter.FensterSichtbar);
   ASSERT_NE(SchuelerLupe(), nullptr);
   EXPECT_EQ(SchuelerLupe()->SchuelerID(), GetKibFeldInt(q(), "Schueler_ID", -1));
@@ -2166,7 +2093,7 @@ TEST_F(DemoMainWindow, HiddenColumnAndGeometrySurviveARestart) {
 
   zenroltest::FormDriver<TfLogin> anmeldung({[](TfLogin& f) { f.agb_Speichern()->click(); }});
   kibtest::DialogScript script({mrOk});
-  StarteHauptfenster();
+  StartMainWindow();
   ASSERT_FALSE(ProgrammEndet);
   EXPECT_TRUE(kw()->isColumnHidden("G"));
   EXPECT_FALSE(kw()->isColumnHidden("N"));
