@@ -11,25 +11,8 @@
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 #include "workspace/actions/TeachingAssignmentActions.h"
-
-namespace {
-
-struct StubWindow : ActionWindow {
-  QWidget* Widget() override { return nullptr; }
-  bool IsEditMode(bool) override { return false; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
-  void InitListenUndAnsicht() override {}
-  void KursWahlenNeuLaden() override {}
-  bool ReInitKibDB(const QString&) override { return false; }
-  void GetFormularParameter(tFormular&) const override {}
-  void Beenden(const QString&) override {}
-};
-
-}  // namespace
 
 TEST(TeachingAssignmentActions, RefusedOfflineAndWithoutTheRight) {
   const struct {
@@ -43,7 +26,7 @@ TEST(TeachingAssignmentActions, RefusedOfflineAndWithoutTheRight) {
   for (const auto& c : cases) {
     KibDat.OhneZenrolZugriff = c.offline;
     KibDat.BenutzerDaten.B_AppRechte2 = c.recht;
-    StubWindow fenster;
+    kibtest::StubActionWindow fenster;
     kibtest::DialogScript script({mrOk});
     EXPECT_FALSE(UnterrichtsVerteilung(fenster));
     ASSERT_EQ(script.shown().size(), 1) << c.meldung;

@@ -32,6 +32,7 @@
 #include "tests/support/Ed25519TestKey.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetDriver.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 #include "ui/ProgramHelpers.h"
 #include "workspace/MainWindow.h"
 #include "workspace/actions/AboutActions.h"
@@ -144,18 +145,9 @@ struct ActWhileShown {
 };
 
 // The main window as the actions see it.
-struct StandInWindow : ActionWindow {
+struct StandInWindow : kibtest::StubActionWindow {
   bool editMode = false;
-  QWidget* Widget() override { return nullptr; }
   bool IsEditMode(bool) override { return editMode; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
-  void InitListenUndAnsicht() override {}
-  void KursWahlenNeuLaden() override {}
-  bool ReInitKibDB(const QString&) override { return false; }
-  void GetFormularParameter(tFormular&) const override {}
   void Beenden(const QString&) override { ADD_FAILURE() << "the update ends the program itself"; }
 };
 

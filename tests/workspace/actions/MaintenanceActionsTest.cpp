@@ -27,6 +27,7 @@
 #include "core/store/PlanningBackup.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 #include "ui/ChooserWindow.h"
 #include "ui/ProgramHelpers.h"
 #include "workspace/actions/ZenrolAccessActions.h"
@@ -37,25 +38,17 @@ namespace {
 
 // The main window as the actions see it: it opens the planning file as the
 // window does and records what the actions asked of it.
-struct RecordingWindow : ActionWindow {
+struct RecordingWindow : kibtest::StubActionWindow {
   QStringList geoeffnet;
   QStringList ende;
   int listenNeu = 0;
-  QWidget* Widget() override { return nullptr; }
-  bool IsEditMode(bool) override { return false; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
   void InitListenUndAnsicht() override { ++listenNeu; }
-  void KursWahlenNeuLaden() override {}
   std::function<void()> vorDemOeffnen;  // runs before each opening when set
   bool ReInitKibDB(const QString& datei) override {
     if (vorDemOeffnen) vorDemOeffnen();
     geoeffnet << QFileInfo(datei).fileName();
     return DMKib->InitDBKib(datei);
   }
-  void GetFormularParameter(tFormular&) const override {}
   void Beenden(const QString& meldung) override { ende << meldung; }
 };
 

@@ -8,6 +8,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
 #include "tests/core/store/CoursePlanFixture.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 
 using namespace kurstest;
 
@@ -29,21 +30,13 @@ struct CounterInstalled {
 
 // The main window as the action sees it: records the wait cursors open at
 // each reload.
-struct ReloadingWindow : ActionWindow {
+struct ReloadingWindow : kibtest::StubActionWindow {
   explicit ReloadingWindow(const WaitCounter& c) : counter(c) {}
   const WaitCounter& counter;
   QList<int> atReload;
-  QWidget* Widget() override { return nullptr; }
-  bool IsEditMode(bool) override { return false; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
   void InitListenUndAnsicht() override { atReload << counter.open; }
   void KursWahlenNeuLaden() override { atReload << counter.open; }
   bool ReInitKibDB(const QString&) override { return true; }
-  void GetFormularParameter(tFormular&) const override {}
-  void Beenden(const QString&) override {}
 };
 
 class OptimisationAction : public KursPlan {

@@ -11,25 +11,18 @@
 #include "core/planning/Rights.h"
 #include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The main window as the actions see it: it records what they refresh.
-struct RecordingWindow : ActionWindow {
+struct RecordingWindow : kibtest::StubActionWindow {
   int listenNeu = 0;
   int wahlenNeu = 0;
-  QWidget* Widget() override { return nullptr; }
-  bool IsEditMode(bool) override { return false; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
   void InitListenUndAnsicht() override { ++listenNeu; }
   void KursWahlenNeuLaden() override { ++wahlenNeu; }
-  bool ReInitKibDB(const QString&) override { return false; }
-  void GetFormularParameter(tFormular&) const override {}
   void Beenden(const QString&) override { ADD_FAILURE() << "the program must not end"; }
 };
 

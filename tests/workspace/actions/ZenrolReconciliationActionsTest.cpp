@@ -7,26 +7,20 @@
 #include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The main window as the action sees it; it records what the action does.
-struct RecordingWindow : ActionWindow {
+struct RecordingWindow : kibtest::StubActionWindow {
   QStringList* log = nullptr;
   bool editMode = false;
-  QWidget* Widget() override { return nullptr; }
   bool IsEditMode(bool) override { return editMode; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
   void InitListenUndAnsicht() override { log->append(u"listen"_s); }
   void KursWahlenNeuLaden() override { log->append(u"neu laden"_s); }
   void KursWahlenAktualisieren() override { log->append(u"aktualisieren"_s); }
-  bool ReInitKibDB(const QString&) override { return false; }
-  void GetFormularParameter(tFormular&) const override {}
   void Beenden(const QString&) override { ADD_FAILURE() << "the program must not end"; }
 };
 

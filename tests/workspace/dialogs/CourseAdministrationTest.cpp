@@ -32,6 +32,7 @@
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 #include "tests/zenrol/gui/FormDriver.h"
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -433,18 +434,10 @@ TEST_F(KursVerwaltungDemo, ZenrolIsRefusedInPlanningModeAndTheProgramsConnection
 
 namespace {
 
-struct Aufnahme : ActionWindow {
-  QWidget* Widget() override { return nullptr; }
+struct Aufnahme : kibtest::StubActionWindow {
   bool IsEditMode(bool) override { return bearbeitet; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
   void InitListenUndAnsicht() override { schritte << u"Listen"_s; }
   void KursWahlenNeuLaden() override { schritte << u"NeuLaden"_s; }
-  bool ReInitKibDB(const QString&) override { return false; }
-  void GetFormularParameter(tFormular&) const override {}
-  void Beenden(const QString&) override {}
   bool bearbeitet = false;
   QStringList schritte;
 };

@@ -22,6 +22,7 @@
 #include "core/store/DataModule.h"
 #include "platform/KibGrid.h"
 #include "tests/support/DialogScript.h"
+#include "tests/workspace/actions/StubActionWindow.h"
 #include "workspace/actions/MaintenanceActions.h"
 #include "workspace/dialogs/CourseChoiceImportRules.h"
 
@@ -65,18 +66,9 @@ TKWImportZeile Zeile(const QString& klasse, const QString& name, const QString& 
 }
 
 // The main window as the import action sees it.
-struct RecordingImportWindow : ActionWindow {
+struct RecordingImportWindow : kibtest::StubActionWindow {
   int neuGeladen = 0;
-  QWidget* Widget() override { return nullptr; }
-  bool IsEditMode(bool) override { return false; }
-  void HideShowData(bool) override {}
-  void ApplyBenutzer() override {}
-  void ApplyParameter() override {}
-  void ShowStatusInfo() override {}
-  void InitListenUndAnsicht() override {}
   void KursWahlenNeuLaden() override { ++neuGeladen; }
-  bool ReInitKibDB(const QString&) override { return false; }
-  void GetFormularParameter(tFormular&) const override {}
   void Beenden(const QString&) override { ADD_FAILURE() << "the program must not end"; }
 };
 
