@@ -82,6 +82,14 @@ class ReportExplorer : public KursPlan {
     for (int r = 0; r < grid->rowCount(); ++r) grid->setChecked(r, u"M"_s, werte.contains(grid->cellText(r, key)));
   }
 
+  // Prints the class list of class O'Brien alone from a new report file.
+  void PrintClassOBrien(TfKibExplorerDruck& fenster) {
+    antwort = KibDat.ReportPath + u"Liste"_s;
+    fenster.Knopf(dmKlassen, u"Neu"_s)->click();
+    Markiere(fenster.KlassenGrid(), u"Ken"_s, {u"O'Brien"_s});
+    fenster.Knopf(dmKlassen, u"Drucken"_s)->click();
+  }
+
   QList<TGedruckt> gedruckt;
   QString antwort;
   TReportAusgabe altAusgabe;
@@ -195,10 +203,7 @@ TEST_F(ReportExplorer, CourseListMarksTheFixedRowAndSkipsACourseWithoutChoices) 
 
 TEST_F(ReportExplorer, ClassWithAQuoteFindsItsRows) {
   TfKibExplorerDruck fenster;
-  antwort = KibDat.ReportPath + u"Liste"_s;
-  fenster.Knopf(dmKlassen, u"Neu"_s)->click();
-  Markiere(fenster.KlassenGrid(), u"Ken"_s, {u"O'Brien"_s});
-  fenster.Knopf(dmKlassen, u"Drucken"_s)->click();
+  PrintClassOBrien(fenster);
   ASSERT_EQ(gedruckt.size(), 1);
   EXPECT_EQ(gedruckt[0].seiten, 1);
   EXPECT_TRUE(gedruckt[0].text.contains(u"Quinn"_s));
@@ -211,10 +216,7 @@ TEST_F(ReportExplorer, ClassListPrintsTheBirthDateInGermanForm) {
   db().exec(u"UPDATE Schueler SET Geburtsdatum = '2012-11-30 00:00:00' WHERE ID = 107"_s);
   ASSERT_TRUE(dm.GetDicSchueler());
   TfKibExplorerDruck fenster;
-  antwort = KibDat.ReportPath + u"Liste"_s;
-  fenster.Knopf(dmKlassen, u"Neu"_s)->click();
-  Markiere(fenster.KlassenGrid(), u"Ken"_s, {u"O'Brien"_s});
-  fenster.Knopf(dmKlassen, u"Drucken"_s)->click();
+  PrintClassOBrien(fenster);
   ASSERT_EQ(gedruckt.size(), 1);
   const QStringList zeilen = gedruckt[0].text.split(u'\n');
   const qsizetype quinn = zeilen.indexOf(u"Quinn"_s);
