@@ -50,7 +50,39 @@ namespace {
 
 const char* const kFaecher[] = {"D", "E", "M", "GL", "NW", "KU", "MU", "SP"};
 
-struct Fixture {
+// The plan written and exchanged: every class of the lower level, one lesson
+// per class subject, teachers taken in turn; from the school loaded into
+// KibDat.
+struct LowerLevelPlan {
+  void PlanTheLowerLevel() {
+    QStringList lehrer;
+    for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
+    int n = 0;
+    for (const tKlasse& k : KibDat.dicKlassen) {
+      if (IsJahrgangSII(k.ASDJahrgang)) continue;
+      klassen << k.Kuerzel;
+      for (const char* f : kFaecher) {
+        tUnterricht ud;
+        ud.Art = u'K';
+        ud.Klasse = k.Kuerzel;
+        ud.Fach_ID = GetFachIDByKrz(QString::fromLatin1(f));
+        ud.Kursart = u"PUK"_s;
+        ud.KursartAllg = u"PUK"_s;
+        ud.Fachlehrer = lehrer.value(n++ % std::max<qsizetype>(1, lehrer.size()));
+        ud.Wochenstunden = 3;
+        ud.AufZeugnis = true;
+        plan << ud;
+      }
+    }
+    for (const char* f : kFaecher) faecher << GetFachIDByKrz(QString::fromLatin1(f));
+  }
+
+  QList<tUnterricht> plan;
+  QStringList klassen;
+  QList<int> faecher;
+};
+
+struct Fixture : LowerLevelPlan {
   Fixture() {
     const ds::School school = ds::Generate(*ds::ParseSize(u"large"_s));
     LoadKibConf(dir.filePath(u"keine.conf"_s));
@@ -84,28 +116,7 @@ struct Fixture {
     KibDat.ZenrolLDIDIsAutoInc = IsZenrolAutoIncField(u"SchuelerLeistungsdaten"_s, u"ID"_s);
     DMKib = &dm;
 
-    // The plan: every class of the lower level, one lesson per class
-    // subject, teachers taken in turn.
-    QStringList lehrer;
-    for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
-    int n = 0;
-    for (const tKlasse& k : KibDat.dicKlassen) {
-      if (IsJahrgangSII(k.ASDJahrgang)) continue;
-      klassen << k.Kuerzel;
-      for (const char* f : kFaecher) {
-        tUnterricht ud;
-        ud.Art = u'K';
-        ud.Klasse = k.Kuerzel;
-        ud.Fach_ID = GetFachIDByKrz(QString::fromLatin1(f));
-        ud.Kursart = u"PUK"_s;
-        ud.KursartAllg = u"PUK"_s;
-        ud.Fachlehrer = lehrer.value(n++ % std::max<qsizetype>(1, lehrer.size()));
-        ud.Wochenstunden = 3;
-        ud.AufZeugnis = true;
-        plan << ud;
-      }
-    }
-    for (const char* f : kFaecher) faecher << GetFachIDByKrz(QString::fromLatin1(f));
+    PlanTheLowerLevel();
 
     gpu = SchreibeGPU002(3000);
   }
@@ -174,9 +185,6 @@ struct Fixture {
   QTemporaryDir dir;
   QString master, zenrol, gpu;
   TDMKib dm;
-  QList<tUnterricht> plan;
-  QStringList klassen;
-  QList<int> faecher;
 };
 
 Fixture& Shared() {
@@ -249,33 +257,14 @@ BENCHMARK(BM_GPU002Auswahl)->Arg(3000)->Arg(25000)->Arg(100000)->Unit(benchmark:
 // class of the lower level with one lesson per class subject, against the
 // same rows written by one prepared INSERT and one prepared UPDATE in one
 // transaction on a fresh copy of the same Zenrol file.
-struct ScaleSync {
+struct ScaleSync : LowerLevelPlan {
   explicit ScaleSync(int pupils) : school(SharedScaleSchool(pupils)) {
     master = dir.filePath(u"zenrol-master.mdb"_s);
     zenrol = dir.filePath(u"zenrol.mdb"_s);
     limitFile = dir.filePath(u"zenrol-limit.mdb"_s);
     QString error;
     if (!ds::WriteSqliteFile(master, ds::ZenrolSchemaSql(), school.school.zenrol, &error)) Abbruch(qPrintable(error));
-    QStringList lehrer;
-    for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
-    int n = 0;
-    for (const tKlasse& k : KibDat.dicKlassen) {
-      if (IsJahrgangSII(k.ASDJahrgang)) continue;
-      klassen << k.Kuerzel;
-      for (const char* fach : kFaecher) {
-        tUnterricht ud;
-        ud.Art = u'K';
-        ud.Klasse = k.Kuerzel;
-        ud.Fach_ID = GetFachIDByKrz(QString::fromLatin1(fach));
-        ud.Kursart = u"PUK"_s;
-        ud.KursartAllg = u"PUK"_s;
-        ud.Fachlehrer = lehrer.value(n++ % std::max<qsizetype>(1, lehrer.size()));
-        ud.Wochenstunden = 3;
-        ud.AufZeugnis = true;
-        plan << ud;
-      }
-    }
-    for (const char* fach : kFaecher) faecher << GetFachIDByKrz(QString::fromLatin1(fach));
+    PlanTheLowerLevel();
   }
 
   // Makes this school the program's data with a fresh copy of its Zenrol.
@@ -345,9 +334,6 @@ struct ScaleSync {
   ScaleSchool& school;
   QTemporaryDir dir;
   QString master, zenrol, limitFile;
-  QList<tUnterricht> plan;
-  QStringList klassen;
-  QList<int> faecher;
   QString insertSql, updateSql;
   QList<QVariantList> inserts, updates;
 };
