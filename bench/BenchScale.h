@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchPlanning.h"
@@ -68,11 +69,12 @@ struct ScaleSchool {
   TDMKib dm;
 };
 
-// One school per size and program: generating 20,000 pupils takes seconds.
-inline ScaleSchool& SharedScaleSchool(int pupils) {
-  static std::map<int, std::unique_ptr<ScaleSchool>> schools;
-  auto& s = schools[pupils];
-  if (!s) s = std::make_unique<ScaleSchool>(pupils);
+// One school per size, choice rounds and program: generating 20,000 pupils
+// takes seconds.
+inline ScaleSchool& SharedScaleSchool(int pupils, int runden = 3) {
+  static std::map<std::pair<int, int>, std::unique_ptr<ScaleSchool>> schools;
+  auto& s = schools[{pupils, runden}];
+  if (!s) s = std::make_unique<ScaleSchool>(pupils, runden);
   s->Activate();
   return *s;
 }
