@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/PasswordHashes.h"
 #include "core/settings/SettingsFiles.h"
+#include "core/settings/SettingsTable.h"
 #include "core/settings/TextFileEncryption.h"
+#include "core/settings/WindowState.h"
 #include "platform/KibIniFile.h"
+#include "tests/core/settings/SettingsValues.h"
 #include "tests/support/TestEnv.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,74 +51,6 @@ void FillGlobal(tKibDat& d) {
   d.lstKursAuswahlFelder = {tKursAuswahlFeld{u"Ort"_s, u"Raum"_s, false}};
 }
 
-// Every key of the per-user file away from its default.
-void FillBenutzer(tKibDat& d) {
-  tFormular* windows[] = {
-      &d.Formularfenster,    &d.KursVWFenster,        &d.ZenrolAbgleichFenster, &d.OptimierungsFenster,
-      &d.StatFenster,        &d.SchuelerKurseFenster, &d.SLupeFormularfenster,  &d.KlassenWuenscheFenster,
-      &d.AuswahlFenster,     &d.ExplorerdruckFenster, &d.ReportExplorerfenster, &d.UVFenster,
-      &d.UnterrichtsFenster, &d.KWImportFenster};
-  int n = 0;
-  for (tFormular* f : windows) {
-    // Inside the left four fifths of any desktop the offscreen screen offers.
-    f->L = 10 + n;
-    f->T = 20 + n;
-    f->W = 300 + n;
-    f->H = 200 + n;
-    f->MenueAnzeige = false;
-    f->MenueSeite = 2 + n;
-    f->ZoomFaktor = 90 + n;
-    f->Aufteilung = {n + 1, n + 2, n + 3, n + 4, n + 5};
-    f->SB1 = 7 + n;
-    f->asgSettings = {u"2#10,20,#0,1,#1,0,"_s, u"s2-%1"_s.arg(n), u"s3"_s};
-    f->asgSortSettings = {u"o1"_s, u"o2-%1"_s.arg(n), QString()};
-    ++n;
-  }
-  d.SchulDaten.Schuljahr = 2024;
-  d.SchulDaten.Abschnitt = 2;
-  d.SchuelerLupeParameter = {false, false, false, false, false, true};
-  d.KursProfil.KursArten = u"GK,LK"_s;
-  d.KursProfil.ASDJahrgaenge = u"EF,Q1"_s;
-  d.KursProfil.UserList = u"alle"_s;
-  d.KursProfil.WunschModus = false;
-  tParameter& p = d.Parameter;
-  p.LoeschenBestaetigen = false;
-  p.GruppenProzesseBestaetigen = false;
-  p.KurswahlhinweiseAnzeigen = false;
-  p.DoppelKlickFilter = true;
-  p.ZenrolFarbenBenutzen = true;
-  p.UeberfuellteKurseUmverteilen = false;
-  p.KurseMitZuWenigWuenschenUmverteilen = false;
-  d.sSichtbareKursWahlenSpalten = u"Name;Klasse;"_s;
-  d.sSichtbareKursUebersichtSpalten = u"Kurs;Max;"_s;
-  tUVParameter& uv = d.UVParameter;
-  uv.SichtbareFaecher = u"D;M;"_s;
-  uv.SichtbareKlassen = u"5a;5b;"_s;
-  uv.DoppelKlickModus = 0;
-  uv.ZeigeZenrolBelegung = false;
-  uv.KurseEinblenden = true;
-  uv.UVZeigeArt = false;
-  uv.UVZeigeKursart = false;
-  uv.UVZeigeFachlehrer = false;
-  uv.UVZeigeZusatzlehrkraft = false;
-  uv.UVZeigeWochenstunden = false;
-  uv.UVZeigeWochenstdZusatzlehrkraft = false;
-  p.clKursIstGefuellt = 1;
-  p.clKursIstUeberfuellt = 2;
-  p.clKursHatZuwenigWuensche = 3;
-  p.KursWahlenFarbModus = 2;
-  p.ZeilenwechselFarbe = 4;
-  p.MarkierungsbalkenFarbe = 5;
-  p.Design = 13;
-  d.ZoomFaktor = 125;
-  p.BildschirmFont = u"DejaVu Sans"_s;
-  p.KWImportPara.FN = u"/home/lehrer/Kurswahlen Ü.csv"_s;
-  d.Klassenreportdatei = u"klassen.rKL"_s;
-  d.Kursereportdatei = u"kurse.rKU"_s;
-  d.KursReportSortierung = 3;
-  d.lstKursAuswahlFelder = {tKursAuswahlFeld{u"Tag"_s, u"Tag"_s, true}};
-}
-
 // A first start: whatever reading nothing gives (the passwords fixed, as
 // their hashes are salted anew each time).
 void DefaultGlobal(tKibDat& d) {
@@ -135,7 +71,7 @@ struct FixtureCase {
 const FixtureCase kFixtures[] = {
     {"Kibano.INI", true, FillGlobal},
     {"Kibano-Standard.INI", true, DefaultGlobal},
-    {"mueller_Kib.INI", false, FillBenutzer},
+    {"mueller_Kib.INI", false, kibtest::FillBenutzerValues},
     {"mueller-Standard_Kib.INI", false, DefaultBenutzer},
 };
 
@@ -145,6 +81,113 @@ QString PlainText(const QString& fn) {
   const kib::KibIniFile ini(fn, GetCryptKey1());
   EXPECT_EQ(ini.state(), kib::KibIniFile::State::Ok) << fn.toStdString();
   return ini.ToText();
+}
+
+std::string Show(const SettingValue& v) {
+  if (const int* i = std::get_if<int>(&v)) return "int " + std::to_string(*i);
+  if (const bool* b = std::get_if<bool>(&v)) return *b ? "bool 1" : "bool 0";
+  return "text \"" + std::get<QString>(v).toStdString() + '"';
+}
+
+template <class Owner>
+std::string Name(const SettingRow<Owner>& row) {
+  return (row.section + u'/' + row.key).toStdString();
+}
+
+// A password row keeps what it is given as its hash.
+bool HoldsAsHash(const SettingValue& given, const SettingValue& held) {
+  const QString* g = std::get_if<QString>(&given);
+  const QString* h = std::get_if<QString>(&held);
+  return g && h && IsPasswordHash(*h) && CheckPasswordHash(*g, *h);
+}
+
+// Gives every row a value of its own away from its default (and from what
+// the owner holds), then checks that each row alone changes only its own
+// value and holds what it was given: two rows on one value, or a getter
+// that reads another value than its setter writes, show here. Returns what
+// each row holds.
+template <class Owner>
+QList<SettingValue> SetEveryRow(const SettingTable<Owner>& rows, Owner& owner) {
+  QList<SettingValue> given;
+  int n = 0;
+  for (const SettingRow<Owner>& row : rows) {
+    ++n;
+    const SettingValue def = row.def ? *row.def : row.get(owner);
+    SettingValue v;
+    switch (row.type) {
+      case SettingType::Integer: {
+        // A value the row may reject (an access kind) falls back to the
+        // small ones.
+        for (int candidate : {n, n + 1000, 1, 2}) {
+          if (candidate == std::get<int>(def)) continue;
+          row.set(owner, SettingValue(candidate));
+          if (row.get(owner) == SettingValue(candidate)) {
+            v = candidate;
+            break;
+          }
+        }
+        break;
+      }
+      case SettingType::Bool:
+        v = !std::get<bool>(def);
+        break;
+      case SettingType::String:
+        v = u"Wert %1 %2/%3 ;=ä"_s.arg(n).arg(row.section, row.key);
+        break;
+    }
+    EXPECT_NE(v, def) << Name(row);
+    given.append(v);
+  }
+  // From the defaults, each row alone changes only its own value.
+  for (const SettingRow<Owner>& row : rows)
+    if (row.def) row.set(owner, *row.def);
+  QList<SettingValue> before;
+  for (const SettingRow<Owner>& row : rows) before.append(row.get(owner));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    rows[i].set(owner, given[i]);
+    for (qsizetype j = 0; j < rows.size(); ++j)
+      if (j != i && rows[j].get(owner) != before[j])
+        ADD_FAILURE() << Name(rows[i]) << " also changes " << Name(rows[j]);
+    rows[i].set(owner, before[i]);
+  }
+  for (qsizetype i = 0; i < rows.size(); ++i) rows[i].set(owner, given[i]);
+  QList<SettingValue> held;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const SettingValue h = rows[i].get(owner);
+    EXPECT_TRUE(h == given[i] || HoldsAsHash(given[i], h))
+        << Name(rows[i]) << ": given " << Show(given[i]) << ", holds " << Show(h);
+    held.append(h);
+  }
+  return held;
+}
+
+// The written rows' keys in the table's order, and the file's in its own.
+template <class Owner>
+QStringList WrittenKeys(const SettingTable<Owner>& rows, const QString& section = QString()) {
+  QStringList out;
+  for (const SettingRow<Owner>& row : rows)
+    if (row.isWritten()) out << (row.section.isEmpty() ? section : row.section) + u'/' + row.key;
+  return out;
+}
+
+QStringList FileKeys(const kib::KibIniFile& ini) {
+  QStringList out;
+  for (const QString& s : ini.ReadSections())
+    for (const QString& k : ini.ReadSection(s)) out << s + u'/' + k;
+  return out;
+}
+
+template <class Owner>
+void ExpectHolds(const SettingTable<Owner>& rows, const Owner& owner, const QList<SettingValue>& expected,
+                 const kib::KibIniFile& written) {
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const SettingRow<Owner>& row = rows[i];
+    SCOPED_TRACE(Name(row));
+    if (row.isRead())
+      EXPECT_EQ(Show(row.get(owner)), Show(expected[i]));
+    else  // never read back: the file holds it
+      EXPECT_EQ(Show(ReadSettingValue(written, row.section, row.key, row.type, *row.def)), Show(expected[i]));
+  }
 }
 
 class SettingsFileFormat : public ::testing::Test {
@@ -167,6 +210,16 @@ class SettingsFileFormat : public ::testing::Test {
     d->IniPath = base + u"/Ini/"_s;
     d->BenutzerDaten.B_LoginName = u"mueller"_s;
     return d;
+  }
+
+  // Another state on the folders of d.
+  static std::unique_ptr<tKibDat> Like(const tKibDat& d) {
+    auto r = std::make_unique<tKibDat>();
+    r->KibPath = d.KibPath;
+    r->SVPath = d.SVPath;
+    r->IniPath = d.IniPath;
+    r->BenutzerDaten.B_LoginName = d.BenutzerDaten.B_LoginName;
+    return r;
   }
 
   static QString FileOf(const tKibDat& d, bool global) {
@@ -211,5 +264,68 @@ TEST_F(SettingsFileFormat, FilesOfEarlierVersionsReadAndWriteTheSame) {
     QFile::remove(FileOf(*rewritten, c.global));
     ASSERT_TRUE(Write(*rewritten, c.global));
     EXPECT_EQ(PlainText(FileOf(*rewritten, c.global)), expected);
+  }
+}
+
+// Every row of each table away from its default, written and read back:
+// each file holds exactly the written rows' keys in the table's order, and
+// each row reads back what it held.
+TEST_F(SettingsFileFormat, EveryRowOfEachFileRoundTrips) {
+  for (const bool global : {true, false}) {
+    SCOPED_TRACE(global ? "Kibano.INI" : "mueller_Kib.INI");
+    const SettingTable<tKibDat>& rows = global ? KibanoIniSettings() : BenutzerIniSettings();
+    auto d = Fresh();
+    const QList<SettingValue> held = SetEveryRow(rows, *d);
+    ASSERT_TRUE(Write(*d, global));
+    const kib::KibIniFile file(FileOf(*d, global), GetCryptKey1());
+    EXPECT_EQ(FileKeys(file), WrittenKeys(rows));
+
+    auto r = Like(*d);
+    ASSERT_TRUE(Read(*r, global));
+    ExpectHolds(rows, *r, held, file);
+  }
+}
+
+TEST_F(SettingsFileFormat, WindowRowsRoundTripInTheSectionTheyAreGiven) {
+  const SettingTable<tFormular>& rows = FormularSettings();
+  tFormular f;
+  const QList<SettingValue> held = SetEveryRow(rows, f);
+  kib::KibIniFile ini{QString(), QString()};
+  WriteFormular(f, ini, u"Fenster"_s);
+  EXPECT_EQ(FileKeys(ini), WrittenKeys(rows, u"Fenster"_s));
+  tFormular r;
+  ReadFormular(r, ini, u"Fenster"_s, 1, 1, 1, 1);
+  ExpectHolds(rows, r, held, ini);
+}
+
+// The reset of the per-user settings gives every row its default, whatever
+// was set before; a row without a default of its own keeps its value.
+TEST_F(SettingsFileFormat, ResetGivesEveryPerUserRowItsDefault) {
+  const SettingTable<tKibDat>& rows = BenutzerIniSettings();
+  auto d = Fresh();
+  const QList<SettingValue> held = SetEveryRow(rows, *d);
+  ReadBenutzerIniDefaults(*d);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const SettingRow<tKibDat>& row = rows[i];
+    if (!row.isRead()) continue;
+    SCOPED_TRACE(Name(row));
+    EXPECT_EQ(Show(row.get(*d)), Show(row.def ? *row.def : held[i]));
+  }
+}
+
+// A first start: every key of the shared file takes its default, an empty
+// password the start password.
+TEST_F(SettingsFileFormat, MissingSharedFileGivesEveryRowItsDefault) {
+  const SettingTable<tKibDat>& rows = KibanoIniSettings();
+  auto d = Fresh();
+  SetEveryRow(rows, *d);
+  bool isNew = false;
+  ASSERT_TRUE(ReadKibanoIni(*d, isNew));
+  ASSERT_TRUE(isNew);
+  for (const SettingRow<tKibDat>& row : rows) {
+    SCOPED_TRACE(Name(row));
+    ASSERT_TRUE(row.def);
+    const SettingValue v = row.get(*d);
+    EXPECT_TRUE(v == *row.def || HoldsAsHash(SettingValue(u"quarze"_s), v)) << Show(v);
   }
 }
