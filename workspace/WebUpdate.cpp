@@ -19,6 +19,7 @@
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/settings/InstallationSettings.h"
+#include "core/settings/SettingsTable.h"
 #include "core/settings/TextFileEncryption.h"
 #include "core/settings/UninstallEntry.h"
 #include "core/settings/ZenrolFolders.h"
@@ -212,6 +213,32 @@ QByteArray UpdateInfoSignedText(const QString& version, const QString& datei, co
       .toUtf8();
 }
 
+namespace {
+// The texts of the update information, as the update server writes them.
+struct UpdateInfoText {
+  QString version;
+  QString file;
+  QString sha256;
+  QString signature;
+};
+
+// The program only reads the update information; the server's publishing
+// writes it.
+const SettingTable<UpdateInfoText>& UpdateInfoSettings() {
+  static const SettingTable<UpdateInfoText> rows = [] {
+    const QString update = u"Update"_s;
+    constexpr SettingFlow kRead = SettingFlow::ReadOnly;
+    return SettingTable<UpdateInfoText>{
+        Setting(update, u"Version"_s, At<&UpdateInfoText::version>, QString(), kRead),
+        Setting(update, u"Datei"_s, At<&UpdateInfoText::file>, QString(), kRead),
+        Setting(update, u"SHA256"_s, At<&UpdateInfoText::sha256>, QString(), kRead),
+        Setting(update, u"Signatur"_s, At<&UpdateInfoText::signature>, QString(), kRead),
+    };
+  }();
+  return rows;
+}
+}  // namespace
+
 std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason) {
   auto fail = [reason](const QString& why) -> std::optional<TUpdateInfo> {
     if (reason) *reason = why;
@@ -220,12 +247,13 @@ std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& pu
   const kib::KibIniFile ini(file, QString());
   if (ini.state() != kib::KibIniFile::State::Ok)
     return fail(u"Die Updateinformationen konnten nicht gelesen werden."_s);
-  const QString section = u"Update"_s;
+  UpdateInfoText text;
+  ReadSettings(UpdateInfoSettings(), text, ini);
   TUpdateInfo info;
-  info.Version = ini.ReadString(section, u"Version"_s, QString()).trimmed();
-  info.Datei = ini.ReadString(section, u"Datei"_s, QString()).trimmed();
-  const QString hash = ini.ReadString(section, u"SHA256"_s, QString()).trimmed();
-  const QString signatur = ini.ReadString(section, u"Signatur"_s, QString()).trimmed();
+  info.Version = text.version.trimmed();
+  info.Datei = text.file.trimmed();
+  const QString hash = text.sha256.trimmed();
+  const QString signatur = text.signature.trimmed();
   bool ok = false;
   VersionNumbers(info.Version, &ok);
   if (!ok) return fail(u"Die Updateinformationen nennen keine gültige Version."_s);

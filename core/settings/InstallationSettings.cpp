@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/settings/SettingsTable.h"
 #include "platform/KibIniFile.h"
 
 namespace {
@@ -21,32 +22,48 @@ QString& problem() {
   return text;
 }
 
+using namespace Qt::Literals::StringLiterals;
+
+// The program reads kibano.conf and never writes it: every row is read only.
 struct Entry {
-  const char* key;  // key in [Kibano] of kibano.conf
-  const char* env;  // environment override
-  QString tKibConf::*field;
-  const char* def;
-  bool required;  // a key or password: empty is refused
+  SettingRow<tKibConf> row;  // key in [Kibano]
+  const char* env;           // environment override
+  bool required;             // a key or password: empty is refused
 };
 
 // The defaults are the values the program has always used; changing them
 // makes existing planning databases and settings files unreadable.
-const Entry kEntries[] = {
-    {"DBPassword", "KIBANO_DB_PASSWORD", &tKibConf::DBPassword, kDefaultDBPassword, true},
-    {"IniKey", "KIBANO_INI_KEY", &tKibConf::IniKey, "Kib-Ini-7f3a91c2d64e", true},
-    {"TextKey", "KIBANO_TEXT_KEY", &tKibConf::TextKey, "Kib-Txt-0b5e28a4", true},
-    {"UpdateKey", "KIBANO_UPDATE_KEY", &tKibConf::UpdateKey, "Kib-Upd-c41d9e07b2", true},
-    {"AccessPassword", "KIBANO_ACCESS_PASSWORD", &tKibConf::AccessPassword, "tremol", true},
-    {"StartPasswort", "KIBANO_START_PASSWORD", &tKibConf::StartPasswort, "quarze", true},
-    {"ZenrolDir", "KIBANO_ZENROL_DIR", &tKibConf::ZenrolDir, "", false},
-    {"UpdateURL", "KIBANO_UPDATE_URL", &tKibConf::UpdateURL, "", false},
-    {"UpdatePublicKey", "KIBANO_UPDATE_PUBLIC_KEY", &tKibConf::UpdatePublicKey, "", false},
-    {"UpdateAllowHttp", "KIBANO_UPDATE_ALLOW_HTTP", &tKibConf::UpdateAllowHttp, "", false},
-    {"ModulePageURL", "KIBANO_MODULE_PAGE_URL", &tKibConf::ModulePageURL, "", false},
-    // Debian's FreeTDS driver (package tdsodbc) registers itself under this name.
-    {"SqlServerOdbcDriver", "KIBANO_SQLSERVER_ODBC_DRIVER", &tKibConf::SqlServerOdbcDriver, "FreeTDS", true},
-    {"DBViewer", "KIBANO_DB_VIEWER", &tKibConf::DBViewer, "", false},
-};
+const QList<Entry>& Entries() {
+  static const QList<Entry> entries = [] {
+    const QString kibano = u"Kibano"_s;
+    constexpr SettingFlow kRead = SettingFlow::ReadOnly;
+    return QList<Entry>{
+        {Setting(kibano, u"DBPassword"_s, At<&tKibConf::DBPassword>, QString::fromUtf8(kDefaultDBPassword), kRead),
+         "KIBANO_DB_PASSWORD", true},
+        {Setting(kibano, u"IniKey"_s, At<&tKibConf::IniKey>, u"Kib-Ini-7f3a91c2d64e"_s, kRead), "KIBANO_INI_KEY", true},
+        {Setting(kibano, u"TextKey"_s, At<&tKibConf::TextKey>, u"Kib-Txt-0b5e28a4"_s, kRead), "KIBANO_TEXT_KEY", true},
+        {Setting(kibano, u"UpdateKey"_s, At<&tKibConf::UpdateKey>, u"Kib-Upd-c41d9e07b2"_s, kRead), "KIBANO_UPDATE_KEY",
+         true},
+        {Setting(kibano, u"AccessPassword"_s, At<&tKibConf::AccessPassword>, u"tremol"_s, kRead),
+         "KIBANO_ACCESS_PASSWORD", true},
+        {Setting(kibano, u"StartPasswort"_s, At<&tKibConf::StartPasswort>, u"quarze"_s, kRead), "KIBANO_START_PASSWORD",
+         true},
+        {Setting(kibano, u"ZenrolDir"_s, At<&tKibConf::ZenrolDir>, QString(), kRead), "KIBANO_ZENROL_DIR", false},
+        {Setting(kibano, u"UpdateURL"_s, At<&tKibConf::UpdateURL>, QString(), kRead), "KIBANO_UPDATE_URL", false},
+        {Setting(kibano, u"UpdatePublicKey"_s, At<&tKibConf::UpdatePublicKey>, QString(), kRead),
+         "KIBANO_UPDATE_PUBLIC_KEY", false},
+        {Setting(kibano, u"UpdateAllowHttp"_s, At<&tKibConf::UpdateAllowHttp>, QString(), kRead),
+         "KIBANO_UPDATE_ALLOW_HTTP", false},
+        {Setting(kibano, u"ModulePageURL"_s, At<&tKibConf::ModulePageURL>, QString(), kRead), "KIBANO_MODULE_PAGE_URL",
+         false},
+        // Debian's FreeTDS driver (package tdsodbc) registers itself under this name.
+        {Setting(kibano, u"SqlServerOdbcDriver"_s, At<&tKibConf::SqlServerOdbcDriver>, u"FreeTDS"_s, kRead),
+         "KIBANO_SQLSERVER_ODBC_DRIVER", true},
+        {Setting(kibano, u"DBViewer"_s, At<&tKibConf::DBViewer>, QString(), kRead), "KIBANO_DB_VIEWER", false},
+    };
+  }();
+  return entries;
+}
 
 }  // namespace
 
@@ -70,17 +87,15 @@ void LoadKibConf(const QString& fileName) {
     if (ini.state() != kib::KibIniFile::State::Ok)
       problems << QStringLiteral("Die Datei kann nicht gelesen werden: ") + ini.errorString();
   }
-  const QString section = QStringLiteral("Kibano");
-  for (const Entry& e : kEntries) {
-    const QString key = QString::fromLatin1(e.key);
-    QString v = QString::fromUtf8(e.def);
-    if (ini.ValueExists(section, key)) v = ini.ReadString(section, key, v).trimmed();
+  for (const Entry& e : Entries()) {
+    const SettingRow<tKibConf>& row = e.row;
+    // Blanks around a value are no part of it (the defaults have none).
+    QString v = std::get<QString>(ReadSettingValue(ini, row.section, row.key, row.type, *row.def)).trimmed();
     const QByteArray env = qgetenv(e.env);
     if (!env.isEmpty()) v = QString::fromLocal8Bit(env);
-    conf.*(e.field) = v;
+    row.set(conf, v);
     if (e.required && v.isEmpty())
-      problems
-          << QString::fromUtf8("Der Wert „%1“ ist leer; ein Schlüssel oder Kennwort darf nicht leer sein.").arg(key);
+      problems << u"Der Wert „%1“ ist leer; ein Schlüssel oder Kennwort darf nicht leer sein."_s.arg(row.key);
   }
   slot() = conf;
   problem() = problems.join(QLatin1Char('\n'));

@@ -17,6 +17,7 @@
 #include "platform/KibIniFile.h"
 
 using kib::KibIniFile;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -123,29 +124,31 @@ bool Flush(KibIniFile& ini) {
 
 // --- passwords -----------------------------------------------------------
 
-// A missing or empty password is the start password; clear text (never
-// written by this program) is hashed and so written back as a hash.
-class PasswordReader {
- public:
-  QString Read(const KibIniFile& ini, const QString& section, const QString& key) {
-    const QString v = ini.ReadString(section, key, QString());
-    if (v.isEmpty()) {
-      if (m_startHash.isEmpty()) m_startHash = HashPassword(KibConf().StartPasswort);
-      return m_startHash;
-    }
-    return IsPasswordHash(v) ? v : HashPassword(v);
-  }
-
- private:
-  QString m_startHash;
-};
-
+// A password is kept as its hash: clear text (never written by this
+// program) is hashed on reading and so written back as a hash.
 QString StoredPassword(const QString& value) {
   if (value.isEmpty() || IsPasswordHash(value)) return value;
   return HashPassword(value);
 }
 
-QString Numbered(const char* key, int n) { return QLatin1String(key) + QString::number(n); }
+// A missing or empty password is the start password (hashed once for all).
+void StartPasswordsForEmpty(tAdmindaten& admin) {
+  QString startHash;
+  auto fill = [&startHash](QString& pw) {
+    if (!pw.isEmpty()) return;
+    if (startHash.isEmpty()) startHash = HashPassword(KibConf().StartPasswort);
+    pw = startHash;
+  };
+  fill(admin.AdminPasswort);
+  for (tIntBenutzer& b : admin.IntBenutzer) fill(b.PW);
+}
+
+template <class Field>
+SettingRow<tKibDat> PasswordSetting(const QString& section, const QString& key, Field field) {
+  return AccessorSetting<tKibDat>(
+      section, key, QString(), [field](const tKibDat& d) { return StoredPassword(field(d)); },
+      [field](tKibDat& d, const QString& v) { field(d) = StoredPassword(v); });
+}
 
 QString AuswahlfelderText(const tKibDat& dat) {
   // Before the list was first built from the setting, the setting is current.
@@ -153,10 +156,19 @@ QString AuswahlfelderText(const tKibDat& dat) {
   return KursAuswahlFelderToString(dat.lstKursAuswahlFelder);
 }
 
+const QString kSchule = u"Schule"_s;
+const QString kAllgemein = u"Allgemein"_s;
+
+SettingRow<tKibDat> AuswahlfelderSetting(SettingFlow flow) {
+  return AccessorSetting<tKibDat>(
+      kAllgemein, u"Auswahlfelder"_s, QString(), AuswahlfelderText,
+      [](tKibDat& d, const QString& v) { d.sKursAuswahlFelder = v; }, flow);
+}
+
 // --- per-user file ---------------------------------------------------------
 
 struct WindowSection {
-  const char* section;
+  const char16_t* section;
   tFormular tKibDat::*field;
 };
 
@@ -164,31 +176,21 @@ struct WindowSection {
 // its screen at a share of it (a dialog at its size hint), centred on its
 // parent, and the main window takes its screen.
 const WindowSection kWindows[] = {
-    {"Formularfenster", &tKibDat::Formularfenster},
-    {"KursVWFenster", &tKibDat::KursVWFenster},
-    {"ZenrolAbgleichFenster", &tKibDat::ZenrolAbgleichFenster},
-    {"OptimierungsFenster", &tKibDat::OptimierungsFenster},
-    {"StatFenster", &tKibDat::StatFenster},
-    {"SchuelerKurseFenster", &tKibDat::SchuelerKurseFenster},
-    {"SLupeFormularfenster", &tKibDat::SLupeFormularfenster},
-    {"KlassenWuenscheFenster", &tKibDat::KlassenWuenscheFenster},
-    {"AuswahlFenster", &tKibDat::AuswahlFenster},
-    {"ExplorerdruckFenster", &tKibDat::ExplorerdruckFenster},
-    {"ReportExplorerfenster", &tKibDat::ReportExplorerfenster},
-    {"UVFenster", &tKibDat::UVFenster},
-    {"UnterrichtsFenster", &tKibDat::UnterrichtsFenster},
-    {"KWImportFenster", &tKibDat::KWImportFenster},
+    {u"Formularfenster", &tKibDat::Formularfenster},
+    {u"KursVWFenster", &tKibDat::KursVWFenster},
+    {u"ZenrolAbgleichFenster", &tKibDat::ZenrolAbgleichFenster},
+    {u"OptimierungsFenster", &tKibDat::OptimierungsFenster},
+    {u"StatFenster", &tKibDat::StatFenster},
+    {u"SchuelerKurseFenster", &tKibDat::SchuelerKurseFenster},
+    {u"SLupeFormularfenster", &tKibDat::SLupeFormularfenster},
+    {u"KlassenWuenscheFenster", &tKibDat::KlassenWuenscheFenster},
+    {u"AuswahlFenster", &tKibDat::AuswahlFenster},
+    {u"ExplorerdruckFenster", &tKibDat::ExplorerdruckFenster},
+    {u"ReportExplorerfenster", &tKibDat::ReportExplorerfenster},
+    {u"UVFenster", &tKibDat::UVFenster},
+    {u"UnterrichtsFenster", &tKibDat::UnterrichtsFenster},
+    {u"KWImportFenster", &tKibDat::KWImportFenster},
 };
-
-const QString kSchule = QStringLiteral("Schule");
-const QString kLupe = QString::fromUtf8("Schülerlupe");
-const QString kEinstellung = QStringLiteral("Einstellung");
-const QString kOptimierung = QStringLiteral("Optimierung");
-const QString kUV = QStringLiteral("UV");
-const QString kDarstellung = QStringLiteral("Darstellung");
-const QString kImport = QStringLiteral("Import");
-const QString kReportExplorer = QStringLiteral("ReportExplorer");
-const QString kAllgemein = QStringLiteral("Allgemein");
 
 constexpr int kFarbeGefuellt = 65280;
 constexpr int kFarbeUeberfuellt = 255;
@@ -197,135 +199,12 @@ constexpr int kZeilenwechselFarbe = 16448250;
 constexpr int kMarkierungsbalkenFarbe = 11271930;
 
 void ReadBenutzerValues(tKibDat& dat, const KibIniFile& ini) {
-  for (const WindowSection& w : kWindows) ReadFormular(dat.*(w.field), ini, QString::fromUtf8(w.section), 0, 0, 0, 0);
-
-  dat.SchulDaten.Schuljahr = ini.ReadInteger(kSchule, QStringLiteral("Schuljahr"), -1);
-  dat.SchulDaten.Abschnitt = ini.ReadInteger(kSchule, QStringLiteral("Abschnitt"), -1);
-
-  tSchuelerLupeParameter& lupe = dat.SchuelerLupeParameter;
-  lupe.ZeigegbSchuelerInfo = ini.ReadBool(kLupe, QStringLiteral("ZeigegbSchuelerInfo"), true);
-  lupe.ZeigePCLeistungsdaten = ini.ReadBool(kLupe, QStringLiteral("ZeigePCLeistungsdaten"), true);
-  lupe.ZeigegbZAInfo = ini.ReadBool(kLupe, QStringLiteral("ZeigegbZAInfo"), true);
-  lupe.ZeigegbKurswahlen = ini.ReadBool(kLupe, QStringLiteral("ZeigegbKurswahlen"), true);
-  lupe.ZeigeChartVerteilung = ini.ReadBool(kLupe, QStringLiteral("ZeigeChartVerteilung"), true);
-  lupe.FensterSichtbar = ini.ReadBool(kLupe, QStringLiteral("FensterSichtbar"), false);
-
+  ReadSettings(BenutzerIniSettings(), dat, ini);
+  for (const WindowSection& w : kWindows) CheckFormular(dat.*(w.field), 0, 0);
   tParameter& p = dat.Parameter;
-  dat.KursProfil.KursArten = ini.ReadString(kEinstellung, QStringLiteral("KursprofilKursarten"), QString());
-  dat.KursProfil.ASDJahrgaenge = ini.ReadString(kEinstellung, QStringLiteral("KursProfilASDJahrgaenge"), QString());
-  dat.KursProfil.UserList = ini.ReadString(kEinstellung, QStringLiteral("KursProfilUserList"), QString());
-  dat.KursProfil.WunschModus = ini.ReadBool(kEinstellung, QStringLiteral("KursProfilWunschModus"), true);
-  p.LoeschenBestaetigen = ini.ReadBool(kEinstellung, QStringLiteral("LoeschenBestaetigen"), true);
-  p.GruppenProzesseBestaetigen = ini.ReadBool(kEinstellung, QStringLiteral("GruppenProzesseBestaetigen"), true);
-  p.KurswahlhinweiseAnzeigen = ini.ReadBool(kEinstellung, QStringLiteral("KurswahlhinweiseAnzeigen"), true);
-  p.DoppelKlickFilter = ini.ReadBool(kEinstellung, QStringLiteral("DoppelKlickFilter"), false);
-  p.ZenrolFarbenBenutzen = ini.ReadBool(kEinstellung, QStringLiteral("ZenrolFarbenBenutzen"), false);
-  dat.sSichtbareKursWahlenSpalten =
-      ini.ReadString(kEinstellung, QStringLiteral("SichtbareKursWahlenSpalten"), QString());
-  dat.sSichtbareKursUebersichtSpalten =
-      ini.ReadString(kEinstellung, QStringLiteral("SichtbareKursUebersichtSpalten"), QString());
-
-  p.UeberfuellteKurseUmverteilen = ini.ReadBool(kOptimierung, QStringLiteral("UeberfuellteKurseUmverteilen"), true);
-  p.KurseMitZuWenigWuenschenUmverteilen =
-      ini.ReadBool(kOptimierung, QStringLiteral("KurseMitZuWenigWuenschenUmverteilen"), true);
-
-  tUVParameter& uv = dat.UVParameter;
-  uv.SichtbareFaecher = ini.ReadString(kUV, QStringLiteral("SichtbareFaecher"), QString());
-  uv.SichtbareKlassen = ini.ReadString(kUV, QStringLiteral("SichtbareKlassen"), QString());
-  uv.DoppelKlickModus = ini.ReadInteger(kUV, QStringLiteral("DoppelKlickModus"), 1);
-  uv.ZeigeZenrolBelegung = ini.ReadBool(kUV, QStringLiteral("ZeigeZenrolBelegung"), true);
-  uv.KurseEinblenden = ini.ReadBool(kUV, QStringLiteral("KurseEinblenden"), false);
-  uv.UVZeigeArt = ini.ReadBool(kUV, QStringLiteral("UVZeigeArt"), true);
-  uv.UVZeigeKursart = ini.ReadBool(kUV, QStringLiteral("UVZeigeKursart"), true);
-  uv.UVZeigeFachlehrer = ini.ReadBool(kUV, QStringLiteral("UVZeigeFachlehrer"), true);
-  uv.UVZeigeZusatzlehrkraft = ini.ReadBool(kUV, QStringLiteral("UVZeigeZusatzlehrkraft"), true);
-  uv.UVZeigeWochenstunden = ini.ReadBool(kUV, QStringLiteral("UVZeigeWochenstunden"), true);
-  uv.UVZeigeWochenstdZusatzlehrkraft = ini.ReadBool(kUV, QStringLiteral("UVZeigeWochenstdZusatzlehrkraft"), true);
-
-  p.clKursIstGefuellt = ini.ReadInteger(kDarstellung, QStringLiteral("FarbeIstGefuellt"), kFarbeGefuellt);
-  p.clKursIstUeberfuellt = ini.ReadInteger(kDarstellung, QStringLiteral("FarbeIstUeberfuellt"), kFarbeUeberfuellt);
-  p.clKursHatZuwenigWuensche = ini.ReadInteger(kDarstellung, QStringLiteral("FarbeHatZuwenigWuensche"), kFarbeZuwenig);
-  p.KursWahlenFarbModus = ini.ReadInteger(kDarstellung, QStringLiteral("KursWahlenFarbModus"), 1);
-  p.ZeilenwechselFarbe = ini.ReadInteger(kDarstellung, QStringLiteral("ZeilenwechselFarbe"), kZeilenwechselFarbe);
-  p.MarkierungsbalkenFarbe =
-      ini.ReadInteger(kDarstellung, QStringLiteral("MarkierungsbalkenFarbe"), kMarkierungsbalkenFarbe);
-  p.Design = ini.ReadInteger(kDarstellung, QStringLiteral("Design"), 6);
-  dat.ZoomFaktor = ini.ReadInteger(kDarstellung, QStringLiteral("ZoomFaktor"), 0);
-  p.BildschirmFont = ini.ReadString(kDarstellung, QStringLiteral("BildschirmFont"), QStringLiteral("Segoe UI"));
-
-  p.KWImportPara.FN = ini.ReadString(kImport, QStringLiteral("KWImport-Para Dateiname"), p.KWImportPara.FN);
-
-  dat.Klassenreportdatei = ini.ReadString(kReportExplorer, QStringLiteral("Klassenreportdatei"), QString());
-  dat.Kursereportdatei = ini.ReadString(kReportExplorer, QStringLiteral("Kursreportdatei"), QString());
-  dat.KursReportSortierung = ini.ReadInteger(kReportExplorer, QStringLiteral("KursReportSortierung"), 0);
-
   // Black rows would hide the text: a stored 0 means the colour was never set.
   if (p.ZeilenwechselFarbe == 0) p.ZeilenwechselFarbe = kZeilenwechselFarbe;
   if (p.MarkierungsbalkenFarbe == 0) p.MarkierungsbalkenFarbe = kMarkierungsbalkenFarbe;
-}
-
-void WriteBenutzerValues(const tKibDat& dat, KibIniFile& ini) {
-  for (const WindowSection& w : kWindows) WriteFormular(dat.*(w.field), ini, QString::fromUtf8(w.section));
-
-  ini.WriteInteger(kSchule, QStringLiteral("Schuljahr"), dat.SchulDaten.Schuljahr);
-  ini.WriteInteger(kSchule, QStringLiteral("Abschnitt"), dat.SchulDaten.Abschnitt);
-
-  const tSchuelerLupeParameter& lupe = dat.SchuelerLupeParameter;
-  ini.WriteBool(kLupe, QStringLiteral("ZeigegbSchuelerInfo"), lupe.ZeigegbSchuelerInfo);
-  ini.WriteBool(kLupe, QStringLiteral("ZeigePCLeistungsdaten"), lupe.ZeigePCLeistungsdaten);
-  ini.WriteBool(kLupe, QStringLiteral("ZeigegbZAInfo"), lupe.ZeigegbZAInfo);
-  ini.WriteBool(kLupe, QStringLiteral("ZeigegbKurswahlen"), lupe.ZeigegbKurswahlen);
-  ini.WriteBool(kLupe, QStringLiteral("ZeigeChartVerteilung"), lupe.ZeigeChartVerteilung);
-  ini.WriteBool(kLupe, QStringLiteral("FensterSichtbar"), lupe.FensterSichtbar);
-
-  const tParameter& p = dat.Parameter;
-  ini.WriteString(kEinstellung, QStringLiteral("KursprofilKursarten"), dat.KursProfil.KursArten);
-  ini.WriteString(kEinstellung, QStringLiteral("KursProfilASDJahrgaenge"), dat.KursProfil.ASDJahrgaenge);
-  ini.WriteString(kEinstellung, QStringLiteral("KursProfilUserList"), dat.KursProfil.UserList);
-  ini.WriteBool(kEinstellung, QStringLiteral("KursProfilWunschModus"), dat.KursProfil.WunschModus);
-  ini.WriteBool(kEinstellung, QStringLiteral("LoeschenBestaetigen"), p.LoeschenBestaetigen);
-  ini.WriteBool(kEinstellung, QStringLiteral("GruppenProzesseBestaetigen"), p.GruppenProzesseBestaetigen);
-  ini.WriteBool(kEinstellung, QStringLiteral("KurswahlhinweiseAnzeigen"), p.KurswahlhinweiseAnzeigen);
-  ini.WriteBool(kEinstellung, QStringLiteral("DoppelKlickFilter"), p.DoppelKlickFilter);
-  ini.WriteBool(kEinstellung, QStringLiteral("ZenrolFarbenBenutzen"), p.ZenrolFarbenBenutzen);
-
-  ini.WriteBool(kOptimierung, QStringLiteral("UeberfuellteKurseUmverteilen"), p.UeberfuellteKurseUmverteilen);
-  ini.WriteBool(kOptimierung, QStringLiteral("KurseMitZuWenigWuenschenUmverteilen"),
-                p.KurseMitZuWenigWuenschenUmverteilen);
-
-  const tUVParameter& uv = dat.UVParameter;
-  ini.WriteString(kUV, QStringLiteral("SichtbareFaecher"), uv.SichtbareFaecher);
-  ini.WriteString(kUV, QStringLiteral("SichtbareKlassen"), uv.SichtbareKlassen);
-  ini.WriteInteger(kUV, QStringLiteral("DoppelKlickModus"), uv.DoppelKlickModus);
-  ini.WriteBool(kUV, QStringLiteral("ZeigeZenrolBelegung"), uv.ZeigeZenrolBelegung);
-  ini.WriteBool(kUV, QStringLiteral("KurseEinblenden"), uv.KurseEinblenden);
-  ini.WriteBool(kUV, QStringLiteral("UVZeigeArt"), uv.UVZeigeArt);
-  ini.WriteBool(kUV, QStringLiteral("UVZeigeKursart"), uv.UVZeigeKursart);
-  ini.WriteBool(kUV, QStringLiteral("UVZeigeFachlehrer"), uv.UVZeigeFachlehrer);
-  ini.WriteBool(kUV, QStringLiteral("UVZeigeZusatzlehrkraft"), uv.UVZeigeZusatzlehrkraft);
-  ini.WriteBool(kUV, QStringLiteral("UVZeigeWochenstunden"), uv.UVZeigeWochenstunden);
-  ini.WriteBool(kUV, QStringLiteral("UVZeigeWochenstdZusatzlehrkraft"), uv.UVZeigeWochenstdZusatzlehrkraft);
-
-  ini.WriteInteger(kDarstellung, QStringLiteral("FarbeIstGefuellt"), p.clKursIstGefuellt);
-  ini.WriteInteger(kDarstellung, QStringLiteral("FarbeIstUeberfuellt"), p.clKursIstUeberfuellt);
-  ini.WriteInteger(kDarstellung, QStringLiteral("FarbeHatZuwenigWuensche"), p.clKursHatZuwenigWuensche);
-  ini.WriteInteger(kDarstellung, QStringLiteral("KursWahlenFarbModus"), p.KursWahlenFarbModus);
-  ini.WriteInteger(kDarstellung, QStringLiteral("ZeilenwechselFarbe"), p.ZeilenwechselFarbe);
-  ini.WriteInteger(kDarstellung, QStringLiteral("MarkierungsbalkenFarbe"), p.MarkierungsbalkenFarbe);
-  ini.WriteInteger(kDarstellung, QStringLiteral("Design"), p.Design);
-  ini.WriteInteger(kDarstellung, QStringLiteral("ZoomFaktor"), dat.ZoomFaktor);
-  ini.WriteString(kDarstellung, QStringLiteral("BildschirmFont"), p.BildschirmFont);
-
-  ini.WriteString(kImport, QStringLiteral("KWImport-Para Dateiname"), p.KWImportPara.FN);
-
-  ini.WriteString(kEinstellung, QStringLiteral("SichtbareKursWahlenSpalten"), dat.sSichtbareKursWahlenSpalten);
-  ini.WriteString(kEinstellung, QStringLiteral("SichtbareKursUebersichtSpalten"), dat.sSichtbareKursUebersichtSpalten);
-
-  ini.WriteString(kReportExplorer, QStringLiteral("Klassenreportdatei"), dat.Klassenreportdatei);
-  ini.WriteString(kReportExplorer, QStringLiteral("Kursreportdatei"), dat.Kursereportdatei);
-  ini.WriteInteger(kReportExplorer, QStringLiteral("KursReportSortierung"), dat.KursReportSortierung);
-
-  ini.WriteString(kAllgemein, QStringLiteral("Auswahlfelder"), AuswahlfelderText(dat));
 }
 
 // The per-user file may be read or written only inside an existing folder,
@@ -335,6 +214,137 @@ bool UsableFileName(const QString& fn) {
 }
 
 }  // namespace
+
+const SettingTable<tKibDat>& KibanoIniSettings() {
+  static const SettingTable<tKibDat> rows = [] {
+    const QString admin = u"Admin"_s;
+    const QString benutzer = u"Benutzerdaten"_s;
+    const QString zenrol = u"Zenrol"_s;
+    SettingTable<tKibDat> t = {
+        PasswordSetting(
+            admin, u"Admin-Passwort"_s, [](auto& d) -> auto& { return d.AdminDaten.AdminPasswort; }),
+        Setting(admin, u"SchulNummerChecked"_s, At<&tKibDat::AdminDaten, &tAdmindaten::SchulNummerChecked>, QString()),
+    };
+    for (int i = 0; i < static_cast<int>(tAdmindaten().IntBenutzer.size()); ++i) {
+      const QString n = QString::number(i + 1);
+      // A user never named is called by the key itself.
+      t.append(AccessorSetting<tKibDat>(
+          benutzer, u"BN"_s + n, u"BN"_s + n, [i](const tKibDat& d) { return d.AdminDaten.IntBenutzer[i].BN; },
+          [i](tKibDat& d, const QString& v) { d.AdminDaten.IntBenutzer[i].BN = v; }));
+      t.append(PasswordSetting(
+          benutzer, u"PW"_s + n, [i](auto& d) -> auto& { return d.AdminDaten.IntBenutzer[i].PW; }));
+      t.append(AccessorSetting<tKibDat>(
+          benutzer, u"UV"_s + n, false, [i](const tKibDat& d) { return d.AdminDaten.IntBenutzer[i].UV; },
+          [i](tKibDat& d, bool v) { d.AdminDaten.IntBenutzer[i].UV = v; }));
+    }
+    t += SettingTable<tKibDat>{
+        // A number of no access kind is the data-link file.
+        AccessorSetting<tKibDat>(
+            zenrol, u"ZenrolZugriffTyp"_s, int(ztUDL),
+            [](const tKibDat& d) { return int(d.AdminDaten.ZenrolZugriff.ZugriffTyp); },
+            [](tKibDat& d, int typ) {
+              d.AdminDaten.ZenrolZugriff.ZugriffTyp =
+                  (typ == ztMDB || typ == ztZentral) ? static_cast<tZenrolZugriffTyp>(typ) : ztUDL;
+            }),
+        // A file that is missing now (a network drive not mounted yet) keeps
+        // its name: the start names it, the access dialog shows it, and
+        // saving the dialog does not lose it.
+        Setting(zenrol, u"Zenrol-Datei"_s,
+                At<&tKibDat::AdminDaten, &tAdmindaten::ZenrolZugriff, &tZenrolZugriff::DBDateiname>, QString()),
+        Setting(zenrol, u"DB-Benutzer"_s,
+                At<&tKibDat::AdminDaten, &tAdmindaten::ZenrolZugriff, &tZenrolZugriff::DBUser, &tDBUser::B_LoginName>,
+                QString()),
+        Setting(zenrol, u"DB-Passwort"_s,
+                At<&tKibDat::AdminDaten, &tAdmindaten::ZenrolZugriff, &tZenrolZugriff::DBUser, &tDBUser::B_PW>,
+                QString()),
+        Setting(kSchule, u"SchulNr"_s, At<&tKibDat::SchulDaten, &tZenroldaten::SchulNr>, -1),
+        Setting(kSchule, u"SchulNrEigner"_s, At<&tKibDat::SchulDaten, &tZenroldaten::SchulNrEigner>, -1),
+        Setting(kSchule, u"PlanungsModus"_s, At<&tKibDat::SchulDaten, &tZenroldaten::PlanungsModus>, false),
+        AuswahlfelderSetting(SettingFlow::ReadWrite),
+    };
+    return t;
+  }();
+  return rows;
+}
+
+const SettingTable<tKibDat>& BenutzerIniSettings() {
+  static const SettingTable<tKibDat> rows = [] {
+    SettingTable<tKibDat> t;
+    for (const WindowSection& w : kWindows)
+      AppendSection(t, FormularSettings(), w.field, QString::fromUtf16(w.section), tFormular());
+    const QString lupe = u"Schülerlupe"_s;
+    const QString einstellung = u"Einstellung"_s;
+    const QString optimierung = u"Optimierung"_s;
+    const QString uv = u"UV"_s;
+    const QString darstellung = u"Darstellung"_s;
+    const QString reportExplorer = u"ReportExplorer"_s;
+    using L = tSchuelerLupeParameter;
+    using P = tParameter;
+    using U = tUVParameter;
+    constexpr auto kLupe = &tKibDat::SchuelerLupeParameter;
+    constexpr auto kParameter = &tKibDat::Parameter;
+    constexpr auto kUVParameter = &tKibDat::UVParameter;
+    t += SettingTable<tKibDat>{
+        Setting(kSchule, u"Schuljahr"_s, At<&tKibDat::SchulDaten, &tZenroldaten::Schuljahr>, -1),
+        Setting(kSchule, u"Abschnitt"_s, At<&tKibDat::SchulDaten, &tZenroldaten::Abschnitt>, -1),
+        Setting(lupe, u"ZeigegbSchuelerInfo"_s, At<kLupe, &L::ZeigegbSchuelerInfo>, true),
+        Setting(lupe, u"ZeigePCLeistungsdaten"_s, At<kLupe, &L::ZeigePCLeistungsdaten>, true),
+        Setting(lupe, u"ZeigegbZAInfo"_s, At<kLupe, &L::ZeigegbZAInfo>, true),
+        Setting(lupe, u"ZeigegbKurswahlen"_s, At<kLupe, &L::ZeigegbKurswahlen>, true),
+        Setting(lupe, u"ZeigeChartVerteilung"_s, At<kLupe, &L::ZeigeChartVerteilung>, true),
+        Setting(lupe, u"FensterSichtbar"_s, At<kLupe, &L::FensterSichtbar>, false),
+        Setting(einstellung, u"KursprofilKursarten"_s, At<&tKibDat::KursProfil, &TKursProfil::KursArten>, QString()),
+        Setting(einstellung, u"KursProfilASDJahrgaenge"_s, At<&tKibDat::KursProfil, &TKursProfil::ASDJahrgaenge>,
+                QString()),
+        Setting(einstellung, u"KursProfilUserList"_s, At<&tKibDat::KursProfil, &TKursProfil::UserList>, QString()),
+        Setting(einstellung, u"KursProfilWunschModus"_s, At<&tKibDat::KursProfil, &TKursProfil::WunschModus>, true),
+        Setting(einstellung, u"LoeschenBestaetigen"_s, At<kParameter, &P::LoeschenBestaetigen>, true),
+        Setting(einstellung, u"GruppenProzesseBestaetigen"_s, At<kParameter, &P::GruppenProzesseBestaetigen>, true),
+        Setting(einstellung, u"KurswahlhinweiseAnzeigen"_s, At<kParameter, &P::KurswahlhinweiseAnzeigen>, true),
+        Setting(einstellung, u"DoppelKlickFilter"_s, At<kParameter, &P::DoppelKlickFilter>, false),
+        Setting(einstellung, u"ZenrolFarbenBenutzen"_s, At<kParameter, &P::ZenrolFarbenBenutzen>, false),
+        Setting(einstellung, u"SichtbareKursWahlenSpalten"_s, At<&tKibDat::sSichtbareKursWahlenSpalten>, QString()),
+        Setting(einstellung, u"SichtbareKursUebersichtSpalten"_s, At<&tKibDat::sSichtbareKursUebersichtSpalten>,
+                QString()),
+        Setting(optimierung, u"UeberfuellteKurseUmverteilen"_s, At<kParameter, &P::UeberfuellteKurseUmverteilen>, true),
+        Setting(optimierung, u"KurseMitZuWenigWuenschenUmverteilen"_s,
+                At<kParameter, &P::KurseMitZuWenigWuenschenUmverteilen>, true),
+        Setting(uv, u"SichtbareFaecher"_s, At<kUVParameter, &U::SichtbareFaecher>, QString()),
+        Setting(uv, u"SichtbareKlassen"_s, At<kUVParameter, &U::SichtbareKlassen>, QString()),
+        Setting(uv, u"DoppelKlickModus"_s, At<kUVParameter, &U::DoppelKlickModus>, 1),
+        Setting(uv, u"ZeigeZenrolBelegung"_s, At<kUVParameter, &U::ZeigeZenrolBelegung>, true),
+        Setting(uv, u"KurseEinblenden"_s, At<kUVParameter, &U::KurseEinblenden>, false),
+        Setting(uv, u"UVZeigeArt"_s, At<kUVParameter, &U::UVZeigeArt>, true),
+        Setting(uv, u"UVZeigeKursart"_s, At<kUVParameter, &U::UVZeigeKursart>, true),
+        Setting(uv, u"UVZeigeFachlehrer"_s, At<kUVParameter, &U::UVZeigeFachlehrer>, true),
+        Setting(uv, u"UVZeigeZusatzlehrkraft"_s, At<kUVParameter, &U::UVZeigeZusatzlehrkraft>, true),
+        Setting(uv, u"UVZeigeWochenstunden"_s, At<kUVParameter, &U::UVZeigeWochenstunden>, true),
+        Setting(uv, u"UVZeigeWochenstdZusatzlehrkraft"_s, At<kUVParameter, &U::UVZeigeWochenstdZusatzlehrkraft>, true),
+        Setting(darstellung, u"FarbeIstGefuellt"_s, At<kParameter, &P::clKursIstGefuellt>, kFarbeGefuellt),
+        Setting(darstellung, u"FarbeIstUeberfuellt"_s, At<kParameter, &P::clKursIstUeberfuellt>, kFarbeUeberfuellt),
+        Setting(darstellung, u"FarbeHatZuwenigWuensche"_s, At<kParameter, &P::clKursHatZuwenigWuensche>, kFarbeZuwenig),
+        Setting(darstellung, u"KursWahlenFarbModus"_s, At<kParameter, &P::KursWahlenFarbModus>, 1),
+        Setting(darstellung, u"ZeilenwechselFarbe"_s, At<kParameter, &P::ZeilenwechselFarbe>, kZeilenwechselFarbe),
+        Setting(darstellung, u"MarkierungsbalkenFarbe"_s, At<kParameter, &P::MarkierungsbalkenFarbe>,
+                kMarkierungsbalkenFarbe),
+        Setting(darstellung, u"Design"_s, At<kParameter, &P::Design>, 6),
+        Setting(darstellung, u"ZoomFaktor"_s, At<&tKibDat::ZoomFaktor>, 0),
+        Setting(darstellung, u"BildschirmFont"_s, At<kParameter, &P::BildschirmFont>, u"Segoe UI"_s),
+        // The last import file stays what it is until one is stored.
+        Setting(u"Import"_s, u"KWImport-Para Dateiname"_s, At<kParameter, &P::KWImportPara, &tKWImportPara::FN>,
+                kKeepValue),
+        Setting(reportExplorer, u"Klassenreportdatei"_s, At<&tKibDat::Klassenreportdatei>, QString()),
+        Setting(reportExplorer, u"Kursreportdatei"_s, At<&tKibDat::Kursereportdatei>, QString()),
+        Setting(reportExplorer, u"KursReportSortierung"_s, At<&tKibDat::KursReportSortierung>, 0),
+        // The selectable course fields belong to the shared file; the
+        // per-user file keeps a copy for the user's own files and never
+        // takes it back.
+        AuswahlfelderSetting(SettingFlow::WriteOnly),
+    };
+    return t;
+  }();
+  return rows;
+}
 
 QString KibanoIniFileName(const tKibDat& dat) { return dat.SVPath + QStringLiteral("Kibano.INI"); }
 
@@ -357,39 +367,9 @@ bool ReadKibanoIni(tKibDat& dat, bool& isNew) {
   if (!ini) return false;
   isNew = setAside || ini->state() == KibIniFile::State::Missing;
 
-  tAdmindaten& admin = dat.AdminDaten;
-  PasswordReader passwords;
-  const QString sAdmin = QStringLiteral("Admin");
-  admin.AdminPasswort = passwords.Read(*ini, sAdmin, QStringLiteral("Admin-Passwort"));
-  admin.SchulNummerChecked = ini->ReadString(sAdmin, QStringLiteral("SchulNummerChecked"), QString());
-
-  const QString sBenutzer = QStringLiteral("Benutzerdaten");
-  for (int i = 0; i < static_cast<int>(admin.IntBenutzer.size()); ++i) {
-    tIntBenutzer& b = admin.IntBenutzer[i];
-    const QString bn = Numbered("BN", i + 1);
-    b.BN = ini->ReadString(sBenutzer, bn, bn);
-    b.PW = passwords.Read(*ini, sBenutzer, Numbered("PW", i + 1));
-    b.UV = ini->ReadBool(sBenutzer, Numbered("UV", i + 1), false);
-  }
-
-  tZenrolZugriff& z = admin.ZenrolZugriff;
-  const QString sZenrol = QStringLiteral("Zenrol");
-  const int typ = ini->ReadInteger(sZenrol, QStringLiteral("ZenrolZugriffTyp"), ztUDL);
-  z.ZugriffTyp = (typ == ztMDB || typ == ztZentral) ? static_cast<tZenrolZugriffTyp>(typ) : ztUDL;
-  // A file that is missing now (a network drive not mounted yet) keeps its
-  // name: the start names it, the access dialog shows it, and saving the
-  // dialog does not lose it.
-  z.DBDateiname = ini->ReadString(sZenrol, QStringLiteral("Zenrol-Datei"), QString());
-  z.DBUser.B_LoginName = ini->ReadString(sZenrol, QStringLiteral("DB-Benutzer"), QString());
-  z.DBUser.B_PW = ini->ReadString(sZenrol, QStringLiteral("DB-Passwort"), QString());
-
-  dat.SchulDaten.SchulNr = ini->ReadInteger(kSchule, QStringLiteral("SchulNr"), -1);
-  dat.SchulDaten.SchulNrEigner = ini->ReadInteger(kSchule, QStringLiteral("SchulNrEigner"), -1);
-  dat.SchulDaten.PlanungsModus = ini->ReadBool(kSchule, QStringLiteral("PlanungsModus"), false);
-
-  dat.sKursAuswahlFelder = ini->ReadString(kAllgemein, QStringLiteral("Auswahlfelder"), QString());
-
-  if (isNew && IsZenrolzentralDir(dat.KibPath)) z.ZugriffTyp = ztZentral;
+  ReadSettings(KibanoIniSettings(), dat, *ini);
+  StartPasswordsForEmpty(dat.AdminDaten);
+  if (isNew && IsZenrolzentralDir(dat.KibPath)) dat.AdminDaten.ZenrolZugriff.ZugriffTyp = ztZentral;
   return true;
 }
 
@@ -398,31 +378,7 @@ bool WriteKibanoIni(const tKibDat& dat) {
   const auto ini = OpenForWrite(fn, TFileAccess::Shared);
   if (!ini) return false;
 
-  const tAdmindaten& admin = dat.AdminDaten;
-  const QString sAdmin = QStringLiteral("Admin");
-  ini->WriteString(sAdmin, QStringLiteral("Admin-Passwort"), StoredPassword(admin.AdminPasswort));
-  ini->WriteString(sAdmin, QStringLiteral("SchulNummerChecked"), admin.SchulNummerChecked);
-
-  const QString sBenutzer = QStringLiteral("Benutzerdaten");
-  for (int i = 0; i < static_cast<int>(admin.IntBenutzer.size()); ++i) {
-    const tIntBenutzer& b = admin.IntBenutzer[i];
-    ini->WriteString(sBenutzer, Numbered("BN", i + 1), b.BN);
-    ini->WriteString(sBenutzer, Numbered("PW", i + 1), StoredPassword(b.PW));
-    ini->WriteBool(sBenutzer, Numbered("UV", i + 1), b.UV);
-  }
-
-  const tZenrolZugriff& z = admin.ZenrolZugriff;
-  const QString sZenrol = QStringLiteral("Zenrol");
-  ini->WriteInteger(sZenrol, QStringLiteral("ZenrolZugriffTyp"), z.ZugriffTyp);
-  ini->WriteString(sZenrol, QStringLiteral("Zenrol-Datei"), z.DBDateiname);
-  ini->WriteString(sZenrol, QStringLiteral("DB-Benutzer"), z.DBUser.B_LoginName);
-  ini->WriteString(sZenrol, QStringLiteral("DB-Passwort"), z.DBUser.B_PW);
-
-  ini->WriteInteger(kSchule, QStringLiteral("SchulNr"), dat.SchulDaten.SchulNr);
-  ini->WriteInteger(kSchule, QStringLiteral("SchulNrEigner"), dat.SchulDaten.SchulNrEigner);
-  ini->WriteBool(kSchule, QStringLiteral("PlanungsModus"), dat.SchulDaten.PlanungsModus);
-
-  ini->WriteString(kAllgemein, QStringLiteral("Auswahlfelder"), AuswahlfelderText(dat));
+  WriteSettings(KibanoIniSettings(), dat, *ini);
   return Flush(*ini);
 }
 
@@ -444,7 +400,7 @@ bool WriteBenutzerIni(const tKibDat& dat) {
   if (!UsableFileName(fn)) return false;
   const auto ini = OpenForWrite(fn, TFileAccess::Private);
   if (!ini) return false;
-  WriteBenutzerValues(dat, *ini);
+  WriteSettings(BenutzerIniSettings(), dat, *ini);
   return Flush(*ini);
 }
 

@@ -24,7 +24,15 @@
 
 #include <QString>
 
+#include "core/settings/SettingsTable.h"
 #include "core/state/KibDat.h"
+
+// Every key of each file, in the order a new file holds them. Reading a
+// file loops over its table and then applies the rules of the file (the
+// start password for an empty one, windows kept on the desktop, row colours
+// that are never black); writing loops over it alone.
+const SettingTable<tKibDat>& KibanoIniSettings();
+const SettingTable<tKibDat>& BenutzerIniSettings();
 
 QString KibanoIniFileName(const tKibDat& dat);
 // Empty when the login name could lead out of the Ini folder.

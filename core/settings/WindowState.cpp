@@ -4,48 +4,44 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace {
-QString Numbered(const char* key, int n) { return QLatin1String(key) + QString::number(n); }
-const QString& HoeheKey() {
-  static const QString k = QString::fromUtf8("Höhe");
-  return k;
+using namespace Qt::Literals::StringLiterals;
+
+const SettingTable<tFormular>& FormularSettings() {
+  static const SettingTable<tFormular> rows = [] {
+    // Position and size keep the value the reader gave: the caller's default.
+    SettingTable<tFormular> t = {
+        Setting({}, u"links"_s, At<&tFormular::L>, kKeepValue),
+        Setting({}, u"oben"_s, At<&tFormular::T>, kKeepValue),
+        Setting({}, u"Breite"_s, At<&tFormular::W>, kKeepValue),
+        Setting({}, u"Höhe"_s, At<&tFormular::H>, kKeepValue),
+        Setting({}, u"Zoomfaktor"_s, At<&tFormular::ZoomFaktor>, 0),
+        Setting({}, u"MenueAnzeige"_s, At<&tFormular::MenueAnzeige>, true),
+        Setting({}, u"MenueSeite"_s, At<&tFormular::MenueSeite>, 0),
+        Setting({}, u"SB1"_s, At<&tFormular::SB1>, -1),
+    };
+    for (int i = 0; i < static_cast<int>(tFormular().Aufteilung.size()); ++i)
+      t.append(ElementSetting<&tFormular::Aufteilung>({}, u"Aufteilung_%1"_s.arg(i + 1), i, -1));
+    for (int i = 0; i < static_cast<int>(tFormular().asgSettings.size()); ++i)
+      t.append(ElementSetting<&tFormular::asgSettings>({}, u"Spalten_%1"_s.arg(i + 1), i, QString()));
+    for (int i = 0; i < static_cast<int>(tFormular().asgSortSettings.size()); ++i)
+      t.append(ElementSetting<&tFormular::asgSortSettings>({}, u"Sortierung_%1"_s.arg(i + 1), i, QString()));
+    return t;
+  }();
+  return rows;
 }
-}  // namespace
 
 void ReadFormular(tFormular& f, const kib::KibIniFile& ini, const QString& section, int defH, int defW, int defT,
                   int defL) {
-  f.L = ini.ReadInteger(section, QStringLiteral("links"), defL);
-  f.T = ini.ReadInteger(section, QStringLiteral("oben"), defT);
-  f.W = ini.ReadInteger(section, QStringLiteral("Breite"), defW);
-  f.H = ini.ReadInteger(section, HoeheKey(), defH);
-  f.ZoomFaktor = ini.ReadInteger(section, QStringLiteral("Zoomfaktor"), 0);
-  f.MenueAnzeige = ini.ReadBool(section, QStringLiteral("MenueAnzeige"), true);
-  f.MenueSeite = ini.ReadInteger(section, QStringLiteral("MenueSeite"), 0);
-  f.SB1 = ini.ReadInteger(section, QStringLiteral("SB1"), -1);
-  for (int i = 0; i < static_cast<int>(f.Aufteilung.size()); ++i)
-    f.Aufteilung[i] = ini.ReadInteger(section, Numbered("Aufteilung_", i + 1), -1);
-  for (int i = 0; i < static_cast<int>(f.asgSettings.size()); ++i) {
-    f.asgSettings[i] = ini.ReadString(section, Numbered("Spalten_", i + 1), QString());
-    f.asgSortSettings[i] = ini.ReadString(section, Numbered("Sortierung_", i + 1), QString());
-  }
+  f.L = defL;
+  f.T = defT;
+  f.W = defW;
+  f.H = defH;
+  ReadSettings(FormularSettings(), f, ini, section);
   CheckFormular(f, defW, defH);
 }
 
 void WriteFormular(const tFormular& f, kib::KibIniFile& ini, const QString& section) {
-  ini.WriteInteger(section, QStringLiteral("links"), f.L);
-  ini.WriteInteger(section, QStringLiteral("oben"), f.T);
-  ini.WriteInteger(section, QStringLiteral("Breite"), f.W);
-  ini.WriteInteger(section, HoeheKey(), f.H);
-  ini.WriteInteger(section, QStringLiteral("Zoomfaktor"), f.ZoomFaktor);
-  ini.WriteBool(section, QStringLiteral("MenueAnzeige"), f.MenueAnzeige);
-  ini.WriteInteger(section, QStringLiteral("MenueSeite"), f.MenueSeite);
-  ini.WriteInteger(section, QStringLiteral("SB1"), f.SB1);
-  for (int i = 0; i < static_cast<int>(f.Aufteilung.size()); ++i)
-    ini.WriteInteger(section, Numbered("Aufteilung_", i + 1), f.Aufteilung[i]);
-  for (int i = 0; i < static_cast<int>(f.asgSettings.size()); ++i)
-    ini.WriteString(section, Numbered("Spalten_", i + 1), f.asgSettings[i]);
-  for (int i = 0; i < static_cast<int>(f.asgSortSettings.size()); ++i)
-    ini.WriteString(section, Numbered("Sortierung_", i + 1), f.asgSortSettings[i]);
+  WriteSettings(FormularSettings(), f, ini, section);
 }
 
 void CheckFormular(tFormular& f, int defW, int defH, const QRect& desktop) {

@@ -8,8 +8,13 @@
 #include <QSize>
 #include <QString>
 
+#include "core/settings/SettingsTable.h"
 #include "core/state/KibRecords.h"
 #include "platform/KibIniFile.h"
+
+// The keys of a window section, the same in every one. Position and size
+// have no default of their own: a missing one keeps what the reader gives.
+const SettingTable<tFormular>& FormularSettings();
 
 // Reads the window keys of section (missing keys take the given defaults,
 // the rest their fixed defaults) and then applies CheckFormular with the

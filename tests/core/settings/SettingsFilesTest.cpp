@@ -17,6 +17,7 @@
 #include "core/settings/TextFileEncryption.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibIniFile.h"
+#include "tests/core/settings/SettingsValues.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestEnv.h"
 
@@ -158,14 +159,8 @@ void ExpectSameFormular(const tFormular& a, const tFormular& b, const char* name
   EXPECT_EQ(a.asgSortSettings, b.asgSortSettings);
 }
 
-using Windows = tFormular tKibDat::*;
-const Windows kWindowFields[] = {&tKibDat::Formularfenster,       &tKibDat::KursVWFenster,
-                                 &tKibDat::ZenrolAbgleichFenster, &tKibDat::OptimierungsFenster,
-                                 &tKibDat::StatFenster,           &tKibDat::SchuelerKurseFenster,
-                                 &tKibDat::SLupeFormularfenster,  &tKibDat::KlassenWuenscheFenster,
-                                 &tKibDat::AuswahlFenster,        &tKibDat::ExplorerdruckFenster,
-                                 &tKibDat::ReportExplorerfenster, &tKibDat::UVFenster,
-                                 &tKibDat::UnterrichtsFenster,    &tKibDat::KWImportFenster};
+using Windows = kibtest::WindowField;
+using kibtest::kWindowFields;
 
 class KibIni : public ::testing::Test {
  protected:
@@ -473,67 +468,8 @@ TEST_F(KibIni, LockedGlobalFileIsNeitherTakenNorOverwritten) {
 TEST_F(KibIni, EveryPerUserKeyRoundTrips) {
   tKibDat& d = *m_dat;
   d.BenutzerDaten.B_LoginName = QStringLiteral("mueller");
-  int n = 0;
-  for (Windows w : kWindowFields) {
-    tFormular& f = d.*w;
-    // Inside the left four fifths of any desktop the offscreen screen offers.
-    f.L = 10 + n;
-    f.T = 20 + n;
-    f.W = 300 + n;
-    f.H = 200 + n;
-    f.MenueAnzeige = false;
-    f.MenueSeite = 2 + n;
-    f.ZoomFaktor = 90 + n;
-    f.Aufteilung = {n + 1, n + 2, n + 3, n + 4, n + 5};
-    f.SB1 = 7 + n;
-    f.asgSettings = {QStringLiteral("2#10,20,#0,1,#1,0,"), QStringLiteral("s2-%1").arg(n), QStringLiteral("s3")};
-    f.asgSortSettings = {QStringLiteral("o1"), QStringLiteral("o2-%1").arg(n), QString()};
-    ++n;
-  }
-  d.SchulDaten.Schuljahr = 2024;
-  d.SchulDaten.Abschnitt = 2;
+  kibtest::FillBenutzerValues(d);
   d.SchulDaten.PlanungsModus = true;  // belongs to the global file only
-  d.SchuelerLupeParameter = {false, false, false, false, false, true};
-  d.KursProfil.KursArten = QStringLiteral("GK,LK");
-  d.KursProfil.ASDJahrgaenge = QStringLiteral("EF,Q1");
-  d.KursProfil.UserList = QStringLiteral("alle");
-  d.KursProfil.WunschModus = false;
-  tParameter& p = d.Parameter;
-  p.LoeschenBestaetigen = false;
-  p.GruppenProzesseBestaetigen = false;
-  p.KurswahlhinweiseAnzeigen = false;
-  p.DoppelKlickFilter = true;
-  p.ZenrolFarbenBenutzen = true;
-  p.UeberfuellteKurseUmverteilen = false;
-  p.KurseMitZuWenigWuenschenUmverteilen = false;
-  d.sSichtbareKursWahlenSpalten = QStringLiteral("Name;Klasse;");
-  d.sSichtbareKursUebersichtSpalten = QStringLiteral("Kurs;Max;");
-  tUVParameter& uv = d.UVParameter;
-  uv.SichtbareFaecher = QStringLiteral("D;M;");
-  uv.SichtbareKlassen = QStringLiteral("5a;5b;");
-  uv.DoppelKlickModus = 0;
-  uv.ZeigeZenrolBelegung = false;
-  uv.KurseEinblenden = true;
-  uv.UVZeigeArt = false;
-  uv.UVZeigeKursart = false;
-  uv.UVZeigeFachlehrer = false;
-  uv.UVZeigeZusatzlehrkraft = false;
-  uv.UVZeigeWochenstunden = false;
-  uv.UVZeigeWochenstdZusatzlehrkraft = false;
-  p.clKursIstGefuellt = 1;
-  p.clKursIstUeberfuellt = 2;
-  p.clKursHatZuwenigWuensche = 3;
-  p.KursWahlenFarbModus = 2;
-  p.ZeilenwechselFarbe = 4;
-  p.MarkierungsbalkenFarbe = 5;
-  p.Design = 13;
-  d.ZoomFaktor = 125;
-  p.BildschirmFont = QStringLiteral("DejaVu Sans");
-  p.KWImportPara.FN = QString::fromUtf8("/home/lehrer/Kurswahlen Ü.csv");
-  d.Klassenreportdatei = QStringLiteral("klassen.rKL");
-  d.Kursereportdatei = QStringLiteral("kurse.rKU");
-  d.KursReportSortierung = 3;
-  d.lstKursAuswahlFelder = {tKursAuswahlFeld{"Tag", "Tag", true}};
   ASSERT_TRUE(WriteBenutzerIni(d));
   const QString fn = m_dir.filePath("Basis/Ini/mueller_Kib.INI");
   EXPECT_EQ(StoredKeys(fn), AsSet(BenutzerKeys()));
