@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include "bench/BenchLessonPlan.h"
 #include "bench/BenchMain.h"
@@ -45,13 +46,21 @@ void BM_MatrixCellRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixCellRefresh)->Unit(benchmark::kMillisecond);
 
+// One rebuild takes milliseconds: the time is the mean of a run of rebuilds,
+// so that a single disturbed one does not decide the growth.
 void BM_TeacherAccountsScaling(benchmark::State& state) {
   UnterrichtsPlan(static_cast<int>(state.range(0)));
-  for (auto _ : state) DicLehrerUVBilden();
+  constexpr int kRebuilds = 50;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < kRebuilds; ++r) DicLehrerUVBilden();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9 / kRebuilds);
+  }
   state.counters["lessons"] = static_cast<double>(KibDat.lstUV.size());
   state.counters["teachers"] = static_cast<double>(KibDat.dicLehrerUV.size());
 }
-BENCHMARK(BM_TeacherAccountsScaling)->Apply(ScaleSizes);
+BENCHMARK(BM_TeacherAccountsScaling)->Apply(ScaleSizes)->UseManualTime();
 
 void BM_MatrixFullRefreshScaling(benchmark::State& state) {
   TFUV w(UnterrichtsPlan(static_cast<int>(state.range(0))).dm);
