@@ -1,6 +1,7 @@
 #include "teaching/LessonStorage.h"
 
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -129,12 +130,25 @@ bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt) {
   lst.clear();
   lst.reserve(q->recordCount());
   StartProgress(fortschritt, q->recordCount(), QString());
+  // A few hundred codes recur in thousands of lessons: each is held once and
+  // shared by its lessons, so a walk over the list (the teachers' accounts)
+  // reads the same few strings instead of one scattered copy per lesson.
+  QSet<QString> codes;
+  const auto shared = [&codes](QString& text) {
+    if (text.isEmpty()) return;
+    const auto it = codes.constFind(text);
+    if (it != codes.cend())
+      text = *it;
+    else
+      codes.insert(text);
+  };
   bool ok = true;
   try {
     for (q->first(); !q->eof(); q->next()) {
       AdvanceProgress(fortschritt);
       tUnterricht ud;
       LeseUnterricht(*q, ud);
+      for (QString* text : {&ud.Klasse, &ud.Fachlehrer, &ud.Zusatzkraft, &ud.Kursart, &ud.KursartAllg}) shared(*text);
       lst.append(ud);
     }
   } catch (const std::exception& e) {
