@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <map>
-#include <memory>
+#include <QElapsedTimer>
 
 #include "bench/BenchLessonPlan.h"
 #include "bench/BenchMain.h"
@@ -48,61 +46,24 @@ void BM_MatrixCellRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixCellRefresh)->Unit(benchmark::kMillisecond);
 
-// The plan of TUnterrichtsPlan on a generated school of `pupils`.
-struct ScalePlan {
-  explicit ScalePlan(int pupils) : school(SharedScaleSchool(pupils)) {
-    FillLstFaecher();
-    KibDat.lstUV.clear();
-    const QList<tLehrer> lehrer = KibDat.dicLehrer.values();
-    int naechster = 0;
-    for (const tKlasse& k : KibDat.dicKlassen)
-      for (const tStundentafel& st : KibDat.dicStundentafel) {
-        if (st.ASDJahrgang != k.ASDJahrgang) continue;
-        FillLstStundentafelUV(st.ID);
-        for (tUnterricht ud : KibDat.lstStundentafelUV) {
-          ud.ID = KibDat.lstUV.size() + 1;
-          ud.Klasse = k.Kuerzel;
-          if (ud.Fachlehrer.isEmpty() && !lehrer.isEmpty()) ud.Fachlehrer = lehrer[naechster++ % lehrer.size()].Kuerzel;
-          KibDat.lstUV.append(ud);
-        }
-        break;
-      }
-    school.dm.conKib.exec(QStringLiteral("DELETE FROM UV"));
-    if (KibDat.lstUV.isEmpty() || !SaveLstUVToDB(school.dm, nullptr)) Abbruch("plan could not be written");
-  }
-  void Activate() {
-    school.Activate();
-    FillLstFaecher();
-    KibDat.UVParameter = tUVParameter{};
-    KibDat.UVParameter.UVZeigeArt = KibDat.UVParameter.UVZeigeFachlehrer = KibDat.UVParameter.UVZeigeKursart =
-        KibDat.UVParameter.UVZeigeWochenstunden = KibDat.UVParameter.UVZeigeZusatzlehrkraft =
-            KibDat.UVParameter.UVZeigeWochenstdZusatzlehrkraft = true;
-    KibDat.UVParameter.KurseEinblenden = true;
-    if (!LoadLstUVFromDB(school.dm, nullptr) || !GetLstUVKurse(school.dm, nullptr)) Abbruch("lessons");
-    DicLehrerUVBilden();
-  }
-  ScaleSchool& school;
-};
-
-ScalePlan& SharedScalePlan(int pupils) {
-  static std::map<int, std::unique_ptr<ScalePlan>> plans;
-  auto& p = plans[pupils];
-  if (!p) p = std::make_unique<ScalePlan>(pupils);
-  p->Activate();
-  return *p;
-}
-
+// One rebuild takes milliseconds: the time is the mean of a run of rebuilds,
+// so that a single disturbed one does not decide the growth.
 void BM_TeacherAccountsScaling(benchmark::State& state) {
-  SharedScalePlan(static_cast<int>(state.range(0)));
-  for (auto _ : state) DicLehrerUVBilden();
+  UnterrichtsPlan(static_cast<int>(state.range(0)));
+  constexpr int kRebuilds = 50;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < kRebuilds; ++r) DicLehrerUVBilden();
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9 / kRebuilds);
+  }
   state.counters["lessons"] = static_cast<double>(KibDat.lstUV.size());
   state.counters["teachers"] = static_cast<double>(KibDat.dicLehrerUV.size());
 }
-BENCHMARK(BM_TeacherAccountsScaling)->Apply(ScaleSizes);
+BENCHMARK(BM_TeacherAccountsScaling)->Apply(ScaleSizes)->UseManualTime();
 
 void BM_MatrixFullRefreshScaling(benchmark::State& state) {
-  ScalePlan& p = SharedScalePlan(static_cast<int>(state.range(0)));
-  TFUV w(p.school.dm);
+  TFUV w(UnterrichtsPlan(static_cast<int>(state.range(0))).dm);
   for (auto _ : state) w.MatrixAktualisieren();
   state.counters["lessons"] = static_cast<double>(KibDat.lstUV.size());
   state.counters["classes"] = static_cast<double>(w.Modell().Klassen.size());

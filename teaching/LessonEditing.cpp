@@ -62,9 +62,10 @@ bool IsStored(TDMKib& dm, qint64 id) {
 }
 
 // Deletes the lesson at lstID from the table; the list is left as it is.
-// A class lesson another program deleted is gone as wanted.
-LessonChange DeleteFromTable(TDMKib& dm, tUnterricht& ud, int lstID) {
-  if (EditUV(dm, u'-', ud)) return LessonChange::Written;
+// A class lesson another program deleted is gone as wanted. A bulk deletion
+// passes one `loeschung` to all its lessons.
+LessonChange DeleteFromTable(TDMKib& dm, LessonRowDeletion& loeschung, const tUnterricht& ud, int lstID) {
+  if (loeschung.Delete(ud)) return LessonChange::Written;
   if (ud.ID > 0 && KibDat.lstUV[lstID].ID == ud.ID && !IsStored(dm, ud.ID)) return LessonChange::Gone;
   return LessonChange::Failed;
 }
@@ -87,7 +88,8 @@ LessonChange SchreibeUnterricht(TDMKib& dm, QChar mode, tUnterricht& ud, int lst
     return r.result;
   }
   if (mode == u'-') {
-    const LessonChange r = DeleteFromTable(dm, ud, lstID);
+    LessonRowDeletion loeschung(dm);
+    const LessonChange r = DeleteFromTable(dm, loeschung, ud, lstID);
     if (r != LessonChange::Failed) RemoveFromList(lstID, kontenBuchen);
     return r;
   }
@@ -159,10 +161,10 @@ bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faech
   const QList<int> pos = DeleteUVPositionen(klassen, faecher);
   const int anzahl = static_cast<int>(pos.size());
   // The list keeps its positions until the last deletion, then loses them
-  // all at once.
+  // all at once; every row goes through the one prepared statement.
+  LessonRowDeletion loeschung(dm);
   return InEinerTransaktion(dm, anzahl, fortschritt, [&](int i) {
-    tUnterricht ud = KibDat.lstUV[pos[i]];
-    if (!DeletionDone(DeleteFromTable(dm, ud, pos[i]))) return false;
+    if (!DeletionDone(DeleteFromTable(dm, loeschung, KibDat.lstUV[pos[i]], pos[i]))) return false;
     if (i == anzahl - 1) RemoveFromList(pos);
     return true;
   });
@@ -173,11 +175,9 @@ bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faec
   const QList<int> pos = DeleteUVPositionen(klassen, faecher);
   const int loeschungen = static_cast<int>(pos.size());
   // The deletions step by step, then the new lessons as one last step.
+  LessonRowDeletion loeschung(dm);
   return InEinerTransaktion(dm, loeschungen + 1, fortschritt, [&](int i) {
-    if (i < loeschungen) {
-      tUnterricht ud = KibDat.lstUV[pos[i]];
-      return DeletionDone(DeleteFromTable(dm, ud, pos[i]));
-    }
+    if (i < loeschungen) return DeletionDone(DeleteFromTable(dm, loeschung, KibDat.lstUV[pos[i]], pos[i]));
     RemoveFromList(pos);
     const std::optional<qint64> erste = dm.GetKibNewID(dm.conKib, dm.GetKibTN(u"UV"_s), u"ID"_s);
     if (!erste) return false;

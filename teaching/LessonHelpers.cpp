@@ -1,7 +1,12 @@
 #include "teaching/LessonHelpers.h"
 
 #include <QHash>
+#include <QLatin1StringView>
 #include <QRegularExpression>
+#include <QSet>
+#include <charconv>
+#include <utility>
+#include <vector>
 
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
@@ -122,51 +127,96 @@ void BucheUnterrichtLehrerUV(const tUnterricht& ud, int index, bool buchen) {
 }
 
 void DicLehrerUVBilden() {
-  KibDat.dicLehrerUV.clear();
+  // One account per teacher, renewed in place: a teacher record holds some
+  // thirty texts, and emptying the map to copy each record in anew would
+  // touch every one of them twice. A code given twice keeps the later
+  // teacher, as an insert would; accounts of codes no teacher has any more
+  // go.
+  QMap<QString, tLehrerUV>& dic = KibDat.dicLehrerUV;
+  QSet<const tLehrerUV*> erneuert;
+  erneuert.reserve(KibDat.dicLehrer.size());
   for (const tLehrer& l : KibDat.dicLehrer) {
-    tLehrerUV konto;
+    tLehrerUV& konto = dic[l.Kuerzel];
     konto.LD = l;
+    konto.UV = tLehrerUVStunden{};
     konto.UV.Soll = l.RestStd;
-    KibDat.dicLehrerUV.insert(l.Kuerzel, konto);
+    erneuert.insert(&konto);
   }
-  // The same booking as BucheUnterrichtLehrerUV lesson by lesson, in one
-  // pass: each code is looked up once, and the courses an account already
-  // holds are kept beside it instead of being searched in its positions for
-  // every lesson (which grows with the square of a teacher's lessons).
-  QHash<QString, tLehrerUV*> grossGeschrieben;  // the first account of each code in capitals
-  for (auto it = KibDat.dicLehrerUV.begin(); it != KibDat.dicLehrerUV.end(); ++it)
-    if (!grossGeschrieben.contains(UpperStr(it.key()))) grossGeschrieben.insert(UpperStr(it.key()), &*it);
-  QHash<QString, tLehrerUV*> konten;
-  auto konto = [&](const QString& kuerzel) -> tLehrerUV* {
-    if (kuerzel.isEmpty()) return nullptr;
-    auto it = konten.constFind(kuerzel);
-    if (it != konten.cend()) return *it;
-    auto d = KibDat.dicLehrerUV.find(kuerzel);
-    tLehrerUV* k = d != KibDat.dicLehrerUV.end() ? &*d : grossGeschrieben.value(UpperStr(kuerzel));
-    konten.insert(kuerzel, k);
-    return k;
+  if (dic.size() > erneuert.size())
+    for (auto it = dic.begin(); it != dic.end();) it = erneuert.contains(&*it) ? std::next(it) : dic.erase(it);
+  // The same booking as BucheUnterrichtLehrerUV lesson by lesson, in two
+  // passes over the list. The first finds each lesson's accounts (each code
+  // looked up once), books the hours and measures every account's IDs; the
+  // courses an account already holds are kept beside it instead of being
+  // searched in its positions (which grows with the square of a teacher's
+  // lessons). The second writes each account's IDs into a string of its
+  // final length: grown entry by entry, thousands of strings would be
+  // reallocated over and over, and the allocator's work on the scattered
+  // blocks grows faster than the list.
+  std::vector<tLehrerUV*> alle;
+  alle.reserve(static_cast<size_t>(KibDat.dicLehrerUV.size()));
+  QHash<QString, int> genau;  // every account by its code
+  genau.reserve(KibDat.dicLehrerUV.size());
+  for (auto it = KibDat.dicLehrerUV.begin(); it != KibDat.dicLehrerUV.end(); ++it) {
+    genau.insert(it.key(), static_cast<int>(alle.size()));
+    alle.push_back(&*it);
+  }
+  // Codes of no account as written, found in any case: the first account of
+  // the code in capitals, -1 for none. Made on the first such code only.
+  QHash<QString, int> grossGeschrieben;
+  QHash<QString, int> andere;
+  auto konto = [&](const QString& kuerzel) -> int {
+    if (kuerzel.isEmpty()) return -1;
+    const auto g = genau.constFind(kuerzel);
+    if (g != genau.cend()) return *g;
+    auto a = andere.constFind(kuerzel);
+    if (a != andere.cend()) return *a;
+    if (grossGeschrieben.isEmpty()) {
+      // Backwards, so that the first account of a code in capitals stays.
+      int k = static_cast<int>(alle.size());
+      for (auto it = KibDat.dicLehrerUV.cend(); it != KibDat.dicLehrerUV.cbegin();) {
+        --it;
+        grossGeschrieben.insert(UpperStr(it.key()), --k);
+      }
+    }
+    return *andere.insert(kuerzel, grossGeschrieben.value(UpperStr(kuerzel), -1));
   };
-  // Per account, the position that first booked each course.
-  QHash<tLehrerUV*, QHash<int, int>> ersteDesKurses;
+  // Per account and course, the position that first booked the course.
+  QHash<std::pair<int, int>, int> ersteDesKurses;
+  std::vector<qsizetype> laenge(alle.size(), 0);
+  std::vector<std::pair<int, int>> buchungen;  // account, position: in the order of their IDs
   const QList<tUnterricht>& lst = KibDat.lstUV;
-  auto buche = [&](tLehrerUV* k, const tUnterricht& ud, int index, int stunden) {
-    if (!k) return;
+  buchungen.reserve(static_cast<size_t>(lst.size()));
+  char ziffern[16];
+  auto stellen = [&ziffern](int index) {
+    return static_cast<qsizetype>(std::to_chars(ziffern, ziffern + sizeof ziffern, index).ptr - ziffern);
+  };
+  auto buche = [&](int k, const tUnterricht& ud, int index, int stunden) {
+    if (k < 0) return;
     bool schonGebucht = false;
     if (ud.Art == u'D' && ud.Kurs_ID >= 0) {
-      QHash<int, int>& erste = ersteDesKurses[k];
-      const auto it = erste.constFind(ud.Kurs_ID);
-      if (it == erste.cend())
-        erste.insert(ud.Kurs_ID, index);
+      const auto it = ersteDesKurses.constFind({k, ud.Kurs_ID});
+      if (it == ersteDesKurses.cend())
+        ersteDesKurses.insert({k, ud.Kurs_ID}, index);
       else
         schonGebucht = *it != index;
     }
-    if (!schonGebucht) k->UV.Ist += stunden > 0 ? double(stunden) : 0.0;
-    k->UV.IDs += IDEintrag(index);
+    if (!schonGebucht) alle[static_cast<size_t>(k)]->UV.Ist += stunden > 0 ? double(stunden) : 0.0;
+    laenge[static_cast<size_t>(k)] += stellen(index) + 2;
+    buchungen.emplace_back(k, index);
   };
   for (int i = 0; i < lst.size(); ++i) {
     const tUnterricht& ud = lst.at(i);
     buche(konto(ud.Fachlehrer), ud, i, ud.Wochenstunden);
     if (!ud.Zusatzkraft.isEmpty()) buche(konto(ud.Zusatzkraft), ud, i, ud.WochenstdZusatzkraft);
+  }
+  for (size_t k = 0; k < alle.size(); ++k)
+    if (laenge[k] > 0) alle[k]->UV.IDs.reserve(laenge[k]);
+  char eintrag[18] = {'~'};
+  for (const auto& [k, index] : buchungen) {
+    char* ende = std::to_chars(eintrag + 1, eintrag + sizeof eintrag - 1, index).ptr;
+    *ende++ = ';';
+    alle[static_cast<size_t>(k)]->UV.IDs.append(QLatin1StringView(eintrag, ende - eintrag));
   }
 }
 

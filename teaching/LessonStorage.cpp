@@ -1,6 +1,9 @@
 #include "teaching/LessonStorage.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -129,12 +132,25 @@ bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt) {
   lst.clear();
   lst.reserve(q->recordCount());
   StartProgress(fortschritt, q->recordCount(), QString());
+  // A few hundred codes recur in thousands of lessons: each is held once and
+  // shared by its lessons, so a walk over the list (the teachers' accounts)
+  // reads the same few strings instead of one scattered copy per lesson.
+  QSet<QString> codes;
+  const auto shared = [&codes](QString& text) {
+    if (text.isEmpty()) return;
+    const auto it = codes.constFind(text);
+    if (it != codes.cend())
+      text = *it;
+    else
+      codes.insert(text);
+  };
   bool ok = true;
   try {
     for (q->first(); !q->eof(); q->next()) {
       AdvanceProgress(fortschritt);
       tUnterricht ud;
       LeseUnterricht(*q, ud);
+      for (QString* text : {&ud.Klasse, &ud.Fachlehrer, &ud.Zusatzkraft, &ud.Kursart, &ud.KursartAllg}) shared(*text);
       lst.append(ud);
     }
   } catch (const std::exception& e) {
@@ -207,14 +223,59 @@ QString UVProtokollText(const tUnterricht& ud) {
   return t;
 }
 
+bool LessonRowDeletion::Delete(const tUnterricht& ud) {
+  const QString prefix = u"UV - Datensatz löschen: "_s;
+  int geloescht = 0;
+  try {
+    if (!m_delete) {
+      const QString table = m_dm.conKib.checkedTableName(m_dm.GetKibTN(u"UV"_s));
+      // ID is unique where it is the table's INTEGER PRIMARY KEY; an older
+      // file may lack the key and hold an ID twice.
+      const kib::SqlRows info =
+          m_dm.conKib.query(u"PRAGMA table_info("_s + kib::SqlDb::quoteIdentifier(table) + u")"_s);
+      int schluessel = 0;
+      for (int r = 0; r < info.size(); ++r) {
+        if (info.value(r, u"pk"_s).toInt() <= 0) continue;
+        ++schluessel;
+        m_unique = info.value(r, u"name"_s).toString().compare(u"ID"_s, Qt::CaseInsensitive) == 0 &&
+                   info.value(r, u"type"_s).toString().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+      }
+      if (schluessel != 1) m_unique = false;
+      m_delete = m_dm.conKib.prepare(u"DELETE FROM "_s + kib::SqlDb::quoteIdentifier(table) + u" WHERE ID = ?1"_s);
+    }
+    // Without the key the deletion gets a level of its own, taken back when
+    // it met more than the one row: that would remove a row the user never
+    // saw.
+    std::optional<kib::SqlTransaction> ebene;
+    if (!m_unique) ebene.emplace(m_dm.conKib);
+    m_delete->reset();
+    m_delete->bindInt64(1, ud.ID);
+    m_delete->execute();
+    geloescht = m_dm.conKib.changes();
+    m_delete->reset();
+    if (geloescht > 1)
+      throw kib::SqlError(
+          SQLITE_ERROR,
+          u"Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig."_s.arg(m_dm.GetKibTN(u"UV"_s)),
+          m_delete->sql());
+    if (ebene) ebene->commit();
+  } catch (const std::exception& e) {
+    if (m_delete) m_delete->reset();
+    ShowDBError(prefix + kFehlerUV, e);
+    return false;
+  }
+  if (geloescht == 0) return false;
+  AddProtokollEintrag(prefix + UVProtokollText(ud));
+  return true;
+}
+
 bool EditUV(TDMKib& dm, QChar mode, tUnterricht& ud) {
+  if (mode == u'-') return LessonRowDeletion(dm).Delete(ud);
   QString prefix;
   if (mode == u'+')
     prefix = u"UV - Datensatz hinzufügen: "_s;
   else if (mode == u'e')
     prefix = u"UV - Datensatz ändern: "_s;
-  else if (mode == u'-')
-    prefix = u"UV - Datensatz löschen: "_s;
   else
     return false;
   const QString table = dm.GetKibTN(u"UV"_s);
@@ -231,12 +292,7 @@ bool EditUV(TDMKib& dm, QChar mode, tUnterricht& ud) {
   bool geschrieben = false;
   try {
     TGruppenProzess gruppe;
-    if (mode == u'-') {
-      if (!q->isEmpty()) {
-        q->remove();
-        geschrieben = true;
-      }
-    } else if (mode == u'e') {
+    if (mode == u'e') {
       if (!q->isEmpty()) {
         q->edit();
         Unterricht2KibQuery(ud, *q, false);

@@ -12,8 +12,10 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "core/state/KibRecords.h"
+#include "platform/SqlDb.h"
 
 class TDMKib;
 class IKibProgress;
@@ -29,6 +31,23 @@ bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt);
 bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt);
 // The same for the lessons of `lst`.
 bool InsertLessons(TDMKib& dm, const QList<tUnterricht>& lst, IKibProgress* fortschritt);
+
+// Deletes stored lessons by their IDs, one after another, through one
+// statement prepared on first use: a bulk deletion inside the caller's
+// transaction costs one statement step per lesson. Delete(ud) is EditUV's
+// '-': true only when the row of ud.ID was deleted, then one protocol line;
+// false for an ID without a row, and after a database error (reported).
+class LessonRowDeletion {
+ public:
+  explicit LessonRowDeletion(TDMKib& dm) : m_dm(dm) {}
+  bool Delete(const tUnterricht& ud);
+
+ private:
+  TDMKib& m_dm;
+  std::optional<kib::SqlStatement> m_delete;
+  bool m_unique = false;  // ID is the table's INTEGER PRIMARY KEY
+};
+
 // Writes one class lesson: '+' inserts it with the next free ID (ud.ID
 // takes it), 'e' changes and '-' deletes the row with ud.ID. True only when
 // a row was inserted, changed or deleted; then one protocol line. 'e'

@@ -345,8 +345,9 @@ TEST_F(LessonEditing, SavingALessonKeepsWhatAnotherProgramStoredMeanwhile) {
 }
 
 // The bulk deletion takes its lessons out of the list in one pass at the
-// end: the list, the accounts and the table end as after deleting one lesson
-// after another through the single-lesson write path, highest position first.
+// end: the list, the accounts, the table and the protocol end as after
+// deleting one lesson after another through the single-lesson write path,
+// highest position first.
 TEST_F(LessonEditing, BulkDeletionEndsAsDeletingOneLessonAfterAnother) {
   const struct {
     const char* klassen;
@@ -357,9 +358,11 @@ TEST_F(LessonEditing, BulkDeletionEndsAsDeletingOneLessonAfterAnother) {
     QList<qint64> liste;
     QStringList konten;
     QString tabelle;
+    QStringList zeilen;
     {
       kib::SqlTransaction nurZumVergleich(db());
       ASSERT_NO_FATAL_FAILURE(LadeUV());
+      const qsizetype vorher = Protokoll().size();
       for (const int p : DeleteUVPositionen(c.klassen, c.faecher)) {
         tUnterricht ud = KibDat.lstUV[p];
         ASSERT_EQ(SchreibeUnterricht(dm, '-', ud, p), LessonChange::Written);
@@ -367,13 +370,17 @@ TEST_F(LessonEditing, BulkDeletionEndsAsDeletingOneLessonAfterAnother) {
       liste = IDs();
       konten = Konten();
       tabelle = Dump("UV");
+      zeilen = Protokoll().mid(vorher);
     }
     kib::SqlTransaction nurZumVergleich(db());
     ASSERT_NO_FATAL_FAILURE(LadeUV());
+    const qsizetype vorher = Protokoll().size();
     ASSERT_TRUE(LoescheUnterrichte(dm, c.klassen, c.faecher, nullptr));
     EXPECT_EQ(IDs(), liste);
     EXPECT_EQ(Konten(), konten);
     EXPECT_EQ(Dump("UV"), tabelle);
+    EXPECT_FALSE(zeilen.isEmpty());
+    EXPECT_EQ(Protokoll().mid(vorher), zeilen);
   }
 }
 
@@ -406,4 +413,37 @@ TEST_F(LessonEditing, ACourseLessonIsNeitherWrittenNorDroppedAsDeleted) {
   EXPECT_TRUE(keine.shown().isEmpty());
   EXPECT_EQ(Dump("UV"), tabelle);
   EXPECT_EQ(IDs(), liste);
+}
+
+// A table without its key (an older file) may hold an ID twice: deleting
+// that ID would remove a row the user never saw, so the deletion is
+// reported and takes nothing away, alone or in bulk.
+TEST_F(LessonEditing, ADeletionMeetingItsIDTwiceTakesNothingAway) {
+  db().exec(
+      "CREATE TABLE UV2 AS SELECT * FROM UV; DROP TABLE UV; ALTER TABLE UV2 RENAME TO UV;"
+      "INSERT INTO UV SELECT * FROM UV WHERE ID = 2");
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  const QString tabelle = Dump("UV");
+  const QList<qint64> liste = IDs();
+  const QStringList konten = Konten();
+  const int pos = static_cast<int>(liste.indexOf(2));
+  ASSERT_GE(pos, 0);
+  for (const bool bulk : {false, true}) {
+    SCOPED_TRACE(bulk ? "bulk" : "alone");
+    kibtest::DialogScript script({mrOk});
+    if (bulk) {
+      EXPECT_FALSE(LoescheUnterrichte(dm, "5a;", "", nullptr));
+    } else {
+      tUnterricht ud = KibDat.lstUV[pos];
+      EXPECT_EQ(SchreibeUnterricht(dm, '-', ud, pos), LessonChange::Failed);
+    }
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_TRUE((script.shown()[0].instruction + script.shown()[0].content).contains("nicht eindeutig"));
+    EXPECT_EQ(Dump("UV"), tabelle);
+    EXPECT_EQ(IDs(), liste);
+    EXPECT_EQ(Konten(), konten);
+    for (const QString& zeile : Protokoll())
+      EXPECT_FALSE(zeile.startsWith(QString::fromUtf8("UV - Datensatz löschen: 5a"))) << zeile.toStdString();
+    EXPECT_EQ(db().transactionDepth(), 0);
+  }
 }

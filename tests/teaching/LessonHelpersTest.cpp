@@ -189,6 +189,73 @@ TEST_F(LessonHelpers, RebuildBooksAsTheLessonsOneByOne) {
   EXPECT_EQ(neu.value("SCH").UV.IDs, "~0;~1;~5;~6;~7;~8;~9;~9;");
 }
 
+// The rebuild renews the accounts it finds and writes each account's
+// positions in one go: whatever the accounts held before and however long
+// the list, every account must end as fresh accounts booked lesson by
+// lesson end (the later teacher of a code given twice, no account of a code
+// no teacher has).
+TEST_F(LessonHelpers, RebuildOverOldAccountsEndsAsFreshAccountsBookedOneByOne) {
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  const QList<tUnterricht> plan = KibDat.lstUV;
+  const QMap<int, tLehrer> lehrer = KibDat.dicLehrer;
+  const auto konten = [] {
+    QStringList out;
+    for (auto it = KibDat.dicLehrerUV.cbegin(); it != KibDat.dicLehrerUV.cend(); ++it)
+      out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                 .arg(it.key())
+                 .arg(it->LD.ID)
+                 .arg(it->LD.Nachname)
+                 .arg(it->UV.Soll)
+                 .arg(it->UV.Ist)
+                 .arg(it->UV.IDs);
+    return out;
+  };
+  const struct {
+    const char* fall;
+    int lessons;                          // the plan repeated to this length (0: as it is)
+    void (*change)(QMap<int, tLehrer>&);  // to the teachers
+  } cases[] = {
+      {"the plan", 0, nullptr},
+      {"positions of three digits", 1234, nullptr},
+      {"a teacher left", 150, [](QMap<int, tLehrer>& l) { l.remove(l.firstKey()); }},
+      {"a code given twice", 60,
+       [](QMap<int, tLehrer>& l) {
+         tLehrer zweiter = l.last();
+         zweiter.ID = 99;
+         zweiter.Nachname = "Zweiter";
+         zweiter.RestStd = 3;
+         l.insert(99, zweiter);
+       }},
+      {"no teachers", 20, [](QMap<int, tLehrer>& l) { l.clear(); }},
+      {"the teachers back", 20, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fall);
+    KibDat.dicLehrer = lehrer;
+    if (c.change) c.change(KibDat.dicLehrer);
+    KibDat.lstUV = plan;
+    for (int i = 0; KibDat.lstUV.size() < c.lessons; ++i) {
+      tUnterricht ud = plan[i % plan.size()];
+      if (i % 7 == 3) ud.Fachlehrer = ud.Fachlehrer.toLower();  // found in any case
+      KibDat.lstUV << ud;
+    }
+    // Over the accounts the case before left.
+    DicLehrerUVBilden();
+    const QStringList neu = konten();
+
+    KibDat.dicLehrerUV.clear();
+    for (const tLehrer& l : std::as_const(KibDat.dicLehrer)) {
+      tLehrerUV konto;
+      konto.LD = l;
+      konto.UV.Soll = l.RestStd;
+      KibDat.dicLehrerUV.insert(l.Kuerzel, konto);
+    }
+    for (int i = 0; i < KibDat.lstUV.size(); ++i) BucheUnterrichtLehrerUV(i, true);
+    EXPECT_EQ(neu, konten());
+  }
+  KibDat.dicLehrer = lehrer;
+}
+
 TEST_F(LessonHelpers, HourTableProposesOneClassLessonPerSubject) {
   FillLstStundentafelUV(7);
   ASSERT_EQ(KibDat.lstStundentafelUV.size(), 2);
