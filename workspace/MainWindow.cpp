@@ -51,6 +51,7 @@
 #include "ui/StatusBarPanels.h"
 #include "ui/TextEditor.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/StartDecisions.h"
 #include "workspace/StartUp.h"
@@ -294,46 +295,40 @@ void TfKib::ErzeugeRahmen() {
 
   // The record actions as the course choices' pop-up menu.
   auto* popup = new QMenu(this);
-  for (const char* name : {"Action_KursWahlNeuaufnahme",
-                           "Action_KursWahlLoeschen",
-                           "-",
-                           "Action_KursWahlFixieren",
-                           "-",
-                           "Action_KursWahlW1Zuweisen",
-                           "Action_KursWahlW2Zuweisen",
-                           "Action_KursWahlW3Zuweisen",
-                           "Action_KursWahlZuweisungLoeschen",
-                           "-",
-                           "Action_SchuelerLupe",
-                           "-",
-                           "Action_KlassenWuenscheEingeben",
-                           "Action_SchuelerKurseEingeben",
-                           "-",
-                           "Action_KursWahlAlleFixieren",
-                           "-",
-                           "Action_ZuweisungAlleLoeschen",
-                           "Action_KursWahlAlleWuenscheLoeschen",
-                           "Action_NotenAlleLoeschen",
-                           "Action_KursWahlAlleLoeschen",
-                           "-",
-                           "Action_KursOptimierung"}) {
-    if (QLatin1String(name) == QLatin1String("-")) {
-      popup->addSeparator();
-      continue;
-    }
-    QAction* a = Aktion(QString::fromLatin1(name));
-    if (!kWunschEintraege.contains(QLatin1String(name))) {
-      popup->addAction(a);
-      continue;
-    }
-    // Wish commands whose keys stay with the profile (Ctrl+O answers without
-    // wish mode): the menu hides its own entry.
-    auto* eintrag = popup->addAction(a->text());
-    eintrag->setEnabled(a->isEnabled());
-    connect(eintrag, &QAction::triggered, a, &QAction::trigger);
-    connect(a, &QAction::changed, eintrag, [eintrag, a] { eintrag->setEnabled(a->isEnabled()); });
-    m_popupWunsch.append(eintrag);
-  }
+  m_aktionen->FillMenu(popup,
+                       {"Action_KursWahlNeuaufnahme",
+                        "Action_KursWahlLoeschen",
+                        "-",
+                        "Action_KursWahlFixieren",
+                        "-",
+                        "Action_KursWahlW1Zuweisen",
+                        "Action_KursWahlW2Zuweisen",
+                        "Action_KursWahlW3Zuweisen",
+                        "Action_KursWahlZuweisungLoeschen",
+                        "-",
+                        "Action_SchuelerLupe",
+                        "-",
+                        "Action_KlassenWuenscheEingeben",
+                        "Action_SchuelerKurseEingeben",
+                        "-",
+                        "Action_KursWahlAlleFixieren",
+                        "-",
+                        "Action_ZuweisungAlleLoeschen",
+                        "Action_KursWahlAlleWuenscheLoeschen",
+                        "Action_NotenAlleLoeschen",
+                        "Action_KursWahlAlleLoeschen",
+                        "-",
+                        "Action_KursOptimierung"},
+                       [this, popup](const QString& name) {
+                         QAction* a = Aktion(name);
+                         if (!a || !kWunschEintraege.contains(name)) return a;
+                         // Wish commands whose keys stay with the profile
+                         // (Ctrl+O answers without wish mode): the menu hides
+                         // its own entry.
+                         QAction* eintrag = ProxyAction(a, a->text(), popup, false);
+                         m_popupWunsch.append(eintrag);
+                         return eintrag;
+                       });
   m_wahlen->SetPopupMenu(popup);
 }
 

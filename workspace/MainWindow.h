@@ -22,6 +22,7 @@ class HintCaption;
 class TKursUebersicht;
 class TKursWahlenGrid;
 class TKursWahlAktionen;
+class WindowActions;
 namespace kib {
 class KibGrid;
 }
@@ -48,6 +49,8 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   QTabWidget* Ribbon() const { return m_ribbon; }
   // An action by its name (Action_...), null when there is none.
   QAction* Aktion(const QString& name) const;
+  // The actions of the ribbon's table (with the keys its rows give twice).
+  const WindowActions& Actions() const { return *m_aktionen; }
   // A tool bar of a ribbon page by page and tool-bar caption.
   QToolBar* RibbonToolBar(const QString& seite, const QString& caption) const;
   // A tool-bar button or menu entry by its caption on a page (the first).
@@ -142,7 +145,7 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   // While the window closes, the magnifier it closes stays stored as open.
   bool m_schliesst = false;
   QSlider* m_zoom = nullptr;
-  QMap<QString, QAction*> m_aktionen;
+  std::unique_ptr<WindowActions> m_aktionen;
   // The actions whose behaviour exists; the others stay disabled.
   QList<QAction*> m_gebaut;
   // The wish entries of the course choices' pop-up menu (shown in wish mode).

@@ -2,26 +2,16 @@
 // buttons and menus run the actions.
 
 #include <QAction>
-#include <QHBoxLayout>
-#include <QMenu>
-#include <QSet>
 #include <QSlider>
-#include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 
+#include "ui/WindowActions.h"
 #include "workspace/MainWindow.h"
 
 namespace {
 
-struct TAktionDef {
-  const char* name;
-  const char* caption;
-  const char* shortcut;  // alternatives separated by "|"
-};
-
 // In this order a key given to two actions belongs to the first.
-const TAktionDef kAktionen[] = {
+const ActionRow kAktionen[] = {
     {"Action_AlleDatenloeschen", "Alle Daten löschen", ""},
     {"Action_BenutzerAnmelden", "Benutzer anmelden", "Alt+B"},
     {"Action_DB_Alter", "Anpassen", ""},
@@ -100,26 +90,8 @@ const TAktionDef kAktionen[] = {
     {"Action_ZuweisungAlleLoeschen", "Alle Zuweisungen löschen", "Ctrl+Alt+Z"},
 };
 
-// A tool-bar entry: a button for an action (with the button's own caption
-// when given), a button that only opens its menu (no action), or a button
-// with an action and a menu. Menu items name actions; "-" is a separator,
-// "=Text" a plain entry whose action the window adds itself.
-struct TEintrag {
-  const char* caption;
-  const char* aktion;
-  QList<const char*> menu;
-};
-struct TLeiste {
-  const char* caption;
-  QList<TEintrag> eintraege;
-};
-struct TSeite {
-  const char* caption;
-  QList<TLeiste> leisten;
-};
-
-const QList<TSeite>& Seiten() {
-  static const QList<TSeite> seiten = {
+const QList<RibbonPage>& Seiten() {
+  static const QList<RibbonPage> seiten = {
       {"Datei",
        {
            {"Import", {{"Import", nullptr, {"Action_KurswahlenImport", "Action_AccessImport"}}}},
@@ -228,118 +200,26 @@ const QList<TSeite>& Seiten() {
   return seiten;
 }
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-
 }  // namespace
 
-void TfKib::ErzeugeAktionen() {
-  QSet<QString> vergeben;
-  for (const TAktionDef& d : kAktionen) {
-    auto* a = new QAction(U(d.caption), this);
-    a->setObjectName(U(d.name));
-    QList<QKeySequence> keys;
-    for (const QString& k : U(d.shortcut).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-      const QKeySequence seq(k.trimmed());
-      const QString norm = seq.toString(QKeySequence::PortableText);
-      if (vergeben.contains(norm)) continue;
-      vergeben.insert(norm);
-      keys.append(seq);
-    }
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setEnabled(false);
-    addAction(a);
-    m_aktionen.insert(a->objectName(), a);
-  }
-}
+void TfKib::ErzeugeAktionen() { m_aktionen = std::make_unique<WindowActions>(this, kAktionen); }
 
-QAction* TfKib::Aktion(const QString& name) const { return m_aktionen.value(name); }
+QAction* TfKib::Aktion(const QString& name) const { return m_aktionen->Action(name); }
 
 void TfKib::ErzeugeRibbon() {
-  for (const TSeite& s : Seiten()) {
-    auto* seite = new QWidget(m_ribbon);
-    seite->setObjectName(U(s.caption));
-    auto* lay = new QHBoxLayout(seite);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->setSpacing(4);
-    for (const TLeiste& l : s.leisten) {
-      auto* bar = new QToolBar(U(l.caption), seite);
-      bar->setObjectName(U(s.caption) + QLatin1Char('/') + U(l.caption));
-      bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-      for (const TEintrag& e : l.eintraege) {
-        auto* button = new QToolButton(bar);
-        QMenu* menu = nullptr;
-        if (!e.menu.isEmpty()) {
-          menu = new QMenu(button);
-          for (const char* m : e.menu) {
-            const QString item = U(m);
-            if (item == QLatin1String("-")) {
-              menu->addSeparator();
-            } else if (item.startsWith(QLatin1Char('='))) {
-              QAction* eigen = menu->addAction(item.mid(1));
-              eigen->setObjectName(item.mid(1));
-              eigen->setEnabled(false);
-            } else if (QAction* a = Aktion(item)) {
-              menu->addAction(a);
-            }
-          }
-        }
-        if (e.aktion) {
-          // A button with its own caption: a proxy action that runs the real one.
-          QAction* ziel = Aktion(U(e.aktion));
-          auto* knopf = new QAction(U(e.caption), button);
-          knopf->setObjectName(U(e.caption));
-          knopf->setProperty("kibAktion", U(e.aktion));
-          knopf->setEnabled(ziel->isEnabled());
-          knopf->setToolTip(ziel->text());
-          connect(knopf, &QAction::triggered, ziel, &QAction::trigger);
-          connect(ziel, &QAction::changed, knopf, [knopf, ziel] {
-            knopf->setEnabled(ziel->isEnabled());
-            knopf->setVisible(ziel->isVisible());
-          });
-          button->setDefaultAction(knopf);
-          if (menu) {
-            button->setMenu(menu);
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-          }
-        } else {
-          button->setText(U(e.caption));
-          button->setObjectName(U(e.caption));
-          if (menu) {
-            button->setMenu(menu);
-            button->setPopupMode(QToolButton::InstantPopup);
-          }
-        }
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        bar->addWidget(button);
-      }
-      if (QLatin1String(l.caption) == QLatin1String("Zoom")) {
-        m_zoom = new QSlider(Qt::Horizontal, bar);
-        m_zoom->setObjectName(QStringLiteral("ZoomBar"));
-        m_zoom->setRange(-9, 20);
-        m_zoom->setFixedWidth(120);
-        bar->addWidget(m_zoom);
-      }
-      lay->addWidget(bar);
-    }
-    lay->addStretch(1);
-    m_ribbon->addTab(seite, U(s.caption));
-  }
+  m_aktionen->BuildRibbon(m_ribbon, Seiten());
+  QToolBar* zoom = RibbonToolBar(QStringLiteral("Zusätze"), QStringLiteral("Zoom"));
+  m_zoom = new QSlider(Qt::Horizontal, zoom);
+  m_zoom->setObjectName(QStringLiteral("ZoomBar"));
+  m_zoom->setRange(-9, 20);
+  m_zoom->setFixedWidth(120);
+  zoom->addWidget(m_zoom);
 }
 
 QToolBar* TfKib::RibbonToolBar(const QString& seite, const QString& caption) const {
-  return m_ribbon->findChild<QToolBar*>(seite + QLatin1Char('/') + caption);
+  return ::RibbonToolBar(m_ribbon, seite, caption);
 }
 
 QAction* TfKib::RibbonEintrag(const QString& seite, const QString& caption) const {
-  for (int i = 0; i < m_ribbon->count(); ++i) {
-    if (m_ribbon->tabText(i) != seite) continue;
-    for (QToolButton* b : m_ribbon->widget(i)->findChildren<QToolButton*>()) {
-      if (b->defaultAction() && b->defaultAction()->text() == caption) return b->defaultAction();
-      if (b->menu())
-        for (QAction* a : b->menu()->actions())
-          if (a->text() == caption) return a;
-    }
-  }
-  return nullptr;
+  return RibbonEntryAction(m_ribbon, seite, caption);
 }

@@ -14,6 +14,7 @@
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "ui/ChooserWindow.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,8 +170,7 @@ void TFUV::SchuelerPanelEinrichten() {
   // Marked pupils get the menu of the transfers, otherwise the window's.
   auto* menue = new QMenu(this);
   menue->setObjectName(u"SchuelerKontextMenue"_s);
-  menue->addAction(Aktion(u"Action_Unterricht2ZenrolSchueler"_s));
-  menue->addAction(Aktion(u"Action_UVKlasse2ZenrolSchueler"_s));
+  m_aktionen->FillMenu(menue, {"Action_Unterricht2ZenrolSchueler", "Action_UVKlasse2ZenrolSchueler"});
   connect(m_schueler, &kib::KibGrid::cellRightClicked, this, [this, menue](int, const QString&, const QPoint& pos) {
     QMenu* m = m_schueler->selectedSourceRows().isEmpty()
                    ? findChild<QMenu*>(u"KontextMenue"_s, Qt::FindDirectChildrenOnly)

@@ -42,6 +42,7 @@
 #include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/sync/ZenrolCourses.h"
@@ -56,14 +57,9 @@ const QString kTitel = u"Unterrichtsverteilung"_s;
 const QString kKl = u"Kl."_s;
 const QString kSum = u"Sum."_s;
 
-struct TAktionDef {
-  const char* name;
-  const char* caption;
-  const char* shortcut;  // alternatives separated by "|"
-  bool gebaut;           // its behaviour is here; the others come with the exchange
-};
-
-const TAktionDef kAktionen[] = {
+// Enabled from the start where the behaviour is here; the others come with
+// the exchange.
+const ActionRow kAktionen[] = {
     {"Action_AddUnterricht", "Unterricht aufnehmen", "Ctrl+N|Ins", true},
     {"Action_EditUnterricht", "Unterricht bearbeiten", "Ctrl+B|F2", true},
     {"Action_DeleteUnterricht", "Unterricht löschen", "Ctrl+L|Del", true},
@@ -96,22 +92,8 @@ const TAktionDef kAktionen[] = {
     {"Action_ExportUVUntis", "Export: Untis", "", false},
 };
 
-struct TEintrag {
-  const char* caption;
-  const char* aktion;
-  QList<const char*> menu;
-};
-struct TLeiste {
-  const char* caption;
-  QList<TEintrag> eintraege;
-};
-struct TSeite {
-  const char* caption;
-  QList<TLeiste> leisten;
-};
-
-const QList<TSeite>& Seiten() {
-  static const QList<TSeite> seiten = {
+const QList<RibbonPage>& Seiten() {
+  static const QList<RibbonPage> seiten = {
       {"Datei",
        {
            {"Export",
@@ -165,9 +147,8 @@ const QList<TSeite>& Seiten() {
   return seiten;
 }
 
-// The context menu of the matrix and the lesson grid; "-" a separator,
-// ">Text" opens a submenu that ends with "<".
-const char* const kKontextmenue[] = {
+// The context menu of the matrix and the lesson grid.
+const MenuItems kKontextmenue = {
     "Action_AddUnterricht",
     "Action_EditUnterricht",
     "Action_DeleteUnterricht",
@@ -209,8 +190,6 @@ const char* const kKontextmenue[] = {
     "Action_Print",
     "Action_Close",
 };
-
-QString U(const char* text) { return QString::fromUtf8(text); }
 
 // The columns of the lesson values in the side grids, after their own
 // leading columns.
@@ -265,20 +244,10 @@ TFUV::~TFUV() {
   if (g_fuv == this) g_fuv = nullptr;
 }
 
-QAction* TFUV::Aktion(const QString& name) const { return m_aktionen.value(name); }
+QAction* TFUV::Aktion(const QString& name) const { return m_aktionen->Action(name); }
 
 void TFUV::ErzeugeAktionen() {
-  for (const TAktionDef& d : kAktionen) {
-    auto* a = new QAction(U(d.caption), this);
-    a->setObjectName(U(d.name));
-    QList<QKeySequence> keys;
-    for (const QString& k : U(d.shortcut).split(u'|', Qt::SkipEmptyParts)) keys.append(QKeySequence(k.trimmed()));
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setEnabled(d.gebaut);
-    addAction(a);
-    m_aktionen.insert(a->objectName(), a);
-  }
+  m_aktionen = std::make_unique<WindowActions>(this, kAktionen);
   connect(Aktion(u"Action_WaehleFaecher"_s), &QAction::triggered, this, &TFUV::WaehleFaecher);
   connect(Aktion(u"Action_WaehleFaecherMitUnterricht"_s), &QAction::triggered, this, &TFUV::WaehleFaecherMitUnterricht);
   connect(Aktion(u"Action_WaehleKlassen"_s), &QAction::triggered, this, &TFUV::WaehleKlassen);
@@ -315,51 +284,7 @@ void TFUV::ErzeugeAktionen() {
   DateiAktionenEinrichten();
 }
 
-void TFUV::ErzeugeRibbon() {
-  for (const TSeite& s : Seiten()) {
-    auto* seite = new QWidget(m_ribbon);
-    seite->setObjectName(U(s.caption));
-    auto* lay = new QHBoxLayout(seite);
-    lay->setContentsMargins(2, 2, 2, 2);
-    for (const TLeiste& l : s.leisten) {
-      auto* bar = new QToolBar(U(l.caption), seite);
-      bar->setObjectName(U(s.caption) + u'/' + U(l.caption));
-      for (const TEintrag& e : l.eintraege) {
-        auto* button = new QToolButton(bar);
-        button->setObjectName(U(e.caption));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        QMenu* menu = nullptr;
-        if (!e.menu.isEmpty()) {
-          menu = new QMenu(button);
-          for (const char* m : e.menu) menu->addAction(Aktion(U(m)));
-        }
-        if (e.aktion) {
-          QAction* ziel = Aktion(U(e.aktion));
-          auto* knopf = new QAction(U(e.caption), button);
-          knopf->setEnabled(ziel->isEnabled());
-          knopf->setToolTip(ziel->text());
-          connect(knopf, &QAction::triggered, ziel, &QAction::trigger);
-          connect(ziel, &QAction::changed, knopf, [knopf, ziel] { knopf->setEnabled(ziel->isEnabled()); });
-          button->setDefaultAction(knopf);
-          if (menu) {
-            button->setMenu(menu);
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-          }
-        } else {
-          button->setText(U(e.caption));
-          if (menu) {
-            button->setMenu(menu);
-            button->setPopupMode(QToolButton::InstantPopup);
-          }
-        }
-        bar->addWidget(button);
-      }
-      lay->addWidget(bar);
-    }
-    lay->addStretch(1);
-    m_ribbon->addTab(seite, U(s.caption));
-  }
-}
+void TFUV::ErzeugeRibbon() { m_aktionen->BuildRibbon(m_ribbon, Seiten()); }
 
 void TFUV::ErzeugeFenster() {
   auto* zentral = new QWidget(this);
@@ -413,18 +338,7 @@ void TFUV::ErzeugeFenster() {
   // The context menu of the matrix and the lesson grid.
   auto* kontext = new QMenu(this);
   kontext->setObjectName(u"KontextMenue"_s);
-  QMenu* ziel = kontext;
-  for (const char* eintrag : kKontextmenue) {
-    const QString e = U(eintrag);
-    if (e == u"-"_s)
-      ziel->addSeparator();
-    else if (e.startsWith(u'>'))
-      ziel = kontext->addMenu(e.mid(1));
-    else if (e == u"<"_s)
-      ziel = kontext;
-    else
-      ziel->addAction(Aktion(e));
-  }
+  m_aktionen->FillMenu(kontext, kKontextmenue);
   for (kib::KibGrid* g : {m_matrix, m_unterricht})
     connect(g, &kib::KibGrid::cellRightClicked, kontext,
             [kontext](int, const QString&, const QPoint& pos) { kontext->popup(pos); });

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 #include "core/state/KibRecords.h"
 #include "core/state/MainWindowHooks.h"
@@ -20,6 +21,7 @@ class QGroupBox;
 class QSplitter;
 class QTabWidget;
 class TDMKib;
+class WindowActions;
 namespace kib {
 class KibGrid;
 }
@@ -79,6 +81,8 @@ class TFUV : public QMainWindow, public IKibProgress {
   void Neuladen();
   void Drucken();
   QAction* Aktion(const QString& name) const;
+  // The actions of the window's table (with the keys its rows give twice).
+  const WindowActions& Actions() const { return *m_aktionen; }
 
   // --- lesson editing ---
   // The one write path of a single lesson ('+' add, 'e' change the entry at
@@ -220,7 +224,7 @@ class TFUV : public QMainWindow, public IKibProgress {
   kib::KibGrid* m_lehrer = nullptr;
   kib::KibGrid* m_schueler = nullptr;
   HintCaption* m_hinweis = nullptr;
-  QMap<QString, QAction*> m_aktionen;
+  std::unique_ptr<WindowActions> m_aktionen;
   bool m_fuellt = false;
   bool m_beschaeftigt = false;
 };

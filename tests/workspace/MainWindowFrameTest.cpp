@@ -12,6 +12,7 @@
 
 #include "core/store/DataModule.h"
 #include "tests/support/TestEnv.h"
+#include "ui/WindowActions.h"
 #include "workspace/MainWindow.h"
 
 namespace {
@@ -41,6 +42,16 @@ TEST_F(MainWindowFrame, SevenPagesAndTheirToolBars) {
   ASSERT_NE(w.RibbonEintrag("Zenrol", "Stammdaten"), nullptr);
   EXPECT_EQ(w.RibbonEintrag("Zenrol", "Stammdaten")->toolTip(), "Stammdatenabgleich: Zenrol");
   EXPECT_NE(w.RibbonEintrag("Gruppenprozesse", "Alle Noten löschen"), nullptr);
+}
+
+// The table gives two keys twice; the builder reports exactly these, each
+// kept by its first row, so no further one slips in unseen.
+TEST_F(MainWindowFrame, TheTableGivesOnlyTheKnownKeysTwice) {
+  TfKib w;
+  EXPECT_EQ(w.Actions().KeyCollisions(),
+            QList<KeyCollision>(
+                {{"Ctrl+Alt+W", "Action_KursUebersichtWuenscheZuweisen", "Action_KursWahlAlleWuenscheLoeschen"},
+                 {"Ctrl+Alt+L", "Action_KursWahlAlleLoeschen", "Action_LernabschnittFestlegen"}}));
 }
 
 TEST_F(MainWindowFrame, AKeyOfTwoActionsBelongsToTheFirst) {

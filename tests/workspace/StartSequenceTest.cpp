@@ -1830,6 +1830,51 @@ TEST_F(DemoMainWindow, NonAdministratorHasNoAdminActionsAndStillChoosesAProfile)
   EXPECT_TRUE(keine.shown().isEmpty());
 }
 
+// The button "Kursprofil" is greyed without the right to set the profile;
+// the arrow of its menu is not, and "Kursprofil wählen" runs from there.
+TEST_F(DemoMainWindow, TheProfileChoiceRunsFromTheMenuOfTheGreyedProfileButton) {
+  ASSERT_EQ(fKib->Ribbon()->tabText(1), "Einrichtung");
+  QToolBar* profil = fKib->RibbonToolBar("Einrichtung", "Profil");
+  ASSERT_NE(profil, nullptr);
+  auto* knopf = profil->findChild<QToolButton*>("Kursprofil");
+  auto* pfeil = profil->findChild<QToolButton*>("Kursprofil/menu");
+  ASSERT_TRUE(knopf && pfeil);
+  for (bool admin : {true, false}) {
+    KibDat.BenutzerDaten.B_InternAdmin = admin;
+    KibDat.BenutzerDaten.B_ZenrolAdmin = false;
+    fKib->ApplyBenutzer();
+    fKib->Ribbon()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(knopf->isEnabled(), admin);
+    EXPECT_TRUE(pfeil->isEnabled()) << admin;
+    EXPECT_TRUE(pfeil->isVisible()) << admin;
+  }
+  // A click on the arrow opens the menu; its enabled entry opens the profile
+  // choice (the chooser, or its message without profile files).
+  int auswahl = 0;
+  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    ++auswahl;
+    EXPECT_EQ(w.windowTitle(), "Profil wählen");
+  });
+  kibtest::DialogScript script({mrOk});
+  QStringList eintraege;
+  QTimer::singleShot(0, fKib, [&eintraege] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions()) eintraege << a->text() + (a->isEnabled() ? "" : " (aus)");
+    menu->close();
+    for (QAction* a : menu->actions())
+      if (a->isEnabled()) a->trigger();
+  });
+  QTest::mouseClick(pfeil, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  SetAuswahlAusfuehrer(bak);
+  EXPECT_EQ(eintraege, QStringList({"Kursprofil wählen"}));
+  int meldungen = 0;
+  for (const auto& d : script.shown()) meldungen += d.title == "Kursprofil wählen";
+  EXPECT_EQ(auswahl + meldungen, 1);
+}
+
 // Which status-bar panel runs which action when clicked (the actions'
 // behaviour is taken off: only the mapping counts here).
 TEST_F(DemoMainWindow, StatusPanelClicksRunTheirActions) {

@@ -30,7 +30,10 @@ void FarbMenueEinrichten(QMenu* menu, const QList<QAction*>& eintraege, const QL
   for (int m = 0; m < eintraege.size(); ++m) {
     QAction* e = eintraege[m];
     e->setCheckable(true);
-    e->setEnabled(true);
+    // The entries are on while the colour action is: the menu's arrow
+    // follows its entries.
+    e->setEnabled(aktion->isEnabled());
+    QObject::connect(aktion, &QAction::changed, e, [e, aktion] { e->setEnabled(aktion->isEnabled()); });
     QObject::connect(e, &QAction::triggered, e, [m, grids, aktion] { FarbModusSetzen(m, grids, aktion); });
   }
   QObject::connect(menu, &QMenu::aboutToShow, menu, [eintraege] {

@@ -19,8 +19,9 @@ void Farbwahl(const QList<kib::KibGrid*>& grids, QAction* aktion);
 // A menu entry of "Farbwahl": colour mode `modus`, both grids repainted and
 // the hint of `aktion` following.
 void FarbModusSetzen(int modus, const QList<kib::KibGrid*>& grids, QAction* aktion);
-// The three entries of the colour menu (in mode order), checkable; when the
-// menu opens only the current mode carries the check mark.
+// The three entries of the colour menu (in mode order), checkable and
+// enabled while `aktion` is; when the menu opens only the current mode
+// carries the check mark.
 void FarbMenueEinrichten(QMenu* menu, const QList<QAction*>& eintraege, const QList<kib::KibGrid*>& grids,
                          QAction* aktion);
 

@@ -1,9 +1,14 @@
 // The teaching-assignment window on the tiny demo school: the start hint,
 // the matrix with its cells, sums and hints, the filters through the
 // choosers, the side grids, the reload and the stored window state.
+#include <QMenu>
+#include <functional>
+
 #include "tests/teaching/gui/DemoUVFixture.h"
+#include "ui/WindowActions.h"
 
 using namespace uvtest;
+using namespace Qt::Literals::StringLiterals;
 
 TEST_F(DemoUV, FirstOpeningWithoutAChoiceShowsEverythingWithoutAHint) {
   kibtest::DialogScript script;  // any dialog fails the test
@@ -253,4 +258,31 @@ TEST_F(DemoUV, ActionsHaveTheirCaptionsShortcutsAndState) {
   QTest::keyClick(w, Qt::Key_F11);
   QCoreApplication::processEvents();
   EXPECT_FALSE(FUV());
+}
+
+// The window's table gives no key twice, and its context menu keeps its
+// order, separators and two submenus.
+TEST_F(DemoUV, NoKeyTwiceAndTheContextMenuInItsOrder) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->Actions().KeyCollisions().isEmpty());
+  auto* kontext = w->findChild<QMenu*>(u"KontextMenue"_s, Qt::FindDirectChildrenOnly);
+  ASSERT_NE(kontext, nullptr);
+  std::function<QString(const QMenu*)> beschreibe = [&](const QMenu* m) {
+    QStringList eintraege;
+    for (QAction* a : m->actions())
+      eintraege << (a->isSeparator() ? u"-"_s
+                    : a->menu()      ? a->text() + u" [ "_s + beschreibe(a->menu()) + u" ]"_s
+                                     : a->objectName());
+    return eintraege.join(u" "_s);
+  };
+  EXPECT_EQ(beschreibe(kontext),
+            "Action_AddUnterricht Action_EditUnterricht Action_DeleteUnterricht Action_AddUnterrichtFromSchueler - "
+            "Action_CopyUnterricht Action_PasteUnterricht Action_CopyUVKlasse - Action_DeleteUV Action_DeleteUVKlasse "
+            "Action_DeleteUVFach - Action_WaehleFaecher Action_WaehleFaecherMitUnterricht Action_WaehleKlassen "
+            "Action_WaehleStundentafel - Import / Export [ Action_ImportUVZenrol Action_ImportUVSchnittstelleZenrol "
+            "Action_ImportUVUntis - Action_ExportUVExcel Action_ExportUVStandard Action_ExportUVSchnittstelleZenrol "
+            "Action_ExportUVUntis ] Abgleich [ Action_SyncUnterrichtMitZenrol Action_SyncUVMitZenrol "
+            "Action_Unterricht2ZenrolSchueler Action_UVKlasse2ZenrolSchueler Action_ZeigeKlassenUVUnterschiede ] - "
+            "Action_Reload Action_ParameterIO Action_Print Action_Close");
 }

@@ -1,0 +1,192 @@
+#include "ui/WindowActions.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSet>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVariant>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Table faults. A key two rows give is logged as information (shown with
+// QT_LOGGING_RULES="kibano.actions.info=true"): it has its resolution, and
+// the windows' tests hold each window's list of them.
+Q_LOGGING_CATEGORY(lcActions, "kibano.actions", QtWarningMsg)
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The keys of a row in its order, each in portable text.
+QList<QKeySequence> RowKeys(const ActionRow& row) {
+  QList<QKeySequence> keys;
+  for (const QString& k : Text(row.keys).split(u'|', Qt::SkipEmptyParts)) keys.append(QKeySequence(k.trimmed()));
+  return keys;
+}
+
+QString Portable(const QKeySequence& key) { return key.toString(QKeySequence::PortableText); }
+
+// Enabled while any entry of `menu` is: an arrow that opens the menu of a
+// button whose own action may be off.
+void FollowEntries(QToolButton* arrow, QMenu* menu) {
+  auto update = [arrow, menu] {
+    bool any = false;
+    for (const QAction* a : menu->actions()) any = any || (!a->isSeparator() && a->isVisible() && a->isEnabled());
+    arrow->setEnabled(any);
+  };
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) QObject::connect(a, &QAction::changed, arrow, update);
+  update();
+}
+
+}  // namespace
+
+QList<KeyCollision> FindKeyCollisions(std::span<const ActionRow> rows) {
+  QList<KeyCollision> collisions;
+  QMap<QString, QString> owners;
+  for (const ActionRow& row : rows)
+    for (const QKeySequence& key : RowKeys(row)) {
+      const QString k = Portable(key);
+      const auto it = owners.constFind(k);
+      if (it == owners.cend())
+        owners.insert(k, Text(row.name));
+      else
+        collisions.append({k, *it, Text(row.name)});
+    }
+  return collisions;
+}
+
+QAction* ProxyAction(QAction* target, const QString& caption, QObject* parent, bool followVisible) {
+  auto* proxy = new QAction(caption, parent);
+  proxy->setProperty("kibAktion", target->objectName());
+  proxy->setEnabled(target->isEnabled());
+  proxy->setToolTip(target->text());
+  QObject::connect(proxy, &QAction::triggered, target, &QAction::trigger);
+  QObject::connect(target, &QAction::changed, proxy, [proxy, target, followVisible] {
+    proxy->setEnabled(target->isEnabled());
+    if (followVisible) proxy->setVisible(target->isVisible());
+  });
+  return proxy;
+}
+
+WindowActions::WindowActions(QWidget* window, std::span<const ActionRow> rows) {
+  m_collisions = FindKeyCollisions(rows);
+  for (const KeyCollision& c : m_collisions)
+    qCInfo(lcActions, "%ls: key %ls of %ls already belongs to %ls", qUtf16Printable(window->objectName()),
+           qUtf16Printable(c.key), qUtf16Printable(c.other), qUtf16Printable(c.owner));
+  QSet<QString> taken;
+  for (const ActionRow& row : rows) {
+    auto* a = new QAction(Text(row.caption), window);
+    a->setObjectName(Text(row.name));
+    QList<QKeySequence> keys;
+    for (const QKeySequence& key : RowKeys(row))
+      if (!taken.contains(Portable(key))) {
+        taken.insert(Portable(key));
+        keys.append(key);
+      }
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setEnabled(row.enabled);
+    window->addAction(a);
+    m_actions.insert(a->objectName(), a);
+  }
+}
+
+void WindowActions::FillMenu(QMenu* menu, const MenuItems& items,
+                             const std::function<QAction*(const QString& name)>& resolve) const {
+  QMenu* target = menu;
+  for (const char* raw : items) {
+    const QString item = Text(raw);
+    if (item == u"-"_s) {
+      target->addSeparator();
+    } else if (item.startsWith(u'>')) {
+      target = menu->addMenu(item.mid(1));
+    } else if (item == u"<"_s) {
+      target = menu;
+    } else if (item.startsWith(u'=')) {
+      QAction* own = target->addAction(item.mid(1));
+      own->setObjectName(item.mid(1));
+      own->setEnabled(false);
+    } else if (QAction* a = resolve ? resolve(item) : Action(item)) {
+      target->addAction(a);
+    } else {
+      qCWarning(lcActions, "menu entry without an action: %ls", qUtf16Printable(item));
+    }
+  }
+}
+
+void WindowActions::BuildRibbon(QTabWidget* ribbon, const QList<RibbonPage>& pages) const {
+  for (const RibbonPage& p : pages) {
+    auto* page = new QWidget(ribbon);
+    page->setObjectName(Text(p.caption));
+    auto* lay = new QHBoxLayout(page);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(4);
+    for (const RibbonBar& b : p.bars) {
+      auto* bar = new QToolBar(Text(b.caption), page);
+      bar->setObjectName(Text(p.caption) + u'/' + Text(b.caption));
+      bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      for (const RibbonEntry& e : b.entries) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(Text(e.caption));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        QMenu* menu = nullptr;
+        if (!e.menu.isEmpty()) {
+          menu = new QMenu(button);
+          FillMenu(menu, e.menu);
+        }
+        QAction* target = e.action ? Action(Text(e.action)) : nullptr;
+        if (e.action && !target) qCWarning(lcActions, "ribbon entry without an action: %s", e.action);
+        if (target) {
+          QAction* proxy = ProxyAction(target, Text(e.caption), button, true);
+          proxy->setObjectName(Text(e.caption));
+          button->setDefaultAction(proxy);
+        } else {
+          button->setText(Text(e.caption));
+        }
+        bar->addWidget(button);
+        if (!menu) continue;
+        if (!target) {
+          button->setMenu(menu);
+          button->setPopupMode(QToolButton::InstantPopup);
+          continue;
+        }
+        // A button with an action and a menu: the menu gets an arrow of its
+        // own, so a button whose action is off still offers the menu.
+        auto* arrow = new QToolButton(bar);
+        arrow->setObjectName(Text(e.caption) + u"/menu"_s);
+        arrow->setToolTip(Text(e.caption));
+        arrow->setMenu(menu);
+        arrow->setPopupMode(QToolButton::InstantPopup);
+        arrow->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        FollowEntries(arrow, menu);
+        bar->addWidget(arrow);
+      }
+      lay->addWidget(bar);
+    }
+    lay->addStretch(1);
+    ribbon->addTab(page, Text(p.caption));
+  }
+}
+
+QToolBar* RibbonToolBar(const QTabWidget* ribbon, const QString& page, const QString& caption) {
+  return ribbon->findChild<QToolBar*>(page + u'/' + caption);
+}
+
+QAction* RibbonEntryAction(const QTabWidget* ribbon, const QString& page, const QString& caption) {
+  for (int i = 0; i < ribbon->count(); ++i) {
+    if (ribbon->tabText(i) != page) continue;
+    for (QToolButton* b : ribbon->widget(i)->findChildren<QToolButton*>()) {
+      if (b->defaultAction() && b->defaultAction()->text() == caption) return b->defaultAction();
+      if (b->menu())
+        for (QAction* a : b->menu()->actions())
+          if (a->text() == caption) return a;
+    }
+  }
+  return nullptr;
+}
