@@ -153,6 +153,7 @@ void BM_KlassenlisteAlleKlassenPdf(benchmark::State& state) {
   ScaleSchool& s = SharedScaleSchool(static_cast<int>(state.range(0)));
   const kib::ReportTemplate t = KlassenlistenVorlage();
   int seiten = 0;
+  int dokumente = 0;
   double ms = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
@@ -163,8 +164,10 @@ void BM_KlassenlisteAlleKlassenPdf(benchmark::State& state) {
     if (!kib::WriteReportPdf(r, t, pdf)) Abbruch("pdf failed");
     ms += double(timer.nsecsElapsed()) / 1e6;
     seiten = static_cast<int>(pdf.data().count("/Type /Page\n"));
+    dokumente = static_cast<int>(r.documents.size());
   }
   state.counters["Seiten"] = seiten;
+  state.counters["Klassen"] = dokumente;
   state.counters["ms_per_page"] = seiten > 0 ? ms / double(state.iterations()) / seiten : 0;
 }
 BENCHMARK(BM_KlassenlisteAlleKlassenPdf)->Apply(ScaleSizes);

@@ -221,7 +221,8 @@ QSizeF PageSizePixels(const QPagedPaintDevice& device) {
 }
 
 // Whether the report fits upright pages of the template: laid out on a PDF
-// page as printing lays it out, then left without a device again.
+// page as printing lays it out, then left without a device again. The
+// layout stays: printing upright at the same resolution uses it as it is.
 bool FitsUpright(ReportResult& report, const ReportTemplate& t) {
   QBuffer nowhere;
   nowhere.open(QIODevice::WriteOnly);
@@ -293,14 +294,21 @@ QPageLayout ReportPageLayout(const ReportTemplate& t, const ReportResult& report
 
 bool LayOutReport(ReportResult& report, QPagedPaintDevice& device) {
   const QSizeF seite = PageSizePixels(device);
+  // A document already laid out on a page of this size for a device of the
+  // same kind and resolution keeps its layout: the text is measured the
+  // same way on it, and a report of thousands of pages is laid out once
+  // for the upright decision and the printing together.
+  const ReportResult::Resolution aufloesung{device.devType(), device.logicalDpiX(), device.logicalDpiY()};
+  const bool gleicheAufloesung = report.laidOutAt == aufloesung;
   bool fits = true;
   for (const auto& doc : report.documents) {
     doc->documentLayout()->setPaintDevice(&device);
-    doc->setPageSize(seite);
+    if (!gleicheAufloesung || doc->pageSize() != seite) doc->setPageSize(seite);
     // A table keeps each column at least as wide as its longest word and
     // grows past the page when they do not fit.
     if (doc->size().width() > seite.width() + 0.5) fits = false;
   }
+  report.laidOutAt = aufloesung;
   return fits;
 }
 

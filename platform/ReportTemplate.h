@@ -85,6 +85,16 @@ struct ReportResult {
   bool landscape = false;
   // The texts of all documents, one after the other.
   QString plainText() const;
+
+  // The kind and resolution of the device the documents were last laid out
+  // for by LayOutReport (each document keeps its page size itself).
+  struct Resolution {
+    int devType = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    bool operator==(const Resolution&) const = default;
+  };
+  Resolution laidOutAt;
 };
 
 // The report: one page (or more) per master row that is printed. With a
@@ -99,8 +109,9 @@ ReportResult RenderReport(const ReportTemplate& t, const ReportSource& source);
 // rendered report.
 QPageLayout ReportPageLayout(const ReportTemplate& t, const ReportResult& report);
 
-// Lays every document out on the pages of `device` as printing does. True
-// when every document fits the width of the page.
+// Lays every document out on the pages of `device` as printing does (a
+// document laid out for the same page and resolution before keeps its
+// layout). True when every document fits the width of the page.
 bool LayOutReport(ReportResult& report, QPagedPaintDevice& device);
 
 // Prints the documents on the device's pages (a printer or a PDF writer

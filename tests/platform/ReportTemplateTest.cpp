@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -160,5 +162,94 @@ TEST(ReportLayout, TheClassListBreaksBetweenWordsAndTurnsWhenItsColumnsDoNotFit)
     EXPECT_TRUE(kib::LayOutReport(r, writer)) << f.fall;
     EXPECT_EQ(GeschnitteneWoerter(r), QStringList()) << f.fall;
     EXPECT_TRUE(r.plainText().contains(zuweisung)) << f.fall;
+  }
+}
+
+namespace {
+
+// The class list of one class: `n` pupils with short words everywhere, the
+// given value in one field of one row in the middle.
+kib::ReportSource EineKlasse(int n, const QString& feld, const QString& wert) {
+  kib::ReportSource s;
+  s.master = {{{u"Klasse"_s, u"5a"_s}}};
+  s.detail = [n, feld, wert](const kib::ReportRow&) {
+    QList<kib::ReportRow> rows;
+    for (int i = 0; i < n; ++i) {
+      kib::ReportRow r{{u"Nachname"_s, u"Muster %1"_s.arg(i)},
+                       {u"Vorname"_s, u"Anna"_s},
+                       {u"GebDat"_s, u"01.01.2013"_s},
+                       {u"W1Bez"_s, u"Kunst"_s},
+                       {u"W2Bez"_s, u"Musik"_s},
+                       {u"W3Bez"_s, u"Sport"_s},
+                       {u"ZWBez"_s, u"Kunst"_s},
+                       {u"Fixiert"_s, u"+"_s}};
+      for (int k = 0; k < 20; ++k) r.insert(u"Z%1"_s.arg(k), u"12345"_s);
+      if (i == n / 2) r.insert(feld, wert);
+      rows.append(r);
+    }
+    return rows;
+  };
+  return s;
+}
+
+}  // namespace
+
+// Whether the report turns across the page is decided on its upright layout,
+// and printing upright keeps that layout: the PDF is the same as from
+// documents laid out anew on the printing page, and a turned report fits its
+// page across.
+TEST(ReportLayout, TheUprightDecisionAndItsLayoutHoldForLongWordsWideHeadersAndManyColumns) {
+  const struct {
+    const char* fall;
+    int zeilen;
+    const char* feld;
+    const char* wert;
+    const char* titel;   // of the "Zuweisung" column
+    int schmaleSpalten;  // extra columns of five digits each
+    bool quer;
+  } faelle[] = {
+      {"short words in every row", 200, "ZWBez", "Kunst", "Zuweisung", 0, false},
+      {"one unbreakable value among hundreds", 200, "ZWBez", "Naturwissenschaftsinformatikpraktikum", "Zuweisung", 0,
+       true},
+      {"the same value broken at spaces", 200, "ZWBez", "Natur wissenschafts informatik praktikum", "Zuweisung", 0,
+       false},
+      {"a long unbreakable value in a wide column", 200, "Nachname", "Müllerlüdenscheidtmeyer", "Zuweisung", 0, false},
+      {"a wide header", 10, "ZWBez", "Kunst", "Wahlpflichtfachzuweisungsergebnis", 0, true},
+      {"a few narrow columns", 10, "ZWBez", "Kunst", "Zuweisung", 2, false},
+      {"many narrow columns", 10, "ZWBez", "Kunst", "Zuweisung", 8, true},
+  };
+  for (const auto& f : faelle) {
+    kib::ReportTemplate t = KlassenListe();
+    ASSERT_FALSE(t.landscape);
+    for (kib::ReportColumn& c : t.columns)
+      if (c.field == u"ZWBez") c.title = QString::fromUtf8(f.titel);
+    for (int k = 0; k < f.schmaleSpalten; ++k) t.columns.append({u"Z%1"_s.arg(k), u"Z%1"_s.arg(k), 5, {}});
+    const kib::ReportSource s = EineKlasse(f.zeilen, QString::fromUtf8(f.feld), QString::fromUtf8(f.wert));
+
+    kib::ReportResult r = kib::RenderReport(t, s);
+    EXPECT_EQ(r.landscape, f.quer) << f.fall;
+    const QByteArray pdf = Pdf(r, t);
+    EXPECT_GE(pdf.count("/Type /Page\n"), f.zeilen / 100) << f.fall;
+
+    kib::ReportResult neu = kib::RenderReport(t, s);
+    for (const auto& d : neu.documents) d->setPageSize(QSizeF(0, 0));
+    EXPECT_TRUE(Pdf(neu, t) == pdf) << f.fall;
+
+    // A page twice as large at half the resolution has as many pixels as
+    // the upright page, but the text measures differently on it: laid out
+    // anew, as the fresh documents are.
+    const QPageLayout seite = kib::ReportPageLayout(t, r);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&out);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(2 * seite.pageSize().sizePoints(), QString(), QPageSize::ExactMatch),
+                                     seite.orientation(), QMarginsF(2 * seite.marginsPoints()), QPageLayout::Point));
+    ASSERT_EQ(writer.pageLayout().paintRectPixels(600), seite.paintRectPixels(1200)) << f.fall;
+    EXPECT_TRUE(kib::LayOutReport(r, writer)) << f.fall;
+    for (const auto& d : neu.documents) d->setPageSize(QSizeF(0, 0));
+    EXPECT_TRUE(kib::LayOutReport(neu, writer)) << f.fall;
+    EXPECT_EQ(r.documents.front()->size(), neu.documents.front()->size()) << f.fall;
+    EXPECT_EQ(r.documents.front()->pageCount(), neu.documents.front()->pageCount()) << f.fall;
   }
 }
