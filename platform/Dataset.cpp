@@ -645,7 +645,7 @@ bool Dataset::insertedRow(const QString& written, qint64 changesBefore, qint64 r
   try {
     if (m_virtual || m_db->totalChanges() - changesBefore != 1) return false;
     const int n = static_cast<int>(m_columns.size());
-    values = QVariantList(n);
+    values.resize(n);
     for (int c = 0; c < n; ++c) {
       if (c == m_rowidColumn)
         values[c] = QVariant(static_cast<qlonglong>(rowid));
@@ -653,6 +653,8 @@ bool Dataset::insertedRow(const QString& written, qint64 changesBefore, qint64 r
         if (!storedValue(c, m_buffer[c], values[c])) return false;
       } else if (m_columnRules[c].hasDefault) {
         return false;
+      } else {
+        values[c] = QVariant();
       }
     }
     return true;
@@ -665,14 +667,16 @@ bool Dataset::updatedRow(const QString& written, qint64 changesBefore, QVariantL
                          qint64& rowid) const noexcept {
   try {
     if (m_virtual || m_db->totalChanges() - changesBefore != 1) return false;
+    qint64 newRowid = rowid;
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
       if (written[c + 1] != u'1') continue;
       if (!storedValue(c, m_buffer[c], values[c])) return false;
       if (c == m_rowidColumn) {
         if (values[c].typeId() != QMetaType::LongLong) return false;
-        rowid = values[c].toLongLong();
+        newRowid = values[c].toLongLong();
       }
     }
+    rowid = newRowid;
     return true;
   } catch (...) {
     return false;
@@ -742,9 +746,9 @@ void Dataset::post() {
     const qint64 changesBefore = m_db->totalChanges();
     run(st, params);
     const qint64 rowid = m_db->lastInsertRowId();
-    QVariantList values;
-    if (insertedRow(key, changesBefore, rowid, values)) {
-      row.values = std::move(values);
+    // The pending row's values are written in place; a read covers every
+    // column should it still be needed.
+    if (insertedRow(key, changesBefore, rowid, row.values)) {
       row.rowid = rowid;
     } else if (!rereadRow(rowIndex, false, rowid)) {
       row.values = m_buffer;
@@ -772,16 +776,10 @@ void Dataset::post() {
                 .arg(table(), sets.join(QStringLiteral(", ")), keyCondition());
           },
           params);
-      QVariantList values = row.values;
-      qint64 rowid = row.rowid;
-      if (updatedRow(key, changesBefore, values, rowid)) {
-        row.values = std::move(values);
-        row.rowid = rowid;
-      } else if (!rereadRow(rowIndex, false, row.rowid) &&
-                 // A changed INTEGER PRIMARY KEY moves the row to another rowid.
-                 !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol]))) {
+      // A changed INTEGER PRIMARY KEY moves the row to another rowid.
+      if (!updatedRow(key, changesBefore, row.values, row.rowid) && !rereadRow(rowIndex, false, row.rowid) &&
+          !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
         row.values = m_buffer;
-      }
     }
   }
   row.pending = false;

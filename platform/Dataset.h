@@ -239,10 +239,11 @@ class Dataset {
   // Reads the row back by its rowid (byKey false) or by its key.
   bool rereadRow(int rowIndex, bool byKey, const QVariant& param) noexcept;
   bool rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param);
-  // The row a post has just written, without reading it back: `values`
-  // (and `rowid`) become what the table now holds. False where only a read
-  // can tell: another row changed with it (a trigger, a foreign-key action)
-  // since `changesBefore`, or a value the table may have changed.
+  // The row a post has just written, without reading it back: the written
+  // columns of `values` (and `rowid`) become what the table now holds. False
+  // where only a read can tell, with `values` partly written: another row
+  // changed with it (a trigger, a foreign-key action) since `changesBefore`,
+  // or a value the table may have changed.
   bool insertedRow(const QString& written, qint64 changesBefore, qint64 rowid, QVariantList& values) const noexcept;
   bool updatedRow(const QString& written, qint64 changesBefore, QVariantList& values, qint64& rowid) const noexcept;
   // The value a column reads back after `written` was bound to it.

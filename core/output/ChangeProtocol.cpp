@@ -236,23 +236,23 @@ bool CreateProtokollDatei() {
 
 bool AddProtokollZeile(const QString& line) { return ZeilenAnhaengen(QStringList{line}); }
 
-bool ProtokollNimmtEintraege() { return KibDat.Protokollieren; }
+bool ProtocolTakesEntries() { return KibDat.Protokollieren; }
 
 bool AddProtokollEintrag(const QString& text) {
-  if (!ProtokollNimmtEintraege()) return true;
+  if (!ProtocolTakesEntries()) return true;
   // No folder tree (tools, tests): ProtokollDateiName is empty exactly then.
   if (KibDat.ProtPath.isEmpty()) return true;
   // Seven lines, one per cell; made in one piece, as a bulk operation makes
   // thousands of them.
-  const QString zeit = Zeitpunkt(), jahr = QString::number(KibDat.SchulDaten.Schuljahr),
-                abschnitt = QString::number(KibDat.SchulDaten.Abschnitt), was = HtmlEscape(EineZeile(text)),
-                wer = HtmlEscape(EineZeile(GetBenutzerName()));
+  const QString time = Zeitpunkt(), year = QString::number(KibDat.SchulDaten.Schuljahr),
+                period = QString::number(KibDat.SchulDaten.Abschnitt), action = HtmlEscape(EineZeile(text)),
+                user = HtmlEscape(EineZeile(GetBenutzerName()));
   QString eintrag;
-  eintrag.reserve(64 + zeit.size() + jahr.size() + abschnitt.size() + was.size() + wer.size());
+  eintrag.reserve(64 + time.size() + year.size() + period.size() + action.size() + user.size());
   eintrag += QStringLiteral("<tr>");
-  for (const QString* zelle : {&zeit, &jahr, &abschnitt, &was, &wer}) {
+  for (const QString* cell : {&time, &year, &period, &action, &user}) {
     eintrag += QStringLiteral("\n<td>");
-    eintrag += *zelle;
+    eintrag += *cell;
     eintrag += QStringLiteral("</td>");
   }
   eintrag += QStringLiteral("\n</tr>");

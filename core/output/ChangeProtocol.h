@@ -98,7 +98,7 @@ bool AddProtokollZeile(const QString& line);
 bool AddProtokollEintrag(const QString& text);
 // False while AddProtokollEintrag would drop every entry (protocolling off):
 // a bulk operation then spares itself building a line per row.
-bool ProtokollNimmtEintraege();
+bool ProtocolTakesEntries();
 
 // --- course-choice rows ----------------------------------------------------
 // Mode 0: a deleted record, 1: a changed one, 2: a new one. Nothing when

@@ -570,15 +570,15 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
     const TKursWahl& kw = it.value();
     if (fortschritt) AdvanceProgress(fenster);
     // Found in place: a copy of every pupil record costs more than its row.
-    const tSchueler* gefunden = DicFindByID(KibDat.dicSchueler, kw.Schueler.ID);
-    if (!gefunden) {
+    const tSchueler* found = DicFindByID(KibDat.dicSchueler, kw.Schueler.ID);
+    if (!found) {
       AddProtokollEintrag(QStringLiteral("Kurswahlen - aufnehmen [") + kw.Schueler.Klasse + QStringLiteral(": ") +
                           kw.Schueler.Nachname + QStringLiteral(", ") + kw.Schueler.Vorname + QStringLiteral("]: ") +
                           QString::fromUtf8("Fehler: Schülerdaten nicht gefunden: ") + Zahl(kw.Schueler.ID));
       ok = false;
       continue;
     }
-    const tSchueler& s = *gefunden;
+    const tSchueler& s = *found;
     const auto prefix = [&s] {
       return QStringLiteral("Kurswahlen - aufnehmen [") + s.Klasse + QStringLiteral(": ") + s.Nachname +
              QStringLiteral(", ") + s.Vorname + QStringLiteral("]: ");
@@ -588,7 +588,7 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
       KursWahl2Query(kw, s, *q);
       q->post();
       id = GetKibFeldInt(*q, QStringLiteral("ID"));
-      if (ProtokollNimmtEintraege()) {
+      if (ProtocolTakesEntries()) {
         tKursWuensche w;
         GetKursWuenscheFromQuery(w, *q);
         AddProtokollEintrag(prefix() + QStringLiteral("ZW: ") + Zahl(w.ZW) + QStringLiteral("/W1: ") + Zahl(w.W1) +
