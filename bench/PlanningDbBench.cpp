@@ -7,7 +7,8 @@
 // BM_InsertChoicesScale: as many new course-choice rows as the generated
 // schools of 1,500, 5,000 and 20,000 pupils hold (three per pupil), written
 // through the dataset layer in one transaction, beside its limit in the same
-// run: the same rows through one prepared INSERT in one transaction.
+// run: the same rows through one prepared INSERT in one transaction that
+// binds every value.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -145,28 +146,55 @@ void BM_OpenOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenOnly)->Unit(benchmark::kMillisecond);
 
-// 10,000 new course-choice rows in one transaction, written through the
-// dataset layer as the data module's insert operations write them.
+// `rows` new course-choice rows of pupils 1..`schueler` in one transaction,
+// written through the dataset layer as the data module's insert operations
+// write them. `q` is left open, so its rows are dropped outside the time.
+void InsertChoicesThroughDataset(TDMKib& dm, kib::Dataset& q, int rows, int schueler) {
+  dm.OpenQryKib("KursWahlen", "WHERE ID < 0", {}, q);
+  dm.TA_Start();
+  for (int i = 0; i < rows; ++i) {
+    q.append();
+    q.setValue("Schueler_ID", 1 + i % schueler);
+    q.setValue("Klasse", "7a");
+    q.setValue("W1", 1 + i % kKurse);
+    q.setValue("ZW", 1 + (i * 7) % kKurse);
+    q.setValue("KursArt", "WP");
+    q.setValue("Fixiert", "-");
+    q.setValue("Update", "2024-08-01 08:00:00");
+    q.post();
+  }
+  dm.TA_Commit();
+}
+
+// The same rows through one prepared INSERT that binds every value.
+void InsertChoicesThroughStatement(TDMKib& dm, int rows, int schueler) {
+  dm.TA_Start();
+  kib::SqlStatement st = dm.conKib.prepare(
+      "INSERT INTO KursWahlen (Schueler_ID, Klasse, W1, ZW, KursArt, Fixiert, \"Update\") "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  const QString klasse = "7a", kursArt = "WP", fixiert = "-", update = "2024-08-01 08:00:00";
+  for (int i = 0; i < rows; ++i) {
+    st.bindInt(1, 1 + i % schueler);
+    st.bindText(2, klasse);
+    st.bindInt(3, 1 + i % kKurse);
+    st.bindInt(4, 1 + (i * 7) % kKurse);
+    st.bindText(5, kursArt);
+    st.bindText(6, fixiert);
+    st.bindText(7, update);
+    st.execute();
+    st.reset();
+  }
+  dm.TA_Commit();
+}
+
+// 10,000 new course-choice rows in one transaction through the dataset.
 void BM_Insert10000ChoicesDataset(benchmark::State& state) {
   Fixture& f = Shared();
   TDMKib dm;
   if (!dm.OpenDBKib(f.file)) state.SkipWithError("open failed");
   for (auto _ : state) {
     kib::Dataset q;
-    dm.OpenQryKib("KursWahlen", "WHERE ID < 0", {}, q);
-    dm.TA_Start();
-    for (int i = 0; i < 10000; ++i) {
-      q.append();
-      q.setValue("Schueler_ID", 1 + i % kSchueler);
-      q.setValue("Klasse", "7a");
-      q.setValue("W1", 1 + i % kKurse);
-      q.setValue("ZW", 1 + (i * 7) % kKurse);
-      q.setValue("KursArt", "WP");
-      q.setValue("Fixiert", "-");
-      q.setValue("Update", "2024-08-01 08:00:00");
-      q.post();
-    }
-    dm.TA_Commit();
+    InsertChoicesThroughDataset(dm, q, 10000, kSchueler);
     state.PauseTiming();
     q.close();
     dm.conKib.execute("DELETE FROM KursWahlen WHERE ID > ?1", {kSchueler * 3});
@@ -181,18 +209,7 @@ void BM_Insert10000ChoicesStatement(benchmark::State& state) {
   TDMKib dm;
   if (!dm.OpenDBKib(f.file)) state.SkipWithError("open failed");
   for (auto _ : state) {
-    dm.TA_Start();
-    kib::SqlStatement st = dm.conKib.prepare(
-        "INSERT INTO KursWahlen (Schueler_ID, Klasse, W1, ZW, KursArt, Fixiert, \"Update\") "
-        "VALUES (?1, '7a', ?2, ?3, 'WP', '-', '2024-08-01 08:00:00')");
-    for (int i = 0; i < 10000; ++i) {
-      st.bindInt(1, 1 + i % kSchueler);
-      st.bindInt(2, 1 + i % kKurse);
-      st.bindInt(3, 1 + (i * 7) % kKurse);
-      st.execute();
-      st.reset();
-    }
-    dm.TA_Commit();
+    InsertChoicesThroughStatement(dm, 10000, kSchueler);
     state.PauseTiming();
     dm.conKib.execute("DELETE FROM KursWahlen WHERE ID > ?1", {kSchueler * 3});
     state.ResumeTiming();
@@ -211,36 +228,10 @@ void BM_InsertChoicesScale(benchmark::State& state) {
   for (auto _ : state) {
     a.Path([&] {
       kib::Dataset q;
-      dm.OpenQryKib("KursWahlen", "WHERE ID < 0", {}, q);
-      dm.TA_Start();
-      for (int i = 0; i < zeilen; ++i) {
-        q.append();
-        q.setValue("Schueler_ID", 1 + i % schueler);
-        q.setValue("Klasse", "7a");
-        q.setValue("W1", 1 + i % kKurse);
-        q.setValue("ZW", 1 + (i * 7) % kKurse);
-        q.setValue("KursArt", "WP");
-        q.setValue("Fixiert", "-");
-        q.setValue("Update", "2024-08-01 08:00:00");
-        q.post();
-      }
-      dm.TA_Commit();
+      InsertChoicesThroughDataset(dm, q, zeilen, schueler);
     });
     a.Untimed(entfernen);
-    a.Limit([&] {
-      dm.TA_Start();
-      kib::SqlStatement st = dm.conKib.prepare(
-          "INSERT INTO KursWahlen (Schueler_ID, Klasse, W1, ZW, KursArt, Fixiert, \"Update\") "
-          "VALUES (?1, '7a', ?2, ?3, 'WP', '-', '2024-08-01 08:00:00')");
-      for (int i = 0; i < zeilen; ++i) {
-        st.bindInt(1, 1 + i % schueler);
-        st.bindInt(2, 1 + i % kKurse);
-        st.bindInt(3, 1 + (i * 7) % kKurse);
-        st.execute();
-        st.reset();
-      }
-      dm.TA_Commit();
-    });
+    a.Limit([&] { InsertChoicesThroughStatement(dm, zeilen, schueler); });
     a.Untimed(entfernen);
   }
   state.counters["rows"] = zeilen;

@@ -4,6 +4,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/SqlDb.h"
 
@@ -21,6 +23,20 @@ bool sameValue(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs = Qt
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
   return a == b;
 }
+
+}  // namespace
+
+// SQLite's rules for the affinity of a declared column type, in their order.
+Dataset::Affinity Dataset::declaredAffinity(const QString& type) {
+  const auto has = [&](const char* part) { return type.contains(QLatin1String(part), Qt::CaseInsensitive); };
+  if (has("INT")) return Affinity::Integer;
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+  if (has("BLOB") || type.trimmed().isEmpty()) return Affinity::Blob;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+  return Affinity::Numeric;
+}
+
+namespace {
 
 QString clause(const QString& text, const QString& keyword) {
   const QString t = text.trimmed();
@@ -148,19 +164,32 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
                    const QString& orderSql, const QVariantList& params) {
   close();
   // Name, kind and columns in two look-ups: many short-lived datasets (one
-  // per written row) are opened in a bulk run.
-  const SqlRows found = db.query(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
-                                                "AND name = ?1 COLLATE NOCASE"),
-                                 {table});
+  // per written row) are opened in a bulk run. The indexes SQLite made for
+  // constraints are counted with them: without one, an INTEGER PRIMARY KEY
+  // is the rowid's alias for sure.
+  const SqlRows found = db.query(
+      QStringLiteral("SELECT name, type, sql, (SELECT COUNT(*) FROM sqlite_master i WHERE i.type = 'index' AND "
+                     "i.sql IS NULL AND i.tbl_name = m.name COLLATE NOCASE) FROM sqlite_master m WHERE type IN "
+                     "('table', 'view') AND name = ?1 COLLATE NOCASE"),
+      {table});
   if (found.isEmpty()) throw SqlError(SQLITE_ERROR, QStringLiteral("Tabelle '%1' nicht gefunden.").arg(table));
   const QString name = found.rows[0].value(0).toString();
   if (found.rows[0].value(1).toString() != u"table")
     throw SqlError(SQLITE_ERROR, QStringLiteral("'%1' ist keine Tabelle.").arg(name));
+  const bool isVirtual =
+      found.rows[0].value(2).toString().trimmed().startsWith(QStringLiteral("CREATE VIRTUAL"), Qt::CaseInsensitive);
+  const bool constraintIndexes = found.rows[0].value(3).toLongLong() > 0;
   const SqlRows info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(SqlDb::quoteIdentifier(name)));
   const int cName = info.columnIndex(QStringLiteral("name")), cType = info.columnIndex(QStringLiteral("type")),
-            cPk = info.columnIndex(QStringLiteral("pk"));
+            cPk = info.columnIndex(QStringLiteral("pk")), cNotNull = info.columnIndex(QStringLiteral("notnull")),
+            cDefault = info.columnIndex(QStringLiteral("dflt_value"));
   QStringList columns;
-  for (const QVariantList& r : info.rows) columns << r.value(cName).toString();
+  std::vector<ColumnRule> rules;
+  for (const QVariantList& r : info.rows) {
+    columns << r.value(cName).toString();
+    rules.push_back(
+        {declaredAffinity(r.value(cType).toString()), !r.value(cDefault).isNull(), r.value(cNotNull).toInt() != 0});
+  }
   QHash<QString, int> index;
   for (int i = 0; i < columns.size(); ++i) index.insert(columns[i].toLower(), i);
   int keyCol = -1;
@@ -192,12 +221,34 @@ void Dataset::open(SqlDb& db, const QString& table, const QString& keyColumn, co
     }
     if (pkColumns != 1) keyUnique = false;
   }
+  // The one INTEGER PRIMARY KEY is the rowid's alias unless SQLite keeps an
+  // index for it (declared DESC, or a WITHOUT ROWID table).
+  int rowidColumn = -1;
+  {
+    int pkColumns = 0;
+    for (int i = 0; i < info.rows.size(); ++i) {
+      if (info.rows[i].value(cPk).toInt() <= 0) continue;
+      ++pkColumns;
+      if (info.rows[i].value(cType).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
+        rowidColumn = i;
+    }
+    if (pkColumns != 1) rowidColumn = -1;
+    if (rowidColumn >= 0 && constraintIndexes) {
+      const SqlRows indexes = db.query(QStringLiteral("PRAGMA index_list(%1)").arg(SqlDb::quoteIdentifier(name)));
+      const int cOrigin = indexes.columnIndex(QStringLiteral("origin"));
+      for (const QVariantList& r : indexes.rows)
+        if (cOrigin < 0 || r.value(cOrigin).toString() == u"pk") rowidColumn = -1;
+    }
+  }
 
   dropStatements();
   m_db = &db;
   m_table = name;
   m_keyUnique = keyUnique;
   m_columns = columns;
+  m_columnRules = std::move(rules);
+  m_rowidColumn = rowidColumn;
+  m_virtual = isVirtual;
   m_colIndex = index;
   m_colExact.clear();
   for (int i = 0; i < columns.size(); ++i) m_colExact.insert(columns[i], i);
@@ -494,6 +545,144 @@ bool Dataset::rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param) 
   return true;
 }
 
+namespace {
+
+// What a column of `affinity` reads back after an integer was bound to it.
+bool storedInteger(Dataset::Affinity affinity, qint64 v, QVariant& stored) {
+  switch (affinity) {
+    case Dataset::Affinity::Real:
+      stored = QVariant(static_cast<double>(v));
+      return true;
+    case Dataset::Affinity::Text:
+      stored = QVariant(QString::number(v));
+      return true;
+    default:
+      stored = QVariant(static_cast<qlonglong>(v));
+      return true;
+  }
+}
+
+// ... after a floating-point number: a numeric column keeps a whole number
+// that fits exactly as an integer (a REAL column reads it back as a real).
+bool storedReal(Dataset::Affinity affinity, double d, QVariant& stored) {
+  if (std::isnan(d) || affinity == Dataset::Affinity::Text) return false;  // NULL, or SQLite's text of it
+  if (affinity != Dataset::Affinity::Blob && d > -9223372036854775808.0 && d < 9223372036854775808.0) {
+    const qint64 whole = static_cast<qint64>(d);
+    if (static_cast<double>(whole) == d && whole != std::numeric_limits<qint64>::min() &&
+        whole != std::numeric_limits<qint64>::max()) {
+      stored = affinity == Dataset::Affinity::Real ? QVariant(static_cast<double>(whole))
+                                                   : QVariant(static_cast<qlonglong>(whole));
+      return true;
+    }
+  }
+  stored = QVariant(d);
+  return true;
+}
+
+// ... after a text: kept as it is by a TEXT or BLOB column, the numeric ones
+// may turn it into a number. A text that UTF-8 cannot carry unchanged (a
+// lone surrogate, a NUL) is read back to see what was kept.
+bool storedText(Dataset::Affinity affinity, const QString& text, QVariant& stored) {
+  if (affinity != Dataset::Affinity::Text && affinity != Dataset::Affinity::Blob) return false;
+  if (!text.isValidUtf16() || text.contains(QChar(0))) return false;
+  // An empty text reads back as an empty string, never a null one.
+  static const QChar none;
+  stored = text.isEmpty() ? QVariant(QString(&none, 0)) : QVariant(text);
+  return true;
+}
+
+}  // namespace
+
+bool Dataset::storedValue(int column, const QVariant& written, QVariant& stored) const {
+  const ColumnRule& rule = m_columnRules[column];
+  // NOT NULL ON CONFLICT REPLACE stores the default instead of a NULL.
+  if (!written.isValid() || written.isNull()) {
+    if (rule.notNull && rule.hasDefault) return false;
+    stored = QVariant();
+    return true;
+  }
+  // Each case binds as SqlStatement::bind does.
+  switch (written.typeId()) {
+    case QMetaType::Bool:
+      return storedInteger(rule.affinity, written.toBool() ? 1 : 0, stored);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      return storedInteger(rule.affinity, written.toLongLong(), stored);
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+      const qulonglong u = written.toULongLong();
+      if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+        return storedReal(rule.affinity, static_cast<double>(u), stored);
+      return storedInteger(rule.affinity, static_cast<qint64>(u), stored);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return storedReal(rule.affinity, written.toDouble(), stored);
+    case QMetaType::QByteArray: {
+      // A blob is never converted; an empty one reads back as a null array.
+      const QByteArray bytes = written.toByteArray();
+      stored = bytes.isEmpty() ? QVariant(QByteArray()) : QVariant(bytes);
+      return true;
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+      return false;
+    default:
+      return storedText(rule.affinity, written.toString(), stored);
+  }
+}
+
+bool Dataset::insertedRow(const QString& written, qint64 changesBefore, qint64 rowid,
+                          QVariantList& values) const noexcept {
+  try {
+    if (m_virtual || m_db->totalChanges() - changesBefore != 1) return false;
+    const int n = static_cast<int>(m_columns.size());
+    values.resize(n);
+    for (int c = 0; c < n; ++c) {
+      if (c == m_rowidColumn)
+        values[c] = QVariant(static_cast<qlonglong>(rowid));
+      else if (written[c + 1] == u'1') {
+        if (!storedValue(c, m_buffer[c], values[c])) return false;
+      } else if (m_columnRules[c].hasDefault) {
+        return false;
+      } else {
+        values[c] = QVariant();
+      }
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Dataset::updatedRow(const QString& written, qint64 changesBefore, QVariantList& values,
+                         qint64& rowid) const noexcept {
+  try {
+    if (m_virtual || m_db->totalChanges() - changesBefore != 1) return false;
+    qint64 newRowid = rowid;
+    for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+      if (written[c + 1] != u'1') continue;
+      if (!storedValue(c, m_buffer[c], values[c])) return false;
+      if (c == m_rowidColumn) {
+        if (values[c].typeId() != QMetaType::LongLong) return false;
+        newRowid = values[c].toLongLong();
+      }
+    }
+    rowid = newRowid;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 QString Dataset::keyCondition() const {
   return (m_keyCol >= 0 ? SqlDb::quoteIdentifier(m_key) : m_rowidName) + QStringLiteral(" = ?");
 }
@@ -527,7 +716,7 @@ void Dataset::post() {
 
   const int rowIndex = m_visible[m_pos];
   Row& row = m_rows[rowIndex];
-  const QString table = SqlDb::quoteIdentifier(m_table);
+  const auto table = [this] { return SqlDb::quoteIdentifier(m_table); };
   // The statements are kept by the set of columns they write, so a loop of
   // posts builds no SQL text.
   const int n = static_cast<int>(m_columns.size());
@@ -550,13 +739,18 @@ void Dataset::post() {
           cols << SqlDb::quoteIdentifier(m_columns[c]);
           marks << QStringLiteral("?");
         }
-      return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+      return cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                                  .arg(table(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     });
+    const qint64 changesBefore = m_db->totalChanges();
     run(st, params);
     const qint64 rowid = m_db->lastInsertRowId();
-    if (!rereadRow(rowIndex, false, rowid)) {
+    // The pending row's values are written in place; a read covers every
+    // column should it still be needed.
+    if (insertedRow(key, changesBefore, rowid, row.values)) {
+      row.rowid = rowid;
+    } else if (!rereadRow(rowIndex, false, rowid)) {
       row.values = m_buffer;
       row.rowid = rowid;
     }
@@ -571,6 +765,7 @@ void Dataset::post() {
       }
     if (changed) {
       params << (m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid));
+      const qint64 changesBefore = m_db->totalChanges();
       writeChecked(
           key,
           [&] {
@@ -578,11 +773,12 @@ void Dataset::post() {
             for (int c = 0; c < n; ++c)
               if (key[c + 1] == u'1') sets << SqlDb::quoteIdentifier(m_columns[c]) + QStringLiteral(" = ?");
             return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(table, sets.join(QStringLiteral(", ")), keyCondition());
+                .arg(table(), sets.join(QStringLiteral(", ")), keyCondition());
           },
           params);
       // A changed INTEGER PRIMARY KEY moves the row to another rowid.
-      if (!rereadRow(rowIndex, false, row.rowid) && !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
+      if (!updatedRow(key, changesBefore, row.values, row.rowid) && !rereadRow(rowIndex, false, row.rowid) &&
+          !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
         row.values = m_buffer;
     }
   }

@@ -2,11 +2,15 @@
 // A table-backed dataset: the rows of one table (optionally restricted and
 // ordered) held in memory, a current row, an edit buffer and the hooks that
 // storage rules attach to. Writes go to the table as single-row INSERT,
-// UPDATE and DELETE with bound parameters; the row is read back after every
-// write, so it shows what the database stored (defaults, assigned IDs,
-// type affinity). The statements are prepared once and kept while the
-// dataset stays open on the same connection, so a loop of posts costs no
-// more than one prepared statement per kind of write.
+// UPDATE and DELETE with bound parameters; after every write the row shows
+// what the database stored (defaults, assigned IDs, type affinity). Where
+// the table's declaration tells exactly what it stored — the assigned rowid,
+// the values as bound with the columns' type affinity applied, NULL for a
+// column left out that has no default — the row takes those values; it is
+// read back where a default, a trigger or a foreign-key action may have had
+// a say, or the affinity's outcome is not plain. The statements are prepared
+// once and kept while the dataset stays open on the same connection, so a
+// loop of posts costs no more than one prepared statement per kind of write.
 //
 // Hook order:
 //   insert()/append(): BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll
@@ -111,6 +115,9 @@ class DatasetObserver {
 class Dataset {
  public:
   enum State { dsInactive, dsBrowse, dsEdit, dsInsert };
+  // How a column treats a written value (SQLite's type affinity).
+  enum class Affinity : unsigned char { Text, Numeric, Integer, Real, Blob };
+  static Affinity declaredAffinity(const QString& declaredType);
   using Hook = std::function<void(Dataset&)>;
   using Filter = std::function<bool(const DatasetRecord&)>;
 
@@ -232,6 +239,15 @@ class Dataset {
   // Reads the row back by its rowid (byKey false) or by its key.
   bool rereadRow(int rowIndex, bool byKey, const QVariant& param) noexcept;
   bool rereadRowOrThrow(int rowIndex, bool byKey, const QVariant& param);
+  // The row a post has just written, without reading it back: the written
+  // columns of `values` (and `rowid`) become what the table now holds. False
+  // where only a read can tell, with `values` partly written: another row
+  // changed with it (a trigger, a foreign-key action) since `changesBefore`,
+  // or a value the table may have changed.
+  bool insertedRow(const QString& written, qint64 changesBefore, qint64 rowid, QVariantList& values) const noexcept;
+  bool updatedRow(const QString& written, qint64 changesBefore, QVariantList& values, qint64& rowid) const noexcept;
+  // The value a column reads back after `written` was bound to it.
+  bool storedValue(int column, const QVariant& written, QVariant& stored) const;
   QString keyCondition() const;
   void writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params);
   // The prepared statement kept under `key` (made from build() on first
@@ -275,6 +291,16 @@ class Dataset {
   // them nearly always: found without lower-casing the name first.
   QHash<QString, int> m_colExact;
   QString m_selectList;  // rowid and every column, quoted
+  struct ColumnRule {
+    Affinity affinity = Affinity::Blob;
+    bool hasDefault = false;
+    bool notNull = false;
+  };
+  std::vector<ColumnRule> m_columnRules;
+  int m_rowidColumn = -1;  // the column that is the rowid's alias, -1 when none
+  // A virtual table stores whatever its module makes of a value: its rows
+  // are always read back.
+  bool m_virtual = false;
   // The key names one row at most (the rowid or its alias), so a write by
   // key needs no transaction to undo a write to several rows.
   bool m_keyUnique = false;

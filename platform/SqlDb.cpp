@@ -471,6 +471,11 @@ int SqlDb::changes() const {
   return sqlite3_changes(m_db);
 }
 
+qint64 SqlDb::totalChanges() const {
+  requireOpen();
+  return sqlite3_total_changes(m_db);
+}
+
 QStringList SqlDb::tableNames() {
   QStringList names;
   const SqlRows rows = query(

@@ -178,6 +178,9 @@ class SqlDb {
 
   qint64 lastInsertRowId() const;
   int changes() const;
+  // Rows changed since the connection was opened, those of triggers and
+  // foreign-key actions included.
+  qint64 totalChanges() const;
 
   // User tables (without SQLite's own), sorted case-insensitively.
   QStringList tableNames();

@@ -61,6 +61,21 @@ QDateTime NowDateTime() {
 
 QDate TodayDate() { return NowDateTime().date(); }
 
+QString NowStampText() {
+  const QDateTime now = NowDateTime();
+  const QDate date = now.date();
+  const int second = now.time().msecsSinceStartOfDay() / 1000;
+  thread_local QDate stampDate;
+  thread_local int stampSecond = -1;
+  thread_local QString stamp;
+  if (date != stampDate || second != stampSecond) {
+    stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    stampDate = date;
+    stampSecond = second;
+  }
+  return stamp;
+}
+
 OperationTime::OperationTime() {
   QMutexLocker lock(&StateMutex());
   if (FrozenNow().isValid()) return;

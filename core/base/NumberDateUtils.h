@@ -23,6 +23,10 @@ QString DecimalSeparator();
 void SetNowForTests(const QDateTime& now);
 QDateTime NowDateTime();
 QDate TodayDate();
+// NowDateTime as the tables store a change time ("yyyy-MM-dd hh:mm:ss").
+// The text is made once per second: a bulk write stamps thousands of rows
+// within the same one.
+QString NowStampText();
 
 // While it lives, "now" is the moment it was made: an operation over many
 // rows reads the clock once, and its rows and protocol lines carry one

@@ -52,8 +52,6 @@ void MeldeSchreibfehler(const QString& file) {
                  mtWarning, mbOK);
 }
 
-QString Zelle(const QString& text) { return QStringLiteral("<td>") + text + QStringLiteral("</td>"); }
-
 // An entry is seven lines, one per cell: a line break inside data (a name,
 // a note pasted from elsewhere) would split the entry, so it becomes a space.
 QString EineZeile(QString text) {
@@ -238,18 +236,26 @@ bool CreateProtokollDatei() {
 
 bool AddProtokollZeile(const QString& line) { return ZeilenAnhaengen(QStringList{line}); }
 
+bool ProtocolTakesEntries() { return KibDat.Protokollieren; }
+
 bool AddProtokollEintrag(const QString& text) {
-  if (!KibDat.Protokollieren) return true;
-  const QString file = ProtokollDateiName();
-  if (file.isEmpty()) return true;  // no folder tree (tools, tests)
-  const QString eintrag = QStringList{QStringLiteral("<tr>"),
-                                      Zelle(Zeitpunkt()),
-                                      Zelle(QString::number(KibDat.SchulDaten.Schuljahr)),
-                                      Zelle(QString::number(KibDat.SchulDaten.Abschnitt)),
-                                      Zelle(HtmlEscape(EineZeile(text))),
-                                      Zelle(HtmlEscape(EineZeile(GetBenutzerName()))),
-                                      QStringLiteral("</tr>")}
-                              .join(QLatin1Char('\n'));
+  if (!ProtocolTakesEntries()) return true;
+  // No folder tree (tools, tests): ProtokollDateiName is empty exactly then.
+  if (KibDat.ProtPath.isEmpty()) return true;
+  // Seven lines, one per cell; made in one piece, as a bulk operation makes
+  // thousands of them.
+  const QString time = Zeitpunkt(), year = QString::number(KibDat.SchulDaten.Schuljahr),
+                period = QString::number(KibDat.SchulDaten.Abschnitt), action = HtmlEscape(EineZeile(text)),
+                user = HtmlEscape(EineZeile(GetBenutzerName()));
+  QString eintrag;
+  eintrag.reserve(64 + time.size() + year.size() + period.size() + action.size() + user.size());
+  eintrag += QStringLiteral("<tr>");
+  for (const QString* cell : {&time, &year, &period, &action, &user}) {
+    eintrag += QStringLiteral("\n<td>");
+    eintrag += *cell;
+    eintrag += QStringLiteral("</td>");
+  }
+  eintrag += QStringLiteral("\n</tr>");
   // A bulk operation protocols thousands of records: their entries are
   // written together when it ends (or every kGruppenPuffer entries), not
   // each with its own opening of the file.
@@ -259,7 +265,7 @@ bool AddProtokollEintrag(const QString& text) {
     if (gHalteTiefe == 0 && gPuffer.size() >= kGruppenPuffer) return SchreibePuffer();
     return true;
   }
-  return SchreibeEintraege(file, QStringList{eintrag});
+  return SchreibeEintraege(ProtokollDateiName(), QStringList{eintrag});
 }
 
 void ResetProtokollFehlerMeldung() { gFehlerGemeldet = false; }

@@ -96,6 +96,9 @@ bool AddProtokollZeile(const QString& line);
 // further failures stay quiet until an entry has been written again. True
 // when written or when protocolling is off.
 bool AddProtokollEintrag(const QString& text);
+// False while AddProtokollEintrag would drop every entry (protocolling off):
+// a bulk operation then spares itself building a line per row.
+bool ProtocolTakesEntries();
 
 // --- course-choice rows ----------------------------------------------------
 // Mode 0: a deleted record, 1: a changed one, 2: a new one. Nothing when

@@ -44,7 +44,7 @@ void ZeigeKursBelegung() {
   if (KibKurseFenster) KibKurseFenster->ShowKursBelegung();
 }
 
-QString Jetzt() { return NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString Jetzt() { return NowStampText(); }
 
 // The current course-choice row as the counters see it.
 TKursWahlZeile ZeileFuerZaehler(const kib::Dataset& q) {

@@ -105,7 +105,7 @@ bool PruefeKursWahlen(TDMKib& dm, tKibDat& state, QStringList& list, bool loesch
   StartProgress(fenster, int(zeilen.size()), QStringLiteral("Kurswahlen: Datenabgleich intern ..."));
   TKibWarten warten;
   QSet<QPair<int, QString>> gesehen;
-  const QString jetzt = NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  const QString jetzt = NowStampText();
   bool ok = true;
   try {
     // A failure leaves the table as it was.

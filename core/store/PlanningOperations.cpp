@@ -18,6 +18,7 @@
 #include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseProfiles.h"
+#include "core/planning/DictionaryLookups.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
@@ -68,7 +69,7 @@ QString Text(const kib::Dataset& q, const QString& feld) { return q.value(feld).
 
 QVariant TextOderNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
-QString Jetzt() { return NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString Jetzt() { return NowStampText(); }
 
 QString KursName(int id) { return id > 0 ? GetKursKurzBezByID(id) : QString(); }
 
@@ -568,31 +569,37 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
     if (ta && ta->isLost()) break;
     const TKursWahl& kw = it.value();
     if (fortschritt) AdvanceProgress(fenster);
-    tSchueler s;
-    if (!GetSchuelerByID(kw.Schueler.ID, s)) {
+    // Found in place: a copy of every pupil record costs more than its row.
+    const tSchueler* found = DicFindByID(KibDat.dicSchueler, kw.Schueler.ID);
+    if (!found) {
       AddProtokollEintrag(QStringLiteral("Kurswahlen - aufnehmen [") + kw.Schueler.Klasse + QStringLiteral(": ") +
                           kw.Schueler.Nachname + QStringLiteral(", ") + kw.Schueler.Vorname + QStringLiteral("]: ") +
                           QString::fromUtf8("Fehler: Schülerdaten nicht gefunden: ") + Zahl(kw.Schueler.ID));
       ok = false;
       continue;
     }
-    const QString prefix = QStringLiteral("Kurswahlen - aufnehmen [") + s.Klasse + QStringLiteral(": ") + s.Nachname +
-                           QStringLiteral(", ") + s.Vorname + QStringLiteral("]: ");
+    const tSchueler& s = *found;
+    const auto prefix = [&s] {
+      return QStringLiteral("Kurswahlen - aufnehmen [") + s.Klasse + QStringLiteral(": ") + s.Nachname +
+             QStringLiteral(", ") + s.Vorname + QStringLiteral("]: ");
+    };
     try {
       q->append();
       KursWahl2Query(kw, s, *q);
       q->post();
       id = GetKibFeldInt(*q, QStringLiteral("ID"));
-      tKursWuensche w;
-      GetKursWuenscheFromQuery(w, *q);
-      AddProtokollEintrag(prefix + QStringLiteral("ZW: ") + Zahl(w.ZW) + QStringLiteral("/W1: ") + Zahl(w.W1) +
-                          QStringLiteral("/W2: ") + Zahl(w.W2) + QStringLiteral("/W3: ") + Zahl(w.W3) +
-                          QStringLiteral("/Kursart: ") + Text(*q, QStringLiteral("KursArt")) +
-                          QStringLiteral("/Kursfach: ") + Text(*q, QStringLiteral("KursFach")) +
-                          QStringLiteral("/Note: ") + Text(*q, QStringLiteral("Note")) + QStringLiteral("/Fix: ") +
-                          (kw.Fixiert ? QStringLiteral("+") : QStringLiteral("-")));
+      if (ProtocolTakesEntries()) {
+        tKursWuensche w;
+        GetKursWuenscheFromQuery(w, *q);
+        AddProtokollEintrag(prefix() + QStringLiteral("ZW: ") + Zahl(w.ZW) + QStringLiteral("/W1: ") + Zahl(w.W1) +
+                            QStringLiteral("/W2: ") + Zahl(w.W2) + QStringLiteral("/W3: ") + Zahl(w.W3) +
+                            QStringLiteral("/Kursart: ") + Text(*q, QStringLiteral("KursArt")) +
+                            QStringLiteral("/Kursfach: ") + Text(*q, QStringLiteral("KursFach")) +
+                            QStringLiteral("/Note: ") + Text(*q, QStringLiteral("Note")) + QStringLiteral("/Fix: ") +
+                            (kw.Fixiert ? QStringLiteral("+") : QStringLiteral("-")));
+      }
     } catch (const std::exception& e) {
-      ShowDBError(prefix + kFehlerKurswahlen, e);
+      ShowDBError(prefix() + kFehlerKurswahlen, e);
       if (q->state() == kib::Dataset::dsInsert) q->cancel();
       ok = false;
     }

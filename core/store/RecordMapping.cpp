@@ -294,8 +294,7 @@ void SetKursWahlKursArtUndFach(kib::Dataset& query, bool stampTime) {
   GetKursWuenscheFromQuery(w, query);
   SetKursWahlKursArt(w, query);
   query.setValue(QStringLiteral("KursFach"), GetKursWuenscheFachKrz(w));
-  if (stampTime)
-    query.setValue(QStringLiteral("Update"), NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  if (stampTime) query.setValue(QStringLiteral("Update"), NowStampText());
 }
 
 // --- courses ---------------------------------------------------------------------------

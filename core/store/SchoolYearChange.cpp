@@ -206,7 +206,7 @@ bool Schritt3(TDMKib& dm, TProtokoll& prot, IKibProgress* fenster) {
           db.prepare(QStringLiteral("UPDATE ") + tKW +
                      QStringLiteral(" SET W1 = ?1, W2 = ?2, W3 = ?3, ZW = ?4, KursArt = ?5, KursFach = ?6, "
                                     "\"Update\" = ?7 WHERE ID = ?8"));
-      const QString jetzt = NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+      const QString jetzt = NowStampText();
       for (QVariantList w : wahlen.rows) {
         bool betroffen = false;
         for (int i = 0; i < 4; ++i)

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
 
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
@@ -457,4 +458,139 @@ TEST_F(DatasetTest, ReadBackAfterPostShowsTheStoredTextsNotTheHeldOnes) {
     EXPECT_EQ(ds.value("Sichtbar"), c.sichtbar) << c.kursArt;
     EXPECT_FALSE(ds.value("Sichtbar").toString().isNull()) << c.kursArt;
   }
+}
+
+namespace {
+
+// Every row of `ds` as a fresh dataset over the same table reads it: the
+// same values of the same types, an empty text not a null one.
+void ExpectAsStored(const Dataset& ds, SqlDb& db, const QString& what) {
+  Dataset fresh;
+  fresh.open(db, ds.tableName(), ds.keyColumn(), {}, "rowid");
+  ASSERT_EQ(ds.recordCount(), fresh.recordCount()) << qPrintable(what);
+  for (int r = 0; r < fresh.recordCount(); ++r)
+    for (int c = 0; c < fresh.fieldCount(); ++c) {
+      const QVariant shown = ds.displayValue(r, c), stored = fresh.displayValue(r, c);
+      const QString where = what + " " + fresh.fieldNames()[c] + " row " + QString::number(r);
+      EXPECT_EQ(shown.typeId(), stored.typeId()) << qPrintable(where);
+      EXPECT_EQ(shown, stored) << qPrintable(where);
+      if (stored.typeId() == QMetaType::QString) {
+        EXPECT_EQ(shown.toString().isNull(), stored.toString().isNull()) << qPrintable(where);
+      }
+    }
+}
+
+}  // namespace
+
+// A posted row shows what the table stored — defaults, the assigned rowid,
+// the columns' type affinity, what a trigger changed — whether the dataset
+// knows it from what it bound or has to read it back.
+TEST(DatasetWrittenRows, ShowWhatAFreshReadOfTheTableShows) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SqlDb db;
+  db.open(dir.filePath("w.db3"), {}, SqlDb::OpenMode::ReadWriteCreate);
+  db.exec(
+      "CREATE TABLE W (ID INTEGER PRIMARY KEY, Txt TEXT, Num NUMERIC, Ganz INTEGER, Gleit REAL, Roh BLOB, Ohne, "
+      "Vorgabe TEXT DEFAULT 'v', Pflicht TEXT NOT NULL ON CONFLICT REPLACE DEFAULT 'p', Zeit TEXT DEFAULT "
+      "CURRENT_DATE);"
+      "CREATE TABLE U (ID INTEGER PRIMARY KEY, Code TEXT UNIQUE, Txt TEXT);"
+      "CREATE TABLE D (ID INTEGER PRIMARY KEY DESC, Txt TEXT);"
+      "CREATE TABLE L (Name TEXT, Txt TEXT);"
+      "CREATE TABLE P (ID INTEGER PRIMARY KEY, Txt TEXT);"
+      "CREATE TRIGGER PGross AFTER INSERT ON P BEGIN UPDATE P SET Txt = upper(NEW.Txt) WHERE ID = NEW.ID; END;");
+  using Values = QList<std::pair<QString, QVariant>>;
+  const struct {
+    const char* table;
+    const char* key;
+    Values values;
+  } cases[] = {
+      {"W", "ID", {{"Txt", "O'Brien sagt \"ja\"; --"}}},
+      {"W",
+       "ID",
+       {{"Txt", ""},
+        {"Num", "12"},
+        {"Ganz", "7"},
+        {"Gleit", 3},
+        {"Roh", QByteArray("a\0b", 3)},
+        {"Ohne", "5"},
+        {"Vorgabe", QVariant()},
+        {"Pflicht", QVariant()},
+        {"Zeit", "heute"}}},
+      {"W",
+       "ID",
+       {{"Txt", 42},
+        {"Num", 1.0},
+        {"Ganz", 2.0},
+        {"Gleit", -0.0},
+        {"Roh", QByteArray()},
+        {"Ohne", -0.0},
+        {"Vorgabe", "a"},
+        {"Pflicht", "b"},
+        {"Zeit", "c"}}},
+      {"W",
+       "ID",
+       {{"Txt", QString()},
+        {"Num", 1.5},
+        {"Ganz", true},
+        {"Gleit", 2.5},
+        {"Roh", "Text"},
+        {"Ohne", 5},
+        {"Vorgabe", QString::fromUtf8("Müller")},
+        {"Pflicht", "p2"},
+        {"Zeit", QDate(2024, 8, 1)}}},
+      {"W",
+       "ID",
+       {{"ID", 100},
+        {"Txt", QString(QChar(0xD800))},
+        {"Num", QVariant()},
+        {"Ganz", std::numeric_limits<qulonglong>::max()},
+        {"Gleit", std::numeric_limits<double>::quiet_NaN()},
+        {"Ohne", QString::fromUtf8("a\0b", 3)},
+        {"Vorgabe", 1.5},
+        {"Pflicht", 7},
+        {"Zeit", QVariant()}}},
+      {"U", "ID", {{"Txt", "t"}}},
+      {"D", "", {{"Txt", "d"}}},
+      {"L", "", {{"Name", "n"}, {"Txt", "t"}}},
+      {"P", "ID", {{"Txt", "klein"}}},
+  };
+  for (const auto& c : cases) {
+    const QString what = QString(c.table) + " " + QString::number(&c - cases);
+    Dataset ds;
+    ds.open(db, c.table, c.key, {}, "rowid");
+    ds.append();
+    for (const auto& [column, value] : c.values) ds.setValue(column, value);
+    ds.post();
+    ExpectAsStored(ds, db, what + " inserted");
+
+    // The same values written over a row of the table's defaults.
+    db.execute("INSERT INTO " + QString(c.table) + " DEFAULT VALUES");
+    ds.refresh();
+    ds.last();
+    ds.edit();
+    for (const auto& [column, value] : c.values)
+      if (column != "ID") ds.setValue(column, value);
+    ds.post();
+    ExpectAsStored(ds, db, what + " updated");
+
+    // The row is found again by the rowid the dataset keeps for it.
+    ds.refresh();
+    EXPECT_EQ(ds.recNo(), ds.recordCount()) << qPrintable(what);
+    ds.remove();
+    ExpectAsStored(ds, db, what + " removed");
+  }
+
+  // A new key moves the row to another rowid, which a refresh finds.
+  Dataset ds;
+  ds.open(db, "W", "ID", {}, "rowid");
+  ds.last();
+  const int recNo = ds.recNo();
+  ds.edit();
+  ds.setValue("ID", 5000);
+  ds.post();
+  ExpectAsStored(ds, db, "new key");
+  ds.refresh();
+  EXPECT_EQ(ds.recNo(), recNo);
+  EXPECT_EQ(ds.value("ID").toInt(), 5000);
 }

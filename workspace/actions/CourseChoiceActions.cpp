@@ -789,7 +789,7 @@ namespace {
 void SetzeKursArtUndFach(kib::Dataset& q, const tKursWuensche& w) {
   q.setValue(QStringLiteral("KursArt"), GetKursWuenscheKursArt(w));
   q.setValue(QStringLiteral("KursFach"), GetKursWuenscheFachKrz(w));
-  q.setValue(QStringLiteral("Update"), NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  q.setValue(QStringLiteral("Update"), NowStampText());
 }
 
 void SetzeNote(kib::Dataset& q, const QString& note) {

@@ -207,7 +207,7 @@ bool SyncKurse(TDMKib& dm, kib::Dataset& kurse, IKibProgress* fortschritt) {
           SetKibFeldID(kurse, u"Jahrgang_ID"_s, a.Jahrgang_ID);
         }
         if (a.Lehrer) kurse.setValue(u"LehrerKrz"_s, QVariant());
-        kurse.setValue(u"Update"_s, NowDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+        kurse.setValue(u"Update"_s, NowStampText());
         try {
           kurse.post();
         } catch (const kib::DatasetAbort&) {

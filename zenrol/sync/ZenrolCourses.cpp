@@ -398,7 +398,7 @@ int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString
       q->setValue(QStringLiteral("ASDJahrgang"), TextOderNull(zk.ASDJahrgang));
       q->setValue(QStringLiteral("Jahrgaenge"), TextOderNull(zk.Jahrgaenge));
       q->setValue(QStringLiteral("Sortierung"), zk.Sortierung);
-      q->setValue(QStringLiteral("Update"), NowDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+      q->setValue(QStringLiteral("Update"), NowStampText());
       q->post();
       KI = id;
       result = 1;
