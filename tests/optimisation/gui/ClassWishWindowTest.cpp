@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -361,8 +362,8 @@ TEST_F(KlassenWuensche, EditorChooserOpensOnce) {
     view->setFocus();
     view->edit(view->currentIndex());
     QApplication::processEvents();
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor.data(), nullptr);
     editor->setText(U(f.text));
     if (f.knopf) {
       QAction* knopf = editor->findChild<QAction*>("KursWaehlenKnopf");
@@ -371,10 +372,12 @@ TEST_F(KlassenWuensche, EditorChooserOpensOnce) {
     } else {
       QTest::keyClick(editor, Qt::Key_Return);
     }
-    for (int i = 0; i < 200 && chooser.anzahl == 0; ++i) QTest::qWait(10);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.anzahl > 0; }, 5000));
     view->setFocus();
-    QTest::qWait(20);
+    // The edit ends once the chosen course is in the cell and the editor has
+    // closed; a second chooser would have opened before that.
+    (void)QTest::qWaitFor(
+        [&] { return (!editor || !editor->isVisible()) && w.Grid()->cellText(r, "ZW") == U(f.zelle); }, 5000);
     EXPECT_EQ(chooser.anzahl, 1);
     EXPECT_EQ(chooser.tiefe, 1);
     EXPECT_EQ(w.Grid()->cellText(r, "ZW"), U(f.zelle));
