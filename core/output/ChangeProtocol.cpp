@@ -7,7 +7,6 @@
 #include <QList>
 #include <QLocale>
 #include <QSaveFile>
-#include <algorithm>
 #include <utility>
 
 #include "core/base/FileAccess.h"
@@ -19,6 +18,8 @@
 #include "core/planning/UserYearPeriod.h"
 #include "core/state/KibDat.h"
 #include "platform/Dataset.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -52,26 +53,10 @@ void MeldeSchreibfehler(const QString& file) {
                  mtWarning, mbOK);
 }
 
-// An entry is seven lines, one per cell: a line break inside data (a name,
-// a note pasted from elsewhere) would split the entry, so it becomes a space.
-QString EineZeile(QString text) {
-  const auto umbruch = [](QChar c) {
-    const char16_t u = c.unicode();
-    return u == u'\r' || u == u'\n' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
-  };
-  // Nearly every text has none: one look instead of a pass per kind.
-  if (std::none_of(text.cbegin(), text.cend(), umbruch)) return text;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  for (const QChar c :
-       {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
-    text.replace(c, QLatin1Char(' '));
-  return text;
-}
-
 // The date and time of an entry. A bulk operation writes thousands of
 // entries within a few seconds, so the text is made once per second (the
 // formats come from the locale and are costly to build each time).
-QString Zeitpunkt() {
+const QString& Zeitpunkt() {
   static QDate tag;
   static QTime sekunde;
   static QLocale sprache;
@@ -242,20 +227,29 @@ bool AddProtokollEintrag(const QString& text) {
   if (!ProtocolTakesEntries()) return true;
   // No folder tree (tools, tests): ProtokollDateiName is empty exactly then.
   if (KibDat.ProtPath.isEmpty()) return true;
+  // The user is the same for thousands of entries: escaped once.
+  static QString benutzer, benutzerZelle;
+  const QString name = GetBenutzerName();
+  if (benutzerZelle.isEmpty() || name != benutzer) {
+    benutzer = name;
+    benutzerZelle = ProtocolCellText(name);
+  }
   // Seven lines, one per cell; made in one piece, as a bulk operation makes
   // thousands of them.
-  const QString time = Zeitpunkt(), year = QString::number(KibDat.SchulDaten.Schuljahr),
-                period = QString::number(KibDat.SchulDaten.Abschnitt), action = HtmlEscape(EineZeile(text)),
-                user = HtmlEscape(EineZeile(GetBenutzerName()));
+  const QString& time = Zeitpunkt();
   QString eintrag;
-  eintrag.reserve(64 + time.size() + year.size() + period.size() + action.size() + user.size());
-  eintrag += QStringLiteral("<tr>");
-  for (const QString* cell : {&time, &year, &period, &action, &user}) {
-    eintrag += QStringLiteral("\n<td>");
-    eintrag += *cell;
-    eintrag += QStringLiteral("</td>");
-  }
-  eintrag += QStringLiteral("\n</tr>");
+  eintrag.reserve(96 + time.size() + text.size() + text.size() / 8 + benutzerZelle.size());
+  eintrag += u"<tr>\n<td>"_s;
+  eintrag += time;
+  eintrag += u"</td>\n<td>"_s;
+  eintrag += QString::number(KibDat.SchulDaten.Schuljahr);
+  eintrag += u"</td>\n<td>"_s;
+  eintrag += QString::number(KibDat.SchulDaten.Abschnitt);
+  eintrag += u"</td>\n<td>"_s;
+  AppendProtocolCellText(eintrag, text);
+  eintrag += u"</td>\n<td>"_s;
+  eintrag += benutzerZelle;
+  eintrag += u"</td>\n</tr>"_s;
   // A bulk operation protocols thousands of records: their entries are
   // written together when it ends (or every kGruppenPuffer entries), not
   // each with its own opening of the file.
@@ -266,6 +260,61 @@ bool AddProtokollEintrag(const QString& text) {
     return true;
   }
   return SchreibeEintraege(ProtokollDateiName(), QStringList{eintrag});
+}
+
+// One pass over the text, the runs between two special characters copied
+// whole: a bulk operation writes thousands of entries.
+void AppendProtocolCellText(QString& out, QStringView text) {
+  const QChar* const data = text.data();
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    QLatin1StringView ersatz;
+    qsizetype weiter = i + 1;
+    switch (data[i].unicode()) {
+      case u'<':
+        ersatz = QLatin1StringView("&lt;");
+        break;
+      case u'>':
+        ersatz = QLatin1StringView("&gt;");
+        break;
+      case u'&':
+        ersatz = QLatin1StringView("&amp;");
+        break;
+      case u'"':
+        ersatz = QLatin1StringView("&quot;");
+        break;
+      // An entry is seven lines, one per cell: a line break inside data (a
+      // name, a note pasted from elsewhere) would split the entry, so it
+      // becomes a space; "\r\n" is one break.
+      case u'\r':
+        if (weiter < n && data[weiter] == u'\n') ++weiter;
+        ersatz = QLatin1StringView(" ");
+        break;
+      case u'\n':
+      case 0x0B:
+      case 0x0C:
+      case 0x85:
+      case 0x2028:
+      case 0x2029:
+        ersatz = QLatin1StringView(" ");
+        break;
+      default:
+        continue;
+    }
+    out.append(data + from, i - from);
+    out.append(ersatz);
+    from = weiter;
+    i = weiter - 1;
+  }
+  out.append(data + from, n - from);
+}
+
+QString ProtocolCellText(QStringView text) {
+  QString out;
+  out.reserve(text.size() + 16);
+  AppendProtocolCellText(out, text);
+  return out;
 }
 
 void ResetProtokollFehlerMeldung() { gFehlerGemeldet = false; }

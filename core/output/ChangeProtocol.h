@@ -10,6 +10,7 @@
 // block.
 
 #include <QString>
+#include <QStringView>
 
 #include "core/state/KibRecords.h"
 
@@ -99,6 +100,10 @@ bool AddProtokollEintrag(const QString& text);
 // False while AddProtokollEintrag would drop every entry (protocolling off):
 // a bulk operation then spares itself building a line per row.
 bool ProtocolTakesEntries();
+// A cell of an entry: a line break becomes a space ("\r\n" one), then
+// & < > " are escaped as HtmlEscape does.
+void AppendProtocolCellText(QString& out, QStringView text);
+QString ProtocolCellText(QStringView text);
 
 // --- course-choice rows ----------------------------------------------------
 // Mode 0: a deleted record, 1: a changed one, 2: a new one. Nothing when

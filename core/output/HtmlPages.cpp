@@ -71,10 +71,12 @@ void copyLines(QTextStream& out, const QString& file) {
 
 }  // namespace
 
-QString HtmlEncodeUmlauts(const QString& text) {
-  const QString s = QString(text).replace(SpaltenTrenner, QStringLiteral(" - "));
-  QString out;
-  out.reserve(s.size() + 16);
+namespace {
+
+void AppendHtmlEncodedUmlauts(QString& out, const QString& text) {
+  // Nearly no text holds the separator: a plain look first, as the replace
+  // would build a matcher for each text.
+  const QString s = text.contains(SpaltenTrenner) ? QString(text).replace(SpaltenTrenner, QStringLiteral(" - ")) : text;
   // The text between two umlauts goes over in one piece: the change
   // protocol hands over thousands of entries at once.
   const QChar* const data = s.constData();
@@ -112,6 +114,14 @@ QString HtmlEncodeUmlauts(const QString& text) {
     from = i + 1;
   }
   out.append(data + from, n - from);
+}
+
+}  // namespace
+
+QString HtmlEncodeUmlauts(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 16);
+  AppendHtmlEncodedUmlauts(out, text);
   return out;
 }
 
@@ -308,16 +318,19 @@ bool AppendHtmlLines(const QStringList& lines, const QString& file) {
   QFile f(file);
   if (!OpenNoFollow(f, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, FileAccessFor(file))) return false;
   const qint64 before = f.size();
-  bool ok = true;
+  // The change protocol hands over thousands of entries at once: encoded
+  // into one block and written with one call.
+  qsizetype laenge = 0;
+  for (const QString& text : lines) laenge += text.size() + 1;
+  QString alle;
+  alle.reserve(laenge + laenge / 16);
   for (const QString& text : lines) {
-    const QByteArray line = HtmlEncodeUmlauts(text).toUtf8() + '\n';
-    if (f.write(line) != line.size()) {
-      ok = false;
-      break;
-    }
+    AppendHtmlEncodedUmlauts(alle, text);
+    alle += QLatin1Char('\n');
   }
-  if (!ok || !f.flush()) {
-    // Take back a partly written line.
+  const QByteArray block = alle.toUtf8();
+  if (f.write(block) != block.size() || !f.flush()) {
+    // Take back a partly written block.
     f.resize(before);
     return false;
   }

@@ -333,8 +333,12 @@ bool TKursWahlAktionen::FixiertAbgelehnt(bool imProzess) {
 void TKursWahlAktionen::FixiertMelden(const QString& titel) {
   const QStringList zeilen = std::exchange(m_fixiertAbgelehnt, {});
   if (zeilen.isEmpty()) return;
-  for (const QString& z : zeilen)
-    AddProtokollEintrag(titel + U(": Kurswahl ist fixiert und wurde nicht geändert: ") + z);
+  {
+    // One opening of the protocol file for all of them, not one per row.
+    TGruppenProzess zusammen;
+    for (const QString& z : zeilen)
+      AddProtokollEintrag(titel + U(": Kurswahl ist fixiert und wurde nicht geändert: ") + z);
+  }
   ShowTaskMessage(FixiertSummenText(static_cast<int>(zeilen.size())), mtWarning, mbOK);
 }
 

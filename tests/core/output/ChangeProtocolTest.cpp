@@ -288,4 +288,37 @@ TEST_F(Protokoll, SuspensionsNest) {
   EXPECT_FALSE(KibDat.Protokollieren);
 }
 
+// The cell text of an entry as it was made before the one-pass version:
+// line breaks replaced kind by kind, then Qt's escaping. Kept as the
+// reference the one pass must match byte for byte.
+QString ReferenceCellText(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (const QChar c :
+       {QChar(u'\r'), QChar(u'\n'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
+    text.replace(c, QLatin1Char(' '));
+  return text.toHtmlEscaped();
+}
+
+TEST(ProtocolCellText, MatchesLineJoinThenEscapeOnTrickyText) {
+  const QString surrogates = QString::fromUcs4(U"\U0001F600<\U0001D11E>");
+  const QString cases[] = {
+      QString(),
+      U("Müller, Jörg-Äöü ß"),
+      U("<b>&amp;\"'</b>"),
+      U("a\r\nb\rc\nd\r\r\ne\n\r"),
+      QStringView(u"\x0b\x0c|\u0085|\u2028\u2029|\t\x01\x1f").toString(),
+      surrogates,
+      U("Kurs 7a \u2014 Bio & Chemie <\"D\"> \r\n\r\n"),
+      U("&&<<>>\"\""),
+      U("\r"),
+      U("ende\r"),
+  };
+  for (const QString& text : cases) {
+    EXPECT_EQ(ProtocolCellText(text), ReferenceCellText(text)) << text.toStdString();
+    QString appended = U("x");
+    AppendProtocolCellText(appended, text);
+    EXPECT_EQ(appended, U("x") + ReferenceCellText(text));
+  }
+}
+
 }  // namespace
