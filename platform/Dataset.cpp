@@ -601,43 +601,26 @@ bool Dataset::storedValue(int column, const QVariant& written, QVariant& stored)
     stored = QVariant();
     return true;
   }
-  // Each case binds as SqlStatement::bind does.
-  switch (written.typeId()) {
-    case QMetaType::Bool:
-      return storedInteger(rule.affinity, written.toBool() ? 1 : 0, stored);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-      return storedInteger(rule.affinity, written.toLongLong(), stored);
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-      const qulonglong u = written.toULongLong();
-      if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-        return storedReal(rule.affinity, static_cast<double>(u), stored);
-      return storedInteger(rule.affinity, static_cast<qint64>(u), stored);
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return storedReal(rule.affinity, written.toDouble(), stored);
-    case QMetaType::QByteArray: {
-      // A blob is never converted; an empty one reads back as a null array.
-      const QByteArray bytes = written.toByteArray();
-      stored = bytes.isEmpty() ? QVariant(QByteArray()) : QVariant(bytes);
+  // A date or time is stored as SQLite's text of it: read back to see it.
+  const int type = written.typeId();
+  if (type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime) return false;
+  const SqlBoundValue b = SqlBinding(written);
+  switch (b.kind) {
+    case SqlBoundValue::Kind::Null:
+      stored = QVariant();
       return true;
-    }
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-      return false;
-    default:
-      return storedText(rule.affinity, written.toString(), stored);
+    case SqlBoundValue::Kind::Integer:
+      return storedInteger(rule.affinity, b.integer, stored);
+    case SqlBoundValue::Kind::Real:
+      return storedReal(rule.affinity, b.real, stored);
+    case SqlBoundValue::Kind::Blob:
+      // A blob is never converted; an empty one reads back as a null array.
+      stored = b.blob.isEmpty() ? QVariant(QByteArray()) : QVariant(b.blob);
+      return true;
+    case SqlBoundValue::Kind::Text:
+      return storedText(rule.affinity, b.text, stored);
   }
+  return false;
 }
 
 bool Dataset::insertedRow(const QString& written, qint64 changesBefore, qint64 rowid,

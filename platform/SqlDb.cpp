@@ -116,12 +116,26 @@ void SqlStatement::bindBlob(int index, const QByteArray& value) {
                           static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
-void SqlStatement::bind(int index, const QVariant& value) {
-  prepared();
-  if (!value.isValid() || value.isNull()) return bindNull(index);
+SqlBoundValue SqlBinding(const QVariant& value) {
+  using K = SqlBoundValue::Kind;
+  SqlBoundValue b;
+  if (!value.isValid() || value.isNull()) return b;
+  const auto integer = [&b](qint64 v) {
+    b.kind = K::Integer;
+    b.integer = v;
+  };
+  const auto real = [&b](double v) {
+    b.kind = K::Real;
+    b.real = v;
+  };
+  const auto text = [&b](QString v) {
+    b.kind = K::Text;
+    b.text = std::move(v);
+  };
   switch (value.typeId()) {
     case QMetaType::Bool:
-      return bindInt64(index, value.toBool() ? 1 : 0);
+      integer(value.toBool() ? 1 : 0);
+      break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -131,27 +145,54 @@ void SqlStatement::bind(int index, const QVariant& value) {
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-      return bindInt64(index, value.toLongLong());
+      integer(value.toLongLong());
+      break;
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
       const qulonglong u = value.toULongLong();
       if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-        return bindDouble(index, static_cast<double>(u));
-      return bindInt64(index, static_cast<qint64>(u));
+        real(static_cast<double>(u));
+      else
+        integer(static_cast<qint64>(u));
+      break;
     }
     case QMetaType::Double:
     case QMetaType::Float:
-      return bindDouble(index, value.toDouble());
+      real(value.toDouble());
+      break;
     case QMetaType::QByteArray:
-      return bindBlob(index, value.toByteArray());
+      b.kind = K::Blob;
+      b.blob = value.toByteArray();
+      break;
     case QMetaType::QDateTime:
-      return bindText(index, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+      text(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+      break;
     case QMetaType::QDate:
-      return bindText(index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+      text(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+      break;
     case QMetaType::QTime:
-      return bindText(index, value.toTime().toString(QStringLiteral("hh:mm:ss")));
+      text(value.toTime().toString(QStringLiteral("hh:mm:ss")));
+      break;
     default:
-      return bindText(index, value.toString());
+      text(value.toString());
+  }
+  return b;
+}
+
+void SqlStatement::bind(int index, const QVariant& value) {
+  prepared();
+  const SqlBoundValue b = SqlBinding(value);
+  switch (b.kind) {
+    case SqlBoundValue::Kind::Null:
+      return bindNull(index);
+    case SqlBoundValue::Kind::Integer:
+      return bindInt64(index, b.integer);
+    case SqlBoundValue::Kind::Real:
+      return bindDouble(index, b.real);
+    case SqlBoundValue::Kind::Text:
+      return bindText(index, b.text);
+    case SqlBoundValue::Kind::Blob:
+      return bindBlob(index, b.blob);
   }
 }
 

@@ -46,6 +46,18 @@ class SqlDb;
 
 // A prepared statement. Parameter indexes are 1-based (as in SQL, "?1"),
 // column indexes 0-based.
+// What SqlStatement::bind hands to SQLite for a value: one decision that the
+// binding and anyone predicting the stored value share.
+struct SqlBoundValue {
+  enum class Kind { Null, Integer, Real, Text, Blob };
+  Kind kind = Kind::Null;
+  qint64 integer = 0;
+  double real = 0;
+  QString text;
+  QByteArray blob;
+};
+SqlBoundValue SqlBinding(const QVariant& value);
+
 class SqlStatement {
  public:
   SqlStatement() = default;
