@@ -1,4 +1,4 @@
-#include "workspace/StartServices.h"
+#include "workspace/start/StartServices.h"
 
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
