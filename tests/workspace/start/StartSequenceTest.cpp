@@ -77,7 +77,7 @@
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 #include "zenrol/gui/ZenrolAccessDialog.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 namespace {
 
