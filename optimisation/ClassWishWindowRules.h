@@ -77,7 +77,7 @@ class TKlassenWuenscheModell {
 // field the user changed too is left as it is and named to the user.
 
 // The fields of a choice row that the class-wish entry changes.
-enum TKlassenWunschFeld : unsigned {
+enum ClassWishField : unsigned {
   kwfW1 = 1u << 0,
   kwfW2 = 1u << 1,
   kwfW3 = 1u << 2,
