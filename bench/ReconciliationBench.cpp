@@ -27,7 +27,7 @@
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/ZenrolQueries.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 #include "zenrol/sync/ZenrolMemberships.h"
 #include "zenrol/sync/ZenrolReconciliation.h"
 

@@ -45,7 +45,7 @@
 #include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/MainWindow.h"
-#include "workspace/StartServices.h"
+#include "workspace/start/StartServices.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 

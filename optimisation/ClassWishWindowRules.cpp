@@ -161,94 +161,11 @@ QMap<int, TKursWahl> TKlassenWuenscheModell::Ergebnis() const {
 
 namespace {
 
-int Kurs(int id) { return id > 0 ? id : 0; }
-
-bool OhneWuensche(const tKursWuensche& w) {
-  return Kurs(w.W1) == 0 && Kurs(w.W2) == 0 && Kurs(w.W3) == 0 && Kurs(w.ZW) == 0;
-}
-
-// ziel takes the `felder` of quelle.
-void Uebernimm(TKursWahl& ziel, const TKursWahl& quelle, unsigned felder) {
-  if (felder & kwfW1) ziel.Wuensche.W1 = Kurs(quelle.Wuensche.W1);
-  if (felder & kwfW2) ziel.Wuensche.W2 = Kurs(quelle.Wuensche.W2);
-  if (felder & kwfW3) ziel.Wuensche.W3 = Kurs(quelle.Wuensche.W3);
-  if (felder & kwfZW) ziel.Wuensche.ZW = Kurs(quelle.Wuensche.ZW);
-  if (felder & kwfNote) ziel.Note = quelle.Note;
-}
-
 QString SchuelerName(const tSchueler& s) {
   return s.Klasse.trimmed() + u": "_s + s.Nachname.trimmed() + u", "_s + s.Vorname.trimmed();
 }
 
 }  // namespace
-
-unsigned KlassenWunschFelder(const TKursWahl& a, const TKursWahl& b) {
-  unsigned f = 0;
-  if (Kurs(a.Wuensche.W1) != Kurs(b.Wuensche.W1)) f |= kwfW1;
-  if (Kurs(a.Wuensche.W2) != Kurs(b.Wuensche.W2)) f |= kwfW2;
-  if (Kurs(a.Wuensche.W3) != Kurs(b.Wuensche.W3)) f |= kwfW3;
-  if (Kurs(a.Wuensche.ZW) != Kurs(b.Wuensche.ZW)) f |= kwfZW;
-  if (a.Note != b.Note) f |= kwfNote;
-  return f;
-}
-
-TKlassenWunschPlan PlaneKlassenWuensche(const QMap<int, TKursWahl>& geladen, const QMap<int, TKursWahl>& ergebnis,
-                                        bool auchOhneWuensche, const TKursWahlLeser& lies) {
-  TKlassenWunschPlan plan;
-  // The rows the window may have changed: loaded with an ID and not fixed.
-  QHash<int, TKursWahl> uebergeben;
-  QList<int> reihenfolge;
-  for (const TKursWahl& kw : geladen)
-    if (kw.ID > 0 && !kw.Fixiert && !uebergeben.contains(kw.ID)) {
-      uebergeben.insert(kw.ID, kw);
-      reihenfolge << kw.ID;
-    }
-  QSet<int> imErgebnis;
-  for (const TKursWahl& kw : ergebnis)
-    if (!kw.Fixiert && uebergeben.contains(kw.ID)) imErgebnis.insert(kw.ID);
-
-  // Rows the user removed: deleted only while they are stored as loaded.
-  for (int id : std::as_const(reihenfolge)) {
-    if (imErgebnis.contains(id)) continue;
-    TKursWahl gespeichert;
-    if (!lies(id, gespeichert)) continue;  // gone already, as the user wanted
-    if (gespeichert.Fixiert || KlassenWunschFelder(uebergeben.value(id), gespeichert) != 0)
-      plan.Konflikte << uebergeben.value(id);
-    else
-      plan.Loeschen << gespeichert;
-  }
-
-  QSet<int> gesehen;
-  for (const TKursWahl& kw : ergebnis) {
-    if (kw.Fixiert) continue;
-    if (uebergeben.contains(kw.ID) && !gesehen.contains(kw.ID)) {
-      gesehen.insert(kw.ID);
-      const TKursWahl& alt = uebergeben[kw.ID];
-      const unsigned felder = KlassenWunschFelder(alt, kw);
-      if (felder == 0) continue;  // untouched: whatever is stored stays
-      TKursWahl gespeichert;
-      if (!lies(kw.ID, gespeichert) || gespeichert.Fixiert ||
-          (felder & KlassenWunschFelder(gespeichert, alt) & KlassenWunschFelder(gespeichert, kw)) != 0) {
-        plan.Konflikte << alt;
-        continue;
-      }
-      const unsigned schreiben = felder & KlassenWunschFelder(gespeichert, kw);
-      if (schreiben == 0) continue;  // stored as the user set it already
-      TKursWahl neu = gespeichert;
-      Uebernimm(neu, kw, schreiben);
-      if (OhneWuensche(neu.Wuensche) && !auchOhneWuensche)
-        plan.Loeschen << gespeichert;
-      else
-        plan.Aendern << TKlassenWunschAenderung{gespeichert, neu, schreiben};
-      continue;
-    }
-    if (OhneWuensche(kw.Wuensche) && !auchOhneWuensche) continue;
-    TKursWahl neu = kw;
-    neu.ID = 0;
-    plan.Einfuegen << neu;
-  }
-  return plan;
-}
 
 QString KlassenWunschKonfliktText(const QList<TKursWahl>& konflikte) {
   QStringList namen;

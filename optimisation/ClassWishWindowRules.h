@@ -2,9 +2,9 @@
 // The class-wish entry without its window: one row per course choice of a
 // class (three wishes and the assignment as course IDs), the rules for what
 // may be typed into a cell, the course totals of the class, the result
-// handed back in KibDat.dicKlassenWuensche and what saving that result may
-// write over the stored rows. Nothing here writes to the database; the main
-// window stores the result.
+// handed back in KibDat.dicKlassenWuensche and the messages of saving it.
+// Nothing here writes to the database; the main window stores the result
+// through the data module.
 
 #include <QList>
 #include <QMap>
@@ -70,60 +70,10 @@ class TKlassenWuenscheModell {
 };
 
 // --- saving the result ----------------------------------------------------------------
-// The window holds the rows as they were loaded while other programs may
-// change the same file. Saving therefore writes only the fields the user
-// changed against that snapshot, and only where the stored row still holds
-// what was loaded in those fields; a row changed or deleted elsewhere in a
-// field the user changed too is left as it is and named to the user.
-
-// The fields of a choice row that the class-wish entry changes.
-enum TKlassenWunschFeld : unsigned {
-  kwfW1 = 1u << 0,
-  kwfW2 = 1u << 1,
-  kwfW3 = 1u << 2,
-  kwfZW = 1u << 3,
-  kwfNote = 1u << 4,
-};
-inline constexpr unsigned kwfAlle = kwfW1 | kwfW2 | kwfW3 | kwfZW | kwfNote;
-
-// The fields in which two rows differ (wishes of 0 or less count as none).
-unsigned KlassenWunschFelder(const TKursWahl& a, const TKursWahl& b);
-
-struct TKlassenWunschAenderung {
-  TKursWahl Gespeichert;  // the stored row as read inside the write lock
-  TKursWahl Neu;          // that row with the user's values in `Felder`
-  unsigned Felder = 0;    // the fields to write; never empty
-};
-
-struct TKlassenWunschPlan {
-  QList<TKlassenWunschAenderung> Aendern;
-  QList<TKursWahl> Loeschen;   // stored rows (as read) to delete
-  QList<TKursWahl> Einfuegen;  // new rows of the result, in its order
-  QList<TKursWahl> Konflikte;  // loaded rows left unwritten, as loaded
-  bool Leer() const { return Aendern.isEmpty() && Loeschen.isEmpty() && Einfuegen.isEmpty(); }
-};
-
-// Reads the stored choice row `id` now; false when it is gone.
-using TKursWahlLeser = std::function<bool(int id, TKursWahl& gespeichert)>;
-
-// What saving writes. `geladen`: the choices handed to the window (keyed as
-// the window got them); its unfixed rows with an ID are the ones the save
-// may change or delete. `ergebnis`: the window's result, whose entries keep
-// the ID of the row they show. `lies` reads the stored rows and is called
-// inside the caller's write lock.
-// - A loaded row the result still holds is changed in the fields the user
-//   changed and nowhere else; a field already stored as the user set it is
-//   not written again. When its wishes and assignment end up empty and
-//   `auchOhneWuensche` is false, it is deleted instead.
-// - A loaded row the result no longer holds is deleted.
-// - An entry without a loaded ID is inserted (one without any wish or
-//   assignment only with `auchOhneWuensche`); fixed entries are never written.
-// - A conflict: the stored row is gone or now fixed, or holds in a field the
-//   user changed neither the loaded value nor the user's; for a row the user
-//   deleted, any field differing from the loaded row. Nothing of such a row
-//   is written.
-TKlassenWunschPlan PlaneKlassenWuensche(const QMap<int, TKursWahl>& geladen, const QMap<int, TKursWahl>& ergebnis,
-                                        bool auchOhneWuensche, const TKursWahlLeser& lies);
+// The data module writes the result back (TDMKib::WriteBackKursWahlen): only
+// the fields the user changed, and only where the stored row still holds
+// what was loaded in them; a row changed or deleted elsewhere in a field the
+// user changed too is left as it is and named to the user.
 
 // The message after a save with conflicts: the pupils ("class: name", each
 // once) whose entries were not saved, and the offer to load the class anew.

@@ -13,9 +13,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "core/base/CodeCompletion.h"
+#include "core/base/NumberDateUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "ui/PickDialogs.h"
@@ -31,9 +31,6 @@ const QStringList& FortschreibungsTexte() {
                                 QStringLiteral("Nur Definition, Jg. hochschreiben")};
   return t;
 }
-
-// Decimal hours count at one decimal, as the editors show them.
-bool GleichEineStelle(double a, double b) { return std::llround(a * 10.0) == std::llround(b * 10.0); }
 
 TKursDatenAusfuehrer& Ausfuehrer() {
   static TKursDatenAusfuehrer a = [](TfKursDaten& d) { return d.exec(); };
@@ -69,7 +66,7 @@ bool KursDatenGeaendert(const TKursDatenWerte& w, const tKursDaten& k) {
          w.Sortierung != k.Sortierung || w.KurzBez != k.KurzBez || w.ZeugnisBez != k.ZeugnisBez ||
          GetFortschreibungsartKrzByBez(w.Fortschreibungsart) != k.FortschreibungsArt || w.Min != k.Min ||
          w.Max != k.Max || w.ASDJahrgang != k.ASDJahrgang || w.Jahrgaenge != k.Jahrgaenge ||
-         !GleichEineStelle(w.WochenstdKL, k.WochenstdKL) || !GleichEineStelle(w.WochenstdZK, k.WochenstdZK);
+         !EqualAtOneDecimal(w.WochenstdKL, k.WochenstdKL) || !EqualAtOneDecimal(w.WochenstdZK, k.WochenstdZK);
 }
 
 void KursDatenUebernehmen(const TKursDatenWerte& w, tKursDaten& k) {

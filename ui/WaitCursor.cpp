@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <memory>
-#include <vector>
 
 #include "core/state/MainWindowHooks.h"
 
@@ -42,20 +41,6 @@ HourGlassPause::~HourGlassPause() {
   Shown() += m_taken;
 }
 
-namespace {
-class THourGlassCursor final : public IKibWarteCursor {
- public:
-  void BeginWarten() override { m_offen.push_back(std::make_unique<HourGlass>()); }
-  void EndeWarten() override {
-    if (!m_offen.empty()) m_offen.pop_back();
-  }
-
- private:
-  std::vector<std::unique_ptr<HourGlass>> m_offen;
-};
-}  // namespace
-
 void InstallWaitCursor() {
-  static THourGlassCursor cursor;
-  KibWarteCursor = &cursor;
+  KibWarteCursor = []() -> std::shared_ptr<void> { return std::make_shared<HourGlass>(); };
 }

@@ -31,5 +31,6 @@ class HourGlassPause {
   int m_taken;
 };
 
-// Lets the data module's long operations show it (KibWarteCursor).
+// Lets the data module's long operations show it: each TKibWarten holds an
+// HourGlass (KibWarteCursor).
 void InstallWaitCursor();

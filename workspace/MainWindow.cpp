@@ -53,8 +53,6 @@
 #include "ui/WaitCursor.h"
 #include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
-#include "workspace/StartDecisions.h"
-#include "workspace/StartUp.h"
 #include "workspace/StatusBarInfo.h"
 #include "workspace/actions/AboutActions.h"
 #include "workspace/actions/ClosingActions.h"
@@ -74,6 +72,8 @@
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/grids/CourseChoiceGrid.h"
 #include "workspace/grids/CourseOverview.h"
+#include "workspace/start/StartDecisions.h"
+#include "workspace/start/StartUp.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 TfKib* fKib = nullptr;

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/state/MainWindowHooks.h"
-#include "workspace/StartServices.h"
-#include "workspace/StartUp.h"
+#include "workspace/start/StartServices.h"
+#include "workspace/start/StartUp.h"
 
 class QAction;
 class QGroupBox;

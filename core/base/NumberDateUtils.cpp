@@ -157,6 +157,10 @@ qint64 StrToInt64Default(const QString& text, qint64 defaultValue) {
   return value;
 }
 
+qint64 Tenths(double value) { return std::llround(value * 10.0); }
+
+bool EqualAtOneDecimal(double a, double b) { return Tenths(a) == Tenths(b); }
+
 QString FloatToFixedStr(int precision, int digits, double value) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");

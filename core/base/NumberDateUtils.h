@@ -65,6 +65,13 @@ qint64 StrToInt64Default(const QString& text, qint64 defaultValue);
 QString FloatToFixedStr(int precision, int digits, double value);
 QString NormalizeNumberText(const QString& text);
 double StrToFloatNorm(const QString& text);
+// Decimal hours count at one decimal, as the course dialogs show them: a
+// value read back from a server as 1.4999... is still 1.5. Tenths is the
+// value in tenths, halves away from zero; two values are equal at one
+// decimal exactly when their tenths are, so a key built from Tenths matches
+// where EqualAtOneDecimal does.
+qint64 Tenths(double value);
+bool EqualAtOneDecimal(double a, double b);
 
 // --- dates and times ---------------------------------------------------
 QString GetDateStr();

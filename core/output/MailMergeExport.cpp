@@ -1,6 +1,9 @@
 #include "core/output/MailMergeExport.h"
 
 #include <QFile>
+#include <algorithm>
+#include <functional>
+#include <span>
 
 #include "core/base/FileUtils.h"
 #include "core/base/NumberDateUtils.h"
@@ -16,56 +19,64 @@ namespace {
 // A course ID as the files write it: empty for none.
 QString KursNr(int id) { return id > 0 ? QString::number(id) : QString(); }
 
-QString LeereFelder(int anzahl) { return QString(anzahl, u';'); }
+// The per-pupil fields of a mail-merge line, in their order; each slot's
+// header names carry the slot number.
+constexpr const char16_t* kKlassenPlatz[] = {u"Nr_", u"SName_", u"SVName_", u"W1_",
+                                             u"W2_", u"W3_",    u"ZW_",     u"Zuweisung_"};
+constexpr const char16_t* kKursPlatz[] = {u"Nr_", u"SName_", u"SVName_", u"SKl_"};
+using Platz = std::span<const char16_t* const>;
+
+// The header: the fixed fields, then the slot fields for every slot.
+QString Kopf(QString kopf, Platz platz) {
+  for (int i = 1; i <= kSerienbriefPlaetze; ++i)
+    for (const char16_t* f : platz) kopf += QString::fromUtf16(f) + QString::number(i) + u';';
+  return kopf;
+}
+
+// A line: the fixed fields, then per choice (at most one line's slots) its
+// running number and `felder`, the free slots as empty fields. Empty
+// without choices.
+QString Zeile(const QStringList& feste, const QList<TKursWahl>& wahlen, Platz platz,
+              const std::function<QStringList(const TKursWahl&)>& felder) {
+  if (wahlen.isEmpty()) return {};
+  QString z;
+  auto feld = [&z](const QString& f) { z += SerienbriefFeld(f) + u';'; };
+  for (const QString& f : feste) feld(f);
+  const int n = std::min<int>(static_cast<int>(wahlen.size()), kSerienbriefPlaetze);
+  for (int i = 0; i < n; ++i) {
+    feld(QString::number(i + 1));
+    for (const QString& f : felder(wahlen[i])) feld(f);
+  }
+  return z + QString((kSerienbriefPlaetze - n) * static_cast<int>(platz.size()), u';');
+}
 
 }  // namespace
 
 QString SerienbriefFeld(const QString& text) { return SeparatedFieldText(text, u';'); }
 
-QString KlassenbelegungKopf() {
-  QString kopf = u"Kennung;Name;KL;"_s;
-  for (int i = 1; i <= kSerienbriefPlaetze; ++i)
-    for (const char16_t* f : {u"Nr_", u"SName_", u"SVName_", u"W1_", u"W2_", u"W3_", u"ZW_", u"Zuweisung_"})
-      kopf += QString::fromUtf16(f) + QString::number(i) + u';';
-  return kopf;
-}
+QString KlassenbelegungKopf() { return Kopf(u"Kennung;Name;KL;"_s, kKlassenPlatz); }
 
 QString KlassenbelegungZeile(const tKlasse& klasse, const QList<TKursWahl>& wahlen) {
-  if (wahlen.isEmpty()) return {};
-  QString z;
-  for (const QString& f : {klasse.Kuerzel, klasse.Bezeichnung, klasse.KlassenlehrerKrz}) z += SerienbriefFeld(f) + u';';
-  const int n = std::min<int>(static_cast<int>(wahlen.size()), kSerienbriefPlaetze);
-  for (int i = 0; i < n; ++i) {
-    const TKursWahl& w = wahlen[i];
-    for (const QString& f :
-         {QString::number(i + 1), w.Schueler.Nachname, w.Schueler.Vorname, KursNr(w.Wuensche.W1), KursNr(w.Wuensche.W2),
-          KursNr(w.Wuensche.W3), KursNr(w.Wuensche.ZW), GetKursKurzBezByID(w.Wuensche.ZW)})
-      z += SerienbriefFeld(f) + u';';
-  }
-  return z + LeereFelder((kSerienbriefPlaetze - n) * 8);
+  return Zeile({klasse.Kuerzel, klasse.Bezeichnung, klasse.KlassenlehrerKrz}, wahlen, kKlassenPlatz,
+               [](const TKursWahl& w) -> QStringList {
+                 return {w.Schueler.Nachname,
+                         w.Schueler.Vorname,
+                         KursNr(w.Wuensche.W1),
+                         KursNr(w.Wuensche.W2),
+                         KursNr(w.Wuensche.W3),
+                         KursNr(w.Wuensche.ZW),
+                         GetKursKurzBezByID(w.Wuensche.ZW)};
+               });
 }
 
-QString KursbelegungKopf() {
-  QString kopf = u"Nr;KurzBez;FachKrz;Lehrer;Zusatzkraft;Tag;Ort;"_s;
-  for (int i = 1; i <= kSerienbriefPlaetze; ++i)
-    for (const char16_t* f : {u"Nr_", u"SName_", u"SVName_", u"SKl_"})
-      kopf += QString::fromUtf16(f) + QString::number(i) + u';';
-  return kopf;
-}
+QString KursbelegungKopf() { return Kopf(u"Nr;KurzBez;FachKrz;Lehrer;Zusatzkraft;Tag;Ort;"_s, kKursPlatz); }
 
 QString KursbelegungZeile(const tKursDaten& kurs, const QList<TKursWahl>& wahlen) {
-  if (wahlen.isEmpty()) return {};
-  QString z;
-  for (const QString& f :
-       {QString::number(kurs.ID), kurs.KurzBez, kurs.FachKrz, kurs.LehrerKrz, kurs.Zusatzkraft, kurs.Tag, kurs.Ort})
-    z += SerienbriefFeld(f) + u';';
-  const int n = std::min<int>(static_cast<int>(wahlen.size()), kSerienbriefPlaetze);
-  for (int i = 0; i < n; ++i) {
-    const TKursWahl& w = wahlen[i];
-    for (const QString& f : {QString::number(i + 1), w.Schueler.Nachname, w.Schueler.Vorname, w.Schueler.Klasse})
-      z += SerienbriefFeld(f) + u';';
-  }
-  return z + LeereFelder((kSerienbriefPlaetze - n) * 4);
+  return Zeile(
+      {QString::number(kurs.ID), kurs.KurzBez, kurs.FachKrz, kurs.LehrerKrz, kurs.Zusatzkraft, kurs.Tag, kurs.Ort},
+      wahlen, kKursPlatz, [](const TKursWahl& w) -> QStringList {
+        return {w.Schueler.Nachname, w.Schueler.Vorname, w.Schueler.Klasse};
+      });
 }
 
 QString SchuelerLeistungsdatenKopf() {

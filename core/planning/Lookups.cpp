@@ -1,9 +1,9 @@
 #include "core/planning/Lookups.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/base/Messages.h"
+#include "core/base/NumberDateUtils.h"
 #include "core/base/TextUtils.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/DictionaryLookups.h"
@@ -365,16 +365,11 @@ QString GetKursHintBySID(const QString& sid) {
   return zeilen.join(QLatin1Char('\n'));
 }
 
-namespace {
-// Decimal hours count at one decimal, as the course dialogs show them: a
-// value read back from a server as 1.4999... is still 1.5.
-bool GleichEineStelle(double a, double b) { return std::llround(a * 10.0) == std::llround(b * 10.0); }
-}  // namespace
-
 bool KursDatenGleichZenrolKurs(const tZenrolKurs& z, const tKursDaten& k) {
   return z.KurzBez == k.KurzBez && z.Fach_ID == k.Fach_ID && z.ASDJahrgang == k.ASDJahrgang &&
-         z.WochenStd == k.WochenStd && GleichEineStelle(z.WochenstdKL, k.WochenstdKL) &&
-         GleichEineStelle(z.WochenstdZK, k.WochenstdZK) && z.LehrerKrz == k.LehrerKrz && z.Zusatzkraft == k.Zusatzkraft;
+         z.WochenStd == k.WochenStd && EqualAtOneDecimal(z.WochenstdKL, k.WochenstdKL) &&
+         EqualAtOneDecimal(z.WochenstdZK, k.WochenstdZK) && z.LehrerKrz == k.LehrerKrz &&
+         z.Zusatzkraft == k.Zusatzkraft;
 }
 
 bool IsKursGleichZenrolKurs(int zenrolKursID, int kursID) {

@@ -1,7 +1,7 @@
 #include "core/state/MainWindowHooks.h"
 
 IKibMain* KibMain = nullptr;
-IKibWarteCursor* KibWarteCursor = nullptr;
+std::shared_ptr<void> (*KibWarteCursor)() = nullptr;
 void (*KibAppDesign)(int index) = nullptr;
 
 void (*KibTextFenster)(const QString& file) = nullptr;

@@ -7,6 +7,7 @@
 // simply skips the call.
 
 #include <QString>
+#include <memory>
 
 #include "core/state/KibRecords.h"
 
@@ -52,30 +53,23 @@ class TKibMainRegistration {
   IKibMain* m_previous;
 };
 
-// The wait cursor of the window layer (ui/WaitCursor.h installs it). Long
-// operations of the data module hold a TKibWarten while they run; tests and
-// tools without windows have none installed, and nothing is shown.
-class IKibWarteCursor {
- public:
-  virtual ~IKibWarteCursor() = default;
-  virtual void BeginWarten() = 0;
-  virtual void EndeWarten() = 0;
-};
-extern IKibWarteCursor* KibWarteCursor;
+// The wait cursor of the window layer (ui/WaitCursor.h installs it): each
+// call hands out the window layer's own guard, which shows the cursor for as
+// long as it is held. Tests and tools without windows have none installed,
+// and nothing is shown.
+extern std::shared_ptr<void> (*KibWarteCursor)();
 
+// Long operations of the data module hold one while they run: it only keeps
+// the guard the hook handed out, so the window layer's guard is the one
+// that shows and takes back the cursor, also when an exception ends the work.
 class TKibWarten {
  public:
-  TKibWarten() : m_cursor(KibWarteCursor) {
-    if (m_cursor) m_cursor->BeginWarten();
-  }
-  ~TKibWarten() {
-    if (m_cursor) m_cursor->EndeWarten();
-  }
+  TKibWarten() : m_guard(KibWarteCursor ? KibWarteCursor() : nullptr) {}
   TKibWarten(const TKibWarten&) = delete;
   TKibWarten& operator=(const TKibWarten&) = delete;
 
  private:
-  IKibWarteCursor* m_cursor;
+  std::shared_ptr<void> m_guard;
 };
 
 // Shortcuts for callers of the progress hooks: nothing happens for null.

@@ -45,6 +45,20 @@ struct KursWahlenWriteBack {
   QList<TKursWahl> loaded;
 };
 
+// How a write-back reports, besides what it writes. By default as the
+// optimisation saves: one protocol line for the save and its own messages.
+struct KursWahlenWriteBackOptions {
+  // A row the save would leave without any wish or assignment is deleted
+  // instead, and a new row without any is not stored.
+  bool dropRowsWithoutCourses = false;
+  // Set: the protocol gets a line per removed, changed and new row as the
+  // course-choice grid writes them, a failure is reported once as "<title>:
+  // Der Vorgang wurde abgebrochen - es wurde nichts gespeichert.", and the
+  // rows left unwritten are only handed back (a row deleted elsewhere only
+  // when the save would have changed it).
+  QString rowProtocolTitle;
+};
+
 class TDMKib {
  public:
   TDMKib();
@@ -363,9 +377,11 @@ class TDMKib {
   // warning; the rest is saved. Every pupil of a new row must be in
   // dicSchueler, else nothing is touched; any failure rolls all of it back
   // and says that nothing was saved. The change protocol gets one line,
-  // after the commit.
+  // after the commit. `options` changes the reports and drops rows without
+  // courses (the class-wish entry).
   KursWahlenWriteBack WriteBackKursWahlen(IKibProgress* progress, const QList<TKursWahl>& loaded,
-                                          const QList<TKursWahl>& working, const QString& text);
+                                          const QList<TKursWahl>& working, const QString& text,
+                                          const KursWahlenWriteBackOptions& options = {});
   // dicKursBelegung := the pupils whose choices hold the course in `feld`
   // (W1, W2, W3 or ZW).
   bool GetDicKursBelegung(int kursID, const QString& feld);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
@@ -668,30 +669,68 @@ bool MayTakeChange(const TKursWahl& loaded, const TKursWahl& wanted, const TKurs
   return !changes || loaded.Fixiert || !stored.Fixiert || wanted.Fixiert;
 }
 
-// Writes the fields that the window changed from `loaded` to `wanted` and
-// that the row does not hold yet; kind, subject and time follow a change.
-// Every other field keeps what is stored, whoever stored it.
-void WriteChangedFields(const TKursWahl& loaded, const TKursWahl& wanted, kib::Dataset& q) {
-  const TKursWahl stored = StoredChoice(q);
-  bool write[kChoiceFieldCount] = {};
-  bool anything = false;
+// The fields that the window changed from `loaded` to `wanted` and that the
+// row, stored as `stored`, does not hold yet.
+struct ChoiceWrite {
+  bool field[kChoiceFieldCount] = {};
+  bool any = false;
   bool courses = false;
+};
+ChoiceWrite FieldsToWrite(const TKursWahl& loaded, const TKursWahl& wanted, const TKursWahl& stored) {
+  ChoiceWrite w;
   for (int f = 0; f < kChoiceFieldCount; ++f) {
-    write[f] = !SameField(f, loaded, wanted) && !SameField(f, stored, wanted);
-    anything = anything || write[f];
-    courses = courses || (write[f] && f < kCourseFieldCount);
+    w.field[f] = !SameField(f, loaded, wanted) && !SameField(f, stored, wanted);
+    w.any = w.any || w.field[f];
+    w.courses = w.courses || (w.field[f] && f < kCourseFieldCount);
   }
-  if (!anything) return;
+  return w;
+}
+
+// The courses of the row once the fields to write hold what the window wants.
+tKursWuensche CoursesAfter(const ChoiceWrite& w, const TKursWahl& wanted, const TKursWahl& stored) {
+  tKursWuensche after = stored.Wuensche;
+  int* courses[kCourseFieldCount] = {&after.W1, &after.W2, &after.W3, &after.ZW};
+  for (int f = 0; f < kCourseFieldCount; ++f)
+    if (w.field[f]) *courses[f] = kChoiceFields[f].value(wanted).toInt();
+  return after;
+}
+
+bool WithoutCourse(const tKursWuensche& w) { return w.W1 <= 0 && w.W2 <= 0 && w.W3 <= 0 && w.ZW <= 0; }
+
+// Writes the fields to write into the current row; kind, subject and time
+// follow a change. Every other field keeps what is stored, whoever stored it.
+void WriteFields(const ChoiceWrite& w, const TKursWahl& wanted, kib::Dataset& q) {
   q.edit();
   for (int f = 0; f < kCourseFieldCount; ++f)
-    if (write[f]) SetKibFeldID(q, QString::fromLatin1(kChoiceFields[f].column), kChoiceFields[f].value(wanted).toInt());
-  if (write[kNoteField]) q.setValue(QStringLiteral("Note"), TextOderNull(wanted.Note.trimmed()));
-  if (write[kFixedField]) SetKibFeldFlag(q, QStringLiteral("Fixiert"), wanted.Fixiert);
-  if (courses)
+    if (w.field[f])
+      SetKibFeldID(q, QString::fromLatin1(kChoiceFields[f].column), kChoiceFields[f].value(wanted).toInt());
+  if (w.field[kNoteField]) q.setValue(QStringLiteral("Note"), TextOderNull(wanted.Note.trimmed()));
+  if (w.field[kFixedField]) SetKibFeldFlag(q, QStringLiteral("Fixiert"), wanted.Fixiert);
+  if (w.courses)
     SetKursWahlKursArtUndFach(q, true);
   else
     q.setValue(QStringLiteral("Update"), Jetzt());
   q.post();
+}
+
+// A protocol line of one row as the course-choice grid writes it (mode of
+// ProtokollKursWahl), kept until the save is known to be stored and written
+// in the order of the rows: deleted rows (removed ones by their loaded
+// place, then the ones left without a course), changed rows, new rows (by
+// their working place).
+struct RowProtocol {
+  int phase = 0;
+  int index = 0;
+  tSchueler pupil;
+  tKursWuensche before;
+  tKursWuensche after;
+  int mode = 0;
+};
+
+tSchueler StoredPupil(const kib::Dataset& q) {
+  tSchueler s;
+  GetSchuelerFromQuery(s, q, 0, QStringLiteral("Schueler_ID"));
+  return s;
 }
 
 QString PupilName(const tSchueler& s) {
@@ -701,9 +740,15 @@ QString PupilName(const tSchueler& s) {
 }  // namespace
 
 KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QList<TKursWahl>& loaded,
-                                                const QList<TKursWahl>& working, const QString& text) {
-  const QString notSaved = QString::fromUtf8(
-      "Die Optimierungsdaten wurden nicht gespeichert; die gespeicherten Kurswahlen sind unverändert.");
+                                                const QList<TKursWahl>& working, const QString& text,
+                                                const KursWahlenWriteBackOptions& options) {
+  const bool rowProtocol = !options.rowProtocolTitle.isEmpty();
+  const QString notSaved =
+      rowProtocol
+          ? options.rowProtocolTitle +
+                QString::fromUtf8(": Der Vorgang wurde abgebrochen - es wurde nichts gespeichert.")
+          : QString::fromUtf8(
+                "Die Optimierungsdaten wurden nicht gespeichert; die gespeicherten Kurswahlen sind unverändert.");
   // Which working row goes to which loaded row (by ID, each loaded row
   // once); the other working rows are new, and loaded rows that no working
   // row names any more are deleted.
@@ -716,7 +761,7 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
     const int id = working[i].ID;
     if (loadedAt.contains(id) && !toUpdate.contains(id))
       toUpdate.insert(id, i);
-    else
+    else if (!options.dropRowsWithoutCourses || !WithoutCourse(working[i].Wuensche))
       toInsert << i;
   }
   QList<int> toDelete;  // indexes in loaded
@@ -745,12 +790,15 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
     result.conflicts.append({row, deleted});
     conflictIDs.insert(row.ID);
   };
+  QList<int> emptied;  // loaded rows the save would leave without a course: deleted instead
+  QList<RowProtocol> rowLines;
   bool ok = false;
   const int steps = static_cast<int>(toUpdate.size() + toInsert.size() + toDelete.size());
   const bool withProgress = progress && steps > 1;
   {
     TKibWarten wait;
-    TProtokollTransaktion protocol(QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") + notSaved);
+    TProtokollTransaktion protocol(
+        rowProtocol ? notSaved : QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") + notSaved);
     std::optional<kib::SqlTransaction> ta;
     if (TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {
       if (withProgress) StartProgress(progress, steps, text);
@@ -770,14 +818,33 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
           if (withProgress) AdvanceProgress(progress);
           found.insert(it.key());
           const TKursWahl& before = loaded[loadedAt.value(it.key())];
-          if (MayTakeChange(before, working[it.value()], StoredChoice(*q)))
-            WriteChangedFields(before, working[it.value()], *q);
-          else
+          const TKursWahl& wanted = working[it.value()];
+          const TKursWahl stored = StoredChoice(*q);
+          if (!MayTakeChange(before, wanted, stored)) {
             addConflict(before, false);
+          } else if (const ChoiceWrite w = FieldsToWrite(before, wanted, stored); w.any) {
+            const tKursWuensche after = CoursesAfter(w, wanted, stored);
+            const bool drop = options.dropRowsWithoutCourses && WithoutCourse(after);
+            if (drop)
+              emptied << it.key();
+            else
+              WriteFields(w, wanted, *q);
+            // A row deleted this way is protocolled with the removed rows.
+            const int removedRows = static_cast<int>(loaded.size());
+            if (rowProtocol && drop)
+              rowLines << RowProtocol{0, removedRows + it.value(), StoredPupil(*q), stored.Wuensche, {}, 0};
+            else if (rowProtocol)
+              rowLines << RowProtocol{1, it.value(), StoredPupil(*q), stored.Wuensche, after, 1};
+          }
           if (lost()) ok = false;
         }
-        for (auto it = toUpdate.cbegin(); ok && it != toUpdate.cend(); ++it)
-          if (!found.contains(it.key())) addConflict(loaded[loadedAt.value(it.key())], true);
+        for (auto it = toUpdate.cbegin(); ok && it != toUpdate.cend(); ++it) {
+          if (found.contains(it.key())) continue;
+          const TKursWahl& before = loaded[loadedAt.value(it.key())];
+          // The class-wish entry names only a row it would have changed.
+          if (rowProtocol && SameFields(before, working[it.value()])) continue;
+          addConflict(before, true);
+        }
 
         std::unique_ptr<kib::Dataset> d = Query(*this, false);
         for (int i : std::as_const(toDelete)) {
@@ -785,10 +852,19 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
           if (withProgress) AdvanceProgress(progress);
           Oeffne(*this, *d, QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), {loaded[i].ID});
           if (d->isEmpty()) continue;  // gone already
-          if (SameFields(StoredChoice(*d), loaded[i]))
+          const TKursWahl stored = StoredChoice(*d);
+          if (SameFields(stored, loaded[i])) {
+            if (rowProtocol) rowLines << RowProtocol{0, i, StoredPupil(*d), stored.Wuensche, {}, 0};
             d->remove();
-          else
+          } else {
             addConflict(loaded[i], false);
+          }
+          if (lost()) ok = false;
+        }
+        for (int id : std::as_const(emptied)) {
+          if (!ok) break;
+          Oeffne(*this, *d, QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), {id});
+          if (!d->isEmpty()) d->remove();
           if (lost()) ok = false;
         }
 
@@ -803,29 +879,43 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
           KursWahl2Query(working[i], s, *n);
           n->post();
           result.newIDs.insert(i, GetKibFeldInt(*n, QStringLiteral("ID")));
+          if (rowProtocol) rowLines << RowProtocol{2, i, working[i].Schueler, {}, working[i].Wuensche, 2};
           if (lost()) ok = false;
         }
       } catch (const std::exception& e) {
-        ShowDBError(kFehlerKurswahlen, e);
+        if (!rowProtocol)
+          ShowDBError(kFehlerKurswahlen, e);
+        else if (dynamic_cast<const kib::DatasetAbort*>(&e))
+          ShowDBError(notSaved, std::runtime_error("Ein Datensatz wurde abgelehnt."));
+        else
+          ShowDBError(notSaved, e);
         ok = false;
       }
+      // Held by the protocol transaction: written only once the save is stored.
+      std::stable_sort(rowLines.begin(), rowLines.end(), [](const RowProtocol& a, const RowProtocol& b) {
+        return a.phase != b.phase ? a.phase < b.phase : a.index < b.index;
+      });
+      if (ok)
+        for (const RowProtocol& r : std::as_const(rowLines)) ProtokollKursWahl(r.pupil, r.before, r.after, r.mode);
       if (!TA_Commit(ta, ok)) ok = false;
       if (withProgress) StoppProgress(progress);
     }
     if (ok) protocol.Uebernehmen();
   }
   if (!ok) {
-    ShowTaskMessage(notSaved, mtError, mbOK);
+    if (!rowProtocol) ShowTaskMessage(notSaved, mtError, mbOK);
     return {};
   }
   result.committed = true;
 
   for (int i = 0; i < working.size(); ++i) {
     const int id = working[i].ID;
-    if (conflictIDs.contains(id) && toUpdate.value(id, -1) == i) {
+    const bool matched = toUpdate.value(id, -1) == i;
+    if (matched && conflictIDs.contains(id)) {
       result.loaded << loaded[loadedAt.value(id)];
       continue;
     }
+    if (matched ? emptied.contains(id) : !result.newIDs.contains(i)) continue;  // not stored
     TKursWahl saved = working[i];
     if (result.newIDs.contains(i)) saved.ID = result.newIDs.value(i);
     result.loaded << saved;
@@ -833,6 +923,7 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
   for (int i : std::as_const(toDelete))
     if (conflictIDs.contains(loaded[i].ID)) result.loaded << loaded[i];
 
+  if (rowProtocol) return result;  // the caller names what was left
   if (result.conflicts.isEmpty()) {
     AddProtokollEintrag(QStringLiteral("Alle Optimierungsdaten wurden gespeichert."));
     return result;

@@ -33,7 +33,7 @@ class InstalledHook {
   ~InstalledHook() { KibWarteCursor = m_previous; }
 
  private:
-  IKibWarteCursor* m_previous;
+  decltype(KibWarteCursor) m_previous;
 };
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "workspace/dialogs/PupilCourseMatrix.h"
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/reports/ReportExplorer.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -788,103 +788,34 @@ bool TKursWahlAktionen::KlassenWuenscheEingeben(const std::function<QString()>& 
   }
 }
 
-namespace {
-
-void SetzeKursArtUndFach(kib::Dataset& q, const tKursWuensche& w) {
-  q.setValue(QStringLiteral("KursArt"), GetKursWuenscheKursArt(w));
-  q.setValue(QStringLiteral("KursFach"), GetKursWuenscheFachKrz(w));
-  q.setValue(QStringLiteral("Update"), NowStampText());
-}
-
-void SetzeNote(kib::Dataset& q, const QString& note) {
-  q.setValue(QStringLiteral("Note"), note.isEmpty() ? QVariant() : QVariant(note));
-}
-
-}  // namespace
-
-// Reads the rows anew inside the write lock and writes only what the plan
-// of the class-wish rules says: the changed fields of rows still stored as
-// loaded, the deletions and the new rows. All or nothing: the first error
-// rolls everything back, and only a committed save leaves protocol lines.
+// The rows handed to the window that it may change are the unfixed ones
+// with an ID; fixed entries of its result are never written. The data
+// module's write-back reads the rows anew inside the write lock and writes
+// only what the user changed there, all or nothing, with a protocol line
+// per row.
 bool TKursWahlAktionen::KlassenWuenscheSpeichern(const QMap<int, TKursWahl>& geladen, bool auchOhneWuensche,
                                                  QList<TKursWahl>* konflikte) {
-  bool ok = false;
-  QList<TKursWahl> nichtGeschrieben;
+  QList<TKursWahl> alt;
+  for (const TKursWahl& kw : geladen)
+    if (kw.ID > 0 && !kw.Fixiert) alt << kw;
+  QList<TKursWahl> neu;
+  for (const TKursWahl& kw : std::as_const(KibDat.dicKlassenWuensche))
+    if (!kw.Fixiert) neu << kw;
+  KursWahlenWriteBack r;
   {
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
-    TKibWarten warten;
-    TProzess prozess(m_dm, kib::SqlTransaction::RollBackOnError, U("Klassenwünsche speichern"));
-    if (prozess.Laeuft()) {
-      try {
-        std::unique_ptr<kib::Dataset> q = m_dm.CreateQryKib(false);
-        auto oeffne = [&](int id) {
-          m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), QString(), *q, {id});
-          return !q->isEmpty();
-        };
-        const TKlassenWunschPlan plan =
-            PlaneKlassenWuensche(geladen, KibDat.dicKlassenWuensche, auchOhneWuensche, [&](int id, TKursWahl& kw) {
-              kw = TKursWahl();
-              if (!oeffne(id)) return false;
-              kw.ID = id;
-              GetSchuelerFromQuery(kw.Schueler, *q, 0, QStringLiteral("Schueler_ID"));
-              GetKursWuenscheFromQuery(kw.Wuensche, *q);
-              kw.Note = q->value(QStringLiteral("Note")).toString();
-              kw.Fixiert = IsKursWahlFixiert(*q, false);
-              return true;
-            });
-        nichtGeschrieben = plan.Konflikte;
-
-        for (const TKursWahl& kw : plan.Loeschen) {
-          if (!oeffne(kw.ID)) continue;
-          q->remove();
-          ProtokollKursWahl(kw.Schueler, kw.Wuensche, tKursWuensche(), 0);
-        }
-        for (const TKlassenWunschAenderung& a : plan.Aendern) {
-          if (!oeffne(a.Gespeichert.ID)) continue;
-          q->edit();
-          // Only the fields the user changed: the others keep what is stored.
-          const tKursWuensche& w = a.Neu.Wuensche;
-          if (a.Felder & kwfW1) SetKibFeldID(*q, kW1, w.W1);
-          if (a.Felder & kwfW2) SetKibFeldID(*q, kW2, w.W2);
-          if (a.Felder & kwfW3) SetKibFeldID(*q, kW3, w.W3);
-          if (a.Felder & kwfZW) SetKibFeldID(*q, kZW, w.ZW);
-          if (a.Felder & kwfNote) SetzeNote(*q, a.Neu.Note);
-          SetzeKursArtUndFach(*q, w);
-          q->post();
-          ProtokollKursWahl(a.Gespeichert.Schueler, a.Gespeichert.Wuensche, w, 1);
-        }
-        int naechste = 0;
-        for (const TKursWahl& kw : plan.Einfuegen) {
-          if (naechste < 1) {
-            naechste = m_dm.GetNextKursWahlenID();
-            if (naechste < 1) throw std::runtime_error("Keine neue ID für die Tabelle KursWahlen.");
-          }
-          m_dm.OpenQryKib(QStringLiteral("KursWahlen"), QStringLiteral("0 = 1"), QString(), *q);
-          q->append();
-          q->setValue(QStringLiteral("ID"), naechste++);
-          Schueler2Query(kw.Schueler, *q, 2, QStringLiteral("Schueler_ID"));
-          SetKibFeldFlag(*q, kFixiert, false);
-          KursWuensche2Query(kw.Wuensche, *q);
-          SetzeNote(*q, kw.Note);
-          SetzeKursArtUndFach(*q, kw.Wuensche);
-          q->post();
-          ProtokollKursWahl(kw.Schueler, tKursWuensche(), kw.Wuensche, 2);
-        }
-      } catch (const kib::DatasetAbort&) {
-        prozess.Fehler(std::runtime_error("Ein Datensatz wurde abgelehnt."));
-      } catch (const std::exception& e) {
-        prozess.Fehler(e);
-      }
-      ok = prozess.Beenden();
-      // Rows named as not saved only when the rest is stored.
-      if (!prozess.Gespeichert()) nichtGeschrieben.clear();
-    }
+    OperationTime zeit;  // one clock read for every row and protocol line
+    r = m_dm.WriteBackKursWahlen(nullptr, alt, neu, QString(),
+                                 KursWahlenWriteBackOptions{!auchOhneWuensche, U("Klassenwünsche speichern")});
   }
-  if (konflikte) *konflikte = nichtGeschrieben;
+  if (konflikte) {
+    konflikte->clear();
+    for (const KursWahlenWriteBack::Conflict& c : std::as_const(r.conflicts)) *konflikte << c.row;
+  }
   NeuLesen();
   Neuzaehlen();
-  return ok;
+  return r.committed;
 }
 
 // --- pupil-course matrix -----------------------------------------------------------------

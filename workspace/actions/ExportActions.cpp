@@ -94,6 +94,35 @@ bool SchreibeTextdatei(QFile& datei, const QStringList& zeilen) {
   return false;
 }
 
+// A mail-merge file in the temporary folder: the header and the line of
+// each class or course of `eintraege` that has one (one progress step per
+// entry), then the message naming the file between the given breaks.
+template <typename Eintraege, typename ZeileVon>
+void SerienbriefExport(const TExportFenster& f, const QString& dateiname, const QString& hinweis,
+                       const QString& umbruch, const QString& kopf, const Eintraege& eintraege, ZeileVon zeileVon) {
+  if (f.Fenster && f.Fenster->IsEditMode(true)) return;
+  if (!DMKib) return;
+  const QString name = GetProgramTempDir() + dateiname;
+  QFile datei;
+  if (!OpenTextFile(name, datei, 2)) return;
+  bool ok = false;
+  {
+    TInfoPanel info(f, u"Datensätze werden exportiert - Bitte warten ..."_s);
+    TGruppenProzess busy;
+    TKibWarten warten;
+    TFortschritt fortschritt(static_cast<int>(eintraege.size()), hinweis);
+    QStringList zeilen = {kopf};
+    for (const auto& e : eintraege) {
+      const QString z = zeileVon(e);
+      if (!z.isEmpty()) zeilen << z;
+      fortschritt.Schritt();
+    }
+    ok = SchreibeTextdatei(datei, zeilen);
+    datei.close();
+  }
+  if (ok) ShowTaskMessage(u"Daten wurden nach"_s + umbruch + name + umbruch + u"exportiert"_s, mtInformation, mbOK);
+}
+
 }  // namespace
 
 void ExcelExportGrid(const TExportFenster& f) {
@@ -152,53 +181,17 @@ void HtmlKursstatistikExport(const TExportFenster& f) {
 }
 
 void SerienbriefKlassenlisteExport(const TExportFenster& f) {
-  if (f.Fenster && f.Fenster->IsEditMode(true)) return;
-  if (!DMKib) return;
-  const QString name = GetProgramTempDir() + u"Klassenbelegung.Doc"_s;
-  QFile datei;
-  if (!OpenTextFile(name, datei, 2)) return;
-  bool ok = false;
-  {
-    TInfoPanel info(f, u"Datensätze werden exportiert - Bitte warten ..."_s);
-    TGruppenProzess busy;
-    TKibWarten warten;
-    TFortschritt fortschritt(static_cast<int>(KibDat.dicKlassen.size()), u"Serienbriefdatei: Klassenliste"_s);
-    QStringList zeilen = {KlassenbelegungKopf()};
-    for (const tKlasse& k : KibDat.dicKlassen) {
-      const QString z = KlassenbelegungZeile(k, SerienbriefWahlen(u"Klasse"_s, k.Kuerzel));
-      if (!z.isEmpty()) zeilen << z;
-      fortschritt.Schritt();
-    }
-    ok = SchreibeTextdatei(datei, zeilen);
-    datei.close();
-  }
-  if (ok) ShowTaskMessage(u"Daten wurden nach\r"_s + name + u"\rexportiert"_s, mtInformation, mbOK);
+  SerienbriefExport(f, u"Klassenbelegung.Doc"_s, u"Serienbriefdatei: Klassenliste"_s, u"\r"_s, KlassenbelegungKopf(),
+                    KibDat.dicKlassen, [](const tKlasse& k) {
+                      return KlassenbelegungZeile(k, SerienbriefWahlen(u"Klasse"_s, k.Kuerzel));
+                    });
 }
 
 void SerienbriefKursListeExport(const TExportFenster& f) {
-  if (f.Fenster && f.Fenster->IsEditMode(true)) return;
-  if (!DMKib) return;
-  const QString name = GetProgramTempDir() + u"Kursbelegung.Doc"_s;
-  QFile datei;
-  if (!OpenTextFile(name, datei, 2)) return;
-  bool ok = false;
-  {
-    TInfoPanel info(f, u"Datensätze werden exportiert - Bitte warten ..."_s);
-    TGruppenProzess busy;
-    TKibWarten warten;
-    TFortschritt fortschritt(static_cast<int>(KibDat.dicKursDaten.size()), u"Serienbriefdatei: Kursliste"_s);
-    QStringList zeilen = {KursbelegungKopf()};
-    for (const tKursDaten& k : KibDat.dicKursDaten) {
-      if (k.SichtBar) {
-        const QString z = KursbelegungZeile(k, SerienbriefWahlen(u"ZW"_s, k.ID));
-        if (!z.isEmpty()) zeilen << z;
-      }
-      fortschritt.Schritt();
-    }
-    ok = SchreibeTextdatei(datei, zeilen);
-    datei.close();
-  }
-  if (ok) ShowTaskMessage(u"Daten wurden nach\r\r"_s + name + u"\r\rexportiert"_s, mtInformation, mbOK);
+  SerienbriefExport(f, u"Kursbelegung.Doc"_s, u"Serienbriefdatei: Kursliste"_s, u"\r\r"_s, KursbelegungKopf(),
+                    KibDat.dicKursDaten, [](const tKursDaten& k) {
+                      return k.SichtBar ? KursbelegungZeile(k, SerienbriefWahlen(u"ZW"_s, k.ID)) : QString();
+                    });
 }
 
 void ZenrolSchnittstelleExport(const TExportFenster& f) {

@@ -20,9 +20,9 @@
 #include "core/store/PlanningBackup.h"
 #include "ui/ChooserWindow.h"
 #include "ui/ProgramHelpers.h"
-#include "workspace/StartUp.h"
 #include "workspace/actions/ZenrolAccessActions.h"
 #include "workspace/dialogs/CourseChoiceImport.h"
+#include "workspace/start/StartUp.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 using namespace Qt::StringLiterals;

@@ -15,8 +15,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "workspace/StartServices.h"
 #include "workspace/actions/ActionWindow.h"
+#include "workspace/start/StartServices.h"
 
 // ---- decisions ------------------------------------------------------------
 // The planning files "Kibano*" + ext of a folder (names compared

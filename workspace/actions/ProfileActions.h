@@ -3,8 +3,8 @@
 // wählen", and the start's step that requires a profile, and the settings
 // dialog ("Einstellungen").
 
-#include "workspace/StartServices.h"
 #include "workspace/actions/ActionWindow.h"
+#include "workspace/start/StartServices.h"
 
 // True while a profile dialog of these actions is open (the actions do not
 // open a second one).

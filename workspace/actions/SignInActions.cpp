@@ -8,8 +8,8 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
-#include "workspace/StartDecisions.h"
 #include "workspace/actions/ProfileActions.h"
+#include "workspace/start/StartDecisions.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 // Signing in: the sign-in dialog of the start and of "Benutzer anmelden", and
 // the deferred check of a Zenrol user.
 
-#include "workspace/StartServices.h"
 #include "workspace/actions/ActionWindow.h"
+#include "workspace/start/StartServices.h"
 
 // Clears the signed-in user and shows the sign-in dialog; with
 // anBenutzerAnpassen the new user's settings go into the window.

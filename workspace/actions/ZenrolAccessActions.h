@@ -2,8 +2,8 @@
 // "Zenrol-Zugriff" and the internal check of the planning data that follows
 // a master-data copy, with its protocol file and the text window on it.
 
-#include "workspace/StartServices.h"
 #include "workspace/actions/ActionWindow.h"
+#include "workspace/start/StartServices.h"
 
 // The access dialog, then Zenrol opened anew; with an open planning file
 // the master data are copied and checked. vomBenutzer: the user chose the

@@ -57,7 +57,7 @@
 #include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/OpenDBZenrol.h"
 #include "zenrol/ZenrolDBUtils.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -19,7 +19,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "platform/ListEditor.h"
 #include "ui/PickDialogs.h"
-#include "workspace/StartDecisions.h"
+#include "workspace/start/StartDecisions.h"
 
 namespace {
 

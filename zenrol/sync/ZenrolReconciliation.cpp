@@ -2,9 +2,9 @@
 
 #include <QHash>
 #include <QSet>
-#include <cmath>
 #include <optional>
 
+#include "core/base/NumberDateUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/Lookups.h"
 #include "core/state/Comparers.h"
@@ -28,9 +28,8 @@ namespace {
 QString Schluessel(const QString& kurzBez, int fachID, const QString& asd, int std, double kl, double zk,
                    const QString& lehrer, const QString& zusatz) {
   const QChar t(0x1f);
-  return kurzBez + t + QString::number(fachID) + t + asd + t + QString::number(std) + t +
-         QString::number(std::llround(kl * 10.0)) + t + QString::number(std::llround(zk * 10.0)) + t + lehrer + t +
-         zusatz;
+  return kurzBez + t + QString::number(fachID) + t + asd + t + QString::number(std) + t + QString::number(Tenths(kl)) +
+         t + QString::number(Tenths(zk)) + t + lehrer + t + zusatz;
 }
 QString Schluessel(const tKursDaten& k) {
   return Schluessel(k.KurzBez, k.Fach_ID, k.ASDJahrgang, k.WochenStd, k.WochenstdKL, k.WochenstdZK, k.LehrerKrz,
@@ -723,14 +722,13 @@ TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& k) {
 }
 
 bool ZenrolKursGeaendert(const TZenrolKursWerte& w, const tZenrolKurs& k, bool& ldRelevant) {
-  auto eineStelle = [](double a, double b) { return std::llround(a * 10.0) == std::llround(b * 10.0); };
   ldRelevant = w.KursartAllg != k.KursartAllg || w.FachKrz != k.FachKrz || w.LehrerKrz != k.LehrerKrz ||
                w.Zusatzkraft != k.Zusatzkraft || w.WochenStd != k.WochenStd || w.Sortierung != k.Sortierung;
   return ldRelevant || w.KurzBez != k.KurzBez || w.Zeugnisbez != k.Zeugnisbez ||
          GetFortschreibungsartKrzByBez(w.Fortschreibungsart) !=
              GetFortschreibungsartKrzByBez(GetFortschreibungsartBezByKrz(k.Fortschreibungsart)) ||
-         w.ASDJahrgang != k.ASDJahrgang || w.Jahrgaenge != k.Jahrgaenge || !eineStelle(w.WochenstdKL, k.WochenstdKL) ||
-         !eineStelle(w.WochenstdZK, k.WochenstdZK);
+         w.ASDJahrgang != k.ASDJahrgang || w.Jahrgaenge != k.Jahrgaenge ||
+         !EqualAtOneDecimal(w.WochenstdKL, k.WochenstdKL) || !EqualAtOneDecimal(w.WochenstdZK, k.WochenstdZK);
 }
 
 void ZenrolKursUebernehmen(const TZenrolKursWerte& w, tZenrolKurs& k) {

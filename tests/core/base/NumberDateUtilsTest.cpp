@@ -125,6 +125,25 @@ TEST_F(BaseUtils2Dates, FloatToFixedStr) {
   EXPECT_EQ(FloatToFixedStr(15, 2, 1234.567), U("1234.57"));
 }
 
+// Hours read back from a server carry binary noise; what the dialogs show
+// (one decimal) decides whether two values are the same.
+TEST(OneDecimal, ValuesCompareAsTheirTenths) {
+  const struct {
+    double a;
+    double b;
+    qint64 tenthsOfA;
+    bool equal;
+  } cases[] = {
+      {1.4999999999, 1.5, 15, true}, {1.44, 1.46, 14, false}, {1.25, 1.3, 13, true}, {-0.25, -0.3, -3, true},
+      {0.04, 0.0, 0, true},          {0.05, 0.0, 1, false},   {2.0, 2.1, 20, false}, {27.5, 27.54, 275, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Tenths(c.a), c.tenthsOfA) << c.a;
+    EXPECT_EQ(EqualAtOneDecimal(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualAtOneDecimal(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+}
+
 TEST_F(BaseUtils2Dates, SchoolYear) {
   EXPECT_EQ(GetSchuljahrText(2019), U("2019/20"));
   EXPECT_EQ(GetSchuljahrText(2005), U("2005/6"));

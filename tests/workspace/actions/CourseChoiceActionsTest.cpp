@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
@@ -664,6 +665,107 @@ TEST_F(KlassenWuenscheMitAnderemProgramm, AFieldChangedOnBothSidesIsNamedAndNotO
   EXPECT_EQ(geoeffnet, 2);
   EXPECT_EQ(zuweisungNachNeuLaden, "E-LK") << "the window opened again on what is stored";
   EXPECT_EQ(Zaehler(), Neugezaehlt());
+}
+
+// Klein's row (ID 4: wishes E-LK, Bio-1, no third wish, no assignment) as
+// the window got it, what the user made of it, and what another program
+// stored meanwhile: saving writes only the user's fields and never over the
+// other program.
+TEST_F(KlassenWuenscheMitAnderemProgramm, SavingWritesOnlyTheUsersFieldsAndNeverOverAnotherProgram) {
+  ASSERT_TRUE(GetDicKlassenWuensche("6b"));
+  TKursWahl geladen;
+  for (const TKursWahl& kw : std::as_const(KibDat.dicKlassenWuensche))
+    if (kw.ID == 4) geladen = kw;
+  ASSERT_EQ(geladen.Wuensche, W(4, 1, 0, 0));
+  db().exec("CREATE TEMP TABLE Klein AS SELECT * FROM KursWahlen WHERE ID = 4");
+  const struct {
+    const char* fall;
+    std::optional<tKursWuensche> ergebnis;  // none: the user removed the row
+    const char* anderes;                    // what the other program stores; empty: nothing
+    bool auchOhneWuensche;
+    const char* zeile;  // row 4 afterwards: W1/W2/W3/ZW, empty when deleted
+    bool konflikt;
+  } faelle[] = {
+      {"untouched, assignment set elsewhere", W(4, 1, 0, 0), "UPDATE KursWahlen SET ZW = 2 WHERE ID = 4", false,
+       "4/1/0/2", false},
+      {"untouched, deleted elsewhere", W(4, 1, 0, 0), "DELETE FROM KursWahlen WHERE ID = 4", false, "", false},
+      {"third wish set", W(4, 1, 3, 0), "", false, "4/1/3/0", false},
+      {"third wish set, assignment set elsewhere", W(4, 1, 3, 0), "UPDATE KursWahlen SET ZW = 2 WHERE ID = 4", false,
+       "4/1/3/2", false},
+      {"third wish set, set otherwise elsewhere", W(4, 1, 3, 0), "UPDATE KursWahlen SET W3 = 5 WHERE ID = 4", false,
+       "4/1/5/0", true},
+      {"third wish set, set alike elsewhere", W(4, 1, 3, 0), "UPDATE KursWahlen SET W3 = 3 WHERE ID = 4", false,
+       "4/1/3/0", false},
+      {"third wish set, deleted elsewhere", W(4, 1, 3, 0), "DELETE FROM KursWahlen WHERE ID = 4", false, "", true},
+      {"third wish set, fixed elsewhere", W(4, 1, 3, 0), "UPDATE KursWahlen SET Fixiert = '+' WHERE ID = 4", false,
+       "4/1/0/0", true},
+      {"third wish set, grade set elsewhere", W(4, 1, 3, 0), "UPDATE KursWahlen SET Note = 'E2' WHERE ID = 4", false,
+       "4/1/3/0", false},
+      {"removed", std::nullopt, "", false, "", false},
+      {"removed, assignment set elsewhere", std::nullopt, "UPDATE KursWahlen SET ZW = 2 WHERE ID = 4", false, "4/1/0/2",
+       true},
+      {"removed, grade set elsewhere", std::nullopt, "UPDATE KursWahlen SET Note = 'E2' WHERE ID = 4", false, "4/1/0/0",
+       true},
+      {"removed, deleted elsewhere", std::nullopt, "DELETE FROM KursWahlen WHERE ID = 4", false, "", false},
+      {"emptied", W(0, 0, 0, 0), "", false, "", false},
+      {"emptied, empty rows kept", W(0, 0, 0, 0), "", true, "0/0/0/0", false},
+      {"emptied, assignment set elsewhere", W(0, 0, 0, 0), "UPDATE KursWahlen SET ZW = 2 WHERE ID = 4", false,
+       "0/0/0/2", false},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    db().exec("DELETE FROM KursWahlen WHERE ID = 4; INSERT INTO KursWahlen SELECT * FROM Klein");
+    if (*f.anderes) kibtest::OtherProgramWrites(db().fileName(), QString::fromUtf8(f.anderes));
+    KibDat.dicKlassenWuensche.clear();
+    if (f.ergebnis) {
+      TKursWahl kw = geladen;
+      kw.Wuensche = *f.ergebnis;
+      KibDat.dicKlassenWuensche.insert(1, kw);
+    }
+    QList<TKursWahl> konflikte;
+    EXPECT_TRUE(akt.KlassenWuenscheSpeichern({{1, geladen}}, f.auchOhneWuensche, &konflikte));
+    EXPECT_EQ(Zeile(4), f.zeile);
+    ASSERT_EQ(konflikte.size(), f.konflikt ? 1 : 0);
+    if (f.konflikt) {
+      EXPECT_EQ(konflikte[0].ID, 4);
+    }
+    EXPECT_EQ(Zeile(3) + " " + Zeile(5), "2/0/0/2 0/0/0/5") << "no other row of the class is written";
+    EXPECT_EQ(Wert("SELECT COUNT(*) FROM KursWahlen").toInt(), Zeile(4).isEmpty() ? 4 : 5);
+  }
+}
+
+// Rows without a loaded ID are new; fixed rows are never written; a second
+// entry with the ID of a loaded row is new as well, so the loaded row is
+// changed once; an entry without any wish is stored only when asked.
+TEST_F(KlassenAktionen, NewAndFixedEntriesOfTheClassWishSave) {
+  auto eintrag = [](int id, int schuelerID, tKursWuensche w, bool fixiert = false) {
+    TKursWahl kw;
+    kw.ID = id;
+    kw.Schueler = KibDat.dicSchueler.value(schuelerID);
+    kw.Wuensche = w;
+    kw.Fixiert = fixiert;
+    return kw;
+  };
+  const TKursWahl klein = eintrag(4, 103, W(4, 1, 0, 0));
+  const TKursWahl fix = eintrag(2, 101, W(3, 0, 0, 0), true);
+  const QMap<int, TKursWahl> geladen{{1, klein}, {2, fix}, {3, eintrag(0, 102, W(0, 0, 0, 0))}};
+  const QString fixVorher = Wert("SELECT IFNULL(W2, 0) FROM KursWahlen WHERE ID = 2").toString();
+  for (const auto& [auchOhneWuensche, neueZeilen] : {std::pair{false, "3/0/0/0"}, std::pair{true, "3/0/0/0,0/0/0/0"}}) {
+    SCOPED_TRACE(auchOhneWuensche);
+    db().exec("DELETE FROM KursWahlen WHERE ID > 5");
+    TKursWahl fixGeaendert = fix;
+    fixGeaendert.Wuensche.W2 = 4;
+    KibDat.dicKlassenWuensche = {
+        {1, klein}, {2, eintrag(4, 103, W(3, 0, 0, 0))}, {3, fixGeaendert}, {4, eintrag(0, 102, W(0, 0, 0, 0))}};
+    EXPECT_TRUE(akt.KlassenWuenscheSpeichern(geladen, auchOhneWuensche));
+    EXPECT_EQ(Wert("SELECT group_concat(Kurse) FROM (SELECT IFNULL(W1,0) || '/' || IFNULL(W2,0) || '/' || "
+                   "IFNULL(W3,0) || '/' || IFNULL(ZW,0) AS Kurse FROM KursWahlen WHERE ID > 5 ORDER BY ID)")
+                  .toString(),
+              neueZeilen);
+    EXPECT_EQ(Wert("SELECT MIN(ID) FROM KursWahlen WHERE ID > 5").toInt(), 6) << "new rows get a new ID";
+    EXPECT_EQ(Wahl(4), "4|1|||LK|E") << "the loaded row is changed once, here not at all";
+    EXPECT_EQ(Wert("SELECT IFNULL(W2, 0) FROM KursWahlen WHERE ID = 2").toString(), fixVorher);
+  }
 }
 
 // --- the matrix through the action -----------------------------------------------------

@@ -15,17 +15,32 @@ using namespace kurstest;
 namespace {
 
 // Counts the wait cursors the data module's hook has open.
-struct WaitCounter : IKibWarteCursor {
+struct WaitCounter {
   int open = 0;
-  void BeginWarten() override { ++open; }
-  void EndeWarten() override { --open; }
 };
 
-// Puts the counter in place of the window layer's cursor for one test.
+// Puts the counter in place of the window layer's cursor for one test: each
+// guard the hook hands out counts as open until it is released.
 struct CounterInstalled {
-  explicit CounterInstalled(WaitCounter& c) : previous(KibWarteCursor) { KibWarteCursor = &c; }
-  ~CounterInstalled() { KibWarteCursor = previous; }
-  IKibWarteCursor* previous;
+  explicit CounterInstalled(WaitCounter& c) : previous(KibWarteCursor) {
+    Counter() = &c;
+    KibWarteCursor = []() -> std::shared_ptr<void> {
+      WaitCounter* counter = Counter();
+      ++counter->open;
+      return std::shared_ptr<WaitCounter>(counter, [](WaitCounter* released) { --released->open; });
+    };
+  }
+  ~CounterInstalled() {
+    KibWarteCursor = previous;
+    Counter() = nullptr;
+  }
+  CounterInstalled(const CounterInstalled&) = delete;
+  CounterInstalled& operator=(const CounterInstalled&) = delete;
+  static WaitCounter*& Counter() {
+    static WaitCounter* counter = nullptr;
+    return counter;
+  }
+  decltype(KibWarteCursor) previous;
 };
 
 // The main window as the action sees it: records the wait cursors open at

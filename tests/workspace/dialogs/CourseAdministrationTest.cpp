@@ -43,7 +43,7 @@
 #include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 using namespace Qt::Literals::StringLiterals;
 

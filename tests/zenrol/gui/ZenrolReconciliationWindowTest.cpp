@@ -3,7 +3,7 @@
 // from its action, the refused pupil copy of an unlinked course, the
 // statistics without courses, the question after editing a Zenrol course
 // and the edit refused as a whole.
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "workspace/StartDecisions.h"
+#include "workspace/start/StartDecisions.h"
 
 #include <QFile>
 #include <QFileInfo>

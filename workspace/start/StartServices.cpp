@@ -1,4 +1,4 @@
-#include "workspace/StartServices.h"
+#include "workspace/start/StartServices.h"
 
 #include "core/settings/SettingsFiles.h"
 #include "core/state/KibDat.h"
@@ -15,7 +15,7 @@
 #include "zenrol/ZenrolQueries.h"
 #include "zenrol/gui/LoginDialogs.h"
 #include "zenrol/gui/ZenrolAccessDialog.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 #include "zenrol/sync/MasterDataCopy.h"
 #include "zenrol/sync/ZenrolSchoolYearChange.h"
 

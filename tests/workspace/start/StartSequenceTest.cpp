@@ -63,7 +63,6 @@
 #include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
 #include "workspace/MainWindow.h"
-#include "workspace/StartUp.h"
 #include "workspace/actions/CourseChoiceActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/dialogs/CourseChoiceFilterDialog.h"
@@ -72,12 +71,13 @@
 #include "workspace/dialogs/PupilMagnifier.h"
 #include "workspace/grids/CourseChoiceGrid.h"
 #include "workspace/grids/CourseOverview.h"
+#include "workspace/start/StartUp.h"
 #include "zenrol/OpenDBZenrol.h"
 #include "zenrol/SignIn.h"
 #include "zenrol/ZenrolDBUtils.h"
 #include "zenrol/gui/LoginDialogs.h"
 #include "zenrol/gui/ZenrolAccessDialog.h"
-#include "zenrol/gui/ZenrolReconciliation.h"
+#include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "core/state/KibRecords.h"
-#include "workspace/StartServices.h"
 #include "workspace/actions/ActionWindow.h"
+#include "workspace/start/StartServices.h"
 
 // Source of a new planning file: a file name (empty when none) and whether
 // it is the template.

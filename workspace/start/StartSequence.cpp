@@ -16,11 +16,11 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
-#include "workspace/StartDecisions.h"
-#include "workspace/StartUp.h"
 #include "workspace/actions/ProfileActions.h"
 #include "workspace/actions/SignInActions.h"
 #include "workspace/actions/ZenrolAccessActions.h"
+#include "workspace/start/StartDecisions.h"
+#include "workspace/start/StartUp.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 using namespace Qt::StringLiterals;

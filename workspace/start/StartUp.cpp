@@ -1,4 +1,4 @@
-#include "workspace/StartUp.h"
+#include "workspace/start/StartUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include "core/store/DataModule.h"
 #include "core/store/PlanningBackup.h"
 #include "ui/ChooserWindow.h"
-#include "workspace/StartDecisions.h"
+#include "workspace/start/StartDecisions.h"
 
 namespace {
 const QString kLernabschnitt = QStringLiteral("Lernabschnitt");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state/KibDat.h"
-#include "workspace/StartDecisions.h"
+#include "workspace/start/StartDecisions.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
 #include "ui/ChooserWindow.h"
-#include "workspace/StartUp.h"
+#include "workspace/start/StartUp.h"
 
 namespace {
 
