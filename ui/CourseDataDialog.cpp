@@ -18,6 +18,7 @@
 #include "core/base/CodeCompletion.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "platform/ModalRun.h"
 #include "ui/PickDialogs.h"
 #include "ui/TableDropDown.h"
 
@@ -34,11 +35,6 @@ const QStringList& FortschreibungsTexte() {
 
 // Decimal hours count at one decimal, as the editors show them.
 bool GleichEineStelle(double a, double b) { return std::llround(a * 10.0) == std::llround(b * 10.0); }
-
-TKursDatenAusfuehrer& Ausfuehrer() {
-  static TKursDatenAusfuehrer a = [](TfKursDaten& d) { return d.exec(); };
-  return a;
-}
 
 }  // namespace
 
@@ -271,15 +267,9 @@ bool TfKursDaten::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-TKursDatenAusfuehrer SetKursDatenAusfuehrer(TKursDatenAusfuehrer ausfuehrer) {
-  TKursDatenAusfuehrer vorher = std::move(Ausfuehrer());
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TfKursDaten& d) { return d.exec(); };
-  return vorher;
-}
-
 bool ShowKursDatenDialog(tKursDaten& kurs) {
   TfKursDaten dialog(kurs);
-  if (Ausfuehrer()(dialog) != QDialog::Accepted) return false;
+  if (kib::RunModal(dialog) != QDialog::Accepted) return false;
   const TKursDatenWerte w = dialog.Werte();
   const bool geaendert = KursDatenGeaendert(w, kurs);
   KursDatenUebernehmen(w, kurs);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <optional>
 
 #include "tests/support/ModalScript.h"
 
@@ -69,6 +70,20 @@ TEST(ModalRun, HandlerThatClosesNothingReturnsRejectedAndTheOldHandlerComesBack)
   NameDialog dialog;
   EXPECT_EQ(kib::RunModal(dialog), 42);
   EXPECT_EQ(outer.handled(), 1);
+}
+
+TEST(ModalRun, HandlersMayEndInAnyOrder) {
+  std::optional<kibtest::ModalHandler<NameDialog>> names;
+  names.emplace([](NameDialog&) { return 3; });
+  kibtest::ModalHandler<OtherDialog> others([](OtherDialog&) { return 4; });
+  names.reset();  // ended below the later handler
+  NameDialog name;
+  name.setWindowTitle(u"Name"_s);
+  OtherDialog other;
+  EXPECT_NONFATAL_FAILURE(kib::RunModal(name), "unexpected modal window: QDialog 'Name'");
+  EXPECT_EQ(kib::RunModal(other), 4);
+  others.restore();
+  EXPECT_NONFATAL_FAILURE(kib::RunModal(other), "unexpected modal window");
 }
 
 TEST(ModalRun, WindowWithoutHandlerFailsTheTestAndIsNeverShown) {
