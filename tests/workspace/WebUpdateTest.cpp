@@ -16,7 +16,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
@@ -758,16 +757,10 @@ TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
     info->setEnabled(true);
     check->setEnabled(true);
     bool updateButton = false;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<TAbout*>(top); box && box->isVisible()) {
-          updateButton = box->agbUpdate()->isVisible();
-          box->agbSchliessen()->click();
-        }
-    });
-    closer.start();
+    kibtest::ModalHandler<TAbout> box(kibtest::WhenShown<TAbout>([&](TAbout& shown) {
+      updateButton = shown.agbUpdate()->isVisible();
+      shown.agbSchliessen()->click();
+    }));
     kibtest::ModalWatchdog watchdog;
     info->trigger();
     EXPECT_TRUE(updateButton);
