@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "core/store/RecordMapping.h"
 #include "core/store/Schema.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "ui/ChooserWindow.h"
@@ -142,7 +144,10 @@ void BM_EineEingabe(benchmark::State& state) {
   if (kurse.size() < 2) Abbruch("no courses");
   const int w1 = f.wahlen->CbH_1(QStringLiteral("W1"));
   int chooser = 0;
-  const TAuswahlAusfuehrer vorher = SetAuswahlAusfuehrer([&chooser](TFAusWahl&) { ++chooser; });
+  kib::ModalRunner vorher = kib::SetModalRunner([&chooser](QDialog&) {
+    ++chooser;
+    return static_cast<int>(QDialog::Rejected);
+  });
   // Neither course may be one of the row's other wishes.
   q.edit();
   q.setValue(QStringLiteral("W2"), QVariant());
@@ -154,7 +159,7 @@ void BM_EineEingabe(benchmark::State& state) {
     if (!m->submit()) state.SkipWithError("row refused");
     ++n;
   }
-  SetAuswahlAusfuehrer(vorher);
+  kib::SetModalRunner(std::move(vorher));
   if (chooser > 0) state.SkipWithError("a chooser opened");
   state.counters["Kurswahlen"] = q.recordCount();
 }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "core/store/Schema.h"
+#include "platform/ModalRun.h"
 #include "teaching/LessonFileImport.h"
 #include "teaching/LessonZenrolSync.h"
 #include "tools/demoschool/DemoPlanning.h"
@@ -213,10 +215,12 @@ void BM_GPU002Auswahl(benchmark::State& state) {
   QString& datei = dateien[anzahl];
   if (datei.isEmpty()) datei = f.SchreibeGPU002(anzahl, true);
   // The window is painted once and closed as if the user took the rows.
-  const TAuswahlAusfuehrer vorher = SetAuswahlAusfuehrer([](TFAusWahl& fenster) {
+  // The only modal window on this path is the chooser.
+  kib::ModalRunner vorher = kib::SetModalRunner([](QDialog& fenster) {
     fenster.show();
     QCoreApplication::processEvents();
-    fenster.AuswahlUebernehmen();
+    if (auto* auswahl = dynamic_cast<TFAusWahl*>(&fenster)) auswahl->AuswahlUebernehmen();
+    return fenster.result();
   });
   qsizetype zeilen = 0, gewaehlt = 0;
   qint64 lesenNs = 0, felder = 0;
@@ -245,7 +249,7 @@ void BM_GPU002Auswahl(benchmark::State& state) {
       for (const QString& z : std::as_const(lines)) felder += z.split(u';').size();
     });
   }
-  SetAuswahlAusfuehrer(vorher);
+  kib::SetModalRunner(std::move(vorher));
   benchmark::DoNotOptimize(felder);
   state.counters["Zeilen"] = static_cast<double>(zeilen);
   state.counters["gewaehlt"] = static_cast<double>(gewaehlt);

@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "platform/Colors.h"
+#include "platform/ModalRun.h"
 
 namespace kib {
 
@@ -23,8 +24,10 @@ constexpr StandardColor kStandard[kStandardColorCount] = {
 };
 
 QColor defaultAsker(QWidget* parent, const QColor& current) {
-  return QColorDialog::getColor(current.isValid() ? current : QColor(Qt::white), parent,
-                                QString::fromUtf8("Farbe wählen"));
+  QColorDialog dialog(current.isValid() ? current : QColor(Qt::white), parent);
+  dialog.setWindowTitle(QString::fromUtf8("Farbe wählen"));
+  if (RunModal(dialog) != QDialog::Accepted) return QColor();
+  return dialog.selectedColor();
 }
 
 ColorAsker& colorAsker() {

@@ -25,6 +25,7 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExport.h"
 #include "ui/WindowStateWidgets.h"
@@ -38,21 +39,6 @@ QList<int> Sortiert(QList<int> zeilen) {
 }
 
 bool ImListenBereich(const TAuswahlTabelle& t, int zeile) { return zeile >= 0 && zeile < t.ListenAnzahl(); }
-
-void StandardAusfuehrer(TFAusWahl& fenster) { fenster.exec(); }
-
-TAuswahlAusfuehrer& Ausfuehrer() {
-  static TAuswahlAusfuehrer a = StandardAusfuehrer;
-  return a;
-}
-
-void Ausfuehren(TFAusWahl& fenster) {
-  const TAuswahlAusfuehrer& a = Ausfuehrer();
-  if (a)
-    a(fenster);
-  else
-    StandardAusfuehrer(fenster);
-}
 
 const QColor kWeiss(Qt::white);
 const QColor kSchwarz(Qt::black);
@@ -563,12 +549,6 @@ void TFAusWahl::Exportieren() { GridStandardExport(m_grid, QLatin1Char(' '), QSt
 // ---------------------------------------------------------------------------
 // Entries
 
-TAuswahlAusfuehrer SetAuswahlAusfuehrer(TAuswahlAusfuehrer ausfuehrer) {
-  TAuswahlAusfuehrer alt = std::move(Ausfuehrer());
-  Ausfuehrer() = std::move(ausfuehrer);
-  return alt;
-}
-
 namespace {
 
 // Shows the built window with the preselection marked and stores its
@@ -577,7 +557,7 @@ void ZeigeAuswahl(TFAusWahl& fenster, const QString& vorwahl) {
   const QString v = TrimText(vorwahl);
   fenster.EAuswahl()->setText(v);
   fenster.MarkiereAuswahl(v);
-  Ausfuehren(fenster);
+  kib::RunModal(fenster);
   FormBoundsToFormular(KibDat.AuswahlFenster, &fenster);
 }
 
@@ -624,7 +604,7 @@ bool AuswahlDialogPositionen(const QStringList& liste, const QString& caption, c
   if (liste.isEmpty() || kopf.isEmpty()) return false;
   TFAusWahl fenster(liste, caption, kopf, true, false, 1, {}, NT, RA, {}, QApplication::activeWindow());
   fenster.MarkiereZeilen(positionen);
-  Ausfuehren(fenster);
+  kib::RunModal(fenster);
   FormBoundsToFormular(KibDat.AuswahlFenster, &fenster);
   if (fenster.ModalResult() != mrOk) return false;
   positionen = fenster.MarkierteZeilen();

@@ -191,11 +191,6 @@ class TFAusWahl : public QDialog {
   bool m_schliessen = false;
 };
 
-// Runs a built chooser window; by default it is shown modally. Tests
-// replace it to drive the window without blocking. Returns the previous one.
-using TAuswahlAusfuehrer = std::function<void(TFAusWahl& fenster)>;
-TAuswahlAusfuehrer SetAuswahlAusfuehrer(TAuswahlAusfuehrer ausfuehrer);
-
 // The chooser over `liste` with the key in data column 1. `ergebnis` is
 // cleared first and, when the user chooses in a window that is not display
 // only, set as AuswahlErgebnis describes. True when the user chose.

@@ -18,6 +18,7 @@
 #include "core/base/NumberDateUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "platform/ModalRun.h"
 #include "ui/PickDialogs.h"
 #include "ui/TableDropDown.h"
 
@@ -32,10 +33,6 @@ const QStringList& FortschreibungsTexte() {
   return t;
 }
 
-TKursDatenAusfuehrer& Ausfuehrer() {
-  static TKursDatenAusfuehrer a = [](TfKursDaten& d) { return d.exec(); };
-  return a;
-}
 
 }  // namespace
 
@@ -268,15 +265,9 @@ bool TfKursDaten::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-TKursDatenAusfuehrer SetKursDatenAusfuehrer(TKursDatenAusfuehrer ausfuehrer) {
-  TKursDatenAusfuehrer vorher = std::move(Ausfuehrer());
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TfKursDaten& d) { return d.exec(); };
-  return vorher;
-}
-
 bool ShowKursDatenDialog(tKursDaten& kurs) {
   TfKursDaten dialog(kurs);
-  if (Ausfuehrer()(dialog) != QDialog::Accepted) return false;
+  if (kib::RunModal(dialog) != QDialog::Accepted) return false;
   const TKursDatenWerte w = dialog.Werte();
   const bool geaendert = KursDatenGeaendert(w, kurs);
   KursDatenUebernehmen(w, kurs);

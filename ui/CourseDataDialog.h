@@ -112,12 +112,6 @@ class TfKursDaten : public QDialog {
   bool m_geoeffnet = false;
 };
 
-// Runs the built dialog and returns its result (QDialog::Accepted for
-// "Speichern"); by default modally. Tests put a driver in place; the
-// previous one is returned.
-using TKursDatenAusfuehrer = std::function<int(TfKursDaten& dialog)>;
-TKursDatenAusfuehrer SetKursDatenAusfuehrer(TKursDatenAusfuehrer ausfuehrer);
-
 // True when the user pressed "Speichern" and a value differs; the course
 // then holds the dialog's values. After "Speichern" the values are written
 // (and the IDs derived) also without a difference.

@@ -17,6 +17,7 @@
 
 #include "core/base/FileUtils.h"
 #include "core/state/KibDat.h"
+#include "platform/ModalRun.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ constexpr FormatItem kItems[kExportFormatCount] = {
 };
 
 QString defaultAsker(QWidget* parent, const QString& current, QChar format) {
-  return QFileDialog::getSaveFileName(parent, QString::fromUtf8("Exportdatei wählen"), current,
-                                      ExportFormatFilter(format));
+  QFileDialog dialog(parent, QString::fromUtf8("Exportdatei wählen"), current, ExportFormatFilter(format));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (kib::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().constFirst();
 }
 
 TSaveFileAsker& saveFileAsker() {
@@ -223,7 +226,7 @@ bool TFSaveTo::eventFilter(QObject* watched, QEvent* event) {
 
 bool ShowSaveToDialog(tExportFormat& format) {
   TFSaveTo dialog(format, QApplication::activeWindow());
-  const bool ok = dialog.exec() == QDialog::Accepted;
+  const bool ok = kib::RunModal(dialog) == QDialog::Accepted;
   format = dialog.ExpFor();
   return ok;
 }

@@ -10,6 +10,7 @@
 #include "core/base/Messages.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/output/GridExportFormats.h"
+#include "platform/ModalRun.h"
 #include "ui/GridExport.h"
 #include "ui/WaitCursor.h"
 
@@ -63,7 +64,7 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const TExc
 bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog einstellungen(&printer, parent);
-  if (einstellungen.exec() != QDialog::Accepted) return false;
+  if (kib::RunModal(einstellungen) != QDialog::Accepted) return false;
   // The preview lays the table out again for every page set-up the user
   // picks there, so a wide grid always fits the page it is printed on.
   QPrintPreviewDialog vorschau(&printer, parent);
@@ -71,6 +72,6 @@ bool GridDrucken(const kib::GridTable& grid, const QString& titel, QWidget* pare
     HourGlass warten;
     PrintGridTable(grid, titel, *p);
   });
-  vorschau.exec();
+  kib::RunModal(vorschau);
   return true;
 }

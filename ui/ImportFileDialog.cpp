@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/ModalRun.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -37,7 +39,7 @@ QString ChooseImportFile(QWidget* parent, const QString& typeName, const QString
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setDefaultSuffix(defaultSuffix);
     d.setNameFilter(typeName + u" ("_s + CaseInsensitiveMask(mask) + u')');
-    if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) file = d.selectedFiles().first();
+    if (kib::RunModal(d) == QDialog::Accepted && !d.selectedFiles().isEmpty()) file = d.selectedFiles().first();
   }
   return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }

@@ -18,6 +18,7 @@
 #include "core/base/NumberDateUtils.h"
 #include "core/planning/UserYearPeriod.h"
 #include "core/state/KibDat.h"
+#include "platform/ModalRun.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void TfLADef::showEvent(QShowEvent* event) {
 
 bool ShowLernabschnittDialog(tZenroldaten& daten) {
   TfLADef dialog(daten, QApplication::activeWindow());
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (kib::RunModal(dialog) != QDialog::Accepted) return false;
   dialog.SchreibeZurueck(daten);
   return true;
 }

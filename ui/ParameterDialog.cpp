@@ -27,6 +27,7 @@
 #include "core/state/KibDat.h"
 #include "platform/ColorPicker.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/HintCaption.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowStateWidgets.h"
@@ -314,7 +315,7 @@ bool ShowParameterDialog(tParameter& parameter) {
     HourGlass wait;
     dlg = std::make_unique<TFParameter>(parameter, KibDat.lstKursAuswahlFelder, QApplication::activeWindow());
   }
-  if (dlg->exec() != QDialog::Accepted) return false;
+  if (kib::RunModal(*dlg) != QDialog::Accepted) return false;
   tParameter edited = dlg->EditedParameter();
   edited.KWImportPara = parameter.KWImportPara;
   parameter = edited;

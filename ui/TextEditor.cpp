@@ -18,6 +18,7 @@
 
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
+#include "platform/ModalRun.h"
 #include "ui/WindowStateWidgets.h"
 
 namespace {
@@ -35,7 +36,7 @@ QString DefaultAsker(QWidget* parent, bool save, const QString& current) {
     dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  if (kib::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
 }
 
@@ -241,20 +242,20 @@ QPrinter* TFTextEditor::Printer() {
 void TFTextEditor::Drucken() {
   QPrinter* printer = Printer();
   QPrintDialog dialog(printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (kib::RunModal(dialog) != QDialog::Accepted) return;
   printer->setDocName(m_pfad);
   m_edit->print(printer);
 }
 
 void TFTextEditor::DruckerEinrichten() {
   QPageSetupDialog dialog(Printer(), this);
-  dialog.exec();
+  kib::RunModal(dialog);
 }
 
 void TFTextEditor::SchriftWaehlen() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, m_edit->currentFont(), this);
-  if (!ok) return;
+  QFontDialog dialog(m_edit->currentFont(), this);
+  if (kib::RunModal(dialog) != QDialog::Accepted) return;
+  const QFont font = dialog.selectedFont();
   // Only the display changes; the saved text stays the same.
   const bool modified = Geaendert();
   QTextCharFormat format;

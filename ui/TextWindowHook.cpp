@@ -1,4 +1,5 @@
 #include "core/state/MainWindowHooks.h"
+#include "platform/ModalRun.h"
 #include "ui/TextEditor.h"
 
 namespace {
@@ -6,7 +7,7 @@ namespace {
 void ZeigeTextDatei(const QString& file) {
   TFTextEditor editor;
   editor.LadeDatei(file);
-  editor.exec();
+  kib::RunModal(editor);
 }
 
 }  // namespace

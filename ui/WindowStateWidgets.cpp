@@ -96,6 +96,24 @@ void ListEditorLookupFromList(const QStringList& list, kib::ListEditor* editor) 
     editor->addLookup(GetTokenNr(1, SpaltenTrenner, row), GetTokenNr(2, SpaltenTrenner, row));
 }
 
+void ListEditorCodesFromList(const QStringList& list, kib::ListEditor* editor) {
+  if (!editor) return;
+  editor->clearLookup();
+  for (const QString& row : list) {
+    const QString code = row.section(SpaltenTrenner, 0, 0).trimmed();
+    if (!code.isEmpty()) editor->addLookup(code, code);
+  }
+}
+
+void ListEditorFromCommaList(const QString& text, kib::ListEditor* editor) {
+  if (!editor) return;
+  editor->clearValues();
+  for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QString value = item.trimmed();
+    if (!value.isEmpty()) editor->addValue(value, value);
+  }
+}
+
 QString ListEditorToStr(const kib::ListEditor* editor) {
   if (!editor) return {};
   QString out;

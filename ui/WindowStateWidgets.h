@@ -38,6 +38,13 @@ void SetSearchFooterCaptions(kib::KibGrid* grid);
 void ListEditorFromStr(const QString& text, kib::ListEditor* editor);
 void ListEditorLookupFromList(const QStringList& list, kib::ListEditor* editor);
 QString ListEditorToStr(const kib::ListEditor* editor);
+// The editors of codes (course kinds, year groups …): the look-up list holds
+// the code of each pick-list row (its first column) as key and text, rows
+// without a code left out; the values come from a comma list, each item
+// trimmed, empty ones left out (a list without its final comma keeps its
+// last item).
+void ListEditorCodesFromList(const QStringList& list, kib::ListEditor* editor);
+void ListEditorFromCommaList(const QString& text, kib::ListEditor* editor);
 
 // The 24 colour designs the user can choose, in the order of their stored index.
 void FillDesignList(QStringList& list);

@@ -27,6 +27,7 @@
 #include "core/state/MainWindowHooks.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/ChooserCellDelegate.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridWindowActions.h"
@@ -47,18 +48,7 @@ int KursSpalte(const QString& key) {
   return i >= 0 && i < 4 ? i : -1;
 }
 
-TKlassenWuenscheAusfuehrer& Ausfuehrer() {
-  static TKlassenWuenscheAusfuehrer a = [](TFKursKlassenWuensche& w) { w.exec(); };
-  return a;
-}
-
 }  // namespace
-
-TKlassenWuenscheAusfuehrer SetKlassenWuenscheAusfuehrer(TKlassenWuenscheAusfuehrer ausfuehrer) {
-  TKlassenWuenscheAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TFKursKlassenWuensche& w) { w.exec(); };
-  return alt;
-}
 
 TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* parent) : QDialog(parent), Klasse(klasse) {
   setObjectName("FKursKlassenWuensche");
@@ -461,6 +451,6 @@ void TFKursKlassenWuensche::HinweisZeigen(const QString& hinweis) { m_hinweisTit
 
 bool ShowKlassenWuenscheDialog(const QString& klasse) {
   TFKursKlassenWuensche fenster(klasse);
-  Ausfuehrer()(fenster);
+  kib::RunModal(fenster);
   return fenster.Ergebnis() == mrYes;
 }

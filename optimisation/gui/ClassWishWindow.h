@@ -87,8 +87,3 @@ class TFKursKlassenWuensche : public QDialog {
 // Shows the window for the class with KibDat.dicKlassenWuensche; true when
 // it closed through "Speichern" (the dictionary then holds the result).
 bool ShowKlassenWuenscheDialog(const QString& klasse);
-
-// Runs a built window; by default modally. Tests replace it to drive the
-// window without blocking. Returns the previous one.
-using TKlassenWuenscheAusfuehrer = std::function<void(TFKursKlassenWuensche&)>;
-TKlassenWuenscheAusfuehrer SetKlassenWuenscheAusfuehrer(TKlassenWuenscheAusfuehrer ausfuehrer);

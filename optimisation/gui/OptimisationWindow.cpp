@@ -34,6 +34,7 @@
 #include "optimisation/gui/OptimisationStart.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/ChooserCellDelegate.h"
 #include "ui/ChooserWindow.h"
 #include "ui/GridDisplaySettings.h"
@@ -86,20 +87,9 @@ int KursID(const TKursWahl& w, const QString& key) { return KursFeld(const_cast<
 
 QString Zahl(int n) { return QString::number(n); }
 
-TOptimierungAusfuehrer& Ausfuehrer() {
-  static TOptimierungAusfuehrer a = [](TfOptimierung& w) { w.exec(); };
-  return a;
-}
-
 QColor Bgr(int farbe) { return farbe < 0 ? QColor() : kib::ColorFromBgr(farbe); }
 
 }  // namespace
-
-TOptimierungAusfuehrer SetOptimierungAusfuehrer(TOptimierungAusfuehrer ausfuehrer) {
-  TOptimierungAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TfOptimierung& w) { w.exec(); };
-  return alt;
-}
 
 // ---------------------------------------------------------------- creation
 
@@ -995,7 +985,7 @@ void ShowOptimierung(std::function<void(QStatusBar*)> statusInfo) {
     auto warten = std::make_unique<HourGlass>();
     TfOptimierung fenster(std::move(statusInfo));
     warten.reset();
-    Ausfuehrer()(fenster);
+    kib::RunModal(fenster);
   }
   KibDat.Parameter.KursWahlenFarbModus = farbModus;
 }

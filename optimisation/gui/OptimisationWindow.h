@@ -154,8 +154,3 @@ class TfOptimierung : public QDialog, public IOptAnzeige, public IKibProgress {
 // Opens the window modally with the user's font, marker colour and zoom;
 // the colour mode chosen inside it is not kept.
 void ShowOptimierung(std::function<void(QStatusBar*)> statusInfo = {});
-
-// Runs a built window; by default modally. Tests replace it to drive the
-// window without blocking. Returns the previous one.
-using TOptimierungAusfuehrer = std::function<void(TfOptimierung&)>;
-TOptimierungAusfuehrer SetOptimierungAusfuehrer(TOptimierungAusfuehrer ausfuehrer);

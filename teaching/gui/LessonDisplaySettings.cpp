@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/Messages.h"
+#include "platform/ModalRun.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -113,7 +114,7 @@ void TFUVParameter::done(int r) {
 
 bool ShowUVParameterDialog(tUVParameter& p) {
   TFUVParameter d(p);
-  const bool ok = d.exec() == QDialog::Accepted;
+  const bool ok = kib::RunModal(d) == QDialog::Accepted;
   if (!ok || !d.Geaendert()) return false;
   d.Uebernehmen(p);
   return true;

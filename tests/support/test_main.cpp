@@ -1,7 +1,8 @@
 // Every test program runs with a QApplication on the offscreen platform, so
-// window tests need no display, with the strict dialog guard, so an
-// unanswered dialog fails instead of blocking, and with every test inside a
-// scope that puts the run-time state back, so the tests run in any order.
+// window tests need no display, with the strict dialog and modal-window
+// guards, so an unanswered dialog or window fails instead of blocking, and
+// with every test inside a scope that puts the run-time state back, so the
+// tests run in any order.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 #include "tests/support/DialogScript.h"
 #include "tests/support/KibDatScope.h"
+#include "tests/support/ModalScript.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kibano"));
   ::testing::InitGoogleTest(&argc, argv);
   kibtest::InstallStrictDialogGuard();
+  kibtest::InstallStrictModalGuard();
   kibtest::InstallKibDatScopePerTest();
   return RUN_ALL_TESTS();
 }

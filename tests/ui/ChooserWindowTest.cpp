@@ -11,14 +11,15 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/ChooserWindow.h"
 
@@ -42,16 +43,15 @@ const QString kKopf = QStringLiteral("Kürzel; Bez. ;KL");
 class Driver {
  public:
   explicit Driver(std::function<void(TFAusWahl&)> f) {
-    m_previous = SetAuswahlAusfuehrer([this, f = std::move(f)](TFAusWahl& w) {
+    m_handler.emplace([this, f = std::move(f)](TFAusWahl& w) {
       ++calls;
       f(w);
     });
   }
-  ~Driver() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   int calls = 0;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 }  // namespace
@@ -466,19 +466,14 @@ TEST(AuswahlDialogTest, UserPicksARowInTheShownWindow) {
   QString seen;
   bool ok = false;
   // Acts once the modal window is up: clicks the third row, then the button.
-  std::function<void(int)> act = [&](int tries) {
-    auto* w = qobject_cast<TFAusWahl*>(QApplication::activeModalWidget());
-    if (!w) {
-      if (tries > 0) QTimer::singleShot(10, [&act, tries] { act(tries - 1); });
-      return;
-    }
-    QTableView* view = w->Grid()->view();
-    kibtest::ClickCell(view, w->Grid()->viewRowOf(2), 1);
-    seen = w->EAuswahl()->text();
+  kibtest::ModalHandler<TFAusWahl> chooser(kibtest::WhenShown<TFAusWahl>([&](TFAusWahl& w) {
+    ASSERT_EQ(QApplication::activeModalWidget(), &w);
+    QTableView* view = w.Grid()->view();
+    kibtest::ClickCell(view, w.Grid()->viewRowOf(2), 1);
+    seen = w.EAuswahl()->text();
     ok = true;
-    w->BAuswahl()->click();
-  };
-  QTimer::singleShot(0, [&act] { act(200); });
+    w.BAuswahl()->click();
+  }));
   // Should the window never show up, it must not hang the run.
   kibtest::ModalWatchdog guard;
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/state/KibDat.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ExportFormatDialog.h"
 
 namespace {
@@ -174,6 +175,7 @@ TEST(TFSaveTo, FileButtonAndDoubleClickReplaceTheName) {
 TEST(ShowSaveToDialog, CloseReturnsTildeAndTheUnchangedName) {
   QTemporaryDir dir;
   tExportFormat f{QLatin1Char('H'), dir.filePath("a.htm")};
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [] {
     auto* dlg = qobject_cast<TFSaveTo*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
@@ -188,6 +190,7 @@ TEST(ShowSaveToDialog, CloseReturnsTildeAndTheUnchangedName) {
 TEST(ShowSaveToDialog, ExportReturnsTheChosenRecord) {
   QTemporaryDir dir;
   tExportFormat f{QLatin1Char('H'), dir.filePath("a.htm")};
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [] {
     auto* dlg = qobject_cast<TFSaveTo*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);

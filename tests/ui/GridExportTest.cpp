@@ -21,6 +21,7 @@
 #include "core/state/ProgramGlobals.h"
 #include "platform/KibGrid.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestEnv.h"
 #include "ui/ExportFormatDialog.h"
 #include "ui/GridExport.h"
@@ -351,6 +352,7 @@ TEST_F(GridExportFixture, WithoutFileTheDialogChoosesFormatAndFile) {
   const QString name = dir.filePath("gewaehlt.txt");
   ExportFormat = {QLatin1Char('H'), dir.filePath("vorher.htm")};
   bool seen = false;
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [&] {
     auto* dlg = qobject_cast<TFSaveTo*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
@@ -371,6 +373,7 @@ TEST_F(GridExportFixture, WithoutFileTheDialogChoosesFormatAndFile) {
 
 TEST_F(GridExportFixture, ClosedDialogExportsNothing) {
   ExportFormat = {QLatin1Char('C'), dir.filePath("liste.csv")};
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [] {
     auto* dlg = qobject_cast<TFSaveTo*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);

@@ -1,3 +1,4 @@
+#include "tests/support/ModalScript.h"
 #include "ui/ImportFileDialog.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ TEST(ImportFileDialog, DialogOffersTheOneTypeAndGivesTheChosenFile) {
   const QString file = dir.filePath("KURSE.DAT");
   Touch(file);
   QString filter;
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [&] {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_TRUE(d);

@@ -16,6 +16,7 @@
 #include "core/base/NumberDateUtils.h"
 #include "core/state/KibDat.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/LearningPeriodDialog.h"
 
@@ -84,6 +85,7 @@ TEST_F(LernabschnittDialog, AYearOutsideTheRangeBecomesTheCurrentSchoolYear) {
 TEST_F(LernabschnittDialog, PlanningModeStartsOnTheFirstPeriodOfTheNextYear) {
   kibtest::ModalWatchdog watchdog;
   tZenroldaten record = Schule(2021, 2, true);
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [] {
     auto* dlg = qobject_cast<TfLADef*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);
@@ -180,6 +182,7 @@ TEST_F(LernabschnittDialog, CancelAfterDeletingKeepsTheRecordAndTheDeletion) {
   Anlegen(datei);
   tZenroldaten record = Schule(2020, 1);
   kibtest::DialogScript script({mrYes, mrOk});
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [] {
     auto* dlg = qobject_cast<TfLADef*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);

@@ -28,6 +28,7 @@
 #include "platform/ColorPicker.h"
 #include "platform/KibGrid.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/ParameterDialog.h"
 #include "ui/WindowStateWidgets.h"
@@ -43,6 +44,7 @@ QByteArray FileBytes(const QString& fn) {
 template <typename Open>
 auto WithModalDialog(Open open, const std::function<void(TFParameter*)>& act) {
   kibtest::ModalWatchdog watchdog;
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [&act] {
     auto* dlg = qobject_cast<TFParameter*>(QApplication::activeModalWidget());
     if (!dlg) {

@@ -10,6 +10,7 @@
 
 #include "core/state/MainWindowHooks.h"
 #include "core/state/ProgramGlobals.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/TextEditor.h"
 
@@ -30,6 +31,7 @@ TEST(TextFensterHook, OpensTheTextWindowOnTheFile) {
   ASSERT_NE(KibTextFenster, nullptr);
   QString gezeigt;
   kibtest::ModalWatchdog guard;
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [&gezeigt] {
     auto* w = qobject_cast<TFTextEditor*>(QApplication::activeModalWidget());
     if (!w) return;

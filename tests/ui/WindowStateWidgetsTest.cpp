@@ -13,12 +13,15 @@
 #include "core/base/Messages.h"
 #include "core/settings/WindowState.h"
 #include "core/state/MainWindowHooks.h"
+#include "core/state/ProgramGlobals.h"
 #include "core/store/DataModule.h"
 #include "platform/KibGrid.h"
 #include "platform/KibIniFile.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
 #include "ui/WindowStateWidgets.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -128,6 +131,34 @@ TEST(ListEditorHelpers, ValuesAndLookupFromAndToText) {
   EXPECT_TRUE(editor.addFromInput("englisch"));
   EXPECT_EQ(editor.value(editor.valueCount() - 1).key, "E");
   EXPECT_EQ(ListEditorToStr(&editor), "x|y|Englisch|");
+}
+
+// The editors of codes: the code of each pick-list row stands for itself,
+// and a comma list written by hand loses no item.
+TEST(ListEditorHelpers, CodesFromPickListAndValuesFromCommaList) {
+  kib::ListEditor editor;
+  editor.addLookup(u"alt"_s, u"alt"_s);
+  ListEditorCodesFromList({u" WP "_s + SpaltenTrenner + u"Wahlpflicht"_s, SpaltenTrenner + u"ohne Code"_s,
+                           u"E"_s + SpaltenTrenner + u"Erweiterung"_s},
+                          &editor);
+  ASSERT_EQ(editor.lookup().size(), 2);
+  EXPECT_EQ(editor.lookup()[0], (QPair<QString, QString>(u"WP"_s, u"WP"_s)));
+  EXPECT_EQ(editor.lookup()[1], (QPair<QString, QString>(u"E"_s, u"E"_s)));
+
+  const struct {
+    const char* text;
+    QStringList werte;
+  } faelle[] = {{"05,06,", {u"05"_s, u"06"_s}}, {" 05 , ,06", {u"05"_s, u"06"_s}}, {"", {}}, {",", {}}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.text);
+    editor.addValue(u"vorher"_s, u"vorher"_s);
+    ListEditorFromCommaList(QString::fromUtf8(f.text), &editor);
+    QStringList werte;
+    for (int i = 0; i < editor.valueCount(); ++i) werte << editor.value(i).key + u'=' + editor.value(i).displayText;
+    QStringList erwartet;
+    for (const QString& w : f.werte) erwartet << w + u'=' + w;
+    EXPECT_EQ(werte, erwartet);
+  }
 }
 
 TEST(Designs, ListAndStyleTableByIndex) {

@@ -16,7 +16,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
@@ -30,6 +29,7 @@
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Ed25519TestKey.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WidgetDriver.h"
 #include "tests/workspace/actions/StubActionWindow.h"
@@ -95,25 +95,35 @@ class LocalHttpServer : public QObject {
   QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-// What the wizard showed, and how the test went through it: "Weiter >" as
-// soon as a newer version is offered, "Schließen" when it has nothing more.
+// Goes through every update wizard the program runs while it lives, on
+// what the wizard shows: "Weiter" on the offer, "Schließen" when it is
+// done; notes every text it shows and whether the about box was open.
 struct WizardDriver {
   QStringList texts;
   bool aboutBoxShown = false;
-  QTimer timer;
-  WizardDriver() {
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<TAbout*>(w) && w->isVisible()) aboutBoxShown = true;
-        auto* wizard = qobject_cast<TUpdateWizard*>(w);
-        if (!wizard || !wizard->isVisible()) continue;
-        if (texts.isEmpty() || texts.last() != wizard->lblText()->text()) texts.append(wizard->lblText()->text());
-        if (wizard->step() == TUpdateWizard::Step::Offer) wizard->btnWeiter()->click();
-        if (wizard->step() == TUpdateWizard::Step::Done) wizard->btnAbbrechen()->click();
+  kibtest::ModalHandler<TUpdateWizard> handler{[this](TUpdateWizard& wizard) { return Drive(wizard); }};
+
+  void Note(const TUpdateWizard& wizard) {
+    if (texts.isEmpty() || texts.last() != wizard.lblText()->text()) texts.append(wizard.lblText()->text());
+  }
+  int Drive(TUpdateWizard& wizard) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TAbout*>(w) && w->isVisible()) aboutBoxShown = true;
+    wizard.show();
+    while (wizard.isVisible()) {
+      Note(wizard);
+      const TUpdateWizard::Step step = wizard.step();
+      if (step == TUpdateWizard::Step::Offer) {
+        wizard.btnWeiter()->click();
+      } else if (step == TUpdateWizard::Step::Done) {
+        wizard.btnAbbrechen()->click();
+      } else if (!QTest::qWaitFor([&] { return !wizard.isVisible() || wizard.step() != step; }, 10000)) {
+        // The downloads run in the background; one that never ends fails here.
+        ADD_FAILURE() << "the wizard stays at: " << wizard.lblText()->text().toStdString();
+        wizard.reject();
       }
-    });
-    timer.start();
+    }
+    return wizard.result();
   }
 };
 
@@ -747,16 +757,10 @@ TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
     info->setEnabled(true);
     check->setEnabled(true);
     bool updateButton = false;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<TAbout*>(top); box && box->isVisible()) {
-          updateButton = box->agbUpdate()->isVisible();
-          box->agbSchliessen()->click();
-        }
-    });
-    closer.start();
+    kibtest::ModalHandler<TAbout> box(kibtest::WhenShown<TAbout>([&](TAbout& shown) {
+      updateButton = shown.agbUpdate()->isVisible();
+      shown.agbSchliessen()->click();
+    }));
     kibtest::ModalWatchdog watchdog;
     info->trigger();
     EXPECT_TRUE(updateButton);

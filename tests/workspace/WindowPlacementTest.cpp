@@ -8,6 +8,7 @@
 #include "core/settings/SettingsFiles.h"
 #include "optimisation/gui/ClassWishWindow.h"
 #include "optimisation/gui/OptimisationWindow.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/ScreenRun.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
 #include "ui/ChooserWindow.h"
@@ -27,10 +28,10 @@ class WindowPlacement : public kibtest::DemoMainWindow {
  protected:
   // Runs the main window's action; its window, shown in place of the user,
   // is checked and closed.
-  template <typename W, typename Setter>
-  void Pruefe(Setter setze, const char* aktion, const QString& was) {
+  template <typename W>
+  void Pruefe(const char* aktion, const QString& was) {
     bool geprueft = false;
-    auto vorher = setze([&](W& w) {
+    kibtest::ModalHandler<W> window([&](W& w) {
       w.show();
       QCoreApplication::processEvents();
       kibtest::ExpectFitsItsScreen(&w, was);
@@ -39,7 +40,7 @@ class WindowPlacement : public kibtest::DemoMainWindow {
     });
     fKib->Aktion(QString::fromLatin1(aktion))->trigger();
     QCoreApplication::processEvents();
-    setze(vorher);
+    window.restore();
     EXPECT_TRUE(geprueft) << was.toStdString();
   }
 };
@@ -71,25 +72,24 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
           &KibDat.KlassenWuenscheFenster, &KibDat.ExplorerdruckFenster, &KibDat.KWImportFenster,
           &KibDat.ZenrolAbgleichFenster, &KibDat.AuswahlFenster, &KibDat.OptimierungsFenster})
       *f = stored;
-    Pruefe<TFKurse>(SetKursVerwaltungAusfuehrer, "Action_KursVerwaltung", u"course administration"_s + wie);
-    Pruefe<TFKursStat>(SetKursStatAusfuehrer, "Action_KursStatistikAnzeigen", u"course statistics"_s + wie);
-    Pruefe<TfKibExplorerDruck>(SetReportExplorerAusfuehrer, "Action_Formulardruck", u"report explorer"_s + wie);
-    Pruefe<TfKWImport>(SetKWImportAusfuehrer, "Action_KurswahlenImport", u"course-choice import"_s + wie);
-    Pruefe<TFSchuelerKurse>(SetSchuelerKurseAusfuehrer, "Action_SchuelerKurseEingeben", u"pupil-course matrix"_s + wie);
-    Pruefe<TFZenrolAbgleich>(SetZenrolAbgleichAusfuehrer, "Action_ZenrolAbgleich", u"course reconciliation"_s + wie);
-    Pruefe<TfOptimierung>(SetOptimierungAusfuehrer, "Action_KursOptimierung", u"optimisation"_s + wie);
+    Pruefe<TFKurse>("Action_KursVerwaltung", u"course administration"_s + wie);
+    Pruefe<TFKursStat>("Action_KursStatistikAnzeigen", u"course statistics"_s + wie);
+    Pruefe<TfKibExplorerDruck>("Action_Formulardruck", u"report explorer"_s + wie);
+    Pruefe<TfKWImport>("Action_KurswahlenImport", u"course-choice import"_s + wie);
+    Pruefe<TFSchuelerKurse>("Action_SchuelerKurseEingeben", u"pupil-course matrix"_s + wie);
+    Pruefe<TFZenrolAbgleich>("Action_ZenrolAbgleich", u"course reconciliation"_s + wie);
+    Pruefe<TfOptimierung>("Action_KursOptimierung", u"optimisation"_s + wie);
     {
       // The class comes from the chooser, which is checked on the way.
-      auto vorher = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+      kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
         w.show();
         QCoreApplication::processEvents();
         kibtest::ExpectFitsItsScreen(&w, u"chooser"_s + wie);
         w.SetAktuelleZeile(0);
         w.AuswahlUebernehmen();
       });
-      Pruefe<TFKursKlassenWuensche>(SetKlassenWuenscheAusfuehrer, "Action_KlassenWuenscheEingeben",
-                                    u"class wishes"_s + wie);
-      SetAuswahlAusfuehrer(vorher);
+      Pruefe<TFKursKlassenWuensche>("Action_KlassenWuenscheEingeben", u"class wishes"_s + wie);
+      chooser.restore();
     }
     fKib->Aktion(u"Action_SchuelerLupe"_s)->trigger();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "workspace/actions/AboutActions.h"
 
 #include "core/base/Messages.h"
+#include "platform/ModalRun.h"
 #include "workspace/WebUpdate.h"
 #include "workspace/dialogs/AboutBox.h"
 
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 void ModulInfo(ActionWindow& fenster) {
   TAbout box(fenster.Widget());
   box.UpdateErlaubt = [&fenster] { return !fenster.IsEditMode(true); };
-  box.exec();
+  kib::RunModal(box);
 }
 
 void ModulUpdateCheck(ActionWindow& fenster) {

@@ -9,6 +9,7 @@
 #include "core/planning/Rights.h"
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
+#include "platform/ModalRun.h"
 #include "ui/TextEditor.h"
 
 using namespace Qt::StringLiterals;
@@ -73,7 +74,7 @@ void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster) 
                      mtInformation, mbYes | mbNo | mbCancel) == mrYes) {
     TFTextEditor editor(fenster.Widget());
     editor.LadeDatei(datei);
-    editor.exec();
+    kib::RunModal(editor);
   }
   AddProtokollEintrag(u"Datenabgleich intern - siehe "_s + datei);
   fenster.InitListenUndAnsicht();

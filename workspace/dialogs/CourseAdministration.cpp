@@ -43,6 +43,7 @@
 #include "platform/Colors.h"
 #include "platform/DatasetModel.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "platform/SqlDb.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExcelExport.h"
@@ -74,11 +75,6 @@ QString StandardDateiWaehler(QWidget* parent) {
 TKurseDatDateiWaehler& DateiWaehler() {
   static TKurseDatDateiWaehler w = StandardDateiWaehler;
   return w;
-}
-
-TKursVerwaltungAusfuehrer& Ausfuehrer() {
-  static TKursVerwaltungAusfuehrer a = [](TFKurse& f) { f.exec(); };
-  return a;
 }
 
 // The course grid's columns: field, header, edit length (0 none).
@@ -1014,15 +1010,9 @@ TKurseDatDateiWaehler SetKurseDatDateiWaehler(TKurseDatDateiWaehler waehler) {
   return alt;
 }
 
-TKursVerwaltungAusfuehrer SetKursVerwaltungAusfuehrer(TKursVerwaltungAusfuehrer ausfuehrer) {
-  TKursVerwaltungAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TFKurse& f) { f.exec(); };
-  return alt;
-}
-
 bool ShowKursVerwaltung(QWidget* parent) {
   if (!DMKib || !DMKib->conKib.isOpen()) return false;
   TFKurse fenster(parent);
-  Ausfuehrer()(fenster);
+  kib::RunModal(fenster);
   return fenster.ReOpenDB;
 }

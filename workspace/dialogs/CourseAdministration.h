@@ -136,11 +136,6 @@ class TFKurse : public QDialog, public IKibKurseFenster, public IKibProgress {
 using TKurseDatDateiWaehler = std::function<QString(QWidget* parent)>;
 TKurseDatDateiWaehler SetKurseDatDateiWaehler(TKurseDatDateiWaehler waehler);
 
-// Runs the built window; by default modally. Tests put a driver in place;
-// the previous one is returned.
-using TKursVerwaltungAusfuehrer = std::function<void(TFKurse& fenster)>;
-TKursVerwaltungAusfuehrer SetKursVerwaltungAusfuehrer(TKursVerwaltungAusfuehrer ausfuehrer);
-
 // "Kurse verwalten": the window; true when the caller must reload its course
 // choices (everything of the profile was deleted).
 bool ShowKursVerwaltung(QWidget* parent = nullptr);

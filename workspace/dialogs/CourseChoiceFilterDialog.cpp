@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,44 +19,25 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/ListEditor.h"
+#include "platform/ModalRun.h"
+#include "ui/FileQuestion.h"
 #include "ui/PickDialogs.h"
+#include "ui/WindowStateWidgets.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-TKWFilterAusfuehrer& Ausfuehrer() {
-  static TKWFilterAusfuehrer a;
-  return a;
-}
-
-TKWFilterDateiFrager& DateiFrager() {
-  static TKWFilterDateiFrager f;
-  return f;
-}
-
 QString FrageFilterDatei(QWidget* parent, bool speichern) {
-  if (DateiFrager()) return DateiFrager()(parent, speichern);
-  QFileDialog dlg(parent);
-  dlg.setDirectory(KibDat.IniPath);
-  dlg.setNameFilter(u"Filter für Kurswahlen (*.kwf)"_s);
-  dlg.setDefaultSuffix(u"kwf"_s);
-  dlg.setAcceptMode(speichern ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(speichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-  return dlg.selectedFiles().constFirst();
+  FileQuestion frage;
+  frage.folder = KibDat.IniPath;
+  frage.filter = u"Filter für Kurswahlen (*.kwf)"_s;
+  frage.suffix = u"kwf"_s;
+  frage.save = speichern;
+  return AskFileName(parent, frage);
 }
 
 enum Editor { eJahrgaenge, eKursArten, eFaecher, eKlassen, eZuweisungen, eWuensche1, eWuensche2, eWuensche3 };
-
-// The first column of each pick-list row is the code the filter holds.
-void LadeLookup(kib::ListEditor* editor, const QStringList& zeilen) {
-  editor->clearLookup();
-  for (const QString& z : zeilen) {
-    const QString code = z.section(SpaltenTrenner, 0, 0).trimmed();
-    if (!code.isEmpty()) editor->addLookup(code, code);
-  }
-}
 
 QString WertCode(const kib::ListEditorValue& v) { return (v.key.isEmpty() ? v.displayText : v.key).trimmed(); }
 
@@ -69,15 +49,6 @@ QString ListeText(const kib::ListEditor* editor) {
     if (!w.isEmpty()) out += w + QLatin1Char(',');
   }
   return out;
-}
-
-void SetzeListe(kib::ListEditor* editor, const QString& liste) {
-  editor->clearValues();
-  // A value without its final "," (a file written by hand) keeps its last item.
-  for (const QString& item : liste.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const QString w = item.trimmed();
-    if (!w.isEmpty()) editor->addValue(w, w);
-  }
 }
 
 // The stored form of a typed value; empty when nothing matches.
@@ -172,12 +143,12 @@ TfKWFilter::TfKWFilter(const TKWFilter& filter, TKWFilterZiel ziel, QWidget* par
   layout->addWidget(verknuepfung);
   layout->addWidget(m_memo);
 
-  LadeLookup(m_editoren[eJahrgaenge], GetJahrgaengeAuswahlliste(false, false));
-  LadeLookup(m_editoren[eKursArten], GetKursartenAuswahlliste(false));
-  LadeLookup(m_editoren[eFaecher], GetFaecherAuswahlliste());
-  LadeLookup(m_editoren[eKlassen], GetKlassenAuswahlliste(u"alle"_s));
+  ListEditorCodesFromList(GetJahrgaengeAuswahlliste(false, false), m_editoren[eJahrgaenge]);
+  ListEditorCodesFromList(GetKursartenAuswahlliste(false), m_editoren[eKursArten]);
+  ListEditorCodesFromList(GetFaecherAuswahlliste(), m_editoren[eFaecher]);
+  ListEditorCodesFromList(GetKlassenAuswahlliste(u"alle"_s), m_editoren[eKlassen]);
   const QStringList kurse = GetKurseAuswahllisteKompakt(QString(), QString());
-  for (int i = eZuweisungen; i <= eWuensche3; ++i) LadeLookup(m_editoren[i], kurse);
+  for (int i = eZuweisungen; i <= eWuensche3; ++i) ListEditorCodesFromList(kurse, m_editoren[i]);
 
   SetzeWerte(filter);
   for (int i = 0; i < 8; ++i)
@@ -204,14 +175,14 @@ TKWFilter TfKWFilter::Werte() const {
 
 void TfKWFilter::SetzeWerte(const TKWFilter& f) {
   m_setzt = true;
-  SetzeListe(m_editoren[eJahrgaenge], f.ASDJahrgaenge);
-  SetzeListe(m_editoren[eKursArten], f.KursArten);
-  SetzeListe(m_editoren[eFaecher], f.KursFaecher);
-  SetzeListe(m_editoren[eKlassen], f.Klassen);
-  SetzeListe(m_editoren[eZuweisungen], f.Zuweisungen);
-  SetzeListe(m_editoren[eWuensche1], f.Wuensche1);
-  SetzeListe(m_editoren[eWuensche2], f.Wuensche2);
-  SetzeListe(m_editoren[eWuensche3], f.Wuensche3);
+  ListEditorFromCommaList(f.ASDJahrgaenge, m_editoren[eJahrgaenge]);
+  ListEditorFromCommaList(f.KursArten, m_editoren[eKursArten]);
+  ListEditorFromCommaList(f.KursFaecher, m_editoren[eFaecher]);
+  ListEditorFromCommaList(f.Klassen, m_editoren[eKlassen]);
+  ListEditorFromCommaList(f.Zuweisungen, m_editoren[eZuweisungen]);
+  ListEditorFromCommaList(f.Wuensche1, m_editoren[eWuensche1]);
+  ListEditorFromCommaList(f.Wuensche2, m_editoren[eWuensche2]);
+  ListEditorFromCommaList(f.Wuensche3, m_editoren[eWuensche3]);
   (f.Modus > 0 ? m_oder : m_und)->setChecked(true);
   m_setzt = false;
   MemoNeu();
@@ -309,7 +280,7 @@ void TfKWFilter::Waehlen(int editor) {
   }
   if (!ok) return;
   m_setzt = true;
-  SetzeListe(e, wahl);
+  ListEditorFromCommaList(wahl, e);
   m_setzt = false;
   MemoNeu();
 }
@@ -331,21 +302,6 @@ void TfKWFilter::showEvent(QShowEvent* event) {
 
 void ShowKWFilter(TKWFilter& filter, const TKWFilterZiel& ziel, QWidget* parent) {
   TfKWFilter dlg(filter, ziel, parent);
-  if (Ausfuehrer())
-    Ausfuehrer()(dlg);
-  else
-    dlg.exec();
+  kib::RunModal(dlg);
   filter = dlg.KWFilter();
-}
-
-TKWFilterAusfuehrer SetKWFilterAusfuehrer(TKWFilterAusfuehrer ausfuehrer) {
-  TKWFilterAusfuehrer vorher = Ausfuehrer();
-  Ausfuehrer() = std::move(ausfuehrer);
-  return vorher;
-}
-
-TKWFilterDateiFrager SetKWFilterDateiFrager(TKWFilterDateiFrager frager) {
-  TKWFilterDateiFrager vorher = DateiFrager();
-  DateiFrager() = std::move(frager);
-  return vorher;
 }

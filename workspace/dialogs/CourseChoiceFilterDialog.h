@@ -86,12 +86,3 @@ class TfKWFilter : public QDialog {
 // "Einlesen" last applied (unchanged when neither was used, empty after
 // "Löschen").
 void ShowKWFilter(TKWFilter& filter, const TKWFilterZiel& ziel, QWidget* parent = nullptr);
-
-// How the dialog is run (modally by default); tests drive it instead.
-using TKWFilterAusfuehrer = std::function<void(TfKWFilter& dialog)>;
-TKWFilterAusfuehrer SetKWFilterAusfuehrer(TKWFilterAusfuehrer ausfuehrer);
-
-// The file dialogs of "Speichern" and "Einlesen" (an empty name cancels);
-// tests answer them through this. Returns the previous asker.
-using TKWFilterDateiFrager = std::function<QString(QWidget* parent, bool speichern)>;
-TKWFilterDateiFrager SetKWFilterDateiFrager(TKWFilterDateiFrager frager);

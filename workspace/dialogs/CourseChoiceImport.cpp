@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,6 +27,8 @@
 #include "core/store/DataModule.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
+#include "ui/FileQuestion.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExport.h"
 #include "ui/HintCaption.h"
@@ -37,11 +38,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TKWImportAusfuehrer& Ausfuehrer() {
-  static TKWImportAusfuehrer a;
-  return a;
-}
 
 const QString kCB = u"CB"_s;
 const QString kH = u"H"_s;
@@ -103,8 +99,11 @@ TfKWImport::TfKWImport(const tKWImportPara& para, const tFormular& fenster, QWid
   auto* waehlen = new QToolButton(this);
   waehlen->setText(u"..."_s);
   connect(waehlen, &QToolButton::clicked, this, [this] {
-    const QString d = QFileDialog::getOpenFileName(this, u"Importdatei"_s, QFileInfo(m_datei->text()).path(),
-                                                   u"Kurswahlen (*.csv)"_s);
+    FileQuestion frage;
+    frage.title = u"Importdatei"_s;
+    frage.folder = QFileInfo(m_datei->text()).path();
+    frage.filter = u"Kurswahlen (*.csv)"_s;
+    const QString d = AskFileName(this, frage);
     if (!d.isEmpty()) m_datei->setText(d);
   });
   dateiZeile->addWidget(label);
@@ -435,7 +434,7 @@ void TfKWImport::SuchenErsetzen() {
   form->addRow(knoepfe);
   connect(knoepfe, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
   connect(knoepfe, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  if (dlg.exec() == QDialog::Accepted) Ersetze(suchen->text(), ersetzen->text());
+  if (kib::RunModal(dlg) == QDialog::Accepted) Ersetze(suchen->text(), ersetzen->text());
 }
 
 void TfKWImport::ZellenLeeren() {
@@ -511,17 +510,8 @@ void TfKWImport::FensterZustand(tFormular& f) const {
 
 bool ShowKWImport(tKWImportPara& para, tFormular& fenster, QWidget* parent) {
   TfKWImport dlg(para, fenster, parent);
-  if (Ausfuehrer())
-    Ausfuehrer()(dlg);
-  else
-    dlg.exec();
+  kib::RunModal(dlg);
   dlg.FensterZustand(fenster);
   para = dlg.KWImportPara();
   return dlg.EsWurdeGespeichert();
-}
-
-TKWImportAusfuehrer SetKWImportAusfuehrer(TKWImportAusfuehrer ausfuehrer) {
-  TKWImportAusfuehrer vorher = Ausfuehrer();
-  Ausfuehrer() = std::move(ausfuehrer);
-  return vorher;
 }

@@ -110,7 +110,3 @@ class TfKWImport : public QDialog {
 // Shows the window; `para` and `fenster` come back with the file and the
 // window state. True when something was stored.
 bool ShowKWImport(tKWImportPara& para, tFormular& fenster, QWidget* parent = nullptr);
-
-// How the window is run (modally by default); tests drive it instead.
-using TKWImportAusfuehrer = std::function<void(TfKWImport& dialog)>;
-TKWImportAusfuehrer SetKWImportAusfuehrer(TKWImportAusfuehrer ausfuehrer);

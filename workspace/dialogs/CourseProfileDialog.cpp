@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,57 +17,27 @@
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/ListEditor.h"
+#include "platform/ModalRun.h"
+#include "ui/FileQuestion.h"
 #include "ui/PickDialogs.h"
+#include "ui/WindowStateWidgets.h"
 #include "workspace/start/StartDecisions.h"
 
 namespace {
 
-TKursProfilAusfuehrer& Ausfuehrer() {
-  static TKursProfilAusfuehrer a;
-  return a;
-}
-
-TProfilDateiFrager& DateiFrager() {
-  static TProfilDateiFrager f;
-  return f;
-}
-
 QString FrageProfilDatei(QWidget* parent, bool speichern) {
-  if (DateiFrager()) return DateiFrager()(parent, speichern);
-  QFileDialog dlg(parent);
-  // The desktop's own dialog may open "Einlesen" wherever it last was
-  // (a portal takes a start folder only for saving); Qt's own dialog starts
-  // in the profile folder for both.
-  dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setDirectory(KibDat.ProfilPath);
-  dlg.setNameFilter(QStringLiteral("Profildaten (*.kpp)"));
-  dlg.setDefaultSuffix(QStringLiteral("kpp"));
-  dlg.setAcceptMode(speichern ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(speichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-  return dlg.selectedFiles().constFirst();
-}
-
-// The first column of each pick-list row is its code.
-void LadeLookup(kib::ListEditor* editor, const QStringList& zeilen) {
-  editor->clearLookup();
-  for (const QString& z : zeilen) {
-    const QString code = z.section(SpaltenTrenner, 0, 0).trimmed();
-    if (!code.isEmpty()) editor->addLookup(code, code);
-  }
+  FileQuestion frage;
+  frage.folder = KibDat.ProfilPath;
+  frage.filter = QStringLiteral("Profildaten (*.kpp)");
+  frage.suffix = QStringLiteral("kpp");
+  frage.save = speichern;
+  frage.ownDialog = true;
+  return AskFileName(parent, frage);
 }
 
 QString WertCode(const kib::ListEditorValue& v) { return v.key.isEmpty() ? v.displayText : v.key; }
 
 }  // namespace
-
-void SetzeListe(kib::ListEditor* editor, const QString& liste) {
-  editor->clearValues();
-  for (const QString& item : liste.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    const QString w = item.trimmed();
-    if (!w.isEmpty()) editor->addValue(w, w);
-  }
-}
 
 QString ListeText(const kib::ListEditor* editor) {
   QStringList werte;
@@ -149,8 +118,8 @@ TfKursProfilDef::TfKursProfilDef(const TKursProfil& profil, QWidget* parent) : Q
   layout->setMenuBar(bar);
   layout->addLayout(grid);
 
-  LadeLookup(m_kursArten, GetKursartenAuswahlliste(true));
-  LadeLookup(m_jahrgaenge, GetJahrgaengeAuswahlliste(false, true));
+  ListEditorCodesFromList(GetKursartenAuswahlliste(true), m_kursArten);
+  ListEditorCodesFromList(GetJahrgaengeAuswahlliste(false, true), m_jahrgaenge);
   SetzeWerte(profil);
   connect(m_kursArten, &kib::ListEditor::valuesChanged, this, [this] { Normalisiere(m_kursArten, true); });
   connect(m_jahrgaenge, &kib::ListEditor::valuesChanged, this, [this] { Normalisiere(m_jahrgaenge, false); });
@@ -162,9 +131,9 @@ QString TfKursProfilDef::BenutzerText() const { return ListeText(m_benutzer); }
 
 void TfKursProfilDef::SetzeWerte(const TKursProfil& profil) {
   m_normalisiert = true;
-  SetzeListe(m_kursArten, profil.KursArten);
-  SetzeListe(m_jahrgaenge, profil.ASDJahrgaenge);
-  SetzeListe(m_benutzer, profil.UserList);
+  ListEditorFromCommaList(profil.KursArten, m_kursArten);
+  ListEditorFromCommaList(profil.ASDJahrgaenge, m_jahrgaenge);
+  ListEditorFromCommaList(profil.UserList, m_benutzer);
   m_wunschModus->setChecked(profil.WunschModus);
   m_normalisiert = false;
 }
@@ -184,7 +153,7 @@ void TfKursProfilDef::Normalisiere(kib::ListEditor* editor, bool kursarten) {
   const QString nachher = NormalisiereProfilListe(vorher, kursarten);
   if (vorher == nachher) return;
   m_normalisiert = true;
-  SetzeListe(editor, nachher);
+  ListEditorFromCommaList(nachher, editor);
   m_normalisiert = false;
 }
 
@@ -198,7 +167,7 @@ bool TfKursProfilDef::KursartGesetzt() {
 
 void TfKursProfilDef::WaehlenClick() {
   if (!KursartGesetzt()) return;
-  if (JahrgaengeText().isEmpty()) SetzeListe(m_jahrgaenge, QStringLiteral("alle"));
+  if (JahrgaengeText().isEmpty()) ListEditorFromCommaList(QStringLiteral("alle"), m_jahrgaenge);
   accept();
 }
 
@@ -221,12 +190,12 @@ void TfKursProfilDef::EinlesenClick() {
 
 void TfKursProfilDef::KursartenWaehlen() {
   QString wahl = KursArtenText();
-  if (WaehleKursarten(wahl, true, QStringLiteral(","))) SetzeListe(m_kursArten, wahl);
+  if (WaehleKursarten(wahl, true, QStringLiteral(","))) ListEditorFromCommaList(wahl, m_kursArten);
 }
 
 void TfKursProfilDef::JahrgaengeWaehlen() {
   QString wahl = JahrgaengeText();
-  if (WaehleJahrgaenge(wahl, false, true)) SetzeListe(m_jahrgaenge, wahl);
+  if (WaehleJahrgaenge(wahl, false, true)) ListEditorFromCommaList(wahl, m_jahrgaenge);
 }
 
 bool TfKursProfilDef::eventFilter(QObject* watched, QEvent* event) {
@@ -245,10 +214,7 @@ bool TfKursProfilDef::eventFilter(QObject* watched, QEvent* event) {
 
 bool ShowKursProfilDef(TKursProfil& profil) {
   TfKursProfilDef dlg(profil);
-  if (Ausfuehrer())
-    Ausfuehrer()(dlg);
-  else
-    dlg.exec();
+  kib::RunModal(dlg);
   if (dlg.result() != QDialog::Accepted) return false;
   const TKursProfil neu = dlg.Werte();
   if (neu.KursArten == profil.KursArten && neu.ASDJahrgaenge == profil.ASDJahrgaenge &&
@@ -260,16 +226,4 @@ bool ShowKursProfilDef(TKursProfil& profil) {
   profil.WunschModus = neu.WunschModus;
   profil.Bezeichnung.clear();
   return true;
-}
-
-TKursProfilAusfuehrer SetKursProfilAusfuehrer(TKursProfilAusfuehrer ausfuehrer) {
-  TKursProfilAusfuehrer vorher = Ausfuehrer();
-  Ausfuehrer() = std::move(ausfuehrer);
-  return vorher;
-}
-
-TProfilDateiFrager SetProfilDateiFrager(TProfilDateiFrager frager) {
-  TProfilDateiFrager vorher = DateiFrager();
-  DateiFrager() = std::move(frager);
-  return vorher;
 }

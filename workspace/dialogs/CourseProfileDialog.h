@@ -76,12 +76,3 @@ QString ListeText(const kib::ListEditor* editor);
 // least one of course kinds, year groups, user list and wish switch
 // changed; the profile then holds the new values and an empty name.
 bool ShowKursProfilDef(TKursProfil& profil);
-
-// How the dialog is run (modally by default); tests drive it instead.
-using TKursProfilAusfuehrer = std::function<void(TfKursProfilDef& dialog)>;
-TKursProfilAusfuehrer SetKursProfilAusfuehrer(TKursProfilAusfuehrer ausfuehrer);
-
-// The file dialogs of "Speichern" and "Einlesen" (an empty name cancels);
-// tests answer them through this. Returns the previous asker.
-using TProfilDateiFrager = std::function<QString(QWidget* parent, bool speichern)>;
-TProfilDateiFrager SetProfilDateiFrager(TProfilDateiFrager frager);

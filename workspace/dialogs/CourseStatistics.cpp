@@ -19,6 +19,7 @@
 #include "core/state/KibDat.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExcelExport.h"
 #include "ui/GridExport.h"
@@ -29,11 +30,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TKursStatAusfuehrer& Ausfuehrer() {
-  static TKursStatAusfuehrer a = [](TFKursStat& w) { w.exec(); };
-  return a;
-}
 
 kib::KibGrid* NeuesGrid(QWidget* parent, const QString& name) {
   auto* g = new kib::KibGrid(parent);
@@ -49,12 +45,6 @@ kib::KibGrid* NeuesGrid(QWidget* parent, const QString& name) {
 }
 
 }  // namespace
-
-TKursStatAusfuehrer SetKursStatAusfuehrer(TKursStatAusfuehrer ausfuehrer) {
-  TKursStatAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TFKursStat& w) { w.exec(); };
-  return alt;
-}
 
 TFKursStat::TFKursStat(QWidget* parent) : QDialog(parent) {
   setObjectName(u"FKursStat"_s);
@@ -237,5 +227,5 @@ void ShowKursStat() {
   auto warten = std::make_unique<HourGlass>();
   TFKursStat fenster;
   warten.reset();
-  Ausfuehrer()(fenster);
+  kib::RunModal(fenster);
 }

@@ -55,6 +55,3 @@ class TFKursStat : public QDialog {
 
 // Shows the window modally on the data that the main window prepared.
 void ShowKursStat();
-// Tests: runs the window in place of exec().
-using TKursStatAusfuehrer = std::function<void(TFKursStat&)>;
-TKursStatAusfuehrer SetKursStatAusfuehrer(TKursStatAusfuehrer ausfuehrer);

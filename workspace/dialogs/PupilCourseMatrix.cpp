@@ -27,6 +27,7 @@
 #include "platform/Colors.h"
 #include "platform/Dataset.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/ChooserWindow.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridWindowActions.h"
@@ -44,11 +45,6 @@ const QStringList kFest = {"Nachname", "Vorname", "Klasse", "G", "Jg"};
 // A course limit as the hint shows it: none stays empty.
 QString Grenze(int wert) { return wert < 0 ? QString() : QString::number(wert); }
 
-TSchuelerKurseAusfuehrer& Ausfuehrer() {
-  static TSchuelerKurseAusfuehrer a = [](TFSchuelerKurse& w) { w.exec(); };
-  return a;
-}
-
 // The progress of the save in the window's status bar.
 class TStatusFortschritt : public IKibProgress {
  public:
@@ -62,12 +58,6 @@ class TStatusFortschritt : public IKibProgress {
 };
 
 }  // namespace
-
-TSchuelerKurseAusfuehrer SetSchuelerKurseAusfuehrer(TSchuelerKurseAusfuehrer ausfuehrer) {
-  TSchuelerKurseAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TFSchuelerKurse& w) { w.exec(); };
-  return alt;
-}
 
 QString TFSchuelerKurse::SpaltenKey(int spalte) { return QStringLiteral("K") + QString::number(spalte); }
 
@@ -396,6 +386,6 @@ bool ShowSchuelerKurse(kib::Dataset* kursWahlen) {
     ShowTaskMessage(U("Es können keine Schüler zugewiesen werden!"), mtInformation, mbOK);
     return false;
   }
-  Ausfuehrer()(fenster);
+  kib::RunModal(fenster);
   return fenster.Ergebnis() == mrOk;
 }

@@ -88,6 +88,3 @@ class TFSchuelerKurse : public QDialog {
 // when null); true when it closed through "Speichern". Without a course or
 // a pupil it tells so and answers false.
 bool ShowSchuelerKurse(kib::Dataset* kursWahlen = nullptr);
-
-using TSchuelerKurseAusfuehrer = std::function<void(TFSchuelerKurse&)>;
-TSchuelerKurseAusfuehrer SetSchuelerKurseAusfuehrer(TSchuelerKurseAusfuehrer ausfuehrer);

@@ -43,6 +43,7 @@
 #include "core/state/KibDat.h"
 #include "core/store/DataModule.h"
 #include "platform/Colors.h"
+#include "platform/ModalRun.h"
 #include "ui/GridExport.h"
 #include "ui/TextEditor.h"
 #include "ui/WaitCursor.h"
@@ -626,7 +627,7 @@ void TFSchuelerLupe::DruckeDiagramm() {
   QPrinter printer;
   printer.setPageOrientation(QPageLayout::Portrait);
   QPrintDialog dlg(&printer, this);
-  if (dlg.exec() != QDialog::Accepted) return;
+  if (kib::RunModal(dlg) != QDialog::Accepted) return;
   QPainter p(&printer);
   const QPixmap bild = m_chartView->grab();
   const QRect ziel = p.viewport();
@@ -665,7 +666,7 @@ void TFSchuelerLupe::DruckVorschau() {
   QPrintPreviewDialog dlg(this);
   connect(&dlg, &QPrintPreviewDialog::paintRequested, this,
           [&tabelle, &titel](QPrinter* printer) { PrintGridTable(tabelle, titel, *printer); });
-  dlg.exec();
+  kib::RunModal(dlg);
 }
 
 void TFSchuelerLupe::ZeigeBemerkungen() {
@@ -690,7 +691,7 @@ void TFSchuelerLupe::ZeigeBemerkungen() {
     cursor.insertBlock();
   }
   editor.Editor()->document()->setModified(false);
-  editor.exec();
+  kib::RunModal(editor);
 }
 
 // --- events ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/settings/InstallationSettings.h"
 #include "core/state/KibDat.h"
 #include "platform/KibCrypto.h"
+#include "platform/ModalRun.h"
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +152,6 @@ void TUpdateWizard::reject() {
 bool RunWebUpdate(QWidget* parent) {
   TUpdateWizard wizard(parent);
   wizard.start();
-  if (!wizard.programEnds()) wizard.exec();
+  if (!wizard.programEnds()) kib::RunModal(wizard);
   return wizard.programEnds();
 }

@@ -17,17 +17,13 @@
 #include "core/base/FileAccess.h"
 #include "core/base/Messages.h"
 #include "platform/KibIniFile.h"
+#include "platform/ModalRun.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/reports/ReportExplorer.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TDesignerAusfuehrer& Ausfuehrer() {
-  static TDesignerAusfuehrer a = [](TfReportDesigner& d) { d.exec(); };
-  return a;
-}
 
 const QStringList kAusrichtungen = {u"left"_s, u"right"_s, u"center"_s};
 const QStringList kAusrichtungTexte = {u"links"_s, u"rechts"_s, u"zentriert"_s};
@@ -44,13 +40,7 @@ QComboBox* FeldBox(QWidget* parent, const QStringList& felder, const QString& we
 
 }  // namespace
 
-void ShowReportDesigner(TfReportDesigner& designer) { Ausfuehrer()(designer); }
-
-TDesignerAusfuehrer SetReportDesignerAusfuehrer(TDesignerAusfuehrer ausfuehrer) {
-  TDesignerAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TfReportDesigner& d) { d.exec(); };
-  return alt;
-}
+void ShowReportDesigner(TfReportDesigner& designer) { kib::RunModal(designer); }
 
 QStringList TfReportDesigner::DetailFelder() {
   return {u"SchuelerName"_s, u"Nachname"_s, u"Vorname"_s, u"Klasse"_s, u"GebDat"_s,   u"Geschlecht"_s, u"ZWBez"_s,

@@ -73,7 +73,5 @@ class TfReportDesigner : public QDialog {
   QList<QComboBox*> m_sortierung;
 };
 
-// Shows the designer modally (tests put their own runner in place).
+// Shows the designer modally.
 void ShowReportDesigner(TfReportDesigner& designer);
-using TDesignerAusfuehrer = std::function<void(TfReportDesigner&)>;
-TDesignerAusfuehrer SetReportDesignerAusfuehrer(TDesignerAusfuehrer ausfuehrer);

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +25,8 @@
 #include "core/store/DataModule.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
+#include "ui/FileQuestion.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/HintCaption.h"
 #include "ui/WaitCursor.h"
@@ -35,11 +36,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TExplorerAusfuehrer& Ausfuehrer() {
-  static TExplorerAusfuehrer a = [](TfKibExplorerDruck& w) { w.exec(); };
-  return a;
-}
 
 void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   QPrinter printer(QPrinter::HighResolution);
@@ -55,23 +51,13 @@ void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
     kib::PrintReport(bericht, *p);
   });
   HourGlassPause frei;
-  vorschau.exec();
+  kib::RunModal(vorschau);
   FormBoundsToFormular(KibDat.ReportExplorerfenster, &vorschau);
 }
 
 TReportAusgabe& Ausgabe() {
   static TReportAusgabe a = &Vorschau;
   return a;
-}
-
-QString StandardDateiDialog(bool speichern, const QString& titel, const QString& ordner, const QString& filter) {
-  return speichern ? QFileDialog::getSaveFileName(nullptr, titel, ordner, filter)
-                   : QFileDialog::getOpenFileName(nullptr, titel, ordner, filter);
-}
-
-TReportDateiDialog& DateiDialog() {
-  static TReportDateiDialog d = &StandardDateiDialog;
-  return d;
 }
 
 kib::KibGrid* NeuesGrid(QWidget* parent, const QList<std::pair<QString, QString>>& spalten) {
@@ -99,26 +85,19 @@ QString DialogFilter(const QString& text, const QString& ext) {
 
 }  // namespace
 
-TExplorerAusfuehrer SetReportExplorerAusfuehrer(TExplorerAusfuehrer ausfuehrer) {
-  TExplorerAusfuehrer alt = Ausfuehrer();
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TfKibExplorerDruck& w) { w.exec(); };
-  return alt;
-}
-
 TReportAusgabe SetReportAusgabe(TReportAusgabe ausgabe) {
   TReportAusgabe alt = Ausgabe();
   Ausgabe() = ausgabe ? std::move(ausgabe) : TReportAusgabe(&Vorschau);
   return alt;
 }
 
-TReportDateiDialog SetReportDateiDialog(TReportDateiDialog dialog) {
-  TReportDateiDialog alt = DateiDialog();
-  DateiDialog() = dialog ? std::move(dialog) : TReportDateiDialog(&StandardDateiDialog);
-  return alt;
-}
-
 QString ReportDateiDialog(bool speichern, const QString& titel, const QString& ordner, const QString& filter) {
-  return DateiDialog()(speichern, titel, ordner, filter);
+  FileQuestion frage;
+  frage.title = titel;
+  frage.folder = ordner;
+  frage.filter = filter;
+  frage.save = speichern;
+  return AskFileName(nullptr, frage);
 }
 
 QString ReportDesignerIniDatei() {
@@ -388,7 +367,7 @@ void TfKibExplorerDruck::done(int result) {
 
 void ShowReportExplorer() {
   TfKibExplorerDruck fenster;
-  Ausfuehrer()(fenster);
+  kib::RunModal(fenster);
   KibDat.Klassenreportdatei = fenster.Reportdatei(dmKlassen)->text();
   KibDat.Kursereportdatei = fenster.Reportdatei(dmKurse)->text();
   KibDat.KursReportSortierung = fenster.Sortierung();

@@ -79,15 +79,10 @@ void ShowReportExplorer();
 // name (without path separators and dots) + "_RB.INI".
 QString ReportDesignerIniDatei();
 
-// Seams for tests and for embedding: how the explorer is run, where a
-// rendered report goes (print preview by default), and the file dialogs
-// (answer: the chosen file, empty when cancelled).
-using TExplorerAusfuehrer = std::function<void(TfKibExplorerDruck&)>;
-TExplorerAusfuehrer SetReportExplorerAusfuehrer(TExplorerAusfuehrer ausfuehrer);
+// Seam for tests and for embedding: where a rendered report goes (print
+// preview by default).
 using TReportAusgabe = std::function<void(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage)>;
 TReportAusgabe SetReportAusgabe(TReportAusgabe ausgabe);
-using TReportDateiDialog =
-    std::function<QString(bool speichern, const QString& titel, const QString& ordner, const QString& filter)>;
-TReportDateiDialog SetReportDateiDialog(TReportDateiDialog dialog);
-// Asks for a file through the dialog in use.
+// The file question of the report files (tests answer it through
+// SetFileQuestionAnswerer); empty when cancelled.
 QString ReportDateiDialog(bool speichern, const QString& titel, const QString& ordner, const QString& filter);

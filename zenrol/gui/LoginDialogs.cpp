@@ -11,6 +11,7 @@
 #include "core/base/Messages.h"
 #include "core/settings/PasswordPolicy.h"
 #include "core/settings/SettingsFiles.h"
+#include "platform/ModalRun.h"
 #include "zenrol/OpenDBZenrol.h"
 #include "zenrol/SignIn.h"
 
@@ -145,7 +146,7 @@ bool ShowLoginDialog(QWidget* owner, bool asKibAdmin, bool asZenrolAdmin, tKibDa
       form.aeBN()->setText(u"KibAdmin"_s);
       form.aeBN()->setReadOnly(true);
     }
-    if (form.exec() != QDialog::Accepted) return false;
+    if (kib::RunModal(form) != QDialog::Accepted) return false;
 
     const int code =
         CheckAnmeldung(kd, form.aeBN()->text().trimmed(), form.aePW()->text().trimmed(), asKibAdmin, asZenrolAdmin);
@@ -176,7 +177,7 @@ bool ShowZenrolzentralLoginDialog(QWidget* owner, tKibDat& kd, const QString& pr
   for (;;) {
     if (!presetBN.isEmpty()) form.aeBN()->setText(presetBN);
     if (!presetPW.isEmpty()) form.aePW()->setText(presetPW);
-    if (form.exec() != QDialog::Accepted) return false;
+    if (kib::RunModal(form) != QDialog::Accepted) return false;
 
     const QString login = form.aeBN()->text().trimmed();
     const QString password = form.aePW()->text().trimmed();

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +21,8 @@
 #include "core/settings/PasswordPolicy.h"
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
+#include "platform/ModalRun.h"
+#include "ui/FileQuestion.h"
 #include "zenrol/ZenrolDBUtils.h"
 
 using namespace Qt::StringLiterals;
@@ -228,7 +229,11 @@ void TFZenrolZugriff::DateiPruefen() {
 
 void TFZenrolZugriff::DateiWaehlen() {
   const QString start = m_datei->text().isEmpty() ? m_dateiOrdner : QFileInfo(m_datei->text()).absolutePath();
-  const QString file = QFileDialog::getOpenFileName(this, m_dateiTitel, start, m_dateiFilter);
+  FileQuestion frage;
+  frage.title = m_dateiTitel;
+  frage.folder = start;
+  frage.filter = m_dateiFilter;
+  const QString file = AskFileName(this, frage);
   if (file.isEmpty()) return;
   m_datei->setText(file);
   m_datei->setModified(true);
@@ -330,7 +335,7 @@ void TFZenrolZugriff::keyPressEvent(QKeyEvent* event) {
 
 bool ShowZenrolZugriffDialog(tAdmindaten& admin, bool withAdminPW, bool withIntBen, QWidget* parent) {
   TFZenrolZugriff dlg(admin, withAdminPW, withIntBen, parent);
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (kib::RunModal(dlg) != QDialog::Accepted) return false;
   admin = dlg.Ergebnis();
   return true;
 }

@@ -19,6 +19,7 @@
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "platform/ModalRun.h"
 #include "ui/PickDialogs.h"
 #include "ui/TableDropDown.h"
 
@@ -46,11 +47,6 @@ void Zeilen(TDropDown& d, QStringList zeilen) {
 
 QComboBox* TabellenDropDown(QWidget* parent, const TDropDown& d) {
   return TabellenDropDown(parent, TabellenDropDownAus(d));
-}
-
-TZenrolKursAusfuehrer& Ausfuehrer() {
-  static TZenrolKursAusfuehrer a = [](TfZenrolKurs& d) { return d.exec(); };
-  return a;
 }
 
 }  // namespace
@@ -240,16 +236,10 @@ bool TfZenrolKurs::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-TZenrolKursAusfuehrer SetZenrolKursAusfuehrer(TZenrolKursAusfuehrer ausfuehrer) {
-  TZenrolKursAusfuehrer vorher = std::move(Ausfuehrer());
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TfZenrolKurs& d) { return d.exec(); };
-  return vorher;
-}
-
 bool ShowZenrolKursDialog(tZenrolKurs& kurs, bool& LDRelevant, QWidget* parent) {
   LDRelevant = false;
   TfZenrolKurs dialog(kurs, parent);
-  if (Ausfuehrer()(dialog) != QDialog::Accepted) return false;
+  if (kib::RunModal(dialog) != QDialog::Accepted) return false;
   const TZenrolKursWerte w = dialog.Werte();
   const bool geaendert = ZenrolKursGeaendert(w, kurs, LDRelevant);
   ZenrolKursUebernehmen(w, kurs);

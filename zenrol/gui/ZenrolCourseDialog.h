@@ -75,12 +75,6 @@ class TfZenrolKurs : public QDialog {
   bool m_geoeffnet = false;
 };
 
-// Runs the built dialog and returns its result (QDialog::Accepted for
-// "Speichern"); by default modally. Tests put a driver in place; the
-// previous one is returned.
-using TZenrolKursAusfuehrer = std::function<int(TfZenrolKurs& dialog)>;
-TZenrolKursAusfuehrer SetZenrolKursAusfuehrer(TZenrolKursAusfuehrer ausfuehrer);
-
 // True when the user saved and a value differs; the course then holds the
 // dialog's values (written, with Fach_ID and Jahrgang_ID derived, on every
 // save). LDRelevant: kind, subject, teacher, additional teacher, hours or

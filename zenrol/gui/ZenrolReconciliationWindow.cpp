@@ -23,6 +23,7 @@
 #include "core/store/DataModule.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
+#include "platform/ModalRun.h"
 #include "ui/ChooserWindow.h"
 #include "ui/CourseDataDialog.h"
 #include "ui/GridDisplaySettings.h"
@@ -47,11 +48,6 @@ const QString kID = u"ID"_s;
 const QString kLink = u"Link"_s;
 const QString kSID = u"SID"_s;
 const QString kArt = u"Art"_s;
-
-TZenrolAbgleichAusfuehrer& Ausfuehrer() {
-  static TZenrolAbgleichAusfuehrer a = [](TFZenrolAbgleich& f) { f.exec(); };
-  return a;
-}
 
 void KursSpalten(kib::KibGrid* g, const QString& linkKopf) {
   g->clearColumns();
@@ -117,12 +113,6 @@ void NachSortieren(kib::KibGrid* g, const QString& nrKey) {
 QString Zahl(int n) { return n > 0 ? QString::number(n) : QString(); }
 
 }  // namespace
-
-TZenrolAbgleichAusfuehrer SetZenrolAbgleichAusfuehrer(TZenrolAbgleichAusfuehrer ausfuehrer) {
-  TZenrolAbgleichAusfuehrer vorher = std::move(Ausfuehrer());
-  Ausfuehrer() = ausfuehrer ? std::move(ausfuehrer) : [](TFZenrolAbgleich& f) { f.exec(); };
-  return vorher;
-}
 
 TFZenrolAbgleich::TFZenrolAbgleich(TDMKib& dm, QWidget* parent) : QDialog(parent), m_dm(dm) {
   setObjectName(u"FZenrolAbgleich"_s);
@@ -928,5 +918,5 @@ void ShowZenrolAbgleich(QWidget* parent) {
   if (!DMKib) return;
   TFZenrolAbgleich fenster(*DMKib, parent);
   QApplication::processEvents();
-  Ausfuehrer()(fenster);
+  kib::RunModal(fenster);
 }

@@ -107,10 +107,5 @@ class TFZenrolAbgleich : public QDialog, public IKibProgress {
   bool m_fensterIstAusgerichtet = false;
 };
 
-// Runs the built window; by default modally. Tests put a driver in place;
-// the previous one is returned.
-using TZenrolAbgleichAusfuehrer = std::function<void(TFZenrolAbgleich& fenster)>;
-TZenrolAbgleichAusfuehrer SetZenrolAbgleichAusfuehrer(TZenrolAbgleichAusfuehrer ausfuehrer);
-
 // Creates the window on the data module, shows it modally and frees it.
 void ShowZenrolAbgleich(QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include "platform/KibIniFile.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ChooserWindow.h"
 #include "ui/PickDialogs.h"
 
@@ -373,10 +374,7 @@ TEST_F(Profil, ChooserOffersReadableProfilesOfTheUser) {
   QStringList captions;
   QList<QStringList> rows;
   int choose = -1;
-  struct Zurueck {
-    TAuswahlAusfuehrer vorher;
-    ~Zurueck() { SetAuswahlAusfuehrer(vorher); }
-  } zurueck{SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
     captions << w.windowTitle();
     QStringList r;
     for (int z = 0; z < w.Tabelle().ZeilenAnzahl(); ++z) r << w.Tabelle().Eintrag(z);
@@ -390,7 +388,8 @@ TEST_F(Profil, ChooserOffersReadableProfilesOfTheUser) {
       w.SetAktuelleZeile(choose);
       w.AuswahlUebernehmen();
     }
-  })};
+  });
+  ;
 
   TKursProfil r;
   r.KursArten = "vorher";

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ChooserWindow.h"
 #include "ui/PickDialogs.h"
 
@@ -94,16 +96,15 @@ TKursWahl Kw(int id, const tSchueler& s, int zw) {
 class Driver {
  public:
   explicit Driver(std::function<void(TFAusWahl&)> f) {
-    m_previous = SetAuswahlAusfuehrer([this, f = std::move(f)](TFAusWahl& w) {
+    m_handler.emplace([this, f = std::move(f)](TFAusWahl& w) {
       ++calls;
       f(w);
     });
   }
-  ~Driver() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   int calls = 0;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 // A small school in KibDat. Entries are inserted with the higher ID first,

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -23,6 +22,7 @@
 #include "platform/KibGrid.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -436,18 +436,13 @@ TEST_F(DMKibLadenTest, UserPicksAClassOfTheDemoSchoolInTheShownChooser) {
   const QString erwartet = AuswahlZelle(liste[2], 1);
 
   bool ok = false;
-  std::function<void(int)> act = [&](int tries) {
-    auto* w = qobject_cast<TFAusWahl*>(QApplication::activeModalWidget());
-    if (!w) {
-      if (tries > 0) QTimer::singleShot(10, [&act, tries] { act(tries - 1); });
-      return;
-    }
-    QTableView* view = w->Grid()->view();
-    kibtest::ClickCell(view, w->Grid()->viewRowOf(2), 1);
+  kibtest::ModalHandler<TFAusWahl> chooser(kibtest::WhenShown<TFAusWahl>([&](TFAusWahl& w) {
+    ASSERT_EQ(QApplication::activeModalWidget(), &w);
+    QTableView* view = w.Grid()->view();
+    kibtest::ClickCell(view, w.Grid()->viewRowOf(2), 1);
     ok = true;
-    w->BAuswahl()->click();
-  };
-  QTimer::singleShot(0, [&act] { act(200); });
+    w.BAuswahl()->click();
+  }));
   // Should the window never show up, it must not hang the run.
   kibtest::ModalWatchdog guard;
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/planning/CourseFillState.h"
@@ -23,6 +24,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ChooserWindow.h"
 
 using namespace kurstest;
@@ -42,7 +44,6 @@ class KlassenWuensche : public KursPlan {
   }
   void TearDown() override {
     SetLookupLader(bak);
-    SetKlassenWuenscheAusfuehrer(nullptr);
     KursPlan::TearDown();
   }
   // Grid row of a pupil (rows are sorted by name).
@@ -141,7 +142,7 @@ TEST_F(KlassenWuensche, LastRowCannotBeDeleted) {
 }
 
 TEST_F(KlassenWuensche, EscapeAfterAnEditAsksAndNoKeepsTheWindow) {
-  SetKlassenWuenscheAusfuehrer([this](TFKursKlassenWuensche& w) {
+  kibtest::ModalHandler<TFKursKlassenWuensche> classWishes([this](TFKursKlassenWuensche& w) {
     w.show();
     const int r = Zeile(w, 100);
     w.ZelleEingeben(r, 2, "Bio-2");
@@ -163,7 +164,7 @@ TEST_F(KlassenWuensche, EscapeAfterAnEditAsksAndNoKeepsTheWindow) {
 
 TEST_F(KlassenWuensche, SaveHandsBackTheRowsInGridOrder) {
   KibDat.Parameter.KursWahlenFarbModus = 1;
-  SetKlassenWuenscheAusfuehrer([this](TFKursKlassenWuensche& w) {
+  kibtest::ModalHandler<TFKursKlassenWuensche> classWishes([this](TFKursKlassenWuensche& w) {
     const int r = Zeile(w, 100);
     w.Grid()->setCurrentCell(r, "W1");
     w.Verdoppeln();
@@ -271,7 +272,7 @@ namespace {
 class ModalerChooser {
  public:
   explicit ModalerChooser(QString wahl) : m_wahl(std::move(wahl)) {
-    m_previous = SetAuswahlAusfuehrer([this](TFAusWahl& w) {
+    m_handler.emplace([this](TFAusWahl& w) {
       ++anzahl;
       tiefe = std::max(tiefe, ++m_offen);
       QTimer::singleShot(30, &w, [this, &w] {
@@ -287,14 +288,15 @@ class ModalerChooser {
       --m_offen;
     });
   }
-  ~ModalerChooser() { SetAuswahlAusfuehrer(std::move(m_previous)); }
+  // At least one window came and none is open any more.
+  bool closed() const { return anzahl > 0 && m_offen == 0; }
   int anzahl = 0;
   int tiefe = 0;
 
  private:
   QString m_wahl;
   int m_offen = 0;
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 }  // namespace
@@ -372,12 +374,13 @@ TEST_F(KlassenWuensche, EditorChooserOpensOnce) {
     } else {
       QTest::keyClick(editor, Qt::Key_Return);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.anzahl > 0; }, 5000));
+    // The button opens the chooser at once, Return on the window's next turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.closed(); }, 10000)) << "no chooser came and went";
+    // Leaving the editor stores its text once the window has the focus back.
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     view->setFocus();
-    // The edit ends once the chosen course is in the cell and the editor has
-    // closed; a second chooser would have opened before that.
-    (void)QTest::qWaitFor(
-        [&] { return (!editor || !editor->isVisible()) && w.Grid()->cellText(r, "ZW") == U(f.zelle); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Grid()->cellText(r, "ZW") == U(f.zelle); }, 10000));
     EXPECT_EQ(chooser.anzahl, 1);
     EXPECT_EQ(chooser.tiefe, 1);
     EXPECT_EQ(w.Grid()->cellText(r, "ZW"), U(f.zelle));

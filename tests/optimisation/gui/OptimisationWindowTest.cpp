@@ -27,6 +27,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/OtherProgram.h"
 #include "ui/ChooserWindow.h"
 #include "ui/StatusBarPanels.h"
@@ -54,7 +55,6 @@ class Optimierungsfenster : public KursPlan {
     Laden();
   }
   void TearDown() override {
-    SetOptimierungAusfuehrer(nullptr);
     KibDat.ArchivPath = bak.ArchivPath;
     KibDat.KibDBDateiname = bak.KibDBDateiname;
     KibDat.OptProtDatei = bak.OptProtDatei;
@@ -357,7 +357,7 @@ TEST_F(Optimierungsfenster, BackupIsWrittenAndReadBackIntoTheWorkingSet) {
   w.KursWahlZelleEingeben(r, "ZW", "");
   KibDat.lstKursWahlen[r].Umwahlen = 0;
   QStringList angeboten;
-  const TAuswahlAusfuehrer alt = SetAuswahlAusfuehrer([&](TFAusWahl& f) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& f) {
     for (int i = 0; i < f.Tabelle().ListenAnzahl(); ++i) angeboten << f.Tabelle().Eintrag(i);
     f.SetAktuelleZeile(0);
     f.AuswahlUebernehmen();
@@ -367,7 +367,7 @@ TEST_F(Optimierungsfenster, BackupIsWrittenAndReadBackIntoTheWorkingSet) {
     w.SicherungEinlesen();
     EXPECT_EQ(script.shown().size(), 1);
   }
-  SetAuswahlAusfuehrer(alt);
+  chooser.restore();
   EXPECT_EQ(angeboten, QStringList{QString::fromUtf8("2021 / 1 — 2026.03.02 — 10:11:12")});
   ASSERT_EQ(KibDat.lstKursWahlen.size(), 5);
   EXPECT_EQ(KibDat.lstKursWahlen[r].Wuensche.ZW, 1);
@@ -391,7 +391,7 @@ TEST_F(Optimierungsfenster, ABackupRowTheTableLacksIsStoredOnceAsANewRow) {
     w.NeuEinlesen();
   }
   ASSERT_EQ(KibDat.lstKursWahlen.size(), 4);
-  const TAuswahlAusfuehrer alt = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl& a) {
     a.SetAktuelleZeile(0);
     a.AuswahlUebernehmen();
   });
@@ -399,7 +399,7 @@ TEST_F(Optimierungsfenster, ABackupRowTheTableLacksIsStoredOnceAsANewRow) {
     kibtest::DialogScript script({mrYes});
     w.SicherungEinlesen();
   }
-  SetAuswahlAusfuehrer(alt);
+  chooser.restore();
   ASSERT_EQ(KibDat.lstKursWahlen.size(), 5);
   for (int mal = 0; mal < 2; ++mal) {
     kibtest::DialogScript script({mrYes});
@@ -418,7 +418,7 @@ TEST_F(Optimierungsfenster, ABackupWithAShortLineChangesNothing) {
   f.write("1 \x97 100 \x97 1 \x97 0 \x97 0 \x97 1 \x97 0 \x97 0 \x97  \x97 - \x97 \r\n2 \x97 101 \x97 \r\n");
   f.close();
   const QList<TKursWahl> vorher = KibDat.lstKursWahlen;
-  const TAuswahlAusfuehrer alt = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl& a) {
     a.SetAktuelleZeile(0);
     a.AuswahlUebernehmen();
   });
@@ -428,7 +428,7 @@ TEST_F(Optimierungsfenster, ABackupWithAShortLineChangesNothing) {
     ASSERT_EQ(script.shown().size(), 2);
     EXPECT_TRUE(script.shown()[1].instruction.contains("Zeile 2")) << script.shown()[1].instruction.toStdString();
   }
-  SetAuswahlAusfuehrer(alt);
+  chooser.restore();
   ASSERT_EQ(KibDat.lstKursWahlen.size(), vorher.size());
   for (int i = 0; i < vorher.size(); ++i) EXPECT_EQ(KibDat.lstKursWahlen[i].ID, vorher[i].ID);
 }
@@ -436,7 +436,7 @@ TEST_F(Optimierungsfenster, ABackupWithAShortLineChangesNothing) {
 TEST_F(Optimierungsfenster, TheColourModeChosenInsideIsNotKept) {
   KibDat.Parameter.KursWahlenFarbModus = 1;
   int gesehen = -1;
-  SetOptimierungAusfuehrer([&](TfOptimierung& w) {
+  kibtest::ModalHandler<TfOptimierung> optimisation([&](TfOptimierung& w) {
     kibtest::DialogScript script({mrOk});
     w.Aktion("Action_KursWahlenFarbigDarstellen")->trigger();
     gesehen = KibDat.Parameter.KursWahlenFarbModus;

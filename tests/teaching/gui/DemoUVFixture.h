@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
@@ -21,6 +22,7 @@
 #include "teaching/LessonStorage.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tools/demoschool/DemoPlanning.h"
 #include "tools/demoschool/DemoSchool.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
@@ -36,7 +38,7 @@ namespace ds = kib::demoschool;
 class Waehler {
  public:
   explicit Waehler(QStringList keys) {
-    m_previous = SetAuswahlAusfuehrer([this, keys](TFAusWahl& w) {
+    m_handler.emplace([this, keys](TFAusWahl& w) {
       ++aufrufe;
       w.KeineMarkieren();
       for (int z = 0; z < w.Tabelle().ZeilenAnzahl(); ++z)
@@ -47,11 +49,10 @@ class Waehler {
       w.AuswahlUebernehmen();
     });
   }
-  ~Waehler() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   int aufrufe = 0;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 class DemoUV : public ::testing::Test {

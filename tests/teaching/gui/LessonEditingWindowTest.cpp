@@ -21,6 +21,7 @@
 #include "teaching/LessonHelpers.h"
 #include "teaching/gui/LessonDialog.h"
 #include "teaching/gui/LessonDisplaySettings.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/WidgetDriver.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
@@ -574,6 +575,7 @@ TEST_F(LessonEditingUV, DisplaySettingsReportOnlyAChangeSavedWithSpeichern) {
   // Runs `oeffnen` and `tun` on the settings dialog it shows.
   const auto mitDialog = [](const std::function<void(TFUVParameter*)>& tun, const std::function<bool()>& oeffnen) {
     kibtest::ModalWatchdog watchdog;
+    kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
     QTimer::singleShot(0, [&tun] {
       auto* dlg = qobject_cast<TFUVParameter*>(QApplication::activeModalWidget());
       if (!dlg) {

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <optional>
 
 #include "core/state/ProgramGlobals.h"
 #include "teaching/LessonHelpers.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/XlsxTexts.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
 #include "ui/ExportFormatDialog.h"
@@ -25,7 +27,7 @@ namespace {
 class Auswahl {
  public:
   explicit Auswahl(QList<int> abwaehlen = {}) {
-    m_previous = SetAuswahlAusfuehrer([this, abwaehlen](TFAusWahl& w) {
+    m_handler.emplace([this, abwaehlen](TFAusWahl& w) {
       titel = w.windowTitle();
       for (int s = 1; s <= w.Tabelle().SpaltenAnzahl(); ++s) kopf << w.Tabelle().Kopf(s);
       for (int z = 0; z < w.Tabelle().ListenAnzahl(); ++z) {
@@ -36,14 +38,13 @@ class Auswahl {
       w.AuswahlUebernehmen();
     });
   }
-  ~Auswahl() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   QString titel;
   QStringList kopf;
   QStringList zeilen;
   bool alleMarkiert = true;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 // The file dialog answers with `datei` and keeps what it offered.
@@ -418,6 +419,7 @@ TEST_F(LessonFileActionsUV, StandardExportGoesThroughTheExportFormatDialog) {
   ASSERT_TRUE(w);
   const QString datei = tmp.filePath("uv.csv");
   bool gesehen = false;
+  kibtest::RealModalWindows shownForReal;  // driven below once its loop runs
   QTimer::singleShot(0, [&] {
     auto* dlg = qobject_cast<TFSaveTo*>(QApplication::activeModalWidget());
     ASSERT_NE(dlg, nullptr);

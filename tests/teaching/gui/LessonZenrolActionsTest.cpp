@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "teaching/LessonZenrolSync.h"
+#include "tests/support/ModalScript.h"
 #include "tests/teaching/LessonSyncFixture.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
 
@@ -137,7 +138,7 @@ TEST_F(LessonZenrolActions, DifferenceListOfAClass) {
     ASSERT_TRUE(w->GeheZuZelle("5a", "E"));
     QString titel, kopf;
     QStringList zeilen;
-    TAuswahlAusfuehrer vorher = SetAuswahlAusfuehrer([&](TFAusWahl& f) {
+    kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& f) {
       titel = f.windowTitle();
       for (int s = 1; s <= f.Tabelle().SpaltenAnzahl(); ++s) kopf += f.Tabelle().Kopf(s) + ";";
       for (int z = 0; z < f.Tabelle().ListenAnzahl(); ++z) zeilen << f.Tabelle().Eintrag(z);
@@ -146,7 +147,7 @@ TEST_F(LessonZenrolActions, DifferenceListOfAClass) {
     kibtest::DialogScript script({mrYes});
     if (c.zeilen.isEmpty()) script.answer(mrOk);
     w->Aktion("Action_ZeigeKlassenUVUnterschiede")->trigger();
-    SetAuswahlAusfuehrer(std::move(vorher));
+    chooser.restore();
     ASSERT_GE(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].instruction, "Die UV der Klasse '5a' mit den Zenrol - Zuweisungen vergleichen?");
     if (c.zeilen.isEmpty()) {

@@ -1,8 +1,10 @@
 // The teacher and hour-table choosers on the small planning file.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/teaching/LessonFixture.h"
 #include "ui/ChooserWindow.h"
 #include "ui/PickDialogs.h"
@@ -15,7 +17,7 @@ class TeacherChooser : public LessonPlan {
  protected:
   // Runs the next chooser: records it and takes the row with `key`.
   void Nimm(const QString& key) {
-    m_previous = SetAuswahlAusfuehrer([this, key](TFAusWahl& w) {
+    m_handler.emplace([this, key](TFAusWahl& w) {
       titel = w.windowTitle();
       kopf = w.SpaltenTitel;
       for (int z = 0; z < w.Tabelle().ZeilenAnzahl(); ++z) {
@@ -28,14 +30,14 @@ class TeacherChooser : public LessonPlan {
     });
   }
   void TearDown() override {
-    SetAuswahlAusfuehrer(std::move(m_previous));
+    m_handler.reset();
     LessonPlan::TearDown();
   }
   QString titel, kopf;
   QStringList zeilen;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/OtherProgram.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/actions/CourseChoiceActions.h"
@@ -48,16 +49,15 @@ QString Neugezaehlt() {
 class RowChoice {
  public:
   explicit RowChoice(QList<int> ids) {
-    m_previous = SetAuswahlAusfuehrer([ids](TFAusWahl& w) {
+    m_handler.emplace([ids](TFAusWahl& w) {
       for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
         if (ids.contains(w.Tabelle().Zelle(r, 11).trimmed().toInt())) w.SetMarkiert(r, true);
       w.AuswahlUebernehmen();
     });
   }
-  ~RowChoice() { SetAuswahlAusfuehrer(std::move(m_previous)); }
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 class Aktionen : public KursPlan {
@@ -505,7 +505,7 @@ TEST_F(KlassenAktionen, SavingThroughTheWindowKeepsWhatItDidNotChange) {
   db().exec("UPDATE KursWahlen SET Hinweise = 'Bem. ' || ID, \"Update\" = '2020-01-01 00:00:00'");
   q().refresh();
   auto speichern = [&](std::function<void(TFKursKlassenWuensche&)> bearbeiten) {
-    SetKlassenWuenscheAusfuehrer([bearbeiten](TFKursKlassenWuensche& w) {
+    kibtest::ModalHandler<TFKursKlassenWuensche> classWishes([bearbeiten](TFKursKlassenWuensche& w) {
       if (bearbeiten) bearbeiten(w);
       kibtest::DialogScript ja({mrYes});
       w.Speichern();
@@ -513,7 +513,7 @@ TEST_F(KlassenAktionen, SavingThroughTheWindowKeepsWhatItDidNotChange) {
     kibtest::DialogScript script({mrNo});  // "Auch Schüler ohne Wünsche speichern?"
     EXPECT_TRUE(akt.KlassenWuenscheEingeben([] { return QStringLiteral("6b"); },
                                             [](const QString& k) { return ShowKlassenWuenscheDialog(k); }));
-    SetKlassenWuenscheAusfuehrer(nullptr);
+    classWishes.restore();
   };
   const QString vorher = Dump("KursWahlen");
   speichern(nullptr);
@@ -566,10 +566,7 @@ bool GruppenProzessImAnderenProgramm(const QString& datei, TGruppenProzessArt ar
 
 class KlassenWuenscheMitAnderemProgramm : public KlassenAktionen {
  protected:
-  void TearDown() override {
-    SetKlassenWuenscheAusfuehrer(nullptr);
-    KlassenAktionen::TearDown();
-  }
+  void TearDown() override { KlassenAktionen::TearDown(); }
   // The window row of a stored choice.
   static int Zeile(TFKursKlassenWuensche& w, int kursWahlID) {
     for (int r = 0; r < w.Modell().Zeilen.size(); ++r)
@@ -600,7 +597,7 @@ TEST_F(KlassenWuenscheMitAnderemProgramm, SavingKeepsWhatAnotherProgramStoredMea
   const QString datei = db().fileName();
   bool anderesLief = false;
   std::pair<int, int> protokoll;  // lines naming Özdemir and Klein once the other program ran
-  SetKlassenWuenscheAusfuehrer([&](TFKursKlassenWuensche& w) {
+  kibtest::ModalHandler<TFKursKlassenWuensche> classWishes([&](TFKursKlassenWuensche& w) {
     w.ZelleEingeben(Zeile(w, 4), 2, "F-1");  // Klein: third wish
     anderesLief = GruppenProzessImAnderenProgramm(datei, TGruppenProzessArt::AlleZuweisungenLoeschen, {3, 5}, {mrYes});
     protokoll = {Zeilen(U("Özdemir")), Zeilen("Klein")};
@@ -633,7 +630,7 @@ TEST_F(KlassenWuenscheMitAnderemProgramm, AFieldChangedOnBothSidesIsNamedAndNotO
   std::pair<int, int> protokoll;  // lines naming Özdemir and Klein once the other program ran
   int geoeffnet = 0;
   QString zuweisungNachNeuLaden;
-  SetKlassenWuenscheAusfuehrer([&](TFKursKlassenWuensche& w) {
+  kibtest::ModalHandler<TFKursKlassenWuensche> classWishes([&](TFKursKlassenWuensche& w) {
     if (++geoeffnet > 1) {
       zuweisungNachNeuLaden = w.Grid()->cellText(Zeile(w, 4), "ZW");
       w.close();  // unchanged: closes without asking
@@ -819,7 +816,7 @@ TEST_F(Aktionen, DeletingChoicesIsForAdministratorsAndHonoursTheProfileChoice) {
 TEST_F(Aktionen, NewEntryTakesThePupilChosenFromTheProfile) {
   SetProfil("alle", "07");  // only the pupils of year group 07 are offered
   QStringList angeboten;
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
     EXPECT_EQ(w.windowTitle(), U("Schüler wählen"));
     for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) {
       angeboten << w.Tabelle().Zelle(r, 2);
@@ -828,7 +825,7 @@ TEST_F(Aktionen, NewEntryTakesThePupilChosenFromTheProfile) {
     w.AuswahlUebernehmen();
   });
   EXPECT_TRUE(akt.Neuaufnahme());
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   EXPECT_EQ(angeboten, QStringList({"Berg", "Neu", "Neu"}));
   EXPECT_EQ(IDs("KursWahlen"), "1,2,3,4,5,6");
   EXPECT_EQ(Wert("SELECT Schueler_ID || '|' || Klasse || '|' || Geschlecht || '|' || KursArt FROM KursWahlen "

@@ -1,6 +1,7 @@
 // The actions on the planning database as a whole, on real planning files
 // made from the shipped template, with the window and the services as
 // recording stand-ins.
+#include "tests/support/ModalScript.h"
 #include "workspace/actions/MaintenanceActions.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
@@ -76,7 +78,7 @@ QString AlsHtml(QString text) {
 class Wahl {
  public:
   explicit Wahl(QString zelle = {}) {
-    m_previous = SetAuswahlAusfuehrer([this, zelle](TFAusWahl& w) {
+    m_handler.emplace([this, zelle](TFAusWahl& w) {
       ++aufrufe;
       caption = w.windowTitle();
       for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) zeilen << w.Tabelle().Eintrag(r);
@@ -87,13 +89,12 @@ class Wahl {
       w.AuswahlUebernehmen();
     });
   }
-  ~Wahl() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   int aufrufe = 0;
   QString caption;
   QStringList zeilen;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 // A second program: a forked child that runs `arbeit` and ends with its

@@ -3,12 +3,15 @@
 // and import, and Kurse.Dat written and read back into table Kurse.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 
 #include "core/base/Messages.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/sync/CourseExchangeFile.h"
@@ -183,13 +186,13 @@ class KurseDatimport : public KursAbgleich {
   void SetUp() override {
     KursAbgleich::SetUp();
     KibDat.TempPath = dir.path() + u'/';
-    bak = SetAuswahlAusfuehrer([](TFAusWahl& w) {
+    chooser.emplace([](TFAusWahl& w) {
       for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) w.SetMarkiert(r, true);
       w.AuswahlUebernehmen();
     });
   }
   void TearDown() override {
-    SetAuswahlAusfuehrer(bak);
+    chooser.reset();
     KursAbgleich::TearDown();
   }
   QString Datei(const QStringList& zeilen) {
@@ -199,7 +202,7 @@ class KurseDatimport : public KursAbgleich {
     f.write((zeilen.join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
     return datei;
   }
-  TAuswahlAusfuehrer bak;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> chooser;
 };
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/KibGrid.h"
 #include "platform/Registry.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
 #include "tests/workspace/actions/StubActionWindow.h"
 #include "tests/zenrol/gui/FormDriver.h"
@@ -54,16 +55,13 @@ QString Text(const kib::TaskDialogSpec& d) { return d.instruction + d.content; }
 // The course administration on the demo school's main window.
 class KursVerwaltungDemo : public kibtest::DemoMainWindow {
  protected:
-  void TearDown() override {
-    SetKursVerwaltungAusfuehrer(nullptr);
-    DemoMainWindow::TearDown();
-  }
+  void TearDown() override { DemoMainWindow::TearDown(); }
 
   // Opens the window through the main window's action and runs `tun` in it
   // in place of the user.
   void Verwalte(const std::function<void(TFKurse&)>& tun) {
     bool gelaufen = false;
-    SetKursVerwaltungAusfuehrer([&](TFKurse& f) {
+    kibtest::ModalHandler<TFKurse> administration([&](TFKurse& f) {
       f.show();
       QCoreApplication::processEvents();
       tun(f);
@@ -243,7 +241,7 @@ TEST_F(KursVerwaltungDemo, ExportIntoZenrolReportsByResult) {
   Verwalte([&](TFKurse& f) {
     GeheZu(f, name);
     f.Aktion(u"Action_KursCopy"_s)->trigger();
-    const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
       for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) w.SetMarkiert(r, w.Tabelle().Zelle(r, 1) == kopie);
       w.AuswahlUebernehmen();
     });
@@ -253,7 +251,7 @@ TEST_F(KursVerwaltungDemo, ExportIntoZenrolReportsByResult) {
       ASSERT_EQ(script.shown().size(), 1);
       berichte << Text(script.shown()[0]);
     }
-    SetAuswahlAusfuehrer(bak);
+    chooser.restore();
   });
   EXPECT_EQ(berichte, QStringList({u"Datenexport nach Zenrol:\r\rExporte:\r"_s + kopie,
                                    u"Datenexport nach Zenrol:\r\rOhne Änderungen:\r"_s + kopie}));
@@ -267,7 +265,7 @@ TEST_F(KursVerwaltungDemo, ImportFromZenrolCountsUnchangedCourses) {
   QString gewaehlt;
   Verwalte([&](TFKurse& f) {
     // A Zenrol course whose planned twin has its key fields.
-    const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
       for (int r = 0; r < w.Tabelle().ZeilenAnzahl() && gewaehlt.isEmpty(); ++r)
         if (Wert(u"SELECT COUNT(*) FROM Kurse WHERE IFNULL(ASDJahrgang, '') = ?1 AND KurzBez = ?2 AND "
                  "IFNULL(LehrerKrz, '') = ?3 AND WochenStd = ?4 AND FachKrz = ?5 AND KursArt = ?6"_s,
@@ -281,7 +279,7 @@ TEST_F(KursVerwaltungDemo, ImportFromZenrolCountsUnchangedCourses) {
     });
     kibtest::DialogScript script({mrYes, mrOk});
     f.Aktion(u"Action_ZenrolImport"_s)->trigger();
-    SetAuswahlAusfuehrer(bak);
+    chooser.restore();
     ASSERT_EQ(script.shown().size(), 2);
     EXPECT_EQ(Text(script.shown()[0]), u"Nur Kurse des aktuellen Abschnitts einlesen?"_s);
     const kib::TaskDialogSpec& bericht = script.shown()[1];
@@ -299,7 +297,7 @@ TEST_F(KursVerwaltungDemo, ImportFromZenrolCountsUnchangedCourses) {
 // "Kurse verwalten" runs from its key.
 TEST_F(KursVerwaltungDemo, OpensFromItsKey) {
   bool offen = false;
-  SetKursVerwaltungAusfuehrer([&](TFKurse&) { offen = true; });
+  kibtest::ModalHandler<TFKurse> administration([&](TFKurse&) { offen = true; });
   QApplication::setActiveWindow(fKib);
   fKib->activateWindow();
   QCoreApplication::processEvents();
@@ -411,13 +409,13 @@ TEST_F(KursVerwaltungDemo, DeleteAllRemovesOnlyTheProfilesCoursesAndChoices) {
 TEST_F(KursVerwaltungDemo, ZenrolIsRefusedInPlanningModeAndTheProgramsConnectionStays) {
   ASSERT_TRUE(IsZenrolDBConnected());
   int geoeffnet = 0;
-  const TZenrolAbgleichAusfuehrer alt = SetZenrolAbgleichAusfuehrer([&](TFZenrolAbgleich&) { ++geoeffnet; });
+  kibtest::ModalHandler<TFZenrolAbgleich> reconciliation([&](TFZenrolAbgleich&) { ++geoeffnet; });
   Verwalte([&](TFKurse& f) {
     f.Aktion(u"Action_ZenrolAbgleich"_s)->trigger();
     EXPECT_EQ(geoeffnet, 1);
     EXPECT_TRUE(IsZenrolDBConnected()) << "the program's connection stays open";
   });
-  SetZenrolAbgleichAusfuehrer(alt);
+  reconciliation.restore();
   EXPECT_TRUE(IsZenrolDBConnected()) << "closing the window leaves Zenrol open";
 
   CloseZenrolDB();

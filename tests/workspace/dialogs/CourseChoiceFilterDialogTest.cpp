@@ -15,6 +15,7 @@
 #include "core/state/KibDat.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
+#include "ui/FileQuestion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,9 +33,9 @@ class FilterDatei : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
-    vorher = SetKWFilterDateiFrager([this](QWidget*, bool) { return datei; });
+    vorher = SetFileQuestionAnswerer([this](QWidget*, const FileQuestion&) { return datei; });
   }
-  void TearDown() override { SetKWFilterDateiFrager(vorher); }
+  void TearDown() override { SetFileQuestionAnswerer(vorher); }
   void Schreibe(const QByteArray& text) {
     QFile f(datei);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -42,7 +43,7 @@ class FilterDatei : public ::testing::Test {
   }
   QTemporaryDir tmp;
   QString datei;
-  TKWFilterDateiFrager vorher;
+  FileQuestionAnswerer vorher;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The course-choice import: reading, column recognition and the row check
 // as tables, storing on a planning file made from the template, and the
 // window driven through its main path.
+#include "tests/support/ModalScript.h"
 #include "workspace/dialogs/CourseChoiceImport.h"
 
 #include <gtest/gtest.h>
@@ -287,7 +288,7 @@ TEST_F(KWImport, WindowReadsChecksAndStoresOnce) {
   KibDat.Parameter.KWImportPara.FN =
       Importdatei("Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch;Zuweisung\n5a;Meier, Anna;Bio;Kunst;Musik;\n");
   const QString prot = KibDat.ProtPath + KibDat.ProtDatei;
-  const TKWImportAusfuehrer vorher = SetKWImportAusfuehrer([this, prot](TfKWImport& w) {
+  kibtest::ModalHandler<TfKWImport> importWindow([this, prot](TfKWImport& w) {
     kib::KibGrid* g = w.asgKWImport();
     EXPECT_EQ(w.Action_KWEinlesen()->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(w.Action_KWCheck()->shortcut(), QKeySequence(Qt::Key_F6));
@@ -328,7 +329,7 @@ TEST_F(KWImport, WindowReadsChecksAndStoresOnce) {
   });
   RecordingImportWindow fenster;
   KurswahlenImport(fenster);
-  SetKWImportAusfuehrer(vorher);
+  importWindow.restore();
   EXPECT_EQ(fenster.neuGeladen, 1);
   EXPECT_EQ(KibDat.KursWahlenCompareID, u'?');
 }
@@ -353,7 +354,7 @@ TEST_F(KWImport, CheckingAllRowsReportsDoubledWishesOnce) {
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.instruction.toStdString());
     KibDat.Parameter.KWImportPara.FN = Importdatei(fall.inhalt);
-    const TKWImportAusfuehrer vorher = SetKWImportAusfuehrer([&fall](TfKWImport& w) {
+    kibtest::ModalHandler<TfKWImport> importWindow([&fall](TfKWImport& w) {
       kibtest::DialogScript script({mrYes, mrOk, mrOk, mrOk});
       w.Action_KWEinlesen()->trigger();
       ASSERT_EQ(script.shown().size(), 2) << "the question and one report";
@@ -367,7 +368,7 @@ TEST_F(KWImport, CheckingAllRowsReportsDoubledWishesOnce) {
     });
     RecordingImportWindow fenster;
     KurswahlenImport(fenster);
-    SetKWImportAusfuehrer(vorher);
+    importWindow.restore();
   }
 }
 

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <optional>
 
+#include "tests/support/ModalScript.h"
 #include "tests/workspace/grids/CourseChoiceGridFixture.h"
 #include "ui/CourseDataDialog.h"
 
@@ -19,7 +21,7 @@ namespace {
 class DialogTreiber {
  public:
   DialogTreiber(std::function<void(TfKursDaten&)> schritte, bool speichern) {
-    m_previous = SetKursDatenAusfuehrer([this, schritte, speichern](TfKursDaten& d) {
+    m_handler.emplace([this, schritte, speichern](TfKursDaten& d) {
       ++aufrufe;
       titel = d.windowTitle();
       fortschreibung = d.CbFortschreibungsart()->currentText();
@@ -28,13 +30,12 @@ class DialogTreiber {
       return d.result();
     });
   }
-  ~DialogTreiber() { SetKursDatenAusfuehrer(std::move(m_previous)); }
   int aufrufe = 0;
   QString titel;
   QString fortschreibung;
 
  private:
-  TKursDatenAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TfKursDaten>> m_handler;
 };
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 
 #include "core/base/Messages.h"
@@ -22,7 +21,9 @@
 #include "platform/KibIniFile.h"
 #include "platform/ListEditor.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
+#include "ui/FileQuestion.h"
 #include "ui/StatusBarPanels.h"
 #include "workspace/StatusBarInfo.h"
 #include "workspace/dialogs/CourseProfileDialog.h"
@@ -58,8 +59,7 @@ class KursProfilDialog : public ::testing::Test {
     }
   }
   void TearDown() override {
-    SetKursProfilAusfuehrer({});
-    SetProfilDateiFrager({});
+    SetFileQuestionAnswerer({});
     KibDat.dicKursarten.clear();
     KibDat.dicJahrgaenge.clear();
     KibDat.KursProfil = savedProfil;
@@ -73,7 +73,7 @@ class KursProfilDialog : public ::testing::Test {
 TEST_F(KursProfilDialog, EmptyCourseKindIsRefusedAndTheDialogStaysOpen) {
   kibtest::DialogScript script({mrOk});
   bool offen = false;
-  SetKursProfilAusfuehrer([&](TfKursProfilDef& d) {
+  kibtest::ModalHandler<TfKursProfilDef> profileDialog([&](TfKursProfilDef& d) {
     d.show();
     d.ActionWaehlen()->trigger();
     offen = d.isVisible() && d.result() != QDialog::Accepted;
@@ -90,7 +90,7 @@ TEST_F(KursProfilDialog, EmptyCourseKindIsRefusedAndTheDialogStaysOpen) {
 }
 
 TEST_F(KursProfilDialog, KindsWithoutYearGroupsMeanAllYearGroups) {
-  SetKursProfilAusfuehrer([](TfKursProfilDef& d) {
+  kibtest::ModalHandler<TfKursProfilDef> profileDialog([](TfKursProfilDef& d) {
     Tippe(d.aleKursArten(), "e");
     Tippe(d.aleKursArten(), "G");
     d.ActionWaehlen()->trigger();
@@ -133,7 +133,7 @@ TEST_F(KursProfilDialog, OnlyAChangeCounts) {
   };
   for (const auto& f : faelle) {
     TKursProfil q = p;
-    SetKursProfilAusfuehrer(f.aktion);
+    kibtest::ModalHandler<TfKursProfilDef> profileDialog(f.aktion);
     EXPECT_EQ(ShowKursProfilDef(q), f.ergebnis);
     EXPECT_EQ(q.WunschModus, !f.ergebnis);
   }
@@ -158,7 +158,7 @@ TEST_F(KursProfilDialog, TypedValuesTakeTheirStoredForm) {
 
 TEST_F(KursProfilDialog, SavedProfileIsReadBack) {
   const QString datei = KibDat.ProfilPath + "Wahl.kpp";
-  SetProfilDateiFrager([&](QWidget*, bool) { return datei; });
+  SetFileQuestionAnswerer([&](QWidget*, const FileQuestion&) { return datei; });
   {
     TfKursProfilDef d(TKursProfil{});
     Tippe(d.aleKursArten(), "WP");
@@ -198,20 +198,14 @@ TEST_F(KursProfilDialog, FileDialogsStartInTheProfileFolder) {
     QString ordner;
     QString gezeigt;
     // Answers the file dialog once it is up: notes its folder and cancels.
-    std::function<void(int)> antworte = [&](int versuche) {
-      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dlg) {
-        if (versuche > 0) QTimer::singleShot(10, [&antworte, versuche] { antworte(versuche - 1); });
-        return;
-      }
-      ordner = QDir(dlg->directory().absolutePath()).canonicalPath();
+    kibtest::ModalHandler<QFileDialog> dateiDialog(kibtest::WhenShown<QFileDialog>([&](QFileDialog& dlg) {
+      ordner = QDir(dlg.directory().absolutePath()).canonicalPath();
       // A desktop's own open dialog may leave the start folder aside.
-      EXPECT_TRUE(dlg->testOption(QFileDialog::DontUseNativeDialog));
-      if (auto* liste = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+      EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+      if (auto* liste = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView")))
         gezeigt = QDir(liste->rootIndex().data(QFileSystemModel::FilePathRole).toString()).canonicalPath();
-      dlg->reject();
-    };
-    QTimer::singleShot(0, [&antworte] { antworte(500); });
+      dlg.reject();
+    }));
     kibtest::ModalWatchdog waechter;
     a->trigger();
     EXPECT_EQ(ordner, profile) << a->text().toStdString();
@@ -223,7 +217,7 @@ TEST_F(KursProfilDialog, FileDialogsStartInTheProfileFolder) {
 TEST_F(KursProfilDialog, NoProfileFileWithoutCourseKind) {
   const QString datei = KibDat.ProfilPath + "Leer.kpp";
   int gefragt = 0;
-  SetProfilDateiFrager([&](QWidget*, bool) {
+  SetFileQuestionAnswerer([&](QWidget*, const FileQuestion&) {
     ++gefragt;
     return datei;
   });

@@ -16,6 +16,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "workspace/actions/ExportActions.h"
 #include "workspace/dialogs/CourseStatistics.h"
 
@@ -75,7 +76,7 @@ class KursStatistik : public KursPlan {
 TEST_F(KursStatistik, OpenedByItsActionAfterTheRecount) {
   TKibMainRegistration registrierung(&zaehlend);
   int geoeffnet = 0;
-  const TKursStatAusfuehrer alt = SetKursStatAusfuehrer([&geoeffnet](TFKursStat& f) {
+  kibtest::ModalHandler<TFKursStat> statistics([&geoeffnet](TFKursStat& f) {
     ++geoeffnet;
     EXPECT_TRUE(f.windowTitle().startsWith(u"Kursstatistik - "_s));
     EXPECT_EQ(f.Seiten()->tabText(f.Seiten()->currentIndex()), u"Kurse / Klassen"_s);
@@ -97,7 +98,7 @@ TEST_F(KursStatistik, OpenedByItsActionAfterTheRecount) {
 
   // 10, 20 and 0: the empty course counts only in the divisor.
   db().exec(u"UPDATE KursWahlen SET ZW = NULL WHERE ZW = 5"_s);
-  SetKursStatAusfuehrer([](TFKursStat& f) {
+  kibtest::ModalHandler<TFKursStat> withoutFive([](TFKursStat& f) {
     EXPECT_EQ(SummenWert(f, u"3.1"_s), u" - min.=10"_s);
     EXPECT_EQ(SummenWert(f, u"3.2"_s), u" - max.=20"_s);
     EXPECT_EQ(SummenWert(f, u"3.3"_s), u" - Schnitt=10"_s);
@@ -107,13 +108,12 @@ TEST_F(KursStatistik, OpenedByItsActionAfterTheRecount) {
 
   // No assignment at all: min. and max. 0.
   db().exec(u"UPDATE KursWahlen SET ZW = NULL"_s);
-  SetKursStatAusfuehrer([](TFKursStat& f) {
+  kibtest::ModalHandler<TFKursStat> withoutAny([](TFKursStat& f) {
     EXPECT_EQ(SummenWert(f, u"3.1"_s), u" - min.=0"_s);
     EXPECT_EQ(SummenWert(f, u"3.2"_s), u" - max.=0"_s);
     EXPECT_EQ(Verteilung(f), u"Kl."_s);
   });
   KursStatistikAnzeigen(TExportFenster{});
-  SetKursStatAusfuehrer(alt);
 }
 
 namespace {

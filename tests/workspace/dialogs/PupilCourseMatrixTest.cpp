@@ -16,6 +16,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/dialogs/PupilCourseMatrix.h"
 
@@ -103,10 +104,7 @@ class Matrix : public KursPlan {
     ASSERT_TRUE(dm.OpenQryKib("SELECT * FROM KursWahlen", {}, "ORDER BY ID", dm.qryKursWahlen));
     ZaehleKursSummen(false, QString());
   }
-  void TearDown() override {
-    SetSchuelerKurseAusfuehrer(nullptr);
-    KursPlan::TearDown();
-  }
+  void TearDown() override { KursPlan::TearDown(); }
 };
 
 }  // namespace
@@ -193,7 +191,7 @@ TEST_F(Matrix, NewPupilAndDifferentiationKind) {
 
 TEST_F(Matrix, LeavingAChangedMatrixAsksAndWritesNothing) {
   const QString vorher = Dump("KursWahlen");
-  SetSchuelerKurseAusfuehrer([](TFSchuelerKurse& w) {
+  kibtest::ModalHandler<TFSchuelerKurse> matrix([](TFSchuelerKurse& w) {
     w.show();
     w.Taste(0, 0, Qt::Key_Delete);  // Müller leaves Bio-1
     {
@@ -218,7 +216,7 @@ TEST_F(Matrix, NoCourseNoMatrix) {
 
 TEST_F(Matrix, ChosenCoursesAreTheVisibleColumns) {
   TFSchuelerKurse w(dm.qryKursWahlen);
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl& a) {
     EXPECT_EQ(a.windowTitle(), U("Kurse(n) wählen"));
     for (int r = 0; r < a.Tabelle().ZeilenAnzahl(); ++r) {
       const QString kurs = a.Tabelle().Zelle(r, 1).trimmed();
@@ -227,7 +225,7 @@ TEST_F(Matrix, ChosenCoursesAreTheVisibleColumns) {
     a.AuswahlUebernehmen();
   });
   w.SichtbareKursspaltenWaehlen();
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   EXPECT_EQ(w.SichtbareKurse, "Bio-1;F-1;");
   QStringList sichtbar;
   for (int c = 0; c < w.Modell().Spalten.size(); ++c)
@@ -316,12 +314,12 @@ TEST_F(Matrix, CourseNameWithSemicolonCanBeChosen) {
   Laden();
   TFSchuelerKurse w(dm.qryKursWahlen);
   ASSERT_GE(w.Modell().SpalteVonKurs(9), 0);
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& a) {
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl& a) {
     for (int r = 0; r < a.Tabelle().ZeilenAnzahl(); ++r) a.SetMarkiert(r, a.Tabelle().Zelle(r, 1).trimmed() == "A;B");
     a.AuswahlUebernehmen();
   });
   w.SichtbareKursspaltenWaehlen();
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   QStringList sichtbar;
   for (int c = 0; c < w.Modell().Spalten.size(); ++c)
     if (!w.Grid()->isColumnHidden(TFSchuelerKurse::SpaltenKey(c))) sichtbar << w.Modell().Spalten[c].KurzBez;

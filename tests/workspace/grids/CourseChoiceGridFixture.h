@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
@@ -20,6 +21,7 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/grids/CourseChoiceGrid.h"
@@ -175,17 +177,16 @@ class KWFenster : public KursPlan {
 class ChooserProtokoll {
  public:
   ChooserProtokoll() {
-    m_previous = SetAuswahlAusfuehrer([this](TFAusWahl& w) {
+    m_handler.emplace([this](TFAusWahl& w) {
       titel << w.windowTitle();
       zeilen << w.Tabelle().ListenAnzahl();
     });
   }
-  ~ChooserProtokoll() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   QStringList titel;
   QList<int> zeilen;
 
  private:
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 // Runs every chooser window for real, modally, and closes it by a timer:
@@ -194,7 +195,7 @@ class ChooserProtokoll {
 class ModalerChooser {
  public:
   explicit ModalerChooser(QString wahl) : m_wahl(std::move(wahl)) {
-    m_previous = SetAuswahlAusfuehrer([this](TFAusWahl& w) {
+    m_handler.emplace([this](TFAusWahl& w) {
       ++anzahl;
       tiefe = std::max(tiefe, ++m_offen);
       titel << w.windowTitle();
@@ -213,7 +214,6 @@ class ModalerChooser {
       --m_offen;
     });
   }
-  ~ModalerChooser() { SetAuswahlAusfuehrer(std::move(m_previous)); }
   int anzahl = 0;
   int tiefe = 0;
   QStringList titel;
@@ -221,7 +221,7 @@ class ModalerChooser {
  private:
   QString m_wahl;
   int m_offen = 0;
-  TAuswahlAusfuehrer m_previous;
+  std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
 }  // namespace kwtest

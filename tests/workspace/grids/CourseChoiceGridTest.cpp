@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <functional>
 
+#include "tests/support/ModalScript.h"
 #include "tests/workspace/grids/CourseChoiceGridFixture.h"
 #include "workspace/actions/CourseChoiceActions.h"
 
@@ -414,7 +415,7 @@ TEST_F(KWFenster, LiveCountersEqualARecount) {
 // show; the chosen headers become the setting.
 TEST_F(KWFenster, VisibleColumnChoice) {
   QStringList angeboten;
-  const TAuswahlAusfuehrer vorher = SetAuswahlAusfuehrer([&angeboten](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&angeboten](TFAusWahl& w) {
     for (int i = 0; i < w.Tabelle().ListenAnzahl(); ++i) {
       angeboten << w.Tabelle().Eintrag(i);
       const QString h = w.Tabelle().Eintrag(i);
@@ -423,7 +424,7 @@ TEST_F(KWFenster, VisibleColumnChoice) {
     w.AuswahlUebernehmen();
   });
   wahlen->SpaltenWaehlen();
-  SetAuswahlAusfuehrer(vorher);
+  chooser.restore();
   EXPECT_FALSE(angeboten.contains("Nachname"));
   EXPECT_FALSE(angeboten.contains("Kl."));
   EXPECT_TRUE(angeboten.contains(U("letzte Änderung")));

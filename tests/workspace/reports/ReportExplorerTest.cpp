@@ -22,7 +22,9 @@
 #include "platform/KibGrid.h"
 #include "tests/core/store/CoursePlanFixture.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestEnv.h"
+#include "ui/FileQuestion.h"
 #include "workspace/reports/ReportDesigner.h"
 #include "workspace/reports/ReportExplorer.h"
 
@@ -65,15 +67,15 @@ class ReportExplorer : public KursPlan {
       ASSERT_TRUE(kib::WriteReportPdf(bericht, vorlage, pdf));
       gedruckt.append({static_cast<int>(pdf.data().count("/Type /Page\n")), bericht.plainText()});
     });
-    altDialog = SetReportDateiDialog([this](bool speichern, const QString&, const QString& ordner, const QString&) {
-      EXPECT_TRUE(speichern);
-      EXPECT_EQ(ordner, KibDat.ReportPath);
+    altDialog = SetFileQuestionAnswerer([this](QWidget*, const FileQuestion& frage) {
+      EXPECT_TRUE(frage.save);
+      EXPECT_EQ(frage.folder, KibDat.ReportPath);
       return antwort;
     });
   }
   void TearDown() override {
     SetReportAusgabe(altAusgabe);
-    SetReportDateiDialog(altDialog);
+    SetFileQuestionAnswerer(altDialog);
     KursPlan::TearDown();
   }
 
@@ -93,7 +95,7 @@ class ReportExplorer : public KursPlan {
   QList<TGedruckt> gedruckt;
   QString antwort;
   TReportAusgabe altAusgabe;
-  TReportDateiDialog altDialog;
+  FileQuestionAnswerer altDialog;
 };
 
 QByteArray Inhalt(const QString& datei) {
@@ -230,7 +232,7 @@ TEST_F(ReportExplorer, DesignerChangeShowsInTheNextPrint) {
   antwort = KibDat.ReportPath + u"Liste"_s;
   fenster.Knopf(dmKlassen, u"Neu"_s)->click();
   int gezeigt = 0;
-  const TDesignerAusfuehrer alt = SetReportDesignerAusfuehrer([&gezeigt](TfReportDesigner& d) {
+  kibtest::ModalHandler<TfReportDesigner> designer([&gezeigt](TfReportDesigner& d) {
     ++gezeigt;
     QTableWidget* spalten = d.Spalten();
     ASSERT_GT(spalten->rowCount(), 0);
@@ -240,7 +242,7 @@ TEST_F(ReportExplorer, DesignerChangeShowsInTheNextPrint) {
     d.reject();
   });
   fenster.Knopf(dmKlassen, u"Designer"_s)->click();
-  SetReportDesignerAusfuehrer(alt);
+  designer.restore();
   EXPECT_EQ(gezeigt, 1);
   fenster.Knopf(dmKlassen, u"Drucken"_s)->click();
   ASSERT_EQ(gedruckt.size(), 1);

@@ -52,6 +52,7 @@
 #include "teaching/gui/LessonDialog.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/UrlRecorder.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
@@ -59,6 +60,7 @@
 #include "tools/demobase/DemoBase.h"
 #include "tools/demoschool/DemoSchoolWriters.h"
 #include "ui/ChooserWindow.h"
+#include "ui/FileQuestion.h"
 #include "ui/LearningPeriodDialog.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
@@ -755,14 +757,14 @@ TEST_F(DemoStart, TemplateStartSecondStartAndNextSchoolYear) {
     f.LernabschnittButton(0)->click();
     f.BWaehlen()->click();
   }});
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
     for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
       if (w.Tabelle().Zelle(r, 2) == jetzt) w.SetAktuelleZeile(r);
     w.AuswahlUebernehmen();
   });
   QFile::remove(SchuljahrWechselProtokollDatei());
   starte({mrOk, mrOk, mrOk, mrOk, mrNo}, anweisungen);
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   EXPECT_EQ(lernabschnitt.remaining(), 0);
   const QString naechste = "Planung Schuljahr: " + jahr(ds::kSchuljahr + 1) + ", Abschnitt: 1";
   EXPECT_TRUE(anweisungen.contains("Planung nächstes Schuljahr" + QString("Für den Planungszeitraum \n\n") + naechste +
@@ -1159,7 +1161,7 @@ TEST_F(DemoMainWindow, ZenrolActionOpensTheReconciliationWindow) {
   int gezeigt = 0;
   int kurse = -1;
   int zenrolKurse = -1;
-  SetZenrolAbgleichAusfuehrer([&](TFZenrolAbgleich& f) {
+  kibtest::ModalHandler<TFZenrolAbgleich> reconciliation([&](TFZenrolAbgleich& f) {
     ++gezeigt;
     kurse = f.asgKurse()->rowCount();
     zenrolKurse = f.asgZenrolKurse()->rowCount();
@@ -1167,7 +1169,7 @@ TEST_F(DemoMainWindow, ZenrolActionOpensTheReconciliationWindow) {
   ASSERT_TRUE(IsZenrolDBConnected());
   kibtest::DialogScript keine;
   fKib->Aktion("Action_ZenrolAbgleich")->trigger();
-  SetZenrolAbgleichAusfuehrer({});
+  reconciliation.restore();
   EXPECT_EQ(gezeigt, 1);
   EXPECT_GT(kurse, 0);
   EXPECT_GT(zenrolKurse, 0);
@@ -1190,7 +1192,7 @@ TEST_F(DemoMainWindow, GroupActionRunsFromItsRibbonButton) {
   ASSERT_GT(zugewiesen(false), 0);
   const int fixiertVorher = zugewiesen(true);
   // Every row is chosen, the question confirmed; fixed rows report themselves.
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl& w) {
     for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) w.SetMarkiert(r, true);
     w.AuswahlUebernehmen();
   });
@@ -1202,7 +1204,7 @@ TEST_F(DemoMainWindow, GroupActionRunsFromItsRibbonButton) {
   ASSERT_TRUE(knopf->isEnabled());
   knopf->trigger();
   QCoreApplication::processEvents();
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   ASSERT_FALSE(script.shown().isEmpty());
   EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content, "Alle Zuweisungen löschen?");
   EXPECT_EQ(zugewiesen(false), 0);
@@ -1257,23 +1259,22 @@ TEST_F(DemoMainWindow, ClosingDuringAnEditAsksFirst) {
 
 TEST_F(DemoMainWindow, ClassWishesAndCourseMatrixOpenFromTheirKeys) {
   QString klassenTitel, matrixTitel;
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl& w) {
     w.SetAktuelleZeile(0);
     w.AuswahlUebernehmen();
   });
-  const TKlassenWuenscheAusfuehrer kBak =
-      SetKlassenWuenscheAusfuehrer([&](TFKursKlassenWuensche& w) { klassenTitel = w.windowTitle(); });
-  const TSchuelerKurseAusfuehrer sBak =
-      SetSchuelerKurseAusfuehrer([&](TFSchuelerKurse& w) { matrixTitel = w.windowTitle(); });
+  kibtest::ModalHandler<TFKursKlassenWuensche> classWishes(
+      [&](TFKursKlassenWuensche& w) { klassenTitel = w.windowTitle(); });
+  kibtest::ModalHandler<TFSchuelerKurse> matrix([&](TFSchuelerKurse& w) { matrixTitel = w.windowTitle(); });
   kibtest::DialogScript script;
   QTest::keyClick(fKib, Qt::Key_K, Qt::AltModifier);
   QCoreApplication::processEvents();
   Aktivieren();
   QTest::keyClick(fKib, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
   QCoreApplication::processEvents();
-  SetAuswahlAusfuehrer(bak);
-  SetKlassenWuenscheAusfuehrer(kBak);
-  SetSchuelerKurseAusfuehrer(sBak);
+  chooser.restore();
+  classWishes.restore();
+  matrix.restore();
   EXPECT_TRUE(klassenTitel.endsWith(": Eingabe der Kurswünsche")) << klassenTitel.toStdString();
   EXPECT_EQ(matrixTitel, "Kurszuweisungen");
 }
@@ -1354,7 +1355,7 @@ TEST_F(DemoMainWindow, RightClickOnARowOpensTheRecordMenuInItsOrder) {
 
 TEST_F(DemoMainWindow, StatisticsOpenNotWhileARowIsInEdit) {
   int geoeffnet = 0;
-  const TKursStatAusfuehrer alt = SetKursStatAusfuehrer([&geoeffnet](TFKursStat& f) {
+  kibtest::ModalHandler<TFKursStat> statistics([&geoeffnet](TFKursStat& f) {
     ++geoeffnet;
     EXPECT_NE(f.asgKlassenKursVerteilung()->rowCount(), 0);
   });
@@ -1370,7 +1371,7 @@ TEST_F(DemoMainWindow, StatisticsOpenNotWhileARowIsInEdit) {
   q().cancel();
   QTest::keyClick(fKib, Qt::Key_S, Qt::ControlModifier);
   QCoreApplication::processEvents();
-  SetKursStatAusfuehrer(alt);
+  statistics.restore();
   EXPECT_EQ(geoeffnet, 1);
 }
 
@@ -1483,10 +1484,7 @@ class DemoOptimierung : public DemoMainWindow {
         "ASDJahrgang, 'ZZ', '-', 'außerhalb' FROM KursWahlen LIMIT 1");
     versteckt = Wert("SELECT MAX(ID) FROM KursWahlen", {}).toInt();
   }
-  void TearDown() override {
-    SetOptimierungAusfuehrer(nullptr);
-    DemoMainWindow::TearDown();
-  }
+  void TearDown() override { DemoMainWindow::TearDown(); }
   // Every row of table KursWahlen by ID.
   static QMap<int, QString> Zeilen() {
     QMap<int, QString> out;
@@ -1514,7 +1512,7 @@ TEST_F(DemoOptimierung, CtrlORunsSavesAndLeavesTheHiddenRowAndTheColourMode) {
   int zeilen = -1, sichtbar = -1;
   QString frage;
   bool ergebnisGezeigt = true;
-  SetOptimierungAusfuehrer([&](TfOptimierung& w) {
+  kibtest::ModalHandler<TfOptimierung> optimisation([&](TfOptimierung& w) {
     zeilen = w.asgKursWahlen()->rowCount();
     sichtbar = KibDat.lstKursWahlen.size();
     for (const TKursWahl& kw : KibDat.lstKursWahlen) imFenster.insert(kw.ID);
@@ -1563,7 +1561,7 @@ TEST_F(DemoOptimierung, CtrlORunsSavesAndLeavesTheHiddenRowAndTheColourMode) {
 TEST_F(DemoOptimierung, ASaveThatFailsOnItsLastWriteLeavesTheTableAsItWas) {
   const QString vorher = Tabelle();
   bool gescheitert = false;
-  SetOptimierungAusfuehrer([&](TfOptimierung& w) {
+  kibtest::ModalHandler<TfOptimierung> optimisation([&](TfOptimierung& w) {
     {
       kibtest::DialogScript script({mrYes, mrNo});
       w.Aktion("Action_Optimierung")->trigger();
@@ -1591,7 +1589,7 @@ TEST_F(DemoOptimierung, ASaveThatFailsOnItsLastWriteLeavesTheTableAsItWas) {
 TEST_F(DemoOptimierung, WithoutWishModeCtrlOShowsTheMessageBox) {
   KibDat.KursProfil.WunschModus = false;
   bool geoeffnet = false;
-  SetOptimierungAusfuehrer([&](TfOptimierung&) { geoeffnet = true; });
+  kibtest::ModalHandler<TfOptimierung> optimisation([&](TfOptimierung&) { geoeffnet = true; });
   kibtest::DialogScript script({mrOk});
   CtrlO();
   EXPECT_FALSE(geoeffnet);
@@ -1627,11 +1625,12 @@ TEST_F(DemoMainWindow, DatabaseActionsAreBound) {
 // clears grid and filter together, "Einlesen" applies the file at once.
 TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
   const QString datei = work + "f.kwf";
-  const TKWFilterDateiFrager vorherFrager = SetKWFilterDateiFrager([&](QWidget*, bool) { return datei; });
+  const FileQuestionAnswerer vorherFrager =
+      SetFileQuestionAnswerer([&](QWidget*, const FileQuestion&) { return datei; });
   const QString text = "Filter: ASD-Jahrgang enthält ('05','06') und Kursart = 'E'";
   QStringList kinds;
   int zeilenWP = -1;
-  const TKWFilterAusfuehrer vorher = SetKWFilterAusfuehrer([&](TfKWFilter& d) {
+  kibtest::ModalHandler<TfKWFilter> filterDialog([&](TfKWFilter& d) {
     EXPECT_EQ(d.windowTitle(), "Filter für Kurswahlen festlegen");
     EXPECT_EQ(d.mFilter()->toPlainText(), " - kein Filter - ");
     d.aleASDJahrgaenge()->addFromInput("5");
@@ -1670,7 +1669,7 @@ TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
   const int alle = kw()->rowCount();
   // "Filtern" with every editor emptied shows every row again, and the
   // filter of the state is empty with it.
-  SetKWFilterAusfuehrer([&](TfKWFilter& d) {
+  kibtest::ModalHandler<TfKWFilter> emptied([&](TfKWFilter& d) {
     d.aleASDJahrgaenge()->clearValues();
     d.aleKursArten()->clearValues();
     d.ActionFiltern()->trigger();
@@ -1679,8 +1678,9 @@ TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
     EXPECT_TRUE(IsKWFilterLeer(KibDat.KWFilter));
   });
   fKib->Aktion("Action_KWFilterDialogAufrufen")->trigger();
-  SetKWFilterAusfuehrer(vorher);
-  SetKWFilterDateiFrager(vorherFrager);
+  emptied.restore();
+  filterDialog.restore();
+  SetFileQuestionAnswerer(vorherFrager);
   for (const QString& k : kinds) EXPECT_EQ(k, "E");
   EXPECT_EQ(zeilenWP,
             Wert("SELECT COUNT(*) FROM KursWahlen WHERE ASDJahrgang IN ('05','06') AND KursArt = 'WP'", {}).toInt());
@@ -1698,19 +1698,13 @@ TEST_F(DemoMainWindow, FilterDialogFiltersSavesAndReads) {
 
 namespace {
 
-// Counts the modal windows that come up while it lives and closes each.
+// Notes the modal windows that come up while it lives and closes each.
 struct ModalWaechter {
-  QTimer timer;
   QStringList titel;
-  ModalWaechter() {
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        titel << w->windowTitle();
-        w->close();
-      }
-    });
-    timer.start(20);
-  }
+  kibtest::ModalHandler<QDialog> fenster{[this](QDialog& w) {
+    titel << w.windowTitle();
+    w.reject();
+  }};
 };
 
 // The file a signed-in user's settings went to, read back as the next start does.
@@ -1813,14 +1807,14 @@ TEST_F(DemoMainWindow, NonAdministratorHasNoAdminActionsAndStillChoosesAProfile)
   fKib->ApplyBenutzer();
   // Panel 6: the profile choice (the chooser, or its message without profile files).
   int auswahl = 0;
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
     ++auswahl;
     EXPECT_EQ(w.windowTitle(), "Profil wählen");
   });
   kibtest::DialogScript script({mrOk});
   QTest::mouseClick(StatusBarPanel(fKib->statusBar(), 6), Qt::LeftButton);
   QCoreApplication::processEvents();
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   int meldungen = 0;
   for (const auto& d : script.shown()) meldungen += d.title == "Kursprofil wählen";
   EXPECT_EQ(auswahl + meldungen, 1);
@@ -1852,7 +1846,7 @@ TEST_F(DemoMainWindow, TheProfileChoiceRunsFromTheMenuOfTheGreyedProfileButton) 
   // A click on the arrow opens the menu; its enabled entry opens the profile
   // choice (the chooser, or its message without profile files).
   int auswahl = 0;
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
     ++auswahl;
     EXPECT_EQ(w.windowTitle(), "Profil wählen");
   });
@@ -1868,7 +1862,7 @@ TEST_F(DemoMainWindow, TheProfileChoiceRunsFromTheMenuOfTheGreyedProfileButton) 
   });
   QTest::mouseClick(pfeil, Qt::LeftButton);
   QCoreApplication::processEvents();
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   EXPECT_EQ(eintraege, QStringList({"Kursprofil wählen"}));
   int meldungen = 0;
   for (const auto& d : script.shown()) meldungen += d.title == "Kursprofil wählen";
@@ -1970,12 +1964,12 @@ TEST_F(DemoMainWindow, EscDropsTheEditAndInsertStartsANewRecord) {
   EXPECT_EQ(kw()->cellText(0, "N"), name);
 
   int auswahl = 0;
-  const TAuswahlAusfuehrer bak = SetAuswahlAusfuehrer([&](TFAusWahl&) { ++auswahl; });
+  kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl&) { ++auswahl; });
   kibtest::DialogScript script;
   Aktivieren();
   QTest::keyClick(fKib, Qt::Key_Insert);
   QCoreApplication::processEvents();
-  SetAuswahlAusfuehrer(bak);
+  chooser.restore();
   EXPECT_EQ(auswahl, 1) << "the new record asks for its pupil";
   EXPECT_EQ(q().state(), kib::Dataset::dsBrowse) << "no pupil chosen: nothing stays";
 }

@@ -19,6 +19,7 @@
 #include "core/store/SchoolYearChange.h"
 #include "platform/SqlDb.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ModalScript.h"
 #include "ui/ChooserWindow.h"
 #include "workspace/start/StartUp.h"
 
@@ -58,7 +59,6 @@ class PlanungsDatei : public ::testing::Test {
     };
   }
   void TearDown() override {
-    SetAuswahlAusfuehrer({});
     DMKib->CloseDBKib();
     delete DMKib;
     DMKib = nullptr;
@@ -186,7 +186,7 @@ TEST_F(PlanungsDatei, TemplateChooserOffersEarlierFilesAndTheTemplate) {
     kibtest::DialogScript script({mrOk});
     QStringList spalte1, spalte2;
     QString caption;
-    SetAuswahlAusfuehrer([&](TFAusWahl& w) {
+    kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
       caption = w.windowTitle();
       for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r) {
         spalte1.append(w.Tabelle().Zelle(r, 1));
@@ -212,7 +212,7 @@ TEST_F(PlanungsDatei, TemplateChooserOffersEarlierFilesAndTheTemplate) {
 }
 
 TEST_F(PlanungsDatei, TemplateWithoutChooserOrMissing) {
-  SetAuswahlAusfuehrer([](TFAusWahl&) { ADD_FAILURE() << "no chooser without earlier files"; });
+  kibtest::ModalHandler<TFAusWahl> chooser([](TFAusWahl&) { ADD_FAILURE() << "no chooser without earlier files"; });
   {
     kibtest::DialogScript script({mrOk});
     const TVorlagenWahl wahl = WaehleDBVorlage(Periode(2020, 1), 2019);

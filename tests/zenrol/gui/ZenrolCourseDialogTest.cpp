@@ -1,6 +1,7 @@
 // The Zenrol course dialog offscreen: what it reports as a change and as a
 // change of the performance data, the completion of a typed subject, the
 // refusal of an empty subject and the limit of the sort order.
+#include "tests/support/ModalScript.h"
 #include "zenrol/gui/ZenrolCourseDialog.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +45,12 @@ class ZenrolKursDialog : public ::testing::Test {
     kurs.Sortierung = 10;
     kurs.Fortschreibungsart = u"N"_s;
   }
-  void TearDown() override {
-    SetZenrolKursAusfuehrer({});
-    KibDat.ClearContainers();
-  }
+  void TearDown() override { KibDat.ClearContainers(); }
 
   // Runs the dialog through `schritte`, then presses "Speichern" (or
   // "Abbrechen" when the dialog is still open after the steps returned false).
   bool Zeige(const std::function<void(TfZenrolKurs&)>& schritte, bool& ld) {
-    SetZenrolKursAusfuehrer([schritte](TfZenrolKurs& d) {
+    kibtest::ModalHandler<TfZenrolKurs> zenrolCourse([schritte](TfZenrolKurs& d) {
       schritte(d);
       d.BSpeichern()->click();
       if (d.result() != QDialog::Accepted) d.BAbbrechen()->click();

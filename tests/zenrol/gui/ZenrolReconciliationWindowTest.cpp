@@ -3,6 +3,7 @@
 // from its action, the refused pupil copy of an unlinked course, the
 // statistics without courses, the question after editing a Zenrol course
 // and the edit refused as a whole.
+#include "tests/support/ModalScript.h"
 #include "zenrol/gui/ZenrolReconciliationWindow.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,6 @@ class AbgleichFenster : public ZenrolDemoTest {
     szene.Aufbauen(tmp.path());
   }
   void TearDown() override {
-    SetZenrolAbgleichAusfuehrer({});
-    SetZenrolKursAusfuehrer({});
     szene.Abbauen();
     ZenrolDemoTest::TearDown();
   }
@@ -44,7 +43,7 @@ class AbgleichFenster : public ZenrolDemoTest {
   // Opens the window, lets its first activation run and hands it to `tun`.
   void Oeffne(const std::function<void(TFZenrolAbgleich&)>& tun) {
     int aufrufe = 0;
-    SetZenrolAbgleichAusfuehrer([&](TFZenrolAbgleich& f) {
+    kibtest::ModalHandler<TFZenrolAbgleich> reconciliation([&](TFZenrolAbgleich& f) {
       ++aufrufe;
       f.show();
       QApplication::processEvents();
@@ -161,7 +160,7 @@ TEST_F(AbgleichFenster, EditingAZenrolCourseAsksOnlyForPerformanceDataChanges) {
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.fall);
-    SetZenrolKursAusfuehrer([&fall](TfZenrolKurs& d) {
+    kibtest::ModalHandler<TfZenrolKurs> zenrolCourse([&fall](TfZenrolKurs& d) {
       fall.aendern(d);
       d.BSpeichern()->click();
       return d.result();
@@ -186,7 +185,7 @@ TEST_F(AbgleichFenster, ARefusedTransferLeavesTheEditedZenrolCourseUnchanged) {
   const QString vorher = szene.Zenrol(kurs);
   conZenrol()->execute(
       u"CREATE TRIGGER gesperrt BEFORE UPDATE ON SchuelerLeistungsdaten BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s);
-  SetZenrolKursAusfuehrer([](TfZenrolKurs& d) {
+  kibtest::ModalHandler<TfZenrolKurs> zenrolCourse([](TfZenrolKurs& d) {
     d.SeSortierung()->setValue(7);
     d.BSpeichern()->click();
     return d.result();
