@@ -10,6 +10,7 @@
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "platform/KibGrid.h"
+#include "teaching/LessonHelpers.h"
 #include "teaching/LessonZenrolSync.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
 #include "ui/ChooserWindow.h"
@@ -54,13 +55,15 @@ QList<int> SichtbareFachIDs(const TUVMatrix& m) {
   return ids;
 }
 
-// The positions of the class lessons that are the only lesson of their
-// shown cell in the row of `klasse`, each followed by ";".
+// The IDs of the class lessons that are the only lesson of their shown
+// cell in the row of `klasse`, each followed by ";".
 QString EinzelneKlassenunterrichte(const TFUV& w, const QString& klasse) {
   QString ids;
-  for (int pos :
-       SingleLessonCells(KibDat.lstUV, {klasse}, SichtbareFachIDs(w.Modell()), KibDat.UVParameter.KurseEinblenden))
-    if (KibDat.lstUV.at(pos).Art == u'K') ids += QString::number(pos) + u";"_s;
+  for (qint64 id :
+       SingleLessonCells(KibDat.lstUV, {klasse}, SichtbareFachIDs(w.Modell()), KibDat.UVParameter.KurseEinblenden)) {
+    const int pos = LessonPosition(KibDat.lstUV, id);
+    if (pos >= 0 && KibDat.lstUV.at(pos).Art == u'K') ids += QString::number(id) + u";"_s;
+  }
   return ids;
 }
 
@@ -75,7 +78,7 @@ void TFUV::SyncUnterrichtMitZenrol() {
                             u"Vorhandenen Unterricht ggf. ersetzen?"_s);
   if (!JaOderNein(antwort)) return;
   TransferCounts z;
-  if (!Unterricht2ZenrolLA(KibDat, akt, SchulJahr(), Abschnitt(), antwort == mrYes, z)) return;
+  if (!Unterricht2ZenrolLA(KibDat, ud.ID, SchulJahr(), Abschnitt(), antwort == mrYes, z)) return;
   ShowTaskDialog(u"Datenabgleich"_s, u"Unterricht mit Zenrol abgeglichen:\r\r"_s, TransferResultText(z), mtInformation,
                  mbOK);
   ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
@@ -88,7 +91,7 @@ void TFUV::SyncUVMitZenrol() {
   QStringList klassen;
   for (int z = 0; z < m_modell.Klassen.size(); ++z)
     if (!m_modell.KlasseVerborgen.value(z)) klassen << m_modell.Klassen.at(z);
-  const QList<int> positionen =
+  const QList<qint64> positionen =
       SingleLessonCells(KibDat.lstUV, klassen, SichtbareFachIDs(m_modell), KibDat.UVParameter.KurseEinblenden);
   TransferCounts summe;
   QStringList abgelehnt;
@@ -116,7 +119,7 @@ void TFUV::Unterricht2ZenrolSchueler() {
   if (schueler.isEmpty()) return;
   const tUnterricht ud = KibDat.lstUV.at(akt);
   TransferCounts z;
-  if (Unterricht2ZenrolLA(KibDat, akt, SchulJahr(), Abschnitt(), true, z, schueler))
+  if (Unterricht2ZenrolLA(KibDat, ud.ID, SchulJahr(), Abschnitt(), true, z, schueler))
     ZelleAktualisieren(ud.Fach_ID, ud.Klasse, true);
 }
 
