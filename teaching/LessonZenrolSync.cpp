@@ -19,18 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Lesson IDs of a list whose entries are each followed by ";"; entries that
-// are no number are left out.
-QList<qint64> LessonIdList(const QString& ids) {
-  QList<qint64> out;
-  for (const QString& t : ids.split(u';', Qt::SkipEmptyParts)) {
-    bool ok = false;
-    const qint64 v = TrimText(t).toLongLong(&ok);
-    if (ok) out << v;
-  }
-  return out;
-}
-
 bool IsClassLesson(const tUnterricht& ud) { return ud.Art == u'K'; }
 
 // A lesson whose hours no week can hold is never written: Zenrol and
@@ -77,7 +65,7 @@ bool UVIDs2ZenrolSchuelerLA(tKibDat& state, const QString& Klasse, int SchulJahr
   counts = TransferCounts{};
   QList<int> lessons;
   QStringList abgelehnt;
-  for (int pos : LessonPositions(state.lstUV, LessonIdList(UVIDs))) {
+  for (int pos : LessonPositions(state.lstUV, ListedIds(UVIDs))) {
     if (pos < 0 || pos >= state.lstUV.size() || !IsClassLesson(state.lstUV.at(pos)) || lessons.contains(pos)) continue;
     const QString falsch = RefuseInvalidHours(state.lstUV.at(pos));
     if (falsch.isEmpty())
@@ -104,7 +92,7 @@ bool GetUVFehlerFromZenrolSchuelerLA(const tKibDat& state, IKibProgress* progres
                                      const QString& Klasse, int SchulJahr, int Abschnitt, const QString& UVIDs,
                                      const QString& SchuelerIDs) {
   QList<tUnterricht> lessons;
-  for (int pos : LessonPositions(state.lstUV, LessonIdList(UVIDs)))
+  for (int pos : LessonPositions(state.lstUV, ListedIds(UVIDs)))
     if (pos >= 0 && IsClassLesson(state.lstUV.at(pos))) lessons << state.lstUV.at(pos);
   return ComparePupilRows(state, progress, slErgebnisse, Klasse, SchulJahr, Abschnitt, lessons, SchuelerIDs);
 }

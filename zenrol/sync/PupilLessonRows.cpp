@@ -38,18 +38,6 @@ void OwnerCondition(QString& sql, QVariantList& params) {
   params << TrimText(ZenrolZugriffAktiv.SchulNrEigner).toLongLong();
 }
 
-// IDs of a list whose entries are each followed by ";"; entries that are
-// no number are left out.
-QList<int> IdList(const QString& ids) {
-  QList<int> out;
-  for (const QString& t : ids.split(u';', Qt::SkipEmptyParts)) {
-    bool ok = false;
-    const int v = TrimText(t).toInt(&ok);
-    if (ok) out << v;
-  }
-  return out;
-}
-
 // The performance rows of the section rows of a class, read at once.
 class ClassPerformanceRows {
  public:
@@ -215,6 +203,16 @@ void ReportRowError(bool& shown, const QString& text, const QString& message) {
 
 }  // namespace
 
+QList<qint64> ListedIds(const QString& ids) {
+  QList<qint64> out;
+  for (const QString& t : ids.split(u';', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const qint64 v = TrimText(t).toLongLong(&ok);
+    if (ok) out << v;
+  }
+  return out;
+}
+
 QString PupilLessonRowsError() { return u"Fehler beim Zugriff auf die Tabelle SchuelerLernabschnittsdaten"_s; }
 
 bool ReadClassSectionRows(const tKibDat& state, const QString& klasse, int schulJahr, int abschnitt,
@@ -224,10 +222,10 @@ bool ReadClassSectionRows(const tKibDat& state, const QString& klasse, int schul
   if (!OpenQryZenrol(u"SELECT ID, Schueler_ID FROM "_s + LA(), u"WHERE Jahr = ? and Abschnitt = ? and Klasse = ?"_s,
                      u"ORDER BY ID"_s, q, true, {schulJahr, abschnitt, klasse}))
     return false;
-  std::optional<QSet<int>> nur;
+  std::optional<QSet<qint64>> nur;
   if (!schuelerIDs.isEmpty()) {
-    const QList<int> ids = IdList(schuelerIDs);
-    nur = QSet<int>(ids.cbegin(), ids.cend());
+    const QList<qint64> ids = ListedIds(schuelerIDs);
+    nur = QSet<qint64>(ids.cbegin(), ids.cend());
   }
   for (int i = 0; i < q.recordCount(); ++i) {
     const TZenrolRow r(q.rows(), i);

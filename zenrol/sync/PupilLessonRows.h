@@ -44,6 +44,10 @@ struct SectionRow {
   tSchueler Schueler;
 };
 
+// The IDs of a list whose entries are each followed by ";" (pupils,
+// lessons); entries that are no number are left out.
+QList<qint64> ListedIds(const QString& ids);
+
 // The text of a failed access to the rows, above the database's message.
 QString PupilLessonRowsError();
 
