@@ -71,6 +71,7 @@ struct LowerLevelPlan {
         ud.Kursart = u"PUK"_s;
         ud.KursartAllg = u"PUK"_s;
         ud.Fachlehrer = lehrer.value(n++ % std::max<qsizetype>(1, lehrer.size()));
+        ud.ID = n;  // the actions name lessons by ID
         ud.Wochenstunden = 3;
         ud.AufZeugnis = true;
         plan << ud;
@@ -355,7 +356,7 @@ void BM_UVMitZenrolAbgleichen(benchmark::State& state) {
   TransferCounts total;
   AgainstLimit messung(state);
   for (auto _ : state) {
-    QList<int> cells;
+    QList<qint64> cells;
     messung.Untimed([&] {
       f.freshZenrol();
       KibDat.lstUV = f.plan;

@@ -39,6 +39,23 @@ QString GetUnterrichtText(const tUnterricht& ud) {
   return u"Klasse: "_s + ud.Klasse + u", Fach: "_s + GetFachBezByID(ud.Fach_ID) + u", LK: "_s + ud.Fachlehrer;
 }
 
+int LessonPosition(const QList<tUnterricht>& lst, qint64 id) {
+  for (int i = 0; i < lst.size(); ++i)
+    if (lst.at(i).ID == id) return i;
+  return -1;
+}
+
+QList<int> LessonPositions(const QList<tUnterricht>& lst, const QList<qint64>& ids) {
+  QHash<qint64, int> positionen;
+  positionen.reserve(lst.size());
+  // Backwards, so the first lesson of an ID met twice is the one kept.
+  for (int i = static_cast<int>(lst.size()) - 1; i >= 0; --i) positionen.insert(lst.at(i).ID, i);
+  QList<int> out;
+  out.reserve(ids.size());
+  for (qint64 id : ids) out << positionen.value(id, -1);
+  return out;
+}
+
 bool FindUnterrichtInLstUV(const tUnterricht& ud, int& index, int mode) {
   index = -1;
   const QList<tUnterricht>& lst = KibDat.lstUV;

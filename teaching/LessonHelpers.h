@@ -11,6 +11,7 @@
 // course is taught once: its hours count once per course in an account,
 // however many of its class lessons are booked there.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -28,6 +29,14 @@ QString GetUnterrichtText(const tUnterricht& ud);
 // subject, class, course kind, teacher and additional teacher (exact).
 // Mode 2: the same subject and class, for both kinds.
 bool FindUnterrichtInLstUV(const tUnterricht& ud, int& index, int mode);
+
+// Where the lesson with the ID `id` stands in `lst`: the first lesson with
+// that ID, -1 for none. Every caller that is handed a lesson by its ID
+// finds it here, so a deletion that moves the later lessons up never makes
+// an action hit another lesson.
+int LessonPosition(const QList<tUnterricht>& lst, qint64 id);
+// The same for several IDs at once (one pass over the list), in their order.
+QList<int> LessonPositions(const QList<tUnterricht>& lst, const QList<qint64>& ids);
 
 // The account of a teacher code (any case) in dicLehrerUV; null when the
 // code has none.

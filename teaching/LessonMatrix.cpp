@@ -7,6 +7,7 @@
 #include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "teaching/LessonHelpers.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -236,4 +237,69 @@ QString LehrerUVHint(const tLehrerUV& k) {
                      u"Lehrbef.: "_s + Lehrbef(k),
                      u"unterr. : "_s + k.LD.Faecher}
       .join(u'\n');
+}
+
+QString UVSpaltenKey(const TUVMatrix& m, int col) {
+  if (col == 0) return u"Kl."_s;
+  if (col == 1) return u"Sum."_s;
+  const int s = col - 2;
+  return s >= 0 && s < m.FachIDs.size() ? u"F"_s + QString::number(m.FachIDs[s]) : QString();
+}
+
+int UVSpalteVonKey(const TUVMatrix& m, const QString& key) {
+  if (key == u"Kl.") return 0;
+  if (key == u"Sum.") return 1;
+  if (!key.startsWith(u'F')) return -1;
+  bool ok = false;
+  const int id = key.mid(1).toInt(&ok);
+  const int s = ok ? m.Spalte(id) : -1;
+  return s < 0 ? -1 : s + 2;
+}
+
+bool UVZelle(const TUVMatrix& m, int col, int row, TCellUnterricht& zelle) {
+  zelle = TCellUnterricht{};
+  zelle.Col = col;
+  zelle.Row = row;
+  const int s = col - 2;
+  const int z = row - 2;
+  if (s < 0 || z < 0 || s >= m.Faecher.size() || z >= m.Klassen.size()) return false;
+  zelle.Klasse = m.Klassen[z];
+  zelle.Fach = m.Faecher[s];
+  zelle.Fach_ID = m.FachIDs[s];
+  const QList<int>& pos = m.Zellen[z][s];
+  zelle.Anzahl = static_cast<int>(pos.size());
+  zelle.lstIDs = QVector<int>(zelle.Anzahl + 1, -1);
+  QStringList tokens;
+  for (int i = 0; i < pos.size(); ++i) {
+    zelle.lstIDs[i + 1] = pos[i];
+    tokens << u"#="_s + QString::number(pos[i]) + u","_s;
+  }
+  zelle.Value = tokens.join(u'~');
+  return true;
+}
+
+QList<std::pair<QString, int>> LehrerUVZeilen(const tUnterricht& ud) {
+  QList<std::pair<QString, int>> zeilen;
+  for (const QString& code : {ud.Fachlehrer, ud.Zusatzkraft}) {
+    const tLehrerUV* konto = FindLehrerUV(code);
+    if (!konto) continue;
+    for (int pos : LehrerUVPositionen(konto->UV.IDs))
+      if (pos >= 0 && pos < KibDat.lstUV.size()) zeilen.append({konto->LD.Kuerzel, pos});
+  }
+  return zeilen;
+}
+
+QList<std::pair<QString, QString>> UVGitterTexte(const tUnterricht& ud) {
+  const auto stunden = [](int h) { return h == -1 ? QString() : QString::number(h); };
+  const auto flag = [](bool b) { return b ? u"+"_s : u"-"_s; };
+  return {{u"Art"_s, ud.Art.isNull() ? QString() : QString(ud.Art)},
+          {u"KursArt"_s, ud.Kursart},
+          {u"LK"_s, ud.Fachlehrer},
+          {u"WS."_s, stunden(ud.Wochenstunden)},
+          {u"ZK"_s, ud.Zusatzkraft},
+          {u"ZWS."_s, stunden(ud.WochenstdZusatzkraft)},
+          {u"Z."_s, flag(ud.AufZeugnis)},
+          {u"E."_s, flag(ud.VorherAbgeschl)},
+          {u"A."_s, stunden(ud.AnzahlSchueler)},
+          {u"Kurs"_s, ud.Kurs_ID > 0 ? ud.Kurs_Bez : QString()}};
 }

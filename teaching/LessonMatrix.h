@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <utility>
 
 #include "core/state/KibRecords.h"
 
@@ -55,6 +57,38 @@ struct TUVMatrix {
   QHash<int, int> m_spalte;
   QHash<QString, int> m_zeile;
 };
+
+// The content of one matrix cell. Col and Row count as in the matrix with
+// its two fixed columns ("Kl.", "Sum.") and rows (subject codes, "Sum."):
+// the first class is row 2, the first subject column 2.
+struct TCellUnterricht {
+  int Anzahl = 0;
+  QString Klasse;
+  QString Fach;
+  int Fach_ID = -1;
+  QString Value;  // the cell's lessons as tokens "#=<position>," joined by "~"
+  int Col = -1;
+  int Row = -1;
+  QVector<int> lstIDs;  // 1 .. Anzahl: the positions in lstUV (entry 0 unused)
+};
+
+// The key of a matrix column: "Kl." (0), "Sum." (1), "F" + subject ID for
+// the subjects (from 2), empty past them; and the column of a key, -1 for
+// none.
+QString UVSpaltenKey(const TUVMatrix& m, int col);
+int UVSpalteVonKey(const TUVMatrix& m, const QString& key);
+
+// The cell at (col, row) of the matrix; false outside the data cells.
+bool UVZelle(const TUVMatrix& m, int col, int row, TCellUnterricht& zelle);
+
+// The teacher grid's rows for a lesson: for its teacher and then its
+// additional teacher who have an account, the account's code and each
+// position the account lists (positions outside lstUV left out).
+QList<std::pair<QString, int>> LehrerUVZeilen(const tUnterricht& ud);
+
+// The texts of a lesson's columns in the side grids ("Art", "KursArt",
+// "LK", "WS.", "ZK", "ZWS.", "Z.", "E.", "A.", "Kurs"), by column key.
+QList<std::pair<QString, QString>> UVGitterTexte(const tUnterricht& ud);
 
 // Whether a code is shown by a filter list ("D;E;"; empty: every code).
 bool UVFilterZeigt(const QString& code, const QString& sichtbar);

@@ -24,8 +24,10 @@
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "teaching/LessonHelpers.h"
 #include "teaching/LessonStorage.h"
 #include "teaching/gui/TeachingAssignmentWindow.h"
+#include "teaching/gui/actions/LessonEditActions.h"
 #include "ui/PickDialogs.h"
 #include "ui/TableDropDown.h"
 #include "ui/WindowStateWidgets.h"
@@ -38,10 +40,9 @@ QPointer<TfUnterrichtsDaten> g_dialog;
 
 // The position of the class lesson with the table ID `id` in lstUV, -1 for
 // none.
-int LessonPosition(qint64 id) {
-  for (int i = 0; i < KibDat.lstUV.size(); ++i)
-    if (KibDat.lstUV[i].ID == id && KibDat.lstUV[i].Art == u'K') return i;
-  return -1;
+int ClassLessonPosition(qint64 id) {
+  const int pos = LessonPosition(KibDat.lstUV, id);
+  return pos >= 0 && KibDat.lstUV[pos].Art == u'K' ? pos : -1;
 }
 
 const QString kGeaendert = u"Unterrichtsdaten wurden geändert - Speichern?"_s;
@@ -214,7 +215,7 @@ bool TfUnterrichtsDaten::Speichern(bool folgen) {
   // another entry. Only the fields changed here go onto the lesson as the
   // list holds it now.
   if (Mode == u'e') {
-    LstID = LessonPosition(UD.ID);
+    LstID = ClassLessonPosition(UD.ID);
     if (LstID < 0) {
       ShowTaskMessage(u"Kein Klassenunterricht - Bearbeitung nicht möglich"_s, mtError, mbOK);
       return false;
@@ -222,7 +223,7 @@ bool TfUnterrichtsDaten::Speichern(bool folgen) {
     ud = ApplyLessonChanges(KibDat.lstUV[LstID], UD, eingabe);
   }
   m_speichert = true;
-  const bool ok = w->SaveUnterricht2DB(Mode, ud, true, LstID);
+  const bool ok = SaveUnterricht2DB(*w, Mode, ud, true);
   m_speichert = false;
   if (!ok) {
     if (Mode != u'e') return false;
@@ -230,12 +231,12 @@ bool TfUnterrichtsDaten::Speichern(bool folgen) {
     // A changed lesson is now the one loaded, and the input stays for the
     // user to look at or save again; a deleted one leaves the dialog to the
     // cell.
-    LstID = LessonPosition(UD.ID);
+    LstID = ClassLessonPosition(UD.ID);
     if (LstID >= 0) {
       UD = KibDat.lstUV[LstID];
     } else {
       UD = eingabe;
-      if (folgen) w->AktUnterrichtsFenster();
+      if (folgen) AktUnterrichtsFenster(*w);
     }
     return false;
   }
@@ -247,7 +248,7 @@ bool TfUnterrichtsDaten::Speichern(bool folgen) {
   // not changed here.
   UD = KibDat.lstUV[LstID];
   SetUnterricht(UD);
-  if (folgen) w->AktUnterrichtsFenster();
+  if (folgen) AktUnterrichtsFenster(*w);
   return true;
 }
 
@@ -304,7 +305,7 @@ void TfUnterrichtsDaten::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void ShowUnterrichtsDialog(QChar mode, const tUnterricht& ud, int lstID, int at) {
+void ShowUnterrichtsDialog(QChar mode, const tUnterricht& ud, int at) {
   TfUnterrichtsDaten* d = g_dialog;
   if (!d) {
     d = new TfUnterrichtsDaten;
@@ -316,7 +317,7 @@ void ShowUnterrichtsDialog(QChar mode, const tUnterricht& ud, int lstID, int at)
   d->Mode = mode;
   d->UD = ud;
   d->AT = at;
-  d->LstID = lstID;
+  d->LstID = -1;
   d->SetUnterricht(ud);
   d->show();
   if (d->FensterIstAusgerichtet) d->FokusSetzen(at);

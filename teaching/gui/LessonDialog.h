@@ -81,7 +81,7 @@ class TfUnterrichtsDaten : public QWidget {
 TfUnterrichtsDaten* FUnterrichtsDaten();
 // Opens the dialog or hands it the lesson (a changed lesson shown so far is
 // first offered for saving).
-void ShowUnterrichtsDialog(QChar mode, const tUnterricht& ud, int lstID, int at);
+void ShowUnterrichtsDialog(QChar mode, const tUnterricht& ud, int at);
 // Closes an open dialog as its own closing does and discards it in any
 // case: after Cancel its unsaved changes are dropped.
 void CloseUnterrichtsDialog();

@@ -273,3 +273,28 @@ TEST_F(LessonHelpers, HourTableProposesOneClassLessonPerSubject) {
   FillLstStundentafelUV(42);
   EXPECT_TRUE(KibDat.lstStundentafelUV.isEmpty());
 }
+
+// A lesson handed on by its ID is found wherever the list holds it now; an
+// ID met twice (a table without a key) names its first lesson, as a single
+// look-up does.
+TEST(LessonPositionsTest, IdsFindTheirFirstLessonAndUnknownIdsNone) {
+  QList<tUnterricht> lst;
+  for (qint64 id : {7, -1, 3, 7, -2}) {
+    tUnterricht ud;
+    ud.ID = id;
+    lst << ud;
+  }
+  const struct {
+    qint64 id;
+    int pos;
+  } cases[] = {{7, 0}, {-1, 1}, {3, 2}, {-2, 4}, {4, -1}, {0, -1}};
+  QList<qint64> ids;
+  QList<int> expected;
+  for (const auto& c : cases) {
+    EXPECT_EQ(LessonPosition(lst, c.id), c.pos) << c.id;
+    ids << c.id;
+    expected << c.pos;
+  }
+  EXPECT_EQ(LessonPositions(lst, ids), expected);
+  EXPECT_TRUE(LessonPositions({}, {1}) == QList<int>{-1});
+}

@@ -187,7 +187,7 @@ inline void TimetableFileToZenrol(const SyncClass& c) {
   TransferCounts z;
   {
     kibtest::DialogScript noDialogs;
-    ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, 0, kSchuljahr, kAbschnitt, true, z));
+    ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, KibDat.lstUV[0].ID, kSchuljahr, kAbschnitt, true, z));
   }
   EXPECT_EQ(z.Aufnahmen, 20);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Rows(c.la[i], c.fachE), QStringList{QStringLiteral("SCH|3|NULL|+|NULL")}) << i;
@@ -196,7 +196,7 @@ inline void TimetableFileToZenrol(const SyncClass& c) {
   alt.Wochenstunden = std::numeric_limits<int>::min();
   KibDat.lstUV << alt;
   kibtest::DialogScript dialogs({mrOk});
-  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, 1, kSchuljahr, kAbschnitt, true, z));
+  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, KibDat.lstUV[1].ID, kSchuljahr, kAbschnitt, true, z));
   ASSERT_EQ(dialogs.shown().size(), 1);
   EXPECT_TRUE(DialogText(dialogs.shown()[0])
                   .contains(QStringLiteral("Klasse: 5a, Fach: Deutsch, LK: MEI: Wochenstunden -2147483648 ungültig "

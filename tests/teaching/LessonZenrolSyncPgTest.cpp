@@ -44,7 +44,7 @@ TEST_F(LessonSyncPg, SingleLessonUnderTheOwnerNumber) {
   KibDat.lstUV << ud;
   TransferCounts z;
   kibtest::DialogScript noDialogs;
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, 0, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, ud.ID, kSchuljahr, kAbschnitt, true, z));
   EXPECT_EQ(TransferResultText(z), u"Zuweisungen: 12\rBereits vorhanden: 5\rErsetzungen: 3"_s);
   EXPECT_EQ(KibDat.lstUV[0].AnzahlSchueler, 20);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Rows(c.la[i], c.fachD), QStringList{u"MEI|4|NULL|+|NULL"_s}) << i;
@@ -57,7 +57,8 @@ TEST_F(LessonSyncPg, SingleLessonUnderTheOwnerNumber) {
   EXPECT_EQ(OtherSchool(c.fachD), andere);
 
   QStringList fehler;
-  ASSERT_TRUE(GetUVFehlerFromZenrolSchuelerLA(KibDat, nullptr, fehler, u"5a"_s, kSchuljahr, kAbschnitt, u"0;"_s));
+  ASSERT_TRUE(GetUVFehlerFromZenrolSchuelerLA(KibDat, nullptr, fehler, u"5a"_s, kSchuljahr, kAbschnitt,
+                                              QString::number(ud.ID) + u";"_s));
   EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
 }
 

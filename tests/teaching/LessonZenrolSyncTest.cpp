@@ -28,11 +28,15 @@ class LessonSync : public zenroltest::ZenrolDemoTest {
     KibDat.ZenrolLDIDIsAutoInc = true;
   }
 
-  // The lesson at position 0 of lstUV.
+  // Appends the lesson to lstUV with an ID of its own (its position + 1);
+  // answers its position.
   int Put(const tUnterricht& ud) {
     KibDat.lstUV << ud;
+    KibDat.lstUV.last().ID = KibDat.lstUV.size();
     return int(KibDat.lstUV.size()) - 1;
   }
+  // The ID the actions pass for the lesson at `pos`.
+  static qint64 Id(int pos) { return KibDat.lstUV.at(pos).ID; }
 
   QString Protokoll() const { return zenroltest::OhneEntities(protocolText()); }
 
@@ -63,7 +67,7 @@ TEST_P(LessonSyncReplace, TwentyPupilsFiveEqualThreeDifferentTwelveWithout) {
 
   TransferCounts z;
   kibtest::DialogScript noDialogs;
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, p.replace, z));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, p.replace, z));
 
   EXPECT_EQ(TransferResultText(z), u"Zuweisungen: %1\rBereits vorhanden: %2\rErsetzungen: %3"_s.arg(p.aufnahmen)
                                        .arg(p.vorhanden)
@@ -95,7 +99,7 @@ TEST_F(LessonSync, TransferToMarkedPupilsOnly) {
   const int pos = Put(ud);
   const QString marked = QString::number(c.pupils[2].ID) + u";"_s + QString::number(c.pupils[7].ID) + u";"_s;
   TransferCounts z;
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z, marked));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, true, z, marked));
   EXPECT_EQ(z.Aufnahmen, 2);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Rows(c.la[i], c.fachD).size(), i == 2 || i == 7 ? 1 : 0) << i;
 }
@@ -111,7 +115,7 @@ TEST_F(LessonSync, RowWithACourseIsNeverTouched) {
   const int pos = Put(ud);
 
   TransferCounts z;
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, true, z));
   EXPECT_EQ(z.Aufnahmen, 19);
   EXPECT_EQ(z.Ersetzungen + z.Vorhanden, 0);
   EXPECT_EQ(Rows(c.la[0], c.fachD), vorher);
@@ -119,7 +123,7 @@ TEST_F(LessonSync, RowWithACourseIsNeverTouched) {
   // The class transfer judges the row by the same rule.
   const int posE = Put(Lesson(c.fachE, u"ENG"_s, 3));
   ASSERT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z,
-                                     QString::number(pos) + u";"_s + QString::number(posE) + u";"_s,
+                                     QString::number(Id(pos)) + u";"_s + QString::number(Id(posE)) + u";"_s,
                                      QString::number(c.pupils[0].ID) + u";"_s));
   EXPECT_EQ(Rows(c.la[0], c.fachD), vorher);
   EXPECT_EQ(Rows(c.la[0], c.fachE), QStringList{u"ENG|3|NULL|+|NULL"_s});
@@ -140,7 +144,7 @@ TEST_F(LessonSync, ClassTransferCountsThisRunsPupils) {
   const int posK = Put(kurs);
   TransferCounts z;
   ASSERT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, false, z,
-                                     u"%1;x;%2;%3;"_s.arg(posD).arg(posE).arg(posK)));
+                                     u"%1;x;%2;%3;"_s.arg(Id(posD)).arg(Id(posE)).arg(Id(posK))));
   EXPECT_EQ(z.Aufnahmen, 12 + 20);
   EXPECT_EQ(z.Vorhanden, 5);
   EXPECT_EQ(z.Ersetzungen, 0);
@@ -162,14 +166,14 @@ TEST_F(LessonSync, IdsFilledByTheDatabaseAreNotWrittenOtherwiseTheNextFree) {
       u"CREATE TRIGGER kein_id BEFORE INSERT ON SchuelerLeistungsdaten WHEN NEW.ID >= 0 "
       u"BEGIN SELECT RAISE(ABORT, 'ID geschrieben'); END"_s);
   TransferCounts z;
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, true, z));
   EXPECT_EQ(z.Aufnahmen, 20);
 
   Con().execute(u"DROP TRIGGER kein_id"_s);
   EqualDifferentNone(c, ud, 0, 0);
   KibDat.ZenrolLDIDIsAutoInc = false;
   const qint64 max = Con().query(u"SELECT MAX(ID) FROM SchuelerLeistungsdaten"_s).rows[0][0].toLongLong();
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, true, z));
   const kib::SqlRows ids = Con().query(u"SELECT ID FROM SchuelerLeistungsdaten WHERE ID > ? ORDER BY ID"_s, {max});
   ASSERT_EQ(ids.size(), 20);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(ids.rows[i][0].toLongLong(), max + 1 + i);
@@ -184,7 +188,7 @@ TEST_F(LessonSync, AFailedRowIsReportedAndTheOthersGoOn) {
       u"BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"_s.arg(c.la[3]));
   TransferCounts z;
   kibtest::DialogScript dialogs({1});
-  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, true, z));
   ASSERT_EQ(dialogs.shown().size(), 1);
   EXPECT_EQ(z.Aufnahmen, 19);
   EXPECT_TRUE(Rows(c.la[3], c.fachD).isEmpty());
@@ -195,18 +199,47 @@ TEST_F(LessonSync, AFailedRowIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(prot.count(u"Zenrol-Leistungsdaten - Datensatz hinzufügen"_s), 19);
 }
 
+// An action names its lesson by ID: when a lesson before it leaves the
+// list, the transfer still writes the lesson it was given, and an ID that
+// left the list writes nothing.
+TEST_F(LessonSync, TheLessonOfAnIdIsWrittenAfterTheListMoved) {
+  for (int la : c.la) {
+    DeleteRows(la, c.fachD);
+    DeleteRows(la, c.fachE);
+  }
+  const int posD = Put(Lesson(c.fachD));
+  const qint64 idD = Id(posD);
+  const qint64 idE = Id(Put(Lesson(c.fachE, u"ENG"_s, 3)));
+  KibDat.lstUV.removeAt(posD);
+
+  TransferCounts z;
+  {
+    kibtest::DialogScript noDialogs;
+    ASSERT_TRUE(Unterricht2ZenrolLA(KibDat, idE, kSchuljahr, kAbschnitt, true, z));
+    EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, idD, kSchuljahr, kAbschnitt, true, z));
+    EXPECT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z,
+                                       QString::number(idD) + u";"_s + QString::number(idE) + u";"_s));
+  }
+  EXPECT_EQ(z.Vorhanden, 20);
+  EXPECT_EQ(KibDat.lstUV[0].AnzahlSchueler, 20);
+  for (int la : c.la) {
+    EXPECT_TRUE(Rows(la, c.fachD).isEmpty()) << la;
+    EXPECT_EQ(Rows(la, c.fachE), QStringList{u"ENG|3|NULL|+|NULL"_s}) << la;
+  }
+}
+
 TEST_F(LessonSync, CourseLessonAndUnreadableTableGiveFalse) {
   tUnterricht kurs = Lesson(c.fachD);
   kurs.Art = u'D';
   const int pos = Put(kurs);
   TransferCounts z;
-  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z));
+  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, Id(pos), kSchuljahr, kAbschnitt, true, z));
   EXPECT_EQ(KibDat.lstUV[pos].AnzahlSchueler, -1);
 
   const int posK = Put(Lesson(c.fachD));
   Con().execute(u"ALTER TABLE SchuelerLeistungsdaten RENAME TO LD_weg"_s);
   kibtest::DialogScript dialogs({1});
-  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, posK, kSchuljahr, kAbschnitt, true, z));
+  EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, Id(posK), kSchuljahr, kAbschnitt, true, z));
   ASSERT_FALSE(dialogs.shown().isEmpty());
   EXPECT_EQ(KibDat.lstUV[posK].AnzahlSchueler, -1);
 }
@@ -242,7 +275,7 @@ TEST_F(LessonSync, ImpossibleHoursAreRefusedByEveryWriter) {
     TransferCounts z;
     {
       kibtest::DialogScript dialogs({mrOk});
-      EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, posBad, kSchuljahr, kAbschnitt, true, z));
+      EXPECT_FALSE(Unterricht2ZenrolLA(KibDat, Id(posBad), kSchuljahr, kAbschnitt, true, z));
       ASSERT_EQ(dialogs.shown().size(), 1);
       EXPECT_TRUE(DialogText(dialogs.shown()[0]).contains(named)) << DialogText(dialogs.shown()[0]).toStdString();
     }
@@ -251,13 +284,13 @@ TEST_F(LessonSync, ImpossibleHoursAreRefusedByEveryWriter) {
       // The class transfer writes the good lesson and names the other.
       kibtest::DialogScript dialogs({mrOk, mrOk});
       EXPECT_TRUE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z,
-                                         QString::number(posBad) + u";"_s + QString::number(posGood) + u";"_s));
+                                         QString::number(Id(posBad)) + u";"_s + QString::number(Id(posGood)) + u";"_s));
       ASSERT_EQ(dialogs.shown().size(), 1);
       EXPECT_TRUE(DialogText(dialogs.shown()[0]).contains(named));
       EXPECT_EQ(z.Aufnahmen, 20);
       // Only refused lessons: nothing done, named, and the answer says so.
-      EXPECT_FALSE(
-          UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z, QString::number(posBad) + u";"_s));
+      EXPECT_FALSE(UVIDs2ZenrolSchuelerLA(KibDat, u"5a"_s, kSchuljahr, kAbschnitt, true, z,
+                                          QString::number(Id(posBad)) + u";"_s));
       ASSERT_EQ(dialogs.shown().size(), 2);
       EXPECT_TRUE(DialogText(dialogs.shown()[1]).contains(named));
     }
@@ -269,7 +302,7 @@ TEST_F(LessonSync, ImpossibleHoursAreRefusedByEveryWriter) {
       // The whole plan lists it for its result, without a dialog of its own.
       kibtest::DialogScript noDialogs;
       QStringList abgelehnt;
-      EXPECT_EQ(SyncPlanWithZenrol(KibDat, {posBad, posGood}, true, nullptr, z, &abgelehnt), 1);
+      EXPECT_EQ(SyncPlanWithZenrol(KibDat, {Id(posBad), Id(posGood)}, true, nullptr, z, &abgelehnt), 1);
       EXPECT_EQ(abgelehnt, QStringList{named});
       EXPECT_EQ(z.Aufnahmen, 20);
     }
@@ -357,8 +390,8 @@ TEST_F(LessonSync, WholePlanOfTwoSingleLessons) {
   tUnterricht versteckt = d;
   versteckt.Klasse = u"6a"_s;
   Put(versteckt);
-  const QList<int> cells = SingleLessonCells(KibDat.lstUV, {u"5a"_s, u"5b"_s}, {c.fachD, c.fachE}, false);
-  EXPECT_EQ(cells, (QList<int>{0, 1}));
+  const QList<qint64> cells = SingleLessonCells(KibDat.lstUV, {u"5a"_s, u"5b"_s}, {c.fachD, c.fachE}, false);
+  EXPECT_EQ(cells, (QList<qint64>{Id(0), Id(1)}));
 
   Recorder progress;
   TransferCounts total;
@@ -400,7 +433,7 @@ TEST_F(LessonSync, WholePlanLeavesWhatItsLessonsWrittenOneByOneLeave) {
   tUnterricht andereKlasse = e;
   andereKlasse.Klasse = u"5b"_s;
   for (const tUnterricht& ud : {d, e, d2, kurs, andereKlasse, e}) Put(ud);
-  const QList<int> positionen{0, 1, 2, 3, 4, 5};
+  const QList<qint64> positionen{Id(0), Id(1), Id(2), Id(3), Id(4), Id(5)};
   const QList<tUnterricht> plan = KibDat.lstUV;
   // Failing writes: two pupils' new rows of E, one pupil's change of D.
   Con().execute(
@@ -442,9 +475,9 @@ TEST_F(LessonSync, WholePlanLeavesWhatItsLessonsWrittenOneByOneLeave) {
 
   const TransferTrace einzeln = run([&](int& written) {
     TransferCounts summe;
-    for (int pos : positionen) {
+    for (qint64 id : positionen) {
       TransferCounts z;
-      if (!Unterricht2ZenrolLA(KibDat, pos, kSchuljahr, kAbschnitt, true, z)) continue;
+      if (!Unterricht2ZenrolLA(KibDat, id, kSchuljahr, kAbschnitt, true, z)) continue;
       summe += z;
       ++written;
     }
@@ -485,7 +518,7 @@ TEST_F(LessonSync, DifferenceListOfAClass) {
   QStringList fehler;
   Recorder progress;
   ASSERT_TRUE(GetUVFehlerFromZenrolSchuelerLA(KibDat, &progress, fehler, u"5a"_s, kSchuljahr, kAbschnitt,
-                                              QString::number(pos) + u";"_s));
+                                              QString::number(Id(pos)) + u";"_s));
   EXPECT_TRUE(fehler.isEmpty());
   EXPECT_EQ(progress.max, 20);
 
@@ -496,14 +529,14 @@ TEST_F(LessonSync, DifferenceListOfAClass) {
   anders.AufZeugnis = false;
   InsertRow(c.la[2], anders);
   ASSERT_TRUE(GetUVFehlerFromZenrolSchuelerLA(KibDat, nullptr, fehler, u"5a"_s, kSchuljahr, kAbschnitt,
-                                              QString::number(pos) + u";"_s));
+                                              QString::number(Id(pos)) + u";"_s));
   const QString s = SpaltenTrenner;
-  EXPECT_EQ(fehler,
-            (QStringList{u"1"_s + s + QString::number(c.pupils[1].ID) + s + u"0"_s + s +
-                             u"Fach ist dem Schüler nicht zugewiesen"_s,
-                         u"2"_s + s + QString::number(c.pupils[2].ID) + s + u"0"_s + s + u"Zeugnis, Lehrkraft"_s}));
-  fehler << u"3"_s + s + QString::number(c.pupils[3].ID) + s + u"0"_s + s + u"?"_s;
-  fehler << u"1"_s + s + u"999999"_s + s + u"0"_s + s + u"x"_s;
+  EXPECT_EQ(fehler, (QStringList{u"1"_s + s + QString::number(c.pupils[1].ID) + s + QString::number(Id(pos)) + s +
+                                     u"Fach ist dem Schüler nicht zugewiesen"_s,
+                                 u"2"_s + s + QString::number(c.pupils[2].ID) + s + QString::number(Id(pos)) + s +
+                                     u"Zeugnis, Lehrkraft"_s}));
+  fehler << u"3"_s + s + QString::number(c.pupils[3].ID) + s + QString::number(Id(pos)) + s + u"?"_s;
+  fehler << u"1"_s + s + u"999999"_s + s + QString::number(Id(pos)) + s + u"x"_s;
   const QStringList rows = DifferenceListRows(KibDat, fehler);
   const auto name = [&](int i) { return c.pupils[i].Vorname + u" "_s + c.pupils[i].Nachname; };
   EXPECT_EQ(

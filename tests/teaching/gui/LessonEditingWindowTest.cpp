@@ -21,6 +21,7 @@
 #include "teaching/LessonHelpers.h"
 #include "teaching/gui/LessonDialog.h"
 #include "teaching/gui/LessonDisplaySettings.h"
+#include "teaching/gui/actions/LessonEditActions.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/WidgetDriver.h"
@@ -91,7 +92,7 @@ TEST_F(LessonEditingUV, DoubleClickInModeZeroGivesTheLessonAnotherTeacher) {
   KibDat.UVParameter.DoppelKlickModus = 0;
   {
     Waehler waehler({"SCH"});
-    w->MatrixDoppelKlick();
+    MatrixDoppelKlick(*w);
     EXPECT_EQ(waehler.aufrufe, 1);
   }
   EXPECT_DOUBLE_EQ(Ist("MEI"), 0);
@@ -414,9 +415,9 @@ TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLess
   TFUV* w = Oeffne();
   ASSERT_TRUE(w);
   ASSERT_TRUE(ZuKurszelle(w));
-  const int pos = w->GetAktUnterrichtIndex(false, QString());
+  const int pos = AktuellerUnterricht(*w, false, QString());
   ASSERT_GE(pos, 0);
-  ShowUnterrichtsDialog('e', KibDat.lstUV[pos], pos, 0);
+  ShowUnterrichtsDialog('e', KibDat.lstUV[pos], 0);
   TfUnterrichtsDaten* f = FUnterrichtsDaten();
   ASSERT_TRUE(f);
   EXPECT_EQ(f->ModusLabel()->text(), "Kursunterricht");
@@ -430,7 +431,7 @@ TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLess
   KibDat.UVParameter.KurseEinblenden = false;
   w->MatrixAktualisieren();
   ASSERT_TRUE(w->GeheZuZelle("5a", "E"));
-  const int e5a = w->GetAktUnterrichtIndex(true, QString());
+  const int e5a = AktuellerUnterricht(*w, true, QString());
   ASSERT_GE(e5a, 0);
   EXPECT_EQ(f->LehrerFeld()->currentText(), "SCH");
   KibDat.lstUV.move(e5a, 0);
@@ -471,7 +472,7 @@ TEST_F(LessonEditingUV, DoubleClickKeepsTheHoursAnotherProgramStoredMeanwhile) {
   {
     Waehler waehler({"SCH"});
     kibtest::DialogScript keine;
-    w->MatrixDoppelKlick();
+    MatrixDoppelKlick(*w);
     EXPECT_EQ(waehler.aufrufe, 1);
     EXPECT_TRUE(keine.shown().isEmpty());
   }
@@ -519,7 +520,7 @@ TEST_F(LessonEditingUV, SavingALessonAnotherProgramDeletedReportsItAndTheGhostLe
   // The later lessons moved up in the list: the matrix finds them at their
   // new positions.
   ASSERT_TRUE(w->GeheZuZelle("5a", "E"));
-  const int pos = w->GetAktUnterrichtIndex(true, QString());
+  const int pos = AktuellerUnterricht(*w, true, QString());
   ASSERT_GE(pos, 0);
   ASSERT_LT(pos, KibDat.lstUV.size());
   EXPECT_EQ(KibDat.lstUV[pos].Klasse, "5a");

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <functional>
 
+#include "teaching/gui/actions/LessonEditActions.h"
+#include "teaching/gui/actions/LessonFileActions.h"
 #include "tests/teaching/gui/DemoUVFixture.h"
 #include "ui/WindowActions.h"
 
@@ -91,7 +93,7 @@ TEST_F(DemoUV, CellsSumsHintAndSideGridsOfClass5a) {
   ASSERT_EQ(w->UnterrichtGrid()->rowCount(), 1);
   EXPECT_EQ(w->UnterrichtGrid()->cellText(0, "LK"), "MEI");
   EXPECT_EQ(w->UnterrichtGrid()->cellText(0, "ZWS."), "2");
-  const int pos = w->GetAktUnterrichtIndex(true, "Bearbeitung nicht möglich");
+  const int pos = AktuellerUnterricht(*w, true, "Bearbeitung nicht möglich");
   ASSERT_GE(pos, 0);
   EXPECT_EQ(KibDat.lstUV[pos].Fach_ID, d);
   // The teacher grid lists the accounts of both teachers of the lesson.
@@ -145,11 +147,11 @@ TEST_F(DemoUV, CourseLessonsCountInTheSumsWhileHidden) {
   EXPECT_TRUE(w->ZellenText(k.Klasse, fach).startsWith("D: "));
   ASSERT_TRUE(w->GeheZuZelle(k.Klasse, fach));
   kibtest::DialogScript script({mrOk});
-  EXPECT_EQ(w->GetAktUnterrichtIndex(true, "Bearbeitung nicht möglich"), -1);
+  EXPECT_EQ(AktuellerUnterricht(*w, true, "Bearbeitung nicht möglich"), -1);
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].instruction + script.shown()[0].content,
             QString::fromUtf8("Kein Klassenunterricht - Bearbeitung nicht möglich"));
-  EXPECT_GE(w->GetAktUnterrichtIndex(false, QString()), 0);
+  EXPECT_GE(AktuellerUnterricht(*w, false, QString()), 0);
 }
 
 TEST_F(DemoUV, ChoosingSubjectsAndClassesHidesTheOthersAndRecomputesTheSums) {
@@ -183,7 +185,7 @@ TEST_F(DemoUV, ChoosingSubjectsAndClassesHidesTheOthersAndRecomputesTheSums) {
 
   // Without any lesson in the shown classes the filter stays.
   dm.conKib.exec("DELETE FROM UV WHERE Klasse = '5a'; UPDATE KursWahlen SET ZW = NULL WHERE Klasse = '5a'");
-  w->Neuladen();
+  Neuladen(*w);
   const QString vorher = KibDat.UVParameter.SichtbareFaecher;
   kibtest::DialogScript script({mrOk});
   w->Aktion("Action_WaehleFaecherMitUnterricht")->trigger();

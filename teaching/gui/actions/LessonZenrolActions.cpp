@@ -1,20 +1,18 @@
 // The window's exchange with Zenrol: writing class lessons into the pupils'
-// performance rows, comparing a class's lessons with them, and the pupil
-// panel that shows the rows of the current cell. The rules live in
+// performance rows, comparing a class's lessons with them, and what the
+// pupil panel shows of the current cell. The rules live in
 // teaching/LessonZenrolSync; here they are only asked and answered.
-
-#include <QColor>
-#include <QMenu>
+#include "teaching/gui/actions/LessonZenrolActions.h"
 
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "platform/KibGrid.h"
+#include "teaching/LessonHelpers.h"
 #include "teaching/LessonZenrolSync.h"
-#include "teaching/gui/TeachingAssignmentWindow.h"
+#include "teaching/gui/actions/LessonEditActions.h"
 #include "ui/ChooserWindow.h"
 #include "ui/WaitCursor.h"
-#include "ui/WindowActions.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,7 +40,7 @@ QString MarkierteSchuelerIDs(const kib::KibGrid* grid) {
 }
 
 // The class of the matrix's current row; empty on the sums row.
-QString AktuelleKlasse(const TFUV& w) {
+QString AktuelleKlasse(const LessonWindow& w) {
   const int zeile = w.Matrix()->currentSourceRow() - 1;
   return zeile >= 0 && zeile < w.Modell().Klassen.size() ? w.Modell().Klassen.at(zeile) : QString();
 }
@@ -54,20 +52,22 @@ QList<int> SichtbareFachIDs(const TUVMatrix& m) {
   return ids;
 }
 
-// The positions of the class lessons that are the only lesson of their
-// shown cell in the row of `klasse`, each followed by ";".
-QString EinzelneKlassenunterrichte(const TFUV& w, const QString& klasse) {
+// The IDs of the class lessons that are the only lesson of their shown
+// cell in the row of `klasse`, each followed by ";".
+QString EinzelneKlassenunterrichte(const LessonWindow& w, const QString& klasse) {
   QString ids;
-  for (int pos :
-       SingleLessonCells(KibDat.lstUV, {klasse}, SichtbareFachIDs(w.Modell()), KibDat.UVParameter.KurseEinblenden))
-    if (KibDat.lstUV.at(pos).Art == u'K') ids += QString::number(pos) + u";"_s;
+  for (qint64 id :
+       SingleLessonCells(KibDat.lstUV, {klasse}, SichtbareFachIDs(w.Modell()), KibDat.UVParameter.KurseEinblenden)) {
+    const int pos = LessonPosition(KibDat.lstUV, id);
+    if (pos >= 0 && KibDat.lstUV.at(pos).Art == u'K') ids += QString::number(id) + u";"_s;
+  }
   return ids;
 }
 
 }  // namespace
 
-void TFUV::SyncUnterrichtMitZenrol() {
-  const int akt = GetAktUnterrichtIndex(true, kNichtMoeglich);
+void SyncUnterrichtMitZenrol(LessonWindow& w) {
+  const int akt = AktuellerUnterricht(w, true, kNichtMoeglich);
   if (akt < 0) return;
   const tUnterricht ud = KibDat.lstUV.at(akt);
   const int antwort = Frage(u"Unterricht mit Zenrol abgleichen:\r"_s + u"Klasse: "_s + ud.Klasse + u", "_s +
@@ -75,74 +75,74 @@ void TFUV::SyncUnterrichtMitZenrol() {
                             u"Vorhandenen Unterricht ggf. ersetzen?"_s);
   if (!JaOderNein(antwort)) return;
   TransferCounts z;
-  if (!Unterricht2ZenrolLA(KibDat, akt, SchulJahr(), Abschnitt(), antwort == mrYes, z)) return;
+  if (!Unterricht2ZenrolLA(KibDat, ud.ID, SchulJahr(), Abschnitt(), antwort == mrYes, z)) return;
   ShowTaskDialog(u"Datenabgleich"_s, u"Unterricht mit Zenrol abgeglichen:\r\r"_s, TransferResultText(z), mtInformation,
                  mbOK);
-  ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
+  w.ZelleAktualisieren(ud.Fach_ID, ud.Klasse, false);
 }
 
-void TFUV::SyncUVMitZenrol() {
+void SyncUVMitZenrol(LessonWindow& w) {
   if (Frage(u"Alle angezeigten Klassenunterrichte mit Zenrol abgleichen?"_s) != mrYes) return;
   const int antwort = Frage(u"Unterricht mit Zenrol abgleichen: Vorhandene Unterrichte ggf. ersetzen?"_s);
   if (!JaOderNein(antwort)) return;
   QStringList klassen;
-  for (int z = 0; z < m_modell.Klassen.size(); ++z)
-    if (!m_modell.KlasseVerborgen.value(z)) klassen << m_modell.Klassen.at(z);
-  const QList<int> positionen =
-      SingleLessonCells(KibDat.lstUV, klassen, SichtbareFachIDs(m_modell), KibDat.UVParameter.KurseEinblenden);
+  for (int z = 0; z < w.Modell().Klassen.size(); ++z)
+    if (!w.Modell().KlasseVerborgen.value(z)) klassen << w.Modell().Klassen.at(z);
+  const QList<qint64> lessonIDs =
+      SingleLessonCells(KibDat.lstUV, klassen, SichtbareFachIDs(w.Modell()), KibDat.UVParameter.KurseEinblenden);
   TransferCounts summe;
   QStringList abgelehnt;
   int geschrieben = 0;
   {
     HourGlass warten;
-    geschrieben = SyncPlanWithZenrol(KibDat, positionen, antwort == mrYes, this, summe, &abgelehnt);
-    MatrixAktualisieren();
+    geschrieben = SyncPlanWithZenrol(KibDat, lessonIDs, antwort == mrYes, w.Progress(), summe, &abgelehnt);
+    w.MatrixAktualisieren();
   }
   // Nothing written of what there was to write: the failure was reported.
-  if (geschrieben == 0 && positionen.size() > abgelehnt.size()) return;
+  if (geschrieben == 0 && lessonIDs.size() > abgelehnt.size()) return;
   QString inhalt = TransferResultText(summe);
   if (!abgelehnt.isEmpty()) inhalt += u"\r\r"_s + NotTransferredText() + u"\r"_s + abgelehnt.join(u'\r');
   ShowTaskDialog(u"Abgleichergebnis"_s, u"Unterricht mit Zenrol abgeglichen - Insgesamt: "_s, inhalt,
                  abgelehnt.isEmpty() ? mtInformation : mtWarning, mbOK);
 }
 
-void TFUV::Unterricht2ZenrolSchueler() {
-  const int anzahl = static_cast<int>(m_schueler->selectedSourceRows().size());
+void Unterricht2ZenrolSchueler(LessonWindow& w) {
+  const int anzahl = static_cast<int>(w.SchuelerGrid()->selectedSourceRows().size());
   if (anzahl == 0) return;
-  const int akt = GetAktUnterrichtIndex(true, kNichtMoeglich);
+  const int akt = AktuellerUnterricht(w, true, kNichtMoeglich);
   if (akt < 0) return;
   if (Frage(u"Den markierten Unterricht auf "_s + QString::number(anzahl) + u" Schüler übertragen?"_s) != mrYes) return;
-  const QString schueler = MarkierteSchuelerIDs(m_schueler);
+  const QString schueler = MarkierteSchuelerIDs(w.SchuelerGrid());
   if (schueler.isEmpty()) return;
   const tUnterricht ud = KibDat.lstUV.at(akt);
   TransferCounts z;
-  if (Unterricht2ZenrolLA(KibDat, akt, SchulJahr(), Abschnitt(), true, z, schueler))
-    ZelleAktualisieren(ud.Fach_ID, ud.Klasse, true);
+  if (Unterricht2ZenrolLA(KibDat, ud.ID, SchulJahr(), Abschnitt(), true, z, schueler))
+    w.ZelleAktualisieren(ud.Fach_ID, ud.Klasse, true);
 }
 
-void TFUV::UVKlasse2ZenrolSchueler() {
-  const int anzahl = static_cast<int>(m_schueler->selectedSourceRows().size());
-  const QString klasse = AktuelleKlasse(*this);
+void UVKlasse2ZenrolSchueler(LessonWindow& w) {
+  const int anzahl = static_cast<int>(w.SchuelerGrid()->selectedSourceRows().size());
+  const QString klasse = AktuelleKlasse(w);
   if (anzahl == 0 || klasse.isEmpty()) return;
   if (Frage(u"Unterricht der Klasse "_s + klasse + u" auf "_s + QString::number(anzahl) + u" Schüler übertragen?"_s) !=
       mrYes)
     return;
-  const QString schueler = MarkierteSchuelerIDs(m_schueler);
-  const QString lessons = EinzelneKlassenunterrichte(*this, klasse);
+  const QString schueler = MarkierteSchuelerIDs(w.SchuelerGrid());
+  const QString lessons = EinzelneKlassenunterrichte(w, klasse);
   if (schueler.isEmpty() || lessons.isEmpty()) return;
   TransferCounts z;
   if (UVIDs2ZenrolSchuelerLA(KibDat, klasse, SchulJahr(), Abschnitt(), true, z, lessons, schueler))
-    MatrixAktualisieren();
+    w.MatrixAktualisieren();
 }
 
-void TFUV::ZeigeKlassenUVUnterschiede() {
-  const QString klasse = AktuelleKlasse(*this);
+void ZeigeKlassenUVUnterschiede(LessonWindow& w) {
+  const QString klasse = AktuelleKlasse(w);
   if (klasse.isEmpty()) return;
   if (Frage(u"Die UV der Klasse '"_s + klasse + u"' mit den Zenrol - Zuweisungen vergleichen?"_s) != mrYes) return;
-  const QString lessons = EinzelneKlassenunterrichte(*this, klasse);
+  const QString lessons = EinzelneKlassenunterrichte(w, klasse);
   if (lessons.isEmpty()) return;
   QStringList fehler;
-  if (!GetUVFehlerFromZenrolSchuelerLA(KibDat, this, fehler, klasse, SchulJahr(), Abschnitt(), lessons)) return;
+  if (!GetUVFehlerFromZenrolSchuelerLA(KibDat, w.Progress(), fehler, klasse, SchulJahr(), Abschnitt(), lessons)) return;
   if (fehler.isEmpty()) {
     ShowTaskMessage(u"Keine Unterschiede gefunden!"_s, mtInformation, mbOK);
     return;
@@ -152,29 +152,9 @@ void TFUV::ZeigeKlassenUVUnterschiede() {
                 {}, {}, {}, -1, false, DifferenceListHeader());
 }
 
-void TFUV::SchuelerPanelEinrichten() {
-  if (!IsOhneZenrolZugriff(false))
-    SchuelerUVLaden = [](int fachID, const QString& klasse) {
-      return GetLstSchuelerUVFromZenrol(KibDat, SchulJahr(), Abschnitt(), fachID, klasse, true, KibDat.lstSchuelerUV);
-    };
-
-  // "#" is green where the pupil has the selected lesson as it stands.
-  m_schueler->setStyleCallback([this](int zeile, const QString& key, kib::GridCellStyle& s) {
-    if (key != u"#"_s) return;
-    const int pos = m_schueler->cellText(zeile, u"ID"_s).toInt();
-    const int akt = GetAktUnterrichtIndex(false, QString());
-    if (pos < 0 || pos >= KibDat.lstSchuelerUV.size() || akt < 0) return;
-    if (PupilRowEqualsLesson(KibDat.lstSchuelerUV.at(pos).UD, KibDat.lstUV.at(akt))) s.background = QColor(0, 255, 0);
-  });
-
-  // Marked pupils get the menu of the transfers, otherwise the window's.
-  auto* menue = new QMenu(this);
-  menue->setObjectName(u"SchuelerKontextMenue"_s);
-  m_aktionen->FillMenu(menue, {"Action_Unterricht2ZenrolSchueler", "Action_UVKlasse2ZenrolSchueler"});
-  connect(m_schueler, &kib::KibGrid::cellRightClicked, this, [this, menue](int, const QString&, const QPoint& pos) {
-    QMenu* m = m_schueler->selectedSourceRows().isEmpty()
-                   ? findChild<QMenu*>(u"KontextMenue"_s, Qt::FindDirectChildrenOnly)
-                   : menue;
-    if (m) m->popup(pos);
-  });
+std::function<bool(int fachID, const QString& klasse)> SchuelerUVLeser() {
+  if (IsOhneZenrolZugriff(false)) return {};
+  return [](int fachID, const QString& klasse) {
+    return GetLstSchuelerUVFromZenrol(KibDat, SchulJahr(), Abschnitt(), fachID, klasse, true, KibDat.lstSchuelerUV);
+  };
 }

@@ -2,25 +2,28 @@
 // read and written by the plain functions of teaching/LessonFileImport and
 // teaching/LessonExport; here are the questions, the chooser and the
 // refresh of the window.
-#include <QAction>
+#include "teaching/gui/actions/LessonFileActions.h"
+
+#include <algorithm>
 
 #include "core/base/DestructiveQuestion.h"
 #include "core/base/FileUtils.h"
 #include "core/base/Messages.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
+#include "core/store/DataModule.h"
 #include "platform/KibGrid.h"
 #include "teaching/LessonEditing.h"
 #include "teaching/LessonExport.h"
 #include "teaching/LessonFileImport.h"
 #include "teaching/LessonHelpers.h"
 #include "teaching/LessonStorage.h"
-#include "teaching/gui/TeachingAssignmentWindow.h"
 #include "ui/ChooserWindow.h"
 #include "ui/GridExcelExport.h"
 #include "ui/GridWindowActions.h"
 #include "ui/ImportFileDialog.h"
 #include "ui/WaitCursor.h"
+#include "zenrol/sync/ZenrolCourses.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,38 +82,24 @@ bool OhneDaten(const QStringList& zeilen) {
 
 }  // namespace
 
-void TFUV::DateiAktionenEinrichten() {
-  const std::pair<const char16_t*, const char16_t*> hinweise[] = {
-      {u"Action_ImportUVZenrol", u"Direktimport der UV aus Zenrol"},
-      {u"Action_ImportUVUntis", u"Import der UV aus Untis (\"GPU002.Txt\")"},
-  };
-  for (const auto& [name, hinweis] : hinweise) {
-    QAction* a = Aktion(QString::fromUtf16(name));
-    a->setToolTip(QString::fromUtf16(hinweis));
-    a->setStatusTip(a->toolTip());
-  }
-  // The window writes no file for the timetable program.
-  Aktion(u"Action_ExportUVUntis"_s)->setVisible(false);
-}
-
 // ------------------------------------------------------------------ exports
 
-void TFUV::ExportUVExcel() {
+void ExportUVExcel(LessonWindow& w) {
   // Both header rows (subject codes and sums) go into the workbook as data;
   // the matrix itself is only read, so it keeps its rows and current cell.
-  const kib::GridTable tabelle = UVExcelTabelle(m_matrix->snapshot());
+  const kib::GridTable tabelle = UVExcelTabelle(w.Matrix()->snapshot());
   const QString datei = UVExcelDateiname(GetProgramTempDir());
   GridExcelExport(tabelle, datei,
                   TExcelExportMeldung{u"UV - Export"_s, u"Daten wurden exportiert! (Format: MS-Excel)"_s, datei, {}});
 }
 
-void TFUV::ExportUVStandard() { GridWindowExport(m_matrix); }
+void ExportUVStandard(LessonWindow& w) { GridWindowExport(w.Matrix()); }
 
-void TFUV::ExportUVSchnittstelleZenrol() {
+void ExportUVSchnittstelleZenrol(LessonWindow& w) {
   const QString datei = GetProgramTempDir() + u"Kurse.Dat"_s;
   QString fehler;
   if (!ExportUVKurseDat(datei, KibDat.lstUV, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, IsLehrerKrz,
-                        this, fehler)) {
+                        w.Progress(), fehler)) {
     ShowTaskMessage(fehler, mtError, mbOK);
     return;
   }
@@ -119,16 +108,22 @@ void TFUV::ExportUVSchnittstelleZenrol() {
 
 // ------------------------------------------------------------------ imports
 
-void TFUV::UVNeuLaden() {
+void Neuladen(LessonWindow& w) {
   HourGlass warten;
-  LoadLstUVFromDB(m_dm, this);
-  GetLstUVKurse(m_dm, this);
-  DicLehrerUVBilden();
-  MatrixAktualisieren();
+  if (!IsOhneZenrolZugriff(false)) GetDicZenrolKurse(false, true);
+  UVNeuLaden(w);
 }
 
-void TFUV::ImportUVZenrol() {
-  if (m_beschaeftigt) return;
+void UVNeuLaden(LessonWindow& w) {
+  HourGlass warten;
+  LoadLstUVFromDB(w.DataModule(), w.Progress());
+  GetLstUVKurse(w.DataModule(), w.Progress());
+  DicLehrerUVBilden();
+  w.MatrixAktualisieren();
+}
+
+void ImportUVZenrol(LessonWindow& w) {
+  if (w.Beschaeftigt()) return;
   if (ShowTaskMessage(u"Unterrichtsverteilung aus Zenrol-Lernabschnittsdaten bestimmen?"_s, mtConfirmation,
                       mbYes | mbNo | mbCancel) != mrYes)
     return;
@@ -136,9 +131,9 @@ void TFUV::ImportUVZenrol() {
                                            u"bei \"Nein\" werden alle Fächer der Klasse importiert"_s, mtConfirmation,
                                            mbYes | mbNo | mbCancel);
   if (nurAngezeigte != mrYes && nurAngezeigte != mrNo) return;
-  const QString klassen = GetSichtbareKlassen();
-  const QString faecher = nurAngezeigte == mrYes ? GetSichtbareFaecher() : QString();
-  m_beschaeftigt = true;
+  const QString klassen = w.GetSichtbareKlassen();
+  const QString faecher = nurAngezeigte == mrYes ? w.GetSichtbareFaecher() : QString();
+  w.SetBeschaeftigt(true);
   if (ShowDestructiveMessage(u"Alle bereits gespeicherten Daten zur Unterrichtsverteilung werden gelöscht - Bitte "
                              u"bestätigen!"_s,
                              mtConfirmation, mbYes | mbNo | mbCancel) == mrYes) {
@@ -146,18 +141,18 @@ void TFUV::ImportUVZenrol() {
     // Zenrol is read before anything is deleted; the old lessons go and the
     // new ones come in one transaction.
     QList<tUnterricht> neu;
-    if (GetLstUVFromZenrol(KibDat, this, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, klassen, faecher,
-                           neu))
-      ReplaceClassLessons(m_dm, klassen, faecher, neu, this);
+    if (GetLstUVFromZenrol(KibDat, w.Progress(), KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt, klassen,
+                           faecher, neu))
+      ReplaceClassLessons(w.DataModule(), klassen, faecher, neu, w.Progress());
   }
   // The window always shows what the table holds.
-  UVNeuLaden();
-  m_beschaeftigt = false;
+  UVNeuLaden(w);
+  w.SetBeschaeftigt(false);
 }
 
-void TFUV::ImportUVSchnittstelleZenrol() {
-  if (m_beschaeftigt) return;
-  const QString datei = ChooseImportFile(this, u"Zenrol Kursdateien (\"Kurse.dat\")"_s, u"Kurse.dat"_s, u"dat"_s);
+void ImportUVSchnittstelleZenrol(LessonWindow& w) {
+  if (w.Beschaeftigt()) return;
+  const QString datei = ChooseImportFile(w.Widget(), u"Zenrol Kursdateien (\"Kurse.dat\")"_s, u"Kurse.dat"_s, u"dat"_s);
   if (datei.isEmpty()) return;
   const int nurAbschnitt =
       ShowTaskMessage(u"Nur Daten des aktuellen Abschnitts einlesen?"_s, mtConfirmation, mbYes | mbNo | mbCancel);
@@ -167,7 +162,7 @@ void TFUV::ImportUVSchnittstelleZenrol() {
   QStringList fehler;
   const QList<ImportedLesson> gelesen =
       ReadKurseDatUV(zeilen, nurAbschnitt == mrYes, KibDat.SchulDaten.Schuljahr, KibDat.SchulDaten.Abschnitt,
-                     GetSichtbareFaecher(), GetSichtbareKlassen(), &fehler);
+                     w.GetSichtbareFaecher(), w.GetSichtbareKlassen(), &fehler);
   if (gelesen.isEmpty()) {
     KeineDaten(fehler);
     return;
@@ -180,12 +175,12 @@ void TFUV::ImportUVSchnittstelleZenrol() {
     unterrichte << l.UD;
   }
   const QList<tUnterricht> gewaehlt = WaehleUnterrichte(auswahl, KurseDatAuswahlKopf(), unterrichte);
-  if (!gewaehlt.isEmpty()) ImportierteUnterrichteSpeichern(gewaehlt);
+  if (!gewaehlt.isEmpty()) ImportierteUnterrichteSpeichern(w, gewaehlt);
 }
 
-void TFUV::ImportUVUntis() {
-  if (m_beschaeftigt) return;
-  const QString datei = ChooseImportFile(this, u"Untis UV-Dateien (\"GPU002.txt\")"_s, u"*.txt"_s, u"txt"_s);
+void ImportUVUntis(LessonWindow& w) {
+  if (w.Beschaeftigt()) return;
+  const QString datei = ChooseImportFile(w.Widget(), u"Untis UV-Dateien (\"GPU002.txt\")"_s, u"*.txt"_s, u"txt"_s);
   if (datei.isEmpty()) return;
   QStringList zeilen;
   if (!DateiLesen(datei, zeilen)) return;
@@ -194,7 +189,7 @@ void TFUV::ImportUVUntis() {
     return;
   }
   QStringList fehler;
-  const QList<tUnterricht> gelesen = ReadGPU002UV(zeilen, GetSichtbareFaecher(), GetSichtbareKlassen(), &fehler);
+  const QList<tUnterricht> gelesen = ReadGPU002UV(zeilen, w.GetSichtbareFaecher(), w.GetSichtbareKlassen(), &fehler);
   if (gelesen.isEmpty()) {
     // Lines of other classes and subjects only end the import quietly.
     if (!fehler.isEmpty()) KeineDaten(fehler);
@@ -204,11 +199,11 @@ void TFUV::ImportUVUntis() {
   QStringList auswahl;
   for (const tUnterricht& ud : gelesen) auswahl << GPU002AuswahlZeile(ud);
   const QList<tUnterricht> gewaehlt = WaehleUnterrichte(auswahl, GPU002AuswahlKopf(), gelesen);
-  if (!gewaehlt.isEmpty()) ImportierteUnterrichteSpeichern(gewaehlt);
+  if (!gewaehlt.isEmpty()) ImportierteUnterrichteSpeichern(w, gewaehlt);
 }
 
-void TFUV::ImportierteUnterrichteSpeichern(const QList<tUnterricht>& gewaehlt) {
-  m_beschaeftigt = true;
+void ImportierteUnterrichteSpeichern(LessonWindow& w, const QList<tUnterricht>& gewaehlt) {
+  w.SetBeschaeftigt(true);
   const bool loeschen = ShowDestructiveMessage(u"Alle bereits gespeicherten Daten zur Unterrichtsverteilung löschen?"_s,
                                                mtConfirmation, mbYes | mbNo) == mrYes;
   QList<tUnterricht> neu;
@@ -218,9 +213,9 @@ void TFUV::ImportierteUnterrichteSpeichern(const QList<tUnterricht>& gewaehlt) {
     // or an end of the program halfway, leaves the old lessons in place
     // instead of a plan with some of them gone and the import half in.
     HourGlass warten;
-    ReplaceClassLessons(m_dm, loeschen ? GetSichtbareKlassen() : QString(),
-                        loeschen ? GetSichtbareFaecher() : QString(), neu, this);
+    ReplaceClassLessons(w.DataModule(), loeschen ? w.GetSichtbareKlassen() : QString(),
+                        loeschen ? w.GetSichtbareFaecher() : QString(), neu, w.Progress());
   }
-  MatrixAktualisieren();
-  m_beschaeftigt = false;
+  w.MatrixAktualisieren();
+  w.SetBeschaeftigt(false);
 }
