@@ -31,7 +31,9 @@ TEST(FileQuestion, DialogOpensInTheFolderWithFilterSuffixAndMode) {
       EXPECT_EQ(d.acceptMode(), f.frage.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
       EXPECT_EQ(d.fileMode(), f.frage.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
       EXPECT_EQ(d.testOption(QFileDialog::DontUseNativeDialog), f.frage.ownDialog);
-      if (!f.frage.title.isEmpty()) EXPECT_EQ(d.windowTitle(), f.frage.title);
+      if (!f.frage.title.isEmpty()) {
+        EXPECT_EQ(d.windowTitle(), f.frage.title);
+      }
       d.reject();
     });
     EXPECT_EQ(AskFileName(nullptr, f.frage), QString());
