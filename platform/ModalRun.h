@@ -21,4 +21,18 @@ ModalRunner SetModalRunner(ModalRunner runner);
 // result exec() would return.
 int RunModal(QDialog& dialog);
 
+// While it lives, the normal cursor shows over a wait cursor set for long
+// work: a window that waits for the user (a message inside a long step)
+// must not look busy. The wait cursor comes back when it ends.
+class UserTurnCursor {
+ public:
+  UserTurnCursor();
+  ~UserTurnCursor();
+  UserTurnCursor(const UserTurnCursor&) = delete;
+  UserTurnCursor& operator=(const UserTurnCursor&) = delete;
+
+ private:
+  bool m_pushed;
+};
+
 }  // namespace kib

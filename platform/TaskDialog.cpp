@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/ModalRun.h"
+
 namespace kib {
 
 namespace {
@@ -59,6 +61,7 @@ TaskDialogAnswerer SetTaskDialogAnswerer(TaskDialogAnswerer answerer) {
 }
 
 int ExecTaskDialog(const TaskDialogSpec& spec) {
+  const UserTurnCursor userTurn;
   if (answererSlot()) return answererSlot()(spec);
   TaskDialog dlg(spec, spec.parent ? spec.parent.data() : QApplication::activeWindow());
   dlg.exec();

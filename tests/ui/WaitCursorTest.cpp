@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <functional>
 #include <stdexcept>
 
+#include "core/base/Messages.h"
 #include "core/state/MainWindowHooks.h"
+#include "platform/ModalRun.h"
+#include "platform/TaskDialog.h"
+#include "tests/support/ModalScript.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -104,4 +113,40 @@ TEST(WaitCursor, APauseTakesEveryWaitCursorAwayAndPutsThemBack) {
     EXPECT_EQ(OverrideStack(), none);
   }
   EXPECT_EQ(OverrideStack(), none);
+}
+
+// A message or a window that waits for the user inside long work shows the
+// normal cursor, on top of the wait cursors; they are back once it closes.
+TEST(WaitCursor, AWindowWaitingForTheUserInsideLongWorkShowsTheNormalCursor) {
+  const QList<Qt::CursorShape> oben{Qt::ArrowCursor, Qt::WaitCursor, Qt::WaitCursor};
+  const QList<Qt::CursorShape> danach{Qt::WaitCursor, Qt::WaitCursor};
+  InstalledHook hook;
+  HourGlass outer;
+  TKibWarten inner;  // the data module's long step
+  {
+    SCOPED_TRACE("a real message");
+    const kib::TaskDialogAnswerer previous = kib::SetTaskDialogAnswerer({});
+    QList<Qt::CursorShape> gesehen;
+    QTimer::singleShot(0, [&gesehen] {
+      gesehen = OverrideStack();
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    ShowTaskMessage(u"Die Datei fehlt."_s, mtWarning, mbOK);
+    kib::SetTaskDialogAnswerer(previous);
+    EXPECT_EQ(gesehen, oben);
+    EXPECT_EQ(OverrideStack(), danach);
+  }
+  {
+    SCOPED_TRACE("a modal window");
+    kibtest::RealModalWindows real;
+    QDialog fenster;
+    QList<Qt::CursorShape> gesehen;
+    QTimer::singleShot(0, [&] {
+      gesehen = OverrideStack();
+      fenster.reject();
+    });
+    kib::RunModal(fenster);
+    EXPECT_EQ(gesehen, oben);
+    EXPECT_EQ(OverrideStack(), danach);
+  }
 }
