@@ -30,17 +30,18 @@ QWidget* ChooserCellDelegate::createEditor(QWidget* parent, const QStyleOptionVi
   QObject::connect(knopf, &QAction::triggered, zeile, [this, zeile, ort] {
     if (m_running) return;
     // The chooser takes the focus: the editor may be closed meanwhile,
-    // and its commit then waits for the chooser's answer.
+    // and its commit then waits for the chooser's answer. A closed editor
+    // lingers hidden until it is deleted; text put into it would be lost.
     QPointer<QLineEdit> editor(zeile);
     const QPersistentModelIndex index = ort;
     const QString text = zeile->text();
     m_running = true;
     const QString gewaehlt = m_chooser(index, text);
     m_running = false;
-    if (editor) {
+    if (editor && editor->isVisible()) {
       editor->setText(gewaehlt);
       editor->setFocus();
-    } else if (index.isValid() && gewaehlt != text) {
+    } else if (index.isValid() && gewaehlt != index.data(Qt::EditRole).toString()) {
       const_cast<QAbstractItemModel*>(index.model())->setData(index, gewaehlt, Qt::EditRole);
     }
   });

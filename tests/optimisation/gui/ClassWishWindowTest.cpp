@@ -267,15 +267,16 @@ TEST_F(KlassenWuensche, CaptionFollowsTheHintUnderTheMouse) {
 
 namespace {
 
-// Runs every chooser window for real, modally, closed by a timer: with the
-// row whose first cell is `wahl` chosen, or cancelled when `wahl` is empty.
+// Runs every chooser window for real, modally, closed once its loop runs:
+// with the row whose first cell is `wahl` chosen, or cancelled when `wahl`
+// is empty.
 class ModalerChooser {
  public:
   explicit ModalerChooser(QString wahl) : m_wahl(std::move(wahl)) {
     m_handler.emplace([this](TFAusWahl& w) {
       ++anzahl;
       tiefe = std::max(tiefe, ++m_offen);
-      QTimer::singleShot(30, &w, [this, &w] {
+      QTimer::singleShot(0, &w, [this, &w] {
         for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
           if (!m_wahl.isEmpty() && w.Tabelle().Zelle(r, 1).trimmed() == m_wahl) {
             w.SetAktuelleZeile(r);

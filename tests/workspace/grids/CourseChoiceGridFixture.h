@@ -189,9 +189,9 @@ class ChooserProtokoll {
   std::optional<kibtest::ModalHandler<TFAusWahl>> m_handler;
 };
 
-// Runs every chooser window for real, modally, and closes it by a timer:
-// with the row whose first cell is `wahl` chosen, or cancelled when `wahl`
-// is empty. Counts the windows and how deeply they nested.
+// Runs every chooser window for real, modally, and closes it once its loop
+// runs: with the row whose first cell is `wahl` chosen, or cancelled when
+// `wahl` is empty. Counts the windows and how deeply they nested.
 class ModalerChooser {
  public:
   explicit ModalerChooser(QString wahl) : m_wahl(std::move(wahl)) {
@@ -199,7 +199,7 @@ class ModalerChooser {
       ++anzahl;
       tiefe = std::max(tiefe, ++m_offen);
       titel << w.windowTitle();
-      QTimer::singleShot(30, &w, [this, &w] {
+      QTimer::singleShot(0, &w, [this, &w] {
         int zeile = -1;
         for (int r = 0; r < w.Tabelle().ZeilenAnzahl(); ++r)
           if (!m_wahl.isEmpty() && w.Tabelle().Zelle(r, 1).trimmed() == m_wahl) zeile = r;
