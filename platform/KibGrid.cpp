@@ -505,13 +505,37 @@ void KibGrid::resetColumnOrder() {
   }
 }
 
-void KibGrid::autoSizeColumns(int extra) {
+void KibGrid::autoSizeColumns(int extra, SortArrowRoom arrowRoom) {
   QHeaderView* h = m_view->horizontalHeader();
+  m_arrowRoomOnSortedOnly = arrowRoom == SortArrowRoom::SortedColumn;
+  // The header counts an arrow's room into every column while it shows one.
+  if (m_arrowRoomOnSortedOnly) h->setSortIndicatorShown(false);
   for (int c = 0; c < columnCount(); ++c) {
     if (h->isSectionHidden(c)) continue;
     m_view->resizeColumnToContents(c);
     if (extra) h->resizeSection(c, h->sectionSize(c) + extra);
   }
+  restoreSortIndicator();
+}
+
+void KibGrid::makeRoomForSortArrow() {
+  QHeaderView* h = m_view->horizontalHeader();
+  if (!m_arrowRoomOnSortedOnly || m_sortColumn < 0 || h->isSectionHidden(m_sortColumn)) return;
+  // The header with its arrow, never cut: the column grows when it is
+  // narrower than that.
+  const int needed = h->sectionSizeHint(m_sortColumn);
+  if (h->sectionSize(m_sortColumn) < needed) h->resizeSection(m_sortColumn, needed);
+}
+
+int KibGrid::widthForColumns() const {
+  const QHeaderView* h = m_view->horizontalHeader();
+  int width = 2 * m_view->frameWidth();
+  for (int c = 0; c < columnCount(); ++c)
+    if (!h->isSectionHidden(c)) width += h->sectionSize(c);
+  if (!m_view->verticalHeader()->isHidden()) width += m_view->verticalHeader()->sizeHint().width();
+  if (m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    width += m_view->verticalScrollBar()->sizeHint().width();
+  return width;
 }
 
 void KibGrid::setColumnsMovable(bool movable) { m_view->horizontalHeader()->setSectionsMovable(movable); }
@@ -829,6 +853,7 @@ void KibGrid::restoreSortIndicator() {
   QHeaderView* h = m_view->horizontalHeader();
   h->setSortIndicatorShown(m_sortColumn >= 0);
   h->setSortIndicator(m_sortColumn, m_sortOrder);
+  makeRoomForSortArrow();
 }
 
 void KibGrid::onSectionClicked(int logical) {

@@ -91,7 +91,18 @@ class KibGrid : public QWidget {
   bool moveColumn(const QString& key, int visualPosition);
   void showAllColumns();
   void resetColumnOrder();  // source order again
-  void autoSizeColumns(int extra = 0);
+  // How autoSizeColumns makes room for the header's sort arrow: in every
+  // column, or only in the column that shows it (and, from then on, in the
+  // column a later sort marks), so that narrow columns under long headers
+  // do not each keep an arrow's width they never show.
+  enum class SortArrowRoom { EveryColumn, SortedColumn };
+  // Every visible column as wide as its contents and header, plus `extra`.
+  void autoSizeColumns(int extra = 0, SortArrowRoom arrowRoom = SortArrowRoom::EveryColumn);
+  // The width the grid needs to show its visible columns side by side
+  // without a horizontal scroll bar: the columns, the table's frame and the
+  // room of the vertical scroll bar (unless switched off), whether or not
+  // the rows need it yet.
+  int widthForColumns() const;
   void setColumnsMovable(bool movable);
 
   // ---- rows of a string grid ---------------------------------------------
@@ -233,6 +244,7 @@ class KibGrid : public QWidget {
   void refilter();
   void onSectionClicked(int logical);
   void restoreSortIndicator();
+  void makeRoomForSortArrow();
   bool search(SearchMove move);
   void updateHighlight();
   void buildSearchFooter();
@@ -268,6 +280,7 @@ class KibGrid : public QWidget {
   int m_sortColumn = -1;
   Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
   bool m_autoSort = true;
+  bool m_arrowRoomOnSortedOnly = false;
   int m_zoom = 0;
   QFont m_baseFont;
   bool m_applyingZoom = false;

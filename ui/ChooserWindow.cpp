@@ -275,11 +275,12 @@ void TFAusWahl::aufbauen(const QString& caption) {
   auto* suchen = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
   connect(suchen, &QShortcut::activated, this, &TFAusWahl::SuchenUmschalten);
 
-  // Position and height as last stored; the width fits the columns.
-  int summe = 0;
-  for (const QString& key : m_grid->columnKeys())
-    if (!m_grid->isColumnHidden(key)) summe += m_grid->columnWidth(key);
-  const int breite = summe < 200 ? 225 : summe + 25;
+  // Position and height as last stored; the width fits the columns with the
+  // grid's frame, the room of its vertical scroll bar (a long list needs
+  // it) and the window's margins, so no column scrolls out of sight. The
+  // placement keeps the window on its screen.
+  const QMargins rand = layout->contentsMargins();
+  const int breite = std::max(225, m_grid->widthForColumns() + rand.left() + rand.right());
   tFormular f = KibDat.AuswahlFenster;
   if (f.H > 0) f.W = breite;
   resize(breite, f.H > 0 ? f.H : 300);

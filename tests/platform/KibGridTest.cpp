@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -198,6 +199,46 @@ TEST_F(GridFixture, HeaderClicksSortByKindAndKeepTheCurrentRow) {
 
   grid.clearSort();
   EXPECT_EQ(shownNames(), (QStringList{"Meier", "müller", "Abel", "Özkan", "Zander"}));
+}
+
+// A short-valued column under a longer header ("Note") keeps the room of a
+// sort arrow only while it is sorted: auto-sized for the sorted column, it
+// gives that room back, and it gets it again, header uncut, once a header
+// click sorts by it.
+TEST_F(GridFixture, SortArrowRoomFollowsTheSortedColumn) {
+  QHeaderView* h = grid.view()->horizontalHeader();
+  auto width = [&](const QString& key) { return h->sectionSize(grid.columnIndex(key)); };
+  auto headerWithArrow = [&](const QString& key) { return h->sectionSizeHint(grid.columnIndex(key)); };
+  clickHeader("N");
+  grid.autoSizeColumns();
+  const int noteWithArrow = width("No");
+
+  grid.autoSizeColumns(0, KibGrid::SortArrowRoom::SortedColumn);
+  EXPECT_LT(width("No"), noteWithArrow);
+  EXPECT_GE(width("N"), headerWithArrow("N"));
+  EXPECT_TRUE(h->isSortIndicatorShown());
+  EXPECT_EQ(h->sortIndicatorSection(), grid.columnIndex("N"));
+
+  clickHeader("No");
+  EXPECT_EQ(grid.sortKey(), "No");
+  EXPECT_GE(width("No"), headerWithArrow("No"));
+}
+
+// The width the grid asks for shows every column beside the vertical
+// scroll bar of a long list, to the pixel.
+TEST(KibGridWidth, WidthForColumnsShowsEveryColumnBesideTheVerticalScrollBar) {
+  KibGrid grid;
+  for (const char* key : {"A", "B", "C"}) grid.addColumn(key, QString::fromLatin1(key) + " Spalte");
+  grid.setRowCount(60);
+  for (int r = 0; r < 60; ++r) grid.setCell(r, "B", "Zeile " + QString::number(r));
+  grid.autoSizeColumns(10);
+  for (const int less : {0, 1}) {
+    grid.resize(grid.widthForColumns() - less, 200);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(grid.view()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid.view()->horizontalScrollBar()->maximum() > 0, less > 0) << less << " pixels less";
+  }
 }
 
 TEST_F(GridFixture, WithoutAutoSortAHeaderClickOnlyAsks) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -127,6 +129,14 @@ void ExpectFitsItsScreen(QWidget* window, const QString& what) {
     }
     pages->setCurrentIndex(current);
   }
+}
+
+void ExpectNoSidewaysScrolling(const QAbstractScrollArea* area, const QString& what) {
+  ASSERT_NE(area, nullptr) << what.toStdString();
+  if (area->screen()->availableGeometry().width() > 1366) return;
+  EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+      << what.toStdString() << ": shows " << area->viewport()->width() << " pixels of "
+      << area->viewport()->width() + area->horizontalScrollBar()->maximum();
 }
 
 }  // namespace kibtest

@@ -10,6 +10,7 @@
 
 #include "core/state/KibRecords.h"
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace kibtest {
@@ -32,5 +33,10 @@ QList<tFormular> StoredGeometries();
 // ribbon, hides an action behind its extension button, nor is the button of
 // an action outside a tool bar cut off by the widgets around it.
 void ExpectFitsItsScreen(QWidget* window, const QString& what);
+
+// On a screen no wider than 1366 pixels the shown and laid-out table (or
+// other scroll area) shows its whole width: it needs no horizontal scroll
+// bar.
+void ExpectNoSidewaysScrolling(const QAbstractScrollArea* area, const QString& what);
 
 }  // namespace kibtest

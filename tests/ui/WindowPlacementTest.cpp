@@ -7,12 +7,14 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTableView>
 #include <functional>
 #include <memory>
 
 #include "core/base/TextUtils.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "platform/KibGrid.h"
 #include "tests/support/ScreenRun.h"
 #include "ui/ChooserWindow.h"
 #include "ui/TextEditor.h"
@@ -36,11 +38,22 @@ TEST(WindowPlacement, SharedWindowsFitTheirScreen) {
     return;
   }
   const QStringList zeilen = {u"5a"_s + SpaltenTrenner + u"Klasse 5a"_s, u"5b"_s + SpaltenTrenner + u"Klasse 5b"_s};
+  // More classes than the window shows at once: the list needs its
+  // vertical scroll bar.
+  QStringList vieleZeilen;
+  for (int i = 1; i <= 60; ++i)
+    vieleZeilen.append(u"K"_s + QString::number(i) + SpaltenTrenner + u"Klasse "_s + QString::number(i) +
+                       SpaltenTrenner + u"LEH"_s + SpaltenTrenner + u"VER"_s);
   const Fenster fenster[] = {
       {"chooser", &KibDat.AuswahlFenster,
        [&](QWidget* parent) {
          return std::make_unique<TFAusWahl>(zeilen, u"Klasse"_s, u"Kürzel;Bez."_s, false, false, 1, TSpalten{},
                                             TSpalten{}, TSpalten{}, TSpalten{}, parent);
+       }},
+      {"chooser, long list", &KibDat.AuswahlFenster,
+       [&](QWidget* parent) {
+         return std::make_unique<TFAusWahl>(vieleZeilen, u"Klasse wählen"_s, u"Kürzel;Bez.;KL;sKL"_s, false, false, 1,
+                                            TSpalten{}, TSpalten{}, TSpalten{}, TSpalten{}, parent);
        }},
       {"text window", &TextFensterFormular, [](QWidget* parent) { return std::make_unique<TFTextEditor>(parent); }},
   };
@@ -54,6 +67,10 @@ TEST(WindowPlacement, SharedWindowsFitTheirScreen) {
       std::unique_ptr<QWidget> w = f.open(&haupt);
       w->show();
       QCoreApplication::processEvents();
-      kibtest::ExpectFitsItsScreen(w.get(), QString::fromUtf8(f.name) + (stored.W > 0 ? u", stored"_s : u""_s));
+      const QString was = QString::fromUtf8(f.name) + (stored.W > 0 ? u", stored"_s : u""_s);
+      kibtest::ExpectFitsItsScreen(w.get(), was);
+      // A chooser shows all its columns.
+      if (const auto* chooser = qobject_cast<const TFAusWahl*>(w.get()))
+        kibtest::ExpectNoSidewaysScrolling(chooser->Grid()->view(), was);
     }
 }

@@ -3,11 +3,13 @@
 // on the screen, every tool-bar action in sight.
 #include <QAction>
 #include <QApplication>
+#include <QTableView>
 #include <functional>
 
 #include "core/settings/SettingsFiles.h"
 #include "optimisation/gui/ClassWishWindow.h"
 #include "optimisation/gui/OptimisationWindow.h"
+#include "platform/KibGrid.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScreenRun.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
@@ -27,14 +29,15 @@ namespace {
 class WindowPlacement : public kibtest::DemoMainWindow {
  protected:
   // Runs the main window's action; its window, shown in place of the user,
-  // is checked and closed.
+  // is checked (with `auch`, if given) and closed.
   template <typename W>
-  void Pruefe(const char* aktion, const QString& was) {
+  void Pruefe(const char* aktion, const QString& was, const std::function<void(W&)>& auch = {}) {
     bool geprueft = false;
     kibtest::ModalHandler<W> window([&](W& w) {
       w.show();
       QCoreApplication::processEvents();
       kibtest::ExpectFitsItsScreen(&w, was);
+      if (auch) auch(w);
       geprueft = true;
       w.close();
     });
@@ -77,7 +80,14 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
     Pruefe<TfKibExplorerDruck>("Action_Formulardruck", u"report explorer"_s + wie);
     Pruefe<TfKWImport>("Action_KurswahlenImport", u"course-choice import"_s + wie);
     Pruefe<TFSchuelerKurse>("Action_SchuelerKurseEingeben", u"pupil-course matrix"_s + wie);
-    Pruefe<TFZenrolAbgleich>("Action_ZenrolAbgleich", u"course reconciliation"_s + wie);
+    Pruefe<TFZenrolAbgleich>("Action_ZenrolAbgleich", u"course reconciliation"_s + wie, [&](TFZenrolAbgleich& w) {
+      for (const char* name : {"asgKurse", "asgZenrolKurse", "asgKursBelegung", "asgZenrolKursBelegung"}) {
+        const auto* grid = w.findChild<kib::KibGrid*>(QString::fromLatin1(name));
+        ASSERT_NE(grid, nullptr) << name;
+        kibtest::ExpectNoSidewaysScrolling(grid->view(),
+                                           u"course reconciliation, "_s + QString::fromLatin1(name) + wie);
+      }
+    });
     Pruefe<TfOptimierung>("Action_KursOptimierung", u"optimisation"_s + wie);
     {
       // The class comes from the chooser, which is checked on the way.
@@ -85,6 +95,7 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
         w.show();
         QCoreApplication::processEvents();
         kibtest::ExpectFitsItsScreen(&w, u"chooser"_s + wie);
+        kibtest::ExpectNoSidewaysScrolling(w.Grid()->view(), u"chooser"_s + wie);
         w.SetAktuelleZeile(0);
         w.AuswahlUebernehmen();
       });

@@ -428,9 +428,11 @@ void TFZenrolAbgleich::ShowKurseUndBelegungen() {
   }
   m_laden = false;
   KursZeilenwechsel(false);
-  // Columns as wide as their texts: half a laptop screen then shows every
-  // column of a course grid.
-  for (kib::KibGrid* g : {m_kurse, m_zenrolKurse, m_belegung, m_zenrolBelegung}) g->autoSizeColumns(4);
+  // Columns as wide as their texts, the room of the sort arrow only in the
+  // sorted column: half a laptop screen then shows every column of a course
+  // grid.
+  for (kib::KibGrid* g : {m_kurse, m_zenrolKurse, m_belegung, m_zenrolBelegung})
+    g->autoSizeColumns(4, kib::KibGrid::SortArrowRoom::SortedColumn);
   FillStatusBarDateTime(m_status);
 }
 
