@@ -1,5 +1,6 @@
 #include "core/state/Comparers.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -14,6 +15,8 @@ int CompareNum(N a, N b) {
 
 // Compares the texts that the parts of each side form when joined, without
 // building them: sorting thousands of choices should not allocate per step.
+// Each step compares the longest stretch both sides have left in their
+// current parts at once.
 int CompareJoined(std::initializer_list<QStringView> left, std::initializer_list<QStringView> right) {
   auto li = left.begin();
   auto ri = right.begin();
@@ -31,11 +34,12 @@ int CompareJoined(std::initializer_list<QStringView> left, std::initializer_list
     const bool lEnd = li == left.end();
     const bool rEnd = ri == right.end();
     if (lEnd || rEnd) return rEnd - lEnd;
-    const char16_t a = (*li)[lp].unicode();
-    const char16_t b = (*ri)[rp].unicode();
-    if (a != b) return a < b ? -1 : 1;
-    ++lp;
-    ++rp;
+    // Of equal length, so the first differing code unit decides.
+    const qsizetype n = std::min(li->size() - lp, ri->size() - rp);
+    const int c = li->sliced(lp, n).compare(ri->sliced(rp, n), Qt::CaseSensitive);
+    if (c != 0) return c < 0 ? -1 : 1;
+    lp += n;
+    rp += n;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/state/KibRecords.h"
 
@@ -114,8 +115,29 @@ int CompareTextOrdinal(QStringView Left, QStringView Right);
 int CompareClassCodes(QStringView Left, QStringView Right);
 
 // Sorts a list with one of the comparers above. Stable, so a comparer that
-// calls two entries equal keeps their order.
+// calls two entries equal keeps their order. The runs already in order are
+// found first and merged pairwise: a list read back nearly in order (rows
+// stored in the order an import file gave them) takes few passes, a list in
+// order one look, and a shuffled one about what a merge sort takes.
 template <class T, class Cmp>
 void SortList(QList<T>& list, const Cmp& cmp) {
-  std::stable_sort(list.begin(), list.end(), [&cmp](const T& a, const T& b) { return cmp.Compare(a, b) < 0; });
+  const auto less = [&cmp](const T& a, const T& b) { return cmp.Compare(a, b) < 0; };
+  if (list.size() < 2) return;
+  const auto begin = list.begin();
+  const auto end = list.end();
+  std::vector<qsizetype> bounds{0};  // where each run begins, then the end
+  for (auto it = begin; it != end;) {
+    it = std::is_sorted_until(it, end, less);
+    bounds.push_back(it - begin);
+  }
+  while (bounds.size() > 2) {
+    std::vector<qsizetype> merged{0};
+    size_t i = 0;
+    for (; i + 2 < bounds.size(); i += 2) {
+      std::inplace_merge(begin + bounds[i], begin + bounds[i + 1], begin + bounds[i + 2], less);
+      merged.push_back(bounds[i + 2]);
+    }
+    if (i + 1 < bounds.size()) merged.push_back(bounds[i + 1]);
+    bounds.swap(merged);
+  }
 }

@@ -262,7 +262,7 @@ bool TDMKib::GetLstKursWahlen(int mode, bool filtern) {
     kw.Update = r.value(QStringLiteral("Update")).toString();
     GetSchuelerFromQuery(kw.Schueler, r, 0, QStringLiteral("Schueler_ID"));
     GetKursWuenscheFromQuery(kw.Wuensche, r);
-    list.append(kw);
+    list.append(std::move(kw));
   });
   q->close();
   SortList(list, KibDat.cmpKursWahl);
@@ -281,7 +281,7 @@ bool TDMKib::GetlstKlassenBelegung(const QString& klasse) {
     kw.Fixiert = GetKibFeldFlag(r, QStringLiteral("Fixiert"));
     GetSchuelerFromQuery(kw.Schueler, r, 0, QStringLiteral("Schueler_ID"));
     GetKursWuenscheFromQuery(kw.Wuensche, r);
-    list.append(kw);
+    list.append(std::move(kw));
   });
   q->close();
   return ok;

@@ -22,10 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString SchuelerSchluessel(const QString& klasse, const QString& nachname, const QString& vorname) {
-  return klasse + QChar(0x1f) + nachname + QChar(0x1f) + vorname;
-}
-
 // The ID of the visible course of that short name in the year group.
 int KursIDImJahrgang(const QString& kurzBez, const QString& jahrgang) {
   int gefunden = -1;
@@ -155,11 +151,15 @@ TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& da
 }
 
 TKWImportPruefung::TKWImportPruefung() {
+  m_schueler.reserve(KibDat.dicSchueler.size());
   for (auto it = KibDat.dicSchueler.cbegin(); it != KibDat.dicSchueler.cend(); ++it) {
     const tSchueler& s = it.value();
-    const QString key = SchuelerSchluessel(s.Klasse, s.Nachname, s.Vorname);
-    const auto vorhanden = m_schueler.constFind(key);
-    if (vorhanden == m_schueler.cend() || s.ID < vorhanden.value()) m_schueler.insert(key, s.ID);
+    PupilKey key{s.Klasse, s.Nachname, s.Vorname};
+    const auto vorhanden = m_schueler.find(key);
+    if (vorhanden == m_schueler.end())
+      m_schueler.emplace(std::move(key), s.ID);
+    else if (s.ID < vorhanden.value())
+      vorhanden.value() = s.ID;
   }
 }
 
@@ -187,7 +187,7 @@ int TKWImportPruefung::WunschKurs(const QString& text) const {
 }
 
 int TKWImportPruefung::SchuelerID(const TKWImportZeile& z) const {
-  return m_schueler.value(SchuelerSchluessel(z.Klasse, z.Nachname, z.Vorname), -1);
+  return m_schueler.value(PupilKey{z.Klasse, z.Nachname, z.Vorname}, -1);
 }
 
 bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QList<TDoppelterWunsch>* doppelt) const {
@@ -314,15 +314,16 @@ int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgr
       z.markiert = false;
       continue;
     }
+    // The insert finds the pupil's record in the dictionary itself; the
+    // choice carries only its ID.
     TKursWahl kw;
-    GetSchuelerByID(z.ID.toInt(), kw.Schueler);
     kw.Schueler.ID = z.ID.toInt();
     kw.Wuensche.W1 = z.KursIDs[0];
     kw.Wuensche.W2 = z.KursIDs[1];
     kw.Wuensche.W3 = z.KursIDs[2];
     kw.Wuensche.ZW = z.KursIDs[3];
     kw.Note = z.Note;
-    dic.insert(static_cast<int>(dic.size()), kw);
+    dic.insert(static_cast<int>(dic.size()), std::move(kw));
     zuSpeichern << i;
   }
   if (fortschritt) fortschritt->StoppProgress__();

@@ -97,7 +97,16 @@ class TKWImportPruefung {
   // The course a wish text names for the doubled-wish test, once per text.
   int WunschKurs(const QString& text) const;
 
-  QHash<QString, int> m_schueler;  // class + surname + first name -> lowest ID
+  // The three names side by side rather than joined into one text: a look-up
+  // builds no string.
+  struct PupilKey {
+    QString klasse, nachname, vorname;
+    bool operator==(const PupilKey&) const = default;
+    friend size_t qHash(const PupilKey& k, size_t seed = 0) {
+      return qHashMulti(seed, k.klasse, k.nachname, k.vorname);
+    }
+  };
+  QHash<PupilKey, int> m_schueler;  // class + surname + first name -> lowest ID
   mutable QHash<QString, int> m_wunschIDs;
   mutable QHash<QString, TKursTreffer> m_kurse;  // year group + entry -> course
 };

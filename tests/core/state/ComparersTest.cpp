@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/state/Comparers.h"
@@ -359,4 +360,89 @@ TEST_F(KibDatSortTest, EqualSortValuesGiveTheSameOrderWhateverTheInput) {
   SortList(kurse, KibDat.cmpKursDaten);
   EXPECT_TRUE(
       std::is_sorted(kurse.begin(), kurse.end(), [](const tKursDaten& a, const tKursDaten& b) { return a.ID < b.ID; }));
+}
+
+namespace {
+
+// Entries that tie on their key, so only a stable sort gives one answer.
+struct Tied {
+  int key;
+  int tag;  // the position it arrived in
+};
+struct TiedComparer {
+  int Compare(const Tied& l, const Tied& r) const { return (l.key > r.key) - (l.key < r.key); }
+};
+
+}  // namespace
+
+// The sort merges the runs it finds; whatever the runs, the result must be
+// the plain stable sort's, ties in their arrival order.
+TEST(SortList, GivesThePlainStableSortForEveryShapeOfInput) {
+  std::mt19937 rng(4711);
+  const auto keys = [&rng](const char* shape, int n) {
+    std::vector<int> k(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) k[i] = i / 3;  // in order, three of each key
+    const std::string s(shape);
+    if (s == "reversed") std::reverse(k.begin(), k.end());
+    if (s == "nearly") {
+      for (int i = 0; i + 7 < n; i += 50) std::swap(k[i], k[i + 7]);
+    }
+    if (s == "blocks") {  // sorted blocks in shuffled order
+      std::vector<std::vector<int>> b;
+      for (int i = 0; i < n; i += 40) b.emplace_back(k.begin() + i, k.begin() + std::min(n, i + 40));
+      std::shuffle(b.begin(), b.end(), rng);
+      k.clear();
+      for (const auto& x : b) k.insert(k.end(), x.begin(), x.end());
+    }
+    if (s == "random") std::shuffle(k.begin(), k.end(), rng);
+    if (s == "equal") std::fill(k.begin(), k.end(), 1);
+    return k;
+  };
+  for (const char* shape : {"sorted", "reversed", "nearly", "blocks", "random", "equal"}) {
+    for (const int n : {0, 1, 2, 3, 17, 1000}) {
+      QList<Tied> list;
+      const std::vector<int> k = keys(shape, n);
+      for (int i = 0; i < n; ++i) list.append(Tied{k[i], i});
+      QList<Tied> expected = list;
+      std::stable_sort(expected.begin(), expected.end(), [](const Tied& a, const Tied& b) { return a.key < b.key; });
+      SortList(list, TiedComparer());
+      std::vector<int> got, want;
+      for (const Tied& t : list) got.push_back(t.tag);
+      for (const Tied& t : expected) want.push_back(t.tag);
+      EXPECT_EQ(got, want) << shape << " n=" << n;
+    }
+  }
+}
+
+// Class and names compare as one joined text, code unit by code unit,
+// wherever the parts happen to split it.
+TEST(CompareTextOrdinal, ClassAndNamesCompareAsTheJoinedText) {
+  struct Row {
+    const char16_t* kl;
+    const char16_t* nach;
+    const char16_t* vor;
+  };
+  const Row rows[] = {{u"5a", u"Meier", u"Anna"},       {u"5", u"aMeier", u"Anna"},
+                      {u"5aM", u"eier", u"Anna"},       {u"5a", u"Meier", u"Ann"},
+                      {u"5a", u"MeierA", u"nna"},       {u"5a", u"Meier", u"Anna "},
+                      {u"5a", u"Meier", u""},           {u"", u"", u""},
+                      {u"5a", u"Mëier", u"Anna"},       {u"5a", u"meier", u"Anna"},
+                      {u"5a", u"Meier", u"\U0001F600"}, {u"5a", u"Meier", u"\uFFFD"},
+                      {u"10a", u"Zahn", u"de"},         {u"5a", u"Zahn", u"de"}};
+  const QChar key(u'?');
+  const TKursWahlComparer cmp(&key);
+  for (const Row& l : rows)
+    for (const Row& r : rows) {
+      const std::u16string lj = std::u16string(l.kl) + l.nach + l.vor;
+      const std::u16string rj = std::u16string(r.kl) + r.nach + r.vor;
+      const int want = lj < rj ? -1 : (rj < lj ? 1 : 0);
+      // Equal joined texts leave the decision to the IDs (1 before 2).
+      const int expected = want != 0 ? want : -1;
+      const TKursWahl a =
+          KW(1, QString::fromStdU16String(l.kl), QString::fromStdU16String(l.nach), QString::fromStdU16String(l.vor));
+      const TKursWahl b =
+          KW(2, QString::fromStdU16String(r.kl), QString::fromStdU16String(r.nach), QString::fromStdU16String(r.vor));
+      EXPECT_EQ(Sign(cmp.Compare(a, b)), expected)
+          << QString::fromStdU16String(lj).toStdString() << " vs " << QString::fromStdU16String(rj).toStdString();
+    }
 }
