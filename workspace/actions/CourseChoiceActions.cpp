@@ -11,6 +11,7 @@
 #include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/Lookups.h"
@@ -30,8 +31,6 @@
 #include "workspace/dialogs/PupilCourseMatrix.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 const QString kW1 = QStringLiteral("W1");
 const QString kW2 = QStringLiteral("W2");

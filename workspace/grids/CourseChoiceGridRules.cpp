@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 QString Quote(const QString& feld) { return QLatin1Char('"') + feld + QLatin1Char('"'); }
 
 }  // namespace
