@@ -83,7 +83,7 @@ kib::GridTable Uebersicht() {
 
 void BM_KursstatHtml(benchmark::State& state) {
   Fixture& f = Shared();
-  TKursstatistikDaten d;
+  CourseStatisticsData d;
   d.Uebersicht = Uebersicht();
   d.Wahlen = KibDat.lstKursWahlen;
   d.Klassen = GetKlassenAuswahlliste(QStringLiteral("alle"));

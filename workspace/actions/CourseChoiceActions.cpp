@@ -124,7 +124,7 @@ class TProzess {
  private:
   QString m_titel;
   OperationTime m_zeit;  // one clock read for every row and protocol line
-  TProtokollTransaktion m_protokoll;
+  ProtocolTransaction m_protokoll;
   std::optional<kib::SqlTransaction> m_ta;
   bool m_fehler = false;
   bool m_gespeichert = false;

@@ -159,7 +159,7 @@ void HtmlKursstatistikExport(const TExportFenster& f) {
     TGruppenProzess busy;
     TKibWarten warten;
     TInfoPanel info(f, u"Daten werden exportiert - bitte warten ..."_s);
-    TKursstatistikDaten d;
+    CourseStatisticsData d;
     d.Klassen = GetKlassenAuswahlliste(QString());
     d.Datum = GetDateStr();
     d.Zeit = GetTimeStr(false);

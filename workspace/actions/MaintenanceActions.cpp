@@ -212,7 +212,7 @@ void DBAnpassen(ActionWindow& fenster) {
   for (const QString& datei : dateien) {
     // One box and one protocol line per file that failed, with the reason
     // the database gave; the rebuild's own report would be a second box.
-    TDBFehlerSammler sammler;
+    DbErrorCollector sammler;
     FortschrittSchritt(datei);
     if (DMKib->AlterDBKibFromVorlage(datei, true)) {
       ++erfolge;
@@ -242,7 +242,7 @@ void DBOptimieren(ActionWindow& fenster) {
   SchliesseKibDB();
   int erfolge = 0;
   for (const QString& datei : dateien) {
-    TDBFehlerSammler sammler;
+    DbErrorCollector sammler;
     FortschrittSchritt(datei);
     if (DMKib->SweepSQLiteDB(datei)) {
       ++erfolge;
@@ -430,9 +430,9 @@ void SicherungEinlesen(ActionWindow& fenster) {
     return;
   }
   QStringList zeilen;
-  QList<TSicherungsInfo> infos;
+  QList<BackupNameInfo> infos;
   for (const QString& n : namen) {
-    TSicherungsInfo info;
+    BackupNameInfo info;
     ParseSicherungsName(n, info);
     infos << info;
     zeilen << SicherungsZeile(info);

@@ -142,7 +142,7 @@ void TFKursStat::DatenSetup() {
   m_summen->autoSizeColumns(4);
 
   // Page "Kurse / Klassen".
-  const TKlassenKursVerteilung v = KlassenKursVerteilung(KibDat.lstKursDaten, KibDat.dicKlassen, KibDat.lstKursWahlen);
+  const ClassCourseDistribution v = KlassenKursVerteilung(KibDat.lstKursDaten, KibDat.dicKlassen, KibDat.lstKursWahlen);
   const bool leer = KibDat.dicKursDaten.isEmpty() || KibDat.dicKlassen.isEmpty();
   const kib::GridTable& t = leer ? KlassenKursVerteilung({}, {}, {}).Tabelle : v.Tabelle;
   m_kursIDs = leer ? QList<int>{-1, -1} : v.KursIDs;
