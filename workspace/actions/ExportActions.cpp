@@ -142,8 +142,8 @@ void ExcelExportGrid(const TExportFenster& f) {
   t.hasHeader = false;  // the header row goes out as a row of data
   GridExcelExport(
       t, datei,
-      TExcelExportMeldung{u"Daten-Export"_s, u"Die Daten wurden nach\r%1\rexportiert."_s, u"MS-Excel - Format"_s,
-                          u"Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
+      ExcelExportMessage{u"Daten-Export"_s, u"Die Daten wurden nach\r%1\rexportiert."_s, u"MS-Excel - Format"_s,
+                         u"Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
 }
 
 void StandardExportGrid(const TExportFenster& f) {

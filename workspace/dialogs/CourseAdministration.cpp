@@ -138,7 +138,7 @@ QComboBox* PickListenDropDown(QWidget* parent, const QStringList& pickListe) {
     }
     zeilen << teile;
   }
-  return TabellenDropDown(parent, TTabellenDropDown{.Zeilen = zeilen});
+  return TabellenDropDown(parent, TableDropDownSpec{.Zeilen = zeilen});
 }
 
 // The in-place editors of the course grid: pick lists whose typed text is
@@ -834,7 +834,7 @@ void TFKurse::AlleKurseLoeschen() {
 void TFKurse::ExcelExport() {
   if (IsEditMode(true)) return;
   GridExcelExport(m_grid->snapshot(), GetProgramTempDir() + u"Kurse.xls"_s,
-                  TExcelExportMeldung{.Anweisung = u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
+                  ExcelExportMessage{.Anweisung = u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
 }
 
 void TFKurse::StandardExport() {

@@ -192,8 +192,8 @@ void TFKursStat::SummenExcelExport() {
   kib::GridTable t = SeitenGrid()->snapshot();
   t.hasHeader = false;  // written whole, the header row as a row of data
   GridExcelExport(t, datei,
-                  TExcelExportMeldung{u"Kursstatistik - Summen"_s, u"Daten wurden nach %1 exportiert!"_s,
-                                      u"MS-Excel - Format"_s, QString()});
+                  ExcelExportMessage{u"Kursstatistik - Summen"_s, u"Daten wurden nach %1 exportiert!"_s,
+                                     u"MS-Excel - Format"_s, QString()});
 }
 
 void TFKursStat::SummenPrint() {
