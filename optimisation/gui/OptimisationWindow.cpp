@@ -817,7 +817,7 @@ void TfOptimierung::SicherungEinlesen() {
   if (ShowTaskMessage(u"Sollen die Optimierungsdaten durch die Sicherungsdatei:\r"_s + datei + u"\rersetzt werden?"_s,
                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
     return;
-  TBackupRead gelesen;
+  BackupReadResult gelesen;
   {
     HourGlass warten;
     gelesen = ReadBackup(datei, KibDat.dicSchueler);
