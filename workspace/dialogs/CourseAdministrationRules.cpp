@@ -434,7 +434,7 @@ bool KurseDatExportieren(kib::Dataset& kurse, const std::function<void()>& nachS
 bool KurseDatImportieren(TDMKib& dm, const QString& datei) {
   bool nurAktuell = false;
   if (!FrageAktuellerAbschnitt(nurAktuell)) return false;
-  TKurseDatFilter filter;
+  CourseExchangeFilter filter;
   filter.NurAktuellerAbschnitt = nurAktuell;
   filter.Jahr = KibDat.SchulDaten.Schuljahr;
   filter.Abschnitt = KibDat.SchulDaten.Abschnitt;
