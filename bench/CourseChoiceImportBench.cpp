@@ -97,10 +97,10 @@ Fixture& Shared() {
   return f;
 }
 
-QList<TKWImportZeile> Lies(const Fixture& f) {
+QList<CourseChoiceImportRow> Lies(const Fixture& f) {
   QStringList zeilen;
   LoadStrListFromFile(f.importDatei, zeilen, 3);
-  QList<TKWImportZeile> daten;
+  QList<CourseChoiceImportRow> daten;
   LeseKWImportZeilen(zeilen, daten);
   return daten;
 }
@@ -115,16 +115,16 @@ BENCHMARK(BM_KWImportLesen)->Unit(benchmark::kMillisecond);
 
 void BM_KWImportPruefen(benchmark::State& state) {
   Fixture& f = Shared();
-  const QList<TKWImportZeile> gelesen = Lies(f);
+  const QList<CourseChoiceImportRow> gelesen = Lies(f);
   int ok = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QList<TKWImportZeile> daten = gelesen;
+    QList<CourseChoiceImportRow> daten = gelesen;
     daten.detach();
     state.ResumeTiming();
-    const TKWImportPruefung pruefung;
+    const CourseChoiceImportCheck pruefung;
     ok = 0;
-    for (TKWImportZeile& z : daten) ok += pruefung.Pruefe(z) ? 1 : 0;
+    for (CourseChoiceImportRow& z : daten) ok += pruefung.Pruefe(z) ? 1 : 0;
   }
   state.counters["Zeilen"] = static_cast<double>(gelesen.size());
   state.counters["importierbar"] = ok;
@@ -136,16 +136,16 @@ void BM_KWImportSpeichern(benchmark::State& state) {
   // The rows an earlier run stored are gone, so every row passes again.
   f.dm.conKib.execute(u"DELETE FROM KursWahlen WHERE ID > %1"_s.arg(f.maxID));
   f.dm.GetLstKursWahlen(0, false);
-  QList<TKWImportZeile> geprueft = Lies(f);
+  QList<CourseChoiceImportRow> geprueft = Lies(f);
   {
-    const TKWImportPruefung pruefung;
-    for (TKWImportZeile& z : geprueft) pruefung.Pruefe(z);
+    const CourseChoiceImportCheck pruefung;
+    for (CourseChoiceImportRow& z : geprueft) pruefung.Pruefe(z);
   }
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
     f.dm.conKib.execute(u"DELETE FROM KursWahlen WHERE ID > %1"_s.arg(f.maxID));
-    QList<TKWImportZeile> daten = geprueft;
+    QList<CourseChoiceImportRow> daten = geprueft;
     daten.detach();
     state.ResumeTiming();
     n = SpeichereKWImportZeilen(f.dm, daten, nullptr);
@@ -204,7 +204,7 @@ struct SkalaImport {
     s.dm.conKib.execute(u"DROP TABLE IF EXISTS BenchKW"_s);
     s.dm.conKib.execute(u"CREATE TABLE BenchKW AS SELECT * FROM KursWahlen"_s);
   }
-  QList<TKWImportZeile> gelesen;
+  QList<CourseChoiceImportRow> gelesen;
 };
 
 SkalaImport& Skala(ScaleSchool& s, int schueler) {
@@ -217,12 +217,12 @@ SkalaImport& Skala(ScaleSchool& s, int schueler) {
 }
 
 // The check as the window runs it: one check object, the pupils named so far.
-int Pruefen(QList<TKWImportZeile>& daten) {
-  const TKWImportPruefung pruefung;
+int Pruefen(QList<CourseChoiceImportRow>& daten) {
+  const CourseChoiceImportCheck pruefung;
   QSet<int> frueher;
-  QList<TDoppelterWunsch> doppelt;
+  QList<DoubledWish> doppelt;
   int ok = 0;
-  for (TKWImportZeile& z : daten) ok += pruefung.Pruefe(z, frueher, &doppelt) ? 1 : 0;
+  for (CourseChoiceImportRow& z : daten) ok += pruefung.Pruefe(z, frueher, &doppelt) ? 1 : 0;
   return ok;
 }
 
@@ -234,7 +234,7 @@ void BM_KWImportPruefenSkala(benchmark::State& state) {
   qint64 gelesen = 0;
   for (auto _ : state) {
     AgainstLimit t(state);
-    QList<TKWImportZeile> daten;
+    QList<CourseChoiceImportRow> daten;
     t.Untimed([&] {
       daten = imp.gelesen;
       daten.detach();
@@ -262,7 +262,7 @@ void BM_KWImportSpeichernSkala(benchmark::State& state) {
   int gespeichert = 0;
   for (auto _ : state) {
     AgainstLimit t(state);
-    QList<TKWImportZeile> daten;
+    QList<CourseChoiceImportRow> daten;
     t.Untimed([&] {
       // Nothing stored yet: every row of the file passes.
       db.execute(u"DELETE FROM KursWahlen"_s);
@@ -280,7 +280,7 @@ void BM_KWImportSpeichernSkala(benchmark::State& state) {
           u"W1, W2, W3, ZW, Note, KursArt, KursFach, Fixiert, Hinweise, \"Update\") "
           u"VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"_s);
       const QString jetzt = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-      for (const TKWImportZeile& z : std::as_const(daten)) {
+      for (const CourseChoiceImportRow& z : std::as_const(daten)) {
         const tSchueler& p = KibDat.dicSchueler[z.ID.toInt()];
         q.bindInt(1, p.ID);
         q.bindText(2, p.Klasse);

@@ -325,7 +325,7 @@ void BM_SicherungLesen(benchmark::State& state) {
   if (!WriteBackup(datei, KibDat.lstKursWahlen)) Abbruch("write failed");
   qsizetype n = 0;
   for (auto _ : state) {
-    const TBackupRead r = ReadBackup(datei, KibDat.dicSchueler);
+    const BackupReadResult r = ReadBackup(datei, KibDat.dicSchueler);
     if (!r.Fehler.isEmpty()) state.SkipWithError("read failed");
     n = r.Wahlen.size();
   }
@@ -343,7 +343,7 @@ void BM_SicherungLesenSkala(benchmark::State& state) {
   for (auto _ : state) {
     AgainstLimit t(state);
     t.Path([&] {
-      const TBackupRead r = ReadBackup(datei, KibDat.dicSchueler);
+      const BackupReadResult r = ReadBackup(datei, KibDat.dicSchueler);
       if (!r.Fehler.isEmpty()) state.SkipWithError("read failed");
       n = r.Wahlen.size();
     });

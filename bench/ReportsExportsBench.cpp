@@ -83,7 +83,7 @@ kib::GridTable Uebersicht() {
 
 void BM_KursstatHtml(benchmark::State& state) {
   Fixture& f = Shared();
-  TKursstatistikDaten d;
+  CourseStatisticsData d;
   d.Uebersicht = Uebersicht();
   d.Wahlen = KibDat.lstKursWahlen;
   d.Klassen = GetKlassenAuswahlliste(QStringLiteral("alle"));
@@ -97,21 +97,21 @@ BENCHMARK(BM_KursstatHtml)->Unit(benchmark::kMillisecond);
 
 void BM_Klassenbelegung(benchmark::State& state) {
   Shared();
-  for (auto _ : state) SerienbriefKlassenlisteExport(TExportFenster{});
+  for (auto _ : state) SerienbriefKlassenlisteExport(ExportWindowAccess{});
   if (!QFileInfo::exists(KibDat.TempPath + QStringLiteral("Klassenbelegung.Doc"))) Abbruch("no file");
 }
 BENCHMARK(BM_Klassenbelegung)->Unit(benchmark::kMillisecond);
 
 void BM_Kursbelegung(benchmark::State& state) {
   Shared();
-  for (auto _ : state) SerienbriefKursListeExport(TExportFenster{});
+  for (auto _ : state) SerienbriefKursListeExport(ExportWindowAccess{});
   if (!QFileInfo::exists(KibDat.TempPath + QStringLiteral("Kursbelegung.Doc"))) Abbruch("no file");
 }
 BENCHMARK(BM_Kursbelegung)->Unit(benchmark::kMillisecond);
 
 void BM_SchuelerLeistungsdaten(benchmark::State& state) {
   Shared();
-  for (auto _ : state) ZenrolSchnittstelleExport(TExportFenster{});
+  for (auto _ : state) ZenrolSchnittstelleExport(ExportWindowAccess{});
   if (!QFileInfo::exists(KibDat.TempPath + QStringLiteral("SchuelerLeistungsdaten.Dat"))) Abbruch("no file");
 }
 BENCHMARK(BM_SchuelerLeistungsdaten)->Unit(benchmark::kMillisecond);

@@ -81,7 +81,7 @@ void BM_StartDatenpfad(benchmark::State& state) {
   KibDat.KursProfil.KursArten = QStringLiteral("alle");
   KibDat.KursProfil.ASDJahrgaenge = QStringLiteral("alle");
   KibDat.KursProfil.WunschModus = true;
-  const TStartDienste dienste = StandardStartDienste();
+  const StartServices dienste = StandardStartDienste();
   // The first open encrypts the plain file; every later start opens it so.
   if (!DMKib->InitDBKib(file)) {
     state.SkipWithError("open failed");

@@ -82,8 +82,8 @@ QString BackupChooserRow(const QString& fileName) {
   return abschnitt + SpaltenTrenner + datum + SpaltenTrenner + zeit;
 }
 
-TBackupRead ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler) {
-  TBackupRead ergebnis;
+BackupReadResult ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler) {
+  BackupReadResult ergebnis;
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) {
     ergebnis.Fehler = u"Die Datei '"_s + file + u"' kann nicht gelesen werden."_s;
@@ -106,7 +106,7 @@ TBackupRead ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler
     ok = ok && (felder[9] == u"+" || felder[9] == u"-");
     if (!ok) {
       // A faulty line refuses the whole file, the lines before it included.
-      ergebnis = TBackupRead();
+      ergebnis = BackupReadResult();
       ergebnis.Fehler = u"Die Sicherungsdatei '"_s + QFileInfo(file).fileName() + u"' ist in Zeile "_s + Zahl(n + 1) +
                         u" fehlerhaft; sie wird nicht eingelesen."_s;
       return ergebnis;

@@ -39,7 +39,7 @@ QStringList ListBackups(const QString& folder, const QString& planningFile);
 // "2021 / 1 — 2021.02.03 — 14:05:09".
 QString BackupChooserRow(const QString& fileName);
 
-struct TBackupRead {
+struct BackupReadResult {
   QList<TKursWahl> Wahlen;      // the choices of known pupils, in file order
   QList<int> FehlendeSchueler;  // pupil IDs of left-out choices, in file order
   QString Fehler;               // why the file was refused; empty when read
@@ -49,4 +49,4 @@ struct TBackupRead {
 // file (Fehler set, no choice). The pupil record of each choice comes from
 // `schueler`; a choice of a pupil missing there is left out and its pupil
 // ID listed. Course kind, subject and change time stay empty.
-TBackupRead ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler);
+BackupReadResult ReadBackup(const QString& file, const QMap<int, tSchueler>& schueler);

@@ -30,9 +30,9 @@ QString OptZuweisungsText(const QString& text, const QString& w1, const QString&
   return text;
 }
 
-TOptFilter OptFilterFuer(const QString& key, const QString& kopf, const QString& wert,
-                         const std::function<QString(const QString& key)>& kopfVon) {
-  TOptFilter f;
+OptimisationFilter OptFilterFuer(const QString& key, const QString& kopf, const QString& wert,
+                                 const std::function<QString(const QString& key)>& kopfVon) {
+  OptimisationFilter f;
   if (key == u"Su"_s) {
     f.Oder = true;
     for (const QString& k : {u"ZW"_s, u"W1"_s, u"W2"_s, u"W3"_s}) f.Bedingungen.append({k, kopfVon(k), wert});
@@ -42,16 +42,16 @@ TOptFilter OptFilterFuer(const QString& key, const QString& kopf, const QString&
   return f;
 }
 
-QString OptFilterText(const TOptFilter& filter) {
+QString OptFilterText(const OptimisationFilter& filter) {
   if (filter.leer()) return {};
   QStringList teile;
-  for (const TOptFilterBedingung& b : filter.Bedingungen) teile << b.Kopf + u" = "_s + b.Wert;
+  for (const OptimisationFilterCondition& b : filter.Bedingungen) teile << b.Kopf + u" = "_s + b.Wert;
   return u"Filter: "_s + teile.join(filter.Oder ? u" oder "_s : u" und "_s);
 }
 
-bool OptFilterPasst(const TOptFilter& filter, const std::function<QString(const QString& key)>& zelle) {
+bool OptFilterPasst(const OptimisationFilter& filter, const std::function<QString(const QString& key)>& zelle) {
   if (filter.leer()) return true;
-  for (const TOptFilterBedingung& b : filter.Bedingungen) {
+  for (const OptimisationFilterCondition& b : filter.Bedingungen) {
     const bool passt = zelle(b.Key) == b.Wert;
     if (filter.Oder && passt) return true;
     if (!filter.Oder && !passt) return false;

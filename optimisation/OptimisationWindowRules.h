@@ -27,23 +27,23 @@ QString OptZuweisungsText(const QString& text, const QString& w1, const QString&
 
 // One condition of the choice grid's filter: the column (key and header)
 // shows exactly `Wert`.
-struct TOptFilterBedingung {
+struct OptimisationFilterCondition {
   QString Key;
   QString Kopf;
   QString Wert;
 };
 // All conditions must hold, or with `Oder` any one of them.
-struct TOptFilter {
-  QList<TOptFilterBedingung> Bedingungen;
+struct OptimisationFilter {
+  QList<OptimisationFilterCondition> Bedingungen;
   bool Oder = false;
   bool leer() const { return Bedingungen.isEmpty(); }
 };
 // The filter for `wert` on the column `key` of the choice grid: on "Su"
 // (the overview's sum) any of assignment and the three wishes.
-TOptFilter OptFilterFuer(const QString& key, const QString& kopf, const QString& wert,
-                         const std::function<QString(const QString& key)>& kopfVon);
+OptimisationFilter OptFilterFuer(const QString& key, const QString& kopf, const QString& wert,
+                                 const std::function<QString(const QString& key)>& kopfVon);
 // "Filter: " + header " = " value for every condition, joined by " und " or
 // " oder "; empty without a condition.
-QString OptFilterText(const TOptFilter& filter);
+QString OptFilterText(const OptimisationFilter& filter);
 // Whether a row whose cells `zelle` gives passes.
-bool OptFilterPasst(const TOptFilter& filter, const std::function<QString(const QString& key)>& zelle);
+bool OptFilterPasst(const OptimisationFilter& filter, const std::function<QString(const QString& key)>& zelle);

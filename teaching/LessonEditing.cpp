@@ -136,7 +136,7 @@ bool InEinerTransaktion(TDMKib& dm, int anzahl, IKibProgress* fortschritt, F sch
   if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) return false;
   bool ok = true;
   {
-    TProtokollTransaktion protokoll;
+    ProtocolTransaction protokoll;
     TGruppenProzess gruppe;
     if (fortschritt) fortschritt->StartProgress__(anzahl, QString());
     for (int i = 0; i < anzahl && ok; ++i) {

@@ -11,7 +11,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-void TUVMatrix::Aufbauen() {
+void TeachingMatrix::Aufbauen() {
   Faecher.clear();
   FachIDs.clear();
   Klassen.clear();
@@ -33,20 +33,21 @@ void TUVMatrix::Aufbauen() {
   KlasseVerborgen = QList<bool>(Klassen.size(), false);
 }
 
-void TUVMatrix::Eintragen(int index, const tUnterricht& ud, bool kurseEinblenden) {
+void TeachingMatrix::Eintragen(int index, const tUnterricht& ud, bool kurseEinblenden) {
   if (ud.Art == u'D' && !kurseEinblenden) return;
   const int s = Spalte(ud.Fach_ID);
   const int z = Zeile(ud.Klasse);
   if (s >= 0 && z >= 0) Zellen[z][s].append(index);
 }
 
-void TUVMatrix::Fuellen(const QList<tUnterricht>& lst, bool kurseEinblenden) {
+void TeachingMatrix::Fuellen(const QList<tUnterricht>& lst, bool kurseEinblenden) {
   for (auto& zeile : Zellen)
     for (auto& zelle : zeile) zelle.clear();
   for (int i = 0; i < lst.size(); ++i) Eintragen(i, lst[i], kurseEinblenden);
 }
 
-bool TUVMatrix::ZelleFuellen(int fachID, const QString& klasse, const QList<tUnterricht>& lst, bool kurseEinblenden) {
+bool TeachingMatrix::ZelleFuellen(int fachID, const QString& klasse, const QList<tUnterricht>& lst,
+                                  bool kurseEinblenden) {
   const int s = Spalte(fachID);
   const int z = Zeile(klasse);
   if (s < 0 || z < 0) return false;
@@ -61,11 +62,11 @@ bool UVFilterZeigt(const QString& code, const QString& sichtbar) {
   return (u";"_s + sichtbar).contains(u";"_s + code + u";"_s);
 }
 
-void TUVMatrix::FaecherFiltern(const QString& sichtbareFaecher) {
+void TeachingMatrix::FaecherFiltern(const QString& sichtbareFaecher) {
   for (int s = 0; s < Faecher.size(); ++s) FachVerborgen[s] = !UVFilterZeigt(Faecher[s], sichtbareFaecher);
 }
 
-void TUVMatrix::KlassenFiltern(const QString& sichtbareKlassen) {
+void TeachingMatrix::KlassenFiltern(const QString& sichtbareKlassen) {
   for (int z = 0; z < Klassen.size(); ++z) KlasseVerborgen[z] = !UVFilterZeigt(Klassen[z], sichtbareKlassen);
 }
 
@@ -78,15 +79,15 @@ QString Sichtbare(const QStringList& codes, const QList<bool>& verborgen) {
 }
 }  // namespace
 
-QString TUVMatrix::SichtbareFaecher() const { return Sichtbare(Faecher, FachVerborgen); }
-QString TUVMatrix::SichtbareKlassen() const { return Sichtbare(Klassen, KlasseVerborgen); }
+QString TeachingMatrix::SichtbareFaecher() const { return Sichtbare(Faecher, FachVerborgen); }
+QString TeachingMatrix::SichtbareKlassen() const { return Sichtbare(Klassen, KlasseVerborgen); }
 
 QString UVSummenText(int stunden, int zusatzStunden) {
   const auto t = [](int n) { return n == 0 ? u"-"_s : QString::number(n); };
   return t(stunden) + u"/"_s + t(zusatzStunden);
 }
 
-QString TUVMatrix::FachSumme(int spalte, const QList<tUnterricht>& lst) const {
+QString TeachingMatrix::FachSumme(int spalte, const QList<tUnterricht>& lst) const {
   int ws = 0, zws = 0;
   const int fachID = FachIDs.value(spalte, -1);
   for (const tUnterricht& ud : lst) {
@@ -99,7 +100,7 @@ QString TUVMatrix::FachSumme(int spalte, const QList<tUnterricht>& lst) const {
   return UVSummenText(ws, zws);
 }
 
-QString TUVMatrix::KlassenSumme(int zeile, const QList<tUnterricht>& lst) const {
+QString TeachingMatrix::KlassenSumme(int zeile, const QList<tUnterricht>& lst) const {
   int ws = 0, zws = 0;
   const QString klasse = Klassen.value(zeile);
   for (const tUnterricht& ud : lst) {
@@ -122,7 +123,7 @@ struct Stunden {
 };
 }  // namespace
 
-QStringList TUVMatrix::FachSummen(const QList<tUnterricht>& lst) const {
+QStringList TeachingMatrix::FachSummen(const QList<tUnterricht>& lst) const {
   QHash<int, Stunden> jeFach;
   for (const tUnterricht& ud : lst) {
     const int z = Zeile(ud.Klasse);
@@ -137,7 +138,7 @@ QStringList TUVMatrix::FachSummen(const QList<tUnterricht>& lst) const {
   return out;
 }
 
-QStringList TUVMatrix::KlassenSummen(const QList<tUnterricht>& lst) const {
+QStringList TeachingMatrix::KlassenSummen(const QList<tUnterricht>& lst) const {
   QHash<QString, Stunden> jeKlasse;
   for (const tUnterricht& ud : lst) {
     const int s = Spalte(ud.Fach_ID);
@@ -239,14 +240,14 @@ QString LehrerUVHint(const tLehrerUV& k) {
       .join(u'\n');
 }
 
-QString UVSpaltenKey(const TUVMatrix& m, int col) {
+QString UVSpaltenKey(const TeachingMatrix& m, int col) {
   if (col == 0) return u"Kl."_s;
   if (col == 1) return u"Sum."_s;
   const int s = col - 2;
   return s >= 0 && s < m.FachIDs.size() ? u"F"_s + QString::number(m.FachIDs[s]) : QString();
 }
 
-int UVSpalteVonKey(const TUVMatrix& m, const QString& key) {
+int UVSpalteVonKey(const TeachingMatrix& m, const QString& key) {
   if (key == u"Kl.") return 0;
   if (key == u"Sum.") return 1;
   if (!key.startsWith(u'F')) return -1;
@@ -256,7 +257,7 @@ int UVSpalteVonKey(const TUVMatrix& m, const QString& key) {
   return s < 0 ? -1 : s + 2;
 }
 
-bool UVZelle(const TUVMatrix& m, int col, int row, TCellUnterricht& zelle) {
+bool UVZelle(const TeachingMatrix& m, int col, int row, TCellUnterricht& zelle) {
   zelle = TCellUnterricht{};
   zelle.Col = col;
   zelle.Row = row;

@@ -13,7 +13,7 @@
 
 #include "core/state/KibRecords.h"
 
-struct TUVMatrix {
+struct TeachingMatrix {
   QStringList Faecher;  // subject codes in the order of lstFaecher (columns)
   QList<int> FachIDs;   // the subjects' IDs, column by column
   QStringList Klassen;  // class codes, sorted ignoring letter case (rows)
@@ -75,11 +75,11 @@ struct TCellUnterricht {
 // The key of a matrix column: "Kl." (0), "Sum." (1), "F" + subject ID for
 // the subjects (from 2), empty past them; and the column of a key, -1 for
 // none.
-QString UVSpaltenKey(const TUVMatrix& m, int col);
-int UVSpalteVonKey(const TUVMatrix& m, const QString& key);
+QString UVSpaltenKey(const TeachingMatrix& m, int col);
+int UVSpalteVonKey(const TeachingMatrix& m, const QString& key);
 
 // The cell at (col, row) of the matrix; false outside the data cells.
-bool UVZelle(const TUVMatrix& m, int col, int row, TCellUnterricht& zelle);
+bool UVZelle(const TeachingMatrix& m, int col, int row, TCellUnterricht& zelle);
 
 // The teacher grid's rows for a lesson: for its teacher and then its
 // additional teacher who have an account, the account's code and each

@@ -147,7 +147,7 @@ int SyncPlanWithZenrol(tKibDat& state, const QList<qint64>& lessonIDs, bool Repl
   QStringList refused;
   QString commitError;
   {
-    TProtokollTransaktion protokoll;
+    ProtocolTransaction protokoll;
     StartProgress(progress, int(positionen.size()), QString());
     try {
       kib::ZenrolTransactionLevel alle(*con);

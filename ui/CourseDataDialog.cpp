@@ -16,6 +16,7 @@
 
 #include "core/base/CodeCompletion.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "platform/ModalRun.h"
@@ -23,8 +24,6 @@
 #include "ui/TableDropDown.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 const QStringList& FortschreibungsTexte() {
   static const QStringList t = {QStringLiteral("keine"), QStringLiteral("Komplett"),

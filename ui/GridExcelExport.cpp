@@ -52,7 +52,7 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QStr
   return true;
 }
 
-bool GridExcelExport(const kib::GridTable& grid, const QString& file, const TExcelExportMeldung& meldung) {
+bool GridExcelExport(const kib::GridTable& grid, const QString& file, const ExcelExportMessage& meldung) {
   const QString ziel = ExportTargetFileName(QLatin1Char('E'), file);
   if (!SchreibeExcel(grid, ziel)) return false;
   ShowTaskDialog(meldung.Titel, QString(meldung.Anweisung).replace(QStringLiteral("%1"), ziel), meldung.Inhalt,

@@ -15,13 +15,13 @@ bool GridExcelExport(const kib::GridTable& grid, const QString& file, const QStr
 // The window's own closing message of an Excel export: a task dialog with
 // title, instruction and content, and a change-protocol line when not
 // empty. "%1" in instruction and protocol line stands for the file written.
-struct TExcelExportMeldung {
+struct ExcelExportMessage {
   QString Titel{};
   QString Anweisung{};
   QString Inhalt{};
   QString Protokoll{};
 };
-bool GridExcelExport(const kib::GridTable& grid, const QString& file, const TExcelExportMeldung& meldung);
+bool GridExcelExport(const kib::GridTable& grid, const QString& file, const ExcelExportMessage& meldung);
 
 class QWidget;
 

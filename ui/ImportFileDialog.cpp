@@ -9,8 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TImportFileChooser& Chooser() {
-  static TImportFileChooser chooser;
+ImportFileChooser& Chooser() {
+  static ImportFileChooser chooser;
   return chooser;
 }
 
@@ -44,8 +44,8 @@ QString ChooseImportFile(QWidget* parent, const QString& typeName, const QString
   return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
-TImportFileChooser SetImportFileChooser(TImportFileChooser chooser) {
-  TImportFileChooser previous = std::move(Chooser());
+ImportFileChooser SetImportFileChooser(ImportFileChooser chooser) {
+  ImportFileChooser previous = std::move(Chooser());
   Chooser() = std::move(chooser);
   return previous;
 }

@@ -18,5 +18,5 @@ QString CaseInsensitiveMask(const QString& mask);
 QString ChooseImportFile(QWidget* parent, const QString& typeName, const QString& mask, const QString& defaultSuffix);
 
 // Replaces the dialog (null: the dialog again); returns the previous one.
-using TImportFileChooser = std::function<QString(QWidget* parent, const QString& typeName, const QString& mask)>;
-TImportFileChooser SetImportFileChooser(TImportFileChooser chooser);
+using ImportFileChooser = std::function<QString(QWidget* parent, const QString& typeName, const QString& mask)>;
+ImportFileChooser SetImportFileChooser(ImportFileChooser chooser);

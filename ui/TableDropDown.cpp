@@ -8,7 +8,7 @@
 
 #include "core/planning/Lookups.h"
 
-QComboBox* TabellenDropDown(QWidget* parent, const TTabellenDropDown& d) {
+QComboBox* TabellenDropDown(QWidget* parent, const TableDropDownSpec& d) {
   auto* box = new QComboBox(parent);
   box->setEditable(d.Editierbar);
   box->setInsertPolicy(QComboBox::NoInsert);
@@ -22,7 +22,7 @@ QComboBox* TabellenDropDown(QWidget* parent, const TTabellenDropDown& d) {
   return box;
 }
 
-void FuelleTabellenDropDown(QComboBox* box, const TTabellenDropDown& d) {
+void FuelleTabellenDropDown(QComboBox* box, const TableDropDownSpec& d) {
   int spalten = static_cast<int>(d.Kopf.size());
   for (const QStringList& z : d.Zeilen) spalten = std::max(spalten, static_cast<int>(z.size()));
   auto* model = new QStandardItemModel(0, std::max(spalten, 1), box);
@@ -44,8 +44,8 @@ void FuelleTabellenDropDown(QComboBox* box, const TTabellenDropDown& d) {
   view->setMinimumWidth(d.MinBreite);
 }
 
-TTabellenDropDown TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode) {
-  TTabellenDropDown t;
+TableDropDownSpec TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode) {
+  TableDropDownSpec t;
   t.MinBreite = d.Breite;
   for (const TDropDownSpalte& s : d.Spalten) {
     t.Kopf << s.Titel;

@@ -14,7 +14,7 @@ class QObject;
 class QWidget;
 
 // Callers name only the fields they need ({.Kopf = ..., .Zeilen = ...}).
-struct TTabellenDropDown {
+struct TableDropDownSpec {
   QStringList Kopf{};  // column titles; none: the list has no header
   QList<QStringList> Zeilen{};
   QList<int> Breiten{};  // column widths; none: fitted to the contents
@@ -22,12 +22,12 @@ struct TTabellenDropDown {
   bool Editierbar = true;
 };
 
-QComboBox* TabellenDropDown(QWidget* parent, const TTabellenDropDown& d);
+QComboBox* TabellenDropDown(QWidget* parent, const TableDropDownSpec& d);
 // Puts a new list into a box made by TabellenDropDown.
-void FuelleTabellenDropDown(QComboBox* box, const TTabellenDropDown& d);
+void FuelleTabellenDropDown(QComboBox* box, const TableDropDownSpec& d);
 // The list of a pick-list drop-down: its column titles and widths; rows
 // with an empty code are left out when `ohneLeerenCode`.
-TTabellenDropDown TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode = false);
+TableDropDownSpec TabellenDropDownAus(const TDropDown& d, bool ohneLeerenCode = false);
 // The codes of the list, in list order (the completion's candidates).
 QStringList DropDownCodes(const QComboBox* box);
 // Shows `text`; a code of the list also becomes the current entry.

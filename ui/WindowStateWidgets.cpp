@@ -283,7 +283,7 @@ const QWidget* CentreOf(const QWidget* window, const QWidget* parent) {
 void PlaceNow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent) {
   if (window->isMaximized() || window->isFullScreen()) return;
   const QWidget* centre = CentreOf(window, parent);
-  TWindowPlacement p;
+  WindowPlacementInput p;
   // The frame is known once the window is created; before, it counts as none.
   const QRect client = window->geometry(), frame = window->frameGeometry();
   p.frame = QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),

@@ -94,7 +94,7 @@ const QList<std::pair<int, const char*>> kPanelAktionen = {{2, "Action_BenutzerA
 
 TfKib::TfKib(QWidget* parent) : TfKib(StandardStartDienste(), parent) {}
 
-TfKib::TfKib(TStartDienste dienste, QWidget* parent) : QMainWindow(parent), m_dienste(std::move(dienste)) {
+TfKib::TfKib(StartServices dienste, QWidget* parent) : QMainWindow(parent), m_dienste(std::move(dienste)) {
   setObjectName(QStringLiteral("fKib"));
   m_fensterTitel = kStartTitel;
   setWindowTitle(m_fensterTitel);
@@ -212,7 +212,7 @@ void TfKib::ErzeugeRahmen() {
   bind("Action_ModulUpdateCheck", [this] { ModulUpdateCheck(*this); });
   // Exports, printing, the statistics and the lists of all data.
   auto exportFenster = [this] {
-    TExportFenster f;
+    ExportWindowAccess f;
     f.Fenster = this;
     f.Uebersicht = KursUebersicht();
     f.KursWahlen = KursWahlenGrid();
@@ -222,7 +222,7 @@ void TfKib::ErzeugeRahmen() {
     f.Info = [this](const QString& text) { ShowWindowInfoPanel(this, QStringLiteral("InfoPanel"), text); };
     return f;
   };
-  for (const auto& [name, body] : std::initializer_list<std::pair<const char*, void (*)(const TExportFenster&)>>{
+  for (const auto& [name, body] : std::initializer_list<std::pair<const char*, void (*)(const ExportWindowAccess&)>>{
            {"Action_ExcelExport", &ExcelExportGrid},
            {"Action_StandardExport", &StandardExportGrid},
            {"Action_HTMLExport", &HtmlKursstatistikExport},

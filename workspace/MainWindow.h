@@ -35,7 +35,7 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
  public:
   explicit TfKib(QWidget* parent = nullptr);
   // With the services of the start (tests put fakes in place).
-  TfKib(TStartDienste dienste, QWidget* parent);
+  TfKib(StartServices dienste, QWidget* parent);
   ~TfKib() override;
 
   bool startupRan() const { return m_startupRan; }
@@ -122,7 +122,7 @@ class TfKib : public QMainWindow, public IKibMain, public StartWindow {
   void ApplyGeometrie();
   QAction& LupenAktion() const;
 
-  TStartDienste m_dienste;
+  StartServices m_dienste;
   std::unique_ptr<TKibMainRegistration> m_registrierung;
   bool m_startupRan = false;
   std::optional<QStringList> m_startArgumente;

@@ -122,7 +122,7 @@ void StartSetupAndRemoveIt(const QString& setup) {
 // The package's hash is the signed one: deciphered in memory, the package
 // file goes; the setup is written, checked again just before it starts, and
 // started. Any failure is reported once.
-void InstallPackage(const QString& file, const TUpdateInfo& info) {
+void InstallPackage(const QString& file, const UpdateInfo& info) {
   QFile in(file);
   const bool read = in.open(QIODevice::ReadOnly);
   const QByteArray bytes = read ? in.readAll() : QByteArray();
@@ -239,8 +239,8 @@ const SettingTable<UpdateInfoText>& UpdateInfoSettings() {
 }
 }  // namespace
 
-std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason) {
-  auto fail = [reason](const QString& why) -> std::optional<TUpdateInfo> {
+std::optional<UpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason) {
+  auto fail = [reason](const QString& why) -> std::optional<UpdateInfo> {
     if (reason) *reason = why;
     return std::nullopt;
   };
@@ -249,7 +249,7 @@ std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& pu
     return fail(u"Die Updateinformationen konnten nicht gelesen werden."_s);
   UpdateInfoText text;
   ReadSettings(UpdateInfoSettings(), text, ini);
-  TUpdateInfo info;
+  UpdateInfo info;
   info.Version = text.version.trimmed();
   info.Datei = text.file.trimmed();
   const QString hash = text.sha256.trimmed();
@@ -298,26 +298,26 @@ void UpdateLog(const QString& line) {
   log.write((QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"  "_s + line + u'\n').toUtf8());
 }
 
-TUpdateFileKind UpdateFileKind(const QString& file) {
+UpdateFileType UpdateFileKind(const QString& file) {
   const QString name = QFileInfo(file).fileName();
-  if (name.compare(QLatin1String(kUpdateInfoFile), Qt::CaseInsensitive) == 0) return TUpdateFileKind::Info;
-  if (name.compare(QLatin1String(kUpdatePackageFile), Qt::CaseInsensitive) == 0) return TUpdateFileKind::Package;
-  return TUpdateFileKind::Unexpected;
+  if (name.compare(QLatin1String(kUpdateInfoFile), Qt::CaseInsensitive) == 0) return UpdateFileType::Info;
+  if (name.compare(QLatin1String(kUpdatePackageFile), Qt::CaseInsensitive) == 0) return UpdateFileType::Package;
+  return UpdateFileType::Unexpected;
 }
 
-bool KibWebUpdateFileDownloaded(const QString& file, const TUpdateInfo& info) {
+bool KibWebUpdateFileDownloaded(const QString& file, const UpdateInfo& info) {
   switch (UpdateFileKind(file)) {
-    case TUpdateFileKind::Info:
+    case UpdateFileType::Info:
       UpdateLog(u"Updateinformationen geladen: "_s + file);
       return true;
-    case TUpdateFileKind::Unexpected:
+    case UpdateFileType::Unexpected:
       QFile::remove(file);
       UpdateLog(u"Unerwarteter Dateiname, Datei gelöscht: "_s + file);
       ShowTaskMessage(
           u"Unerwarteter Dateiname:\n"_s + file + u"\n\nDatei wird gelöscht - Update wird nicht durchgeführt!"_s,
           mtError, mbOK);
       break;
-    case TUpdateFileKind::Package:
+    case UpdateFileType::Package:
       InstallPackage(file, info);
       break;
   }

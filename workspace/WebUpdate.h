@@ -74,7 +74,7 @@ bool IsAllowedUpdateUrl(const QUrl& url);
 bool IsSameOrigin(const QUrl& a, const QUrl& b);
 
 // What the information file says, once its signature verified.
-struct TUpdateInfo {
+struct UpdateInfo {
   QString Version;           // "a.b.c.d"
   QString Datei;             // file name of the package in the folder of the information
   QByteArray PackageSha256;  // SHA-256 of the package file (32 bytes)
@@ -88,7 +88,7 @@ QByteArray UpdateInfoSignedText(const QString& version, const QString& datei, co
 // key; nullopt with a German reason when it is not one (no version of
 // numbers, no plain file name, no hash, no signature) or the signature does
 // not verify.
-std::optional<TUpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason = nullptr);
+std::optional<UpdateInfo> ReadUpdateInfo(const QString& file, const QString& publicKey, QString* reason = nullptr);
 
 // True when the offered version (one to four dot-separated numbers,
 // missing ones count as 0) is later than the installed one, compared number
@@ -106,8 +106,8 @@ QString UpdateLogFile();
 
 // What a downloaded file is, by its name without folder and regardless of
 // letter case.
-enum class TUpdateFileKind { Info, Package, Unexpected };
-TUpdateFileKind UpdateFileKind(const QString& file);
+enum class UpdateFileType { Info, Package, Unexpected };
+UpdateFileType UpdateFileKind(const QString& file);
 
 // Where the deciphered setup of a package is written: its name with ".exe"
 // in the program's private temporary folder.
@@ -122,7 +122,7 @@ QString UpdateSetupFile(const QString& packageFile);
 // started without waiting, to be removed once it ran. A package failing a
 // check is deleted with one "Update-Fehler!". Afterwards the program ends
 // (TerminateProgram) and the result is false.
-bool KibWebUpdateFileDownloaded(const QString& file, const TUpdateInfo& info);
+bool KibWebUpdateFileDownloaded(const QString& file, const UpdateInfo& info);
 
 // Fetches one address into a folder under the file name of the address.
 // The file is written only when the whole answer arrived; an answer larger

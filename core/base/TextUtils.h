@@ -23,6 +23,11 @@
 QString UpperStr(const QString& text);
 QString LowerStr(const QString& text);
 
+// A UTF-8 text of the sources as a QString: for the `const char*` fields of
+// tables (captions, headers, protocol texts with umlauts) and the literals
+// written next to them. The one such helper; no file keeps its own.
+inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
 // --- searching and cutting ---------------------------------------------
 int PosCase(const QString& sub, const QString& text, bool caseSensitive);
 QString TextBefore(const QString& sub, const QString& text, bool caseSensitive);

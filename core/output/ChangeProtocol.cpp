@@ -99,7 +99,7 @@ int IntFeld(const kib::Dataset& query, const QString& name) {
 // Entries of the bulk operation running, not yet written.
 constexpr int kGruppenPuffer = 1000;
 static QStringList gPuffer;
-// Open TProtokollTransaktion levels: their entries wait for the commit.
+// Open ProtocolTransaction levels: their entries wait for the commit.
 static int gHalteTiefe = 0;
 
 static bool ZeilenAnhaengen(const QStringList& lines) {
@@ -153,19 +153,19 @@ TGruppenProzess::~TGruppenProzess() {
 
 // --- entries of a database transaction ------------------------------------------
 
-TProtokollTransaktion::TProtokollTransaktion(QString abbruchZeile)
+ProtocolTransaction::ProtocolTransaction(QString abbruchZeile)
     : m_abbruchZeile(std::move(abbruchZeile)), m_start(gPuffer.size()) {
   ++gHalteTiefe;
 }
 
-void TProtokollTransaktion::Uebernehmen() {
+void ProtocolTransaction::Uebernehmen() {
   if (!m_offen) return;
   m_offen = false;
   --gHalteTiefe;
   if (gHalteTiefe == 0 && !GruppenProzessAktiv()) SchreibePuffer();
 }
 
-TProtokollTransaktion::~TProtokollTransaktion() {
+ProtocolTransaction::~ProtocolTransaction() {
   if (!m_offen) return;
   m_offen = false;
   --gHalteTiefe;

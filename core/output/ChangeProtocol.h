@@ -48,12 +48,12 @@ class TGruppenProzess {
 // leaving without it drops them, so the protocol never lists a change that
 // a rollback took back. `abbruchZeile`, when given, is written instead of
 // the dropped entries. Nests; entries made before it are not touched.
-class TProtokollTransaktion {
+class ProtocolTransaction {
  public:
-  explicit TProtokollTransaktion(QString abbruchZeile = {});
-  ~TProtokollTransaktion();
-  TProtokollTransaktion(const TProtokollTransaktion&) = delete;
-  TProtokollTransaktion& operator=(const TProtokollTransaktion&) = delete;
+  explicit ProtocolTransaction(QString abbruchZeile = {});
+  ~ProtocolTransaction();
+  ProtocolTransaction(const ProtocolTransaction&) = delete;
+  ProtocolTransaction& operator=(const ProtocolTransaction&) = delete;
   void Uebernehmen();
 
  private:

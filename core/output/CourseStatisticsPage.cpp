@@ -67,7 +67,7 @@ QString KlasseVon(const TKursWahl& w) { return w.Schueler.Klasse; }
 
 }  // namespace
 
-bool WriteKursstatistikSeite(const QString& file, const QString& iniPath, const TKursstatistikDaten& daten,
+bool WriteKursstatistikSeite(const QString& file, const QString& iniPath, const CourseStatisticsData& daten,
                              const std::function<void()>& schritt) {
   QSaveFile ziel(file);
   if (!OpenWholeFile(ziel, FileAccessPermissions(FileAccessFor(file)))) return false;

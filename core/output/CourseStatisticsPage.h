@@ -13,7 +13,7 @@
 #include "core/state/KibRecords.h"
 #include "platform/GridTable.h"
 
-struct TKursstatistikDaten {
+struct CourseStatisticsData {
   QString Datum;
   QString Zeit;
   QString Benutzer;
@@ -28,5 +28,5 @@ struct TKursstatistikDaten {
 
 // Writes the page as a whole (an existing file stays as it was when that
 // fails). `schritt` is called once per overview row and once per class.
-bool WriteKursstatistikSeite(const QString& file, const QString& iniPath, const TKursstatistikDaten& daten,
+bool WriteKursstatistikSeite(const QString& file, const QString& iniPath, const CourseStatisticsData& daten,
                              const std::function<void()>& schritt = {});

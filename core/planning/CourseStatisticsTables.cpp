@@ -61,9 +61,9 @@ int KursStatKopfFarbe(const QString& kopf, int farbModus) {
   return -1;
 }
 
-TKlassenKursVerteilung KlassenKursVerteilung(const QList<tKursDaten>& kurse, const QMap<int, tKlasse>& klassen,
-                                             const QList<TKursWahl>& wahlen) {
-  TKlassenKursVerteilung v;
+ClassCourseDistribution KlassenKursVerteilung(const QList<tKursDaten>& kurse, const QMap<int, tKlasse>& klassen,
+                                              const QList<TKursWahl>& wahlen) {
+  ClassCourseDistribution v;
   QList<kib::GridCell> kopf = {Zelle(u"Kl."_s), Zelle(u"Sum."_s)};
   v.KursIDs = {-1, -1};
   if (kurse.isEmpty() || klassen.isEmpty()) {

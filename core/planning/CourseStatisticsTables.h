@@ -15,7 +15,7 @@
 // group rows have an empty "Wert".
 kib::GridTable KursStatSummenTabelle(const tStatistik& statistik);
 
-struct TKlassenKursVerteilung {
+struct ClassCourseDistribution {
   // Row 0 "Kl.", "Sum.", one column per course; the class rows by year
   // group, then letter (CompareClassCodes); the last row "Summen". Counts
   // of 0 are empty.
@@ -35,5 +35,5 @@ struct TKlassenKursVerteilung {
 // the header names (white without one); -1 (no colour) in mode 2.
 int KursStatKopfFarbe(const QString& kopf, int farbModus);
 
-TKlassenKursVerteilung KlassenKursVerteilung(const QList<tKursDaten>& kurse, const QMap<int, tKlasse>& klassen,
-                                             const QList<TKursWahl>& wahlen);
+ClassCourseDistribution KlassenKursVerteilung(const QList<tKursDaten>& kurse, const QMap<int, tKlasse>& klassen,
+                                              const QList<TKursWahl>& wahlen);

@@ -79,7 +79,7 @@ int Clamped(int pos, int size, int low, int high) {
 }
 }  // namespace
 
-QRect PlacedWindowRect(const TWindowPlacement& p) {
+QRect PlacedWindowRect(const WindowPlacementInput& p) {
   const QRect area = p.available;
   const QMargins m = p.frame;
   // The largest client area whose frame fits the available area.

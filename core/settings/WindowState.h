@@ -35,7 +35,7 @@ void CheckFormular(tFormular& f, int defW, int defH);
 // What decides where a window opens. Rects are in desktop coordinates; the
 // stored rect and the result are the client area, as FormBoundsToFormular
 // stores it, and the frame lies around it.
-struct TWindowPlacement {
+struct WindowPlacementInput {
   QRect stored;     // empty: nothing stored
   QRect available;  // available area of the window's screen
   QMargins frame;   // window frame around the client area
@@ -48,7 +48,7 @@ struct TWindowPlacement {
 // frame lies inside the available area; without one a dialog at its size
 // hint and a window at a share of the available area, centred on the
 // parent and kept inside the available area as well.
-QRect PlacedWindowRect(const TWindowPlacement& p);
+QRect PlacedWindowRect(const WindowPlacementInput& p);
 
 // The screen a rect lies on: the one it overlaps most; -1 when it overlaps
 // none of them.

@@ -15,12 +15,12 @@ QString DBErrorMessage(const std::exception& error) {
 void ShowDBError(const QString& text, const std::exception& error) { ShowDBError(text, DBErrorMessage(error)); }
 
 namespace {
-TDBFehlerSammler* gSammler = nullptr;
+DbErrorCollector* gSammler = nullptr;
 }
 
-TDBFehlerSammler::TDBFehlerSammler() : m_vorher(gSammler) { gSammler = this; }
+DbErrorCollector::DbErrorCollector() : m_vorher(gSammler) { gSammler = this; }
 
-TDBFehlerSammler::~TDBFehlerSammler() {
+DbErrorCollector::~DbErrorCollector() {
   gSammler = m_vorher;
   for (const auto& [text, message] : std::exchange(m_fehler, {})) {
     if (!message.isEmpty())
@@ -30,7 +30,7 @@ TDBFehlerSammler::~TDBFehlerSammler() {
   }
 }
 
-QString TDBFehlerSammler::Abholen() {
+QString DbErrorCollector::Abholen() {
   QStringList teile;
   for (const auto& [text, message] : std::exchange(m_fehler, {}))
     teile << (message.isEmpty() ? text : text + QStringLiteral(":\n") + message);

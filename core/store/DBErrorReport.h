@@ -18,7 +18,7 @@ QString DBErrorMessage(const std::exception& error);
 // The change-protocol row of a database error (AddProtokollEintrag).
 void ProtokolliereDBFehler(const QString& text);
 
-// True when a TDBFehlerSammler lives and kept `text`: a refusal that is
+// True when a DbErrorCollector lives and kept `text`: a refusal that is
 // not shown through ShowDBError (its own message box) asks this first.
 bool DBFehlerGesammelt(const QString& text);
 
@@ -27,19 +27,19 @@ bool DBFehlerGesammelt(const QString& text);
 // once, in its own words, with the kept errors as the reason. Errors not
 // taken by Abholen are reported as usual when it ends, so none is lost.
 // Nests; the innermost one keeps the errors.
-class TDBFehlerSammler {
+class DbErrorCollector {
  public:
-  TDBFehlerSammler();
-  ~TDBFehlerSammler();
-  TDBFehlerSammler(const TDBFehlerSammler&) = delete;
-  TDBFehlerSammler& operator=(const TDBFehlerSammler&) = delete;
+  DbErrorCollector();
+  ~DbErrorCollector();
+  DbErrorCollector(const DbErrorCollector&) = delete;
+  DbErrorCollector& operator=(const DbErrorCollector&) = delete;
   // The errors kept since the last Abholen, each as its text and message;
   // afterwards none is kept.
   QString Abholen();
 
  private:
   QList<std::pair<QString, QString>> m_fehler;  // text, message
-  TDBFehlerSammler* m_vorher;
+  DbErrorCollector* m_vorher;
   friend void ShowDBError(const QString&, const QString&);
   friend bool DBFehlerGesammelt(const QString&);
 };

@@ -31,7 +31,7 @@ QString SicherungsDateiname(const QString& periode, const QDateTime& zeitpunkt, 
   return kPraefix + periode + u"_D_"_s + zeitpunkt.toString(u"yyyy_MM_dd-hh_mm_ss"_s) + endung;
 }
 
-bool ParseSicherungsName(const QString& name, TSicherungsInfo& info, const QString& endung) {
+bool ParseSicherungsName(const QString& name, BackupNameInfo& info, const QString& endung) {
   const QString n = QFileInfo(name).fileName();
   if (!n.startsWith(kPraefix + QLatin1Char('_'), Qt::CaseInsensitive) || !n.endsWith(endung, Qt::CaseInsensitive))
     return false;
@@ -39,7 +39,7 @@ bool ParseSicherungsName(const QString& name, TSicherungsInfo& info, const QStri
   if (d < 0) return false;
   const qsizetype strich = n.indexOf(QLatin1Char('-'), d + 3);
   if (strich < 0) return false;
-  TSicherungsInfo i;
+  BackupNameInfo i;
   i.Periode = n.mid(kPraefix.size() + 1, d - kPraefix.size() - 1).replace(QLatin1Char('_'), u" / "_s);
   i.Datum = DateYMDToDMY(n.mid(d + 3, strich - d - 3).replace(QLatin1Char('_'), QLatin1Char('.')));
   i.Uhrzeit = n.mid(strich + 1, n.size() - strich - 1 - endung.size()).replace(QLatin1Char('_'), QLatin1Char(':'));
@@ -47,7 +47,7 @@ bool ParseSicherungsName(const QString& name, TSicherungsInfo& info, const QStri
   return true;
 }
 
-QString SicherungsZeile(const TSicherungsInfo& info) {
+QString SicherungsZeile(const BackupNameInfo& info) {
   return info.Periode + SpaltenTrenner + info.Datum + SpaltenTrenner + info.Uhrzeit;
 }
 
@@ -57,7 +57,7 @@ QStringList SicherungsDateien(const QString& archivPath, const QString& periode,
   const QFileInfoList eintraege = QDir(archivPath).entryInfoList(QDir::Files, QDir::Name);
   for (const QFileInfo& e : eintraege) {
     const QString n = e.fileName();
-    TSicherungsInfo info;
+    BackupNameInfo info;
     if (n.startsWith(anfang, Qt::CaseInsensitive) && ParseSicherungsName(n, info, endung)) namen << n;
   }
   // The moment in the name orders them ("yyyy_mm_dd-hh_mm_ss" sorts as text).

@@ -25,14 +25,14 @@ QString SicherungsDateiname(const QString& periode, const QDateTime& zeitpunkt,
 
 // What the restore chooser shows of a backup name: "2020 / 1", "26.05.2020"
 // and "14:03:59". False for a name that is no backup name.
-struct TSicherungsInfo {
+struct BackupNameInfo {
   QString Periode;
   QString Datum;
   QString Uhrzeit;
 };
-bool ParseSicherungsName(const QString& name, TSicherungsInfo& info, const QString& endung = QStringLiteral(".KZS"));
+bool ParseSicherungsName(const QString& name, BackupNameInfo& info, const QString& endung = QStringLiteral(".KZS"));
 // The chooser row: the three columns joined by the column separator.
-QString SicherungsZeile(const TSicherungsInfo& info);
+QString SicherungsZeile(const BackupNameInfo& info);
 
 // The names (without folder) of the backups of period `periode` in the
 // folder, oldest first; names compared case-insensitively. Backups of

@@ -340,7 +340,7 @@ bool TDMKib::LoescheKursWahlen(IKibProgress* fenster, const QString& text, bool 
   {
     // The deletions before an error stay deleted; their lines are written
     // with the commit.
-    TProtokollTransaktion protokoll;
+    ProtocolTransaction protokoll;
     std::optional<kib::SqlTransaction> ta;
     if (!TA_Start(ta)) LoeschFehler = true;
     while (!q->isEmpty() && !LoeschFehler) {
@@ -558,7 +558,7 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
   const bool fortschritt = dic.size() > 1 && fenster;
   if (fortschritt) StartProgress(fenster, static_cast<int>(dic.size()), text);
   bool ok = true;
-  TProtokollTransaktion protokoll;
+  ProtocolTransaction protokoll;
   std::optional<kib::SqlTransaction> ta;
   if (!TA_Start(ta)) {
     if (fortschritt) StoppProgress(fenster);
@@ -797,7 +797,7 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
   const bool withProgress = progress && steps > 1;
   {
     TKibWarten wait;
-    TProtokollTransaktion protocol(
+    ProtocolTransaction protocol(
         rowProtocol ? notSaved : QString::fromUtf8("Fehler beim Speichern der Optimierungsdaten - ") + notSaved);
     std::optional<kib::SqlTransaction> ta;
     if (TA_Start(ta, kib::SqlTransaction::RollBackOnError)) {

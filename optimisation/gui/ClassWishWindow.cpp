@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseFillState.h"
 #include "core/planning/Lookups.h"
@@ -36,8 +37,6 @@
 #include "ui/WindowStateWidgets.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Grid columns: the four course cells are 2..5.
 const QStringList kKeys = {"Nr", "Name", "W1", "W2", "W3", "ZW", "FX", "No", "ID", "JG"};

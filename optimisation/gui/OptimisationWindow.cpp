@@ -817,7 +817,7 @@ void TfOptimierung::SicherungEinlesen() {
   if (ShowTaskMessage(u"Sollen die Optimierungsdaten durch die Sicherungsdatei:\r"_s + datei + u"\rersetzt werden?"_s,
                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
     return;
-  TBackupRead gelesen;
+  BackupReadResult gelesen;
   {
     HourGlass warten;
     gelesen = ReadBackup(datei, KibDat.dicSchueler);
@@ -875,9 +875,9 @@ void TfOptimierung::ExcelExport() {
   TGruppenProzess busy;
   GridExcelExport(
       grid->snapshot(), datei,
-      TExcelExportMeldung{u"Kursoptimierung: Daten-Export"_s, u"Daten wurden nach\r%1\rexportiert."_s,
-                          u"MS-Excel - Format"_s,
-                          u"Kursoptimierung: Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
+      ExcelExportMessage{u"Kursoptimierung: Daten-Export"_s, u"Daten wurden nach\r%1\rexportiert."_s,
+                         u"MS-Excel - Format"_s,
+                         u"Kursoptimierung: Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
 }
 
 void TfOptimierung::KursUebersichtPrint() {

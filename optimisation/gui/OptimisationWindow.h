@@ -42,7 +42,7 @@ class TfOptimierung : public QDialog, public IOptAnzeige, public IKibProgress {
   QStatusBar* StatusBar() const { return m_status; }
   QSplitter* Teiler() const { return m_teiler; }
   QAction* Aktion(const QString& name) const;
-  const TOptFilter& KursWahlenFilter() const { return m_filter; }
+  const OptimisationFilter& KursWahlenFilter() const { return m_filter; }
 
   // Loads the working set of the profile and shows it.
   void SetupDaten();
@@ -140,7 +140,7 @@ class TfOptimierung : public QDialog, public IOptAnzeige, public IKibProgress {
   QAction* m_wahlenSuche = nullptr;
   HintCaption* m_hinweisTitel = nullptr;
   std::function<void(QStatusBar*)> m_statusInfo;
-  TOptFilter m_filter;
+  OptimisationFilter m_filter;
   // The choices as last loaded or saved: what "Speichern" compares with.
   QList<TKursWahl> m_loaded;
   bool FensterIstAusgerichtet = false;

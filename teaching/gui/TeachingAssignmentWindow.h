@@ -55,7 +55,7 @@ class TFUV : public QMainWindow, public IKibProgress, public LessonWindow {
   QWidget* Widget() override { return this; }
   TDMKib& DataModule() override { return m_dm; }
   IKibProgress* Progress() override { return this; }
-  const TUVMatrix& Modell() const override { return m_modell; }
+  const TeachingMatrix& Modell() const override { return m_modell; }
   bool GetZelle(int col, int row, TCellUnterricht& zelle, bool echteIndizes = true) const override;
   std::optional<qint64> GetAktUnterrichtID(bool nurKlassenunterricht, const QString& aktionText) override;
   kib::KibGrid* Matrix() const override { return m_matrix; }
@@ -133,7 +133,7 @@ class TFUV : public QMainWindow, public IKibProgress, public LessonWindow {
   int SpalteVonKey(const QString& key) const;
 
   TDMKib& m_dm;
-  TUVMatrix m_modell;
+  TeachingMatrix m_modell;
   QTabWidget* m_ribbon = nullptr;
   QSplitter* m_haupt = nullptr;
   LessonPanels* m_rechts = nullptr;

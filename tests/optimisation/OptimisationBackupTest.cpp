@@ -61,7 +61,7 @@ TEST(OptimisationBackup, WritesTheDocumentedLineAndReadsItBack) {
                       QFile::ExeOther),
             QFileDevice::Permissions());  // 0600
 
-  const TBackupRead r = ReadBackup(datei, Schueler({345}));
+  const BackupReadResult r = ReadBackup(datei, Schueler({345}));
   EXPECT_TRUE(r.Fehler.isEmpty());
   ASSERT_EQ(r.Wahlen.size(), 1);
   const TKursWahl& w = r.Wahlen[0];
@@ -101,17 +101,17 @@ TEST(OptimisationBackup, AFileWithOneUnsoundLineIsRefusedWhole) {
   for (const auto& f : faelle) {
     const QString datei = dir.filePath("b.OPS");
     Schreibe(datei, gut + f.zeile + gut);
-    const TBackupRead r = ReadBackup(datei, Schueler({345}));
+    const BackupReadResult r = ReadBackup(datei, Schueler({345}));
     EXPECT_TRUE(r.Fehler.contains("Zeile 2")) << f.fall << " " << r.Fehler.toStdString();
     EXPECT_TRUE(r.Wahlen.isEmpty()) << f.fall;
     // Nor are pupils of the lines before it named as missing.
-    const TBackupRead ohne = ReadBackup(datei, Schueler({}));
+    const BackupReadResult ohne = ReadBackup(datei, Schueler({}));
     EXPECT_TRUE(ohne.Fehler.contains("Zeile 2")) << f.fall;
     EXPECT_TRUE(ohne.FehlendeSchueler.isEmpty()) << f.fall;
   }
   // An empty file holds nothing and is no error.
   Schreibe(dir.filePath("leer.OPS"), "");
-  const TBackupRead leer = ReadBackup(dir.filePath("leer.OPS"), Schueler({345}));
+  const BackupReadResult leer = ReadBackup(dir.filePath("leer.OPS"), Schueler({345}));
   EXPECT_TRUE(leer.Fehler.isEmpty());
   EXPECT_TRUE(leer.Wahlen.isEmpty());
   EXPECT_FALSE(ReadBackup(dir.filePath("fehlt.OPS"), {}).Fehler.isEmpty());
@@ -127,7 +127,7 @@ TEST(OptimisationBackup, ChoicesOfPupilsNoLongerPlannedAreLeftOutAndNamed) {
   c.Schueler.ID = 347;
   const QString datei = dir.filePath("b.OPS");
   ASSERT_TRUE(WriteBackup(datei, {a, b, c}));
-  const TBackupRead r = ReadBackup(datei, Schueler({345, 347}));
+  const BackupReadResult r = ReadBackup(datei, Schueler({345, 347}));
   EXPECT_TRUE(r.Fehler.isEmpty());
   ASSERT_EQ(r.Wahlen.size(), 2);
   EXPECT_EQ(r.Wahlen[1].Schueler.ID, 347);

@@ -42,15 +42,15 @@ TEST(OptimisationWindowRules, GradesAndAssignmentNumbers) {
 
 TEST(OptimisationWindowRules, FilterOnTheSumTakesAnyWishOrTheAssignment) {
   auto kopf = [](const QString& k) { return k == "ZW" ? QString("Zuw.") : k.right(1) + ". W."; };
-  const TOptFilter summe = OptFilterFuer("Su", "Sum.", "Bio", kopf);
+  const OptimisationFilter summe = OptFilterFuer("Su", "Sum.", "Bio", kopf);
   EXPECT_EQ(OptFilterText(summe), "Filter: Zuw. = Bio oder 1. W. = Bio oder 2. W. = Bio oder 3. W. = Bio");
   QMap<QString, QString> zeile{{"ZW", ""}, {"W1", "Ku"}, {"W2", ""}, {"W3", "Bio"}, {"K", "5a"}};
   auto zelle = [&](const QString& k) { return zeile.value(k); };
   EXPECT_TRUE(OptFilterPasst(summe, zelle));
   EXPECT_FALSE(OptFilterPasst(OptFilterFuer("ZW", "Zuw.", "Bio", kopf), zelle));
-  const TOptFilter klasse = OptFilterFuer("K", "Kl.", "5a", kopf);
+  const OptimisationFilter klasse = OptFilterFuer("K", "Kl.", "5a", kopf);
   EXPECT_EQ(OptFilterText(klasse), "Filter: Kl. = 5a");
   EXPECT_TRUE(OptFilterPasst(klasse, zelle));
-  EXPECT_EQ(OptFilterText(TOptFilter{}), "");
-  EXPECT_TRUE(OptFilterPasst(TOptFilter{}, zelle));
+  EXPECT_EQ(OptFilterText(OptimisationFilter{}), "");
+  EXPECT_TRUE(OptFilterPasst(OptimisationFilter{}, zelle));
 }

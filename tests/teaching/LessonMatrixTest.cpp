@@ -27,7 +27,7 @@ class LessonMatrix : public LessonPlan {
   QString Zelle(const char* klasse, const char* fach) {
     return UVZellenText(m.Zellen[m.Zeile(klasse)][m.Spalte(GetFachIDByKrz(fach))], KibDat.lstUV, AlleSchalter());
   }
-  TUVMatrix m;
+  TeachingMatrix m;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(ImportFileDialog, HookAnswersAndAMissingFileIsNoChoice) {
   Touch(file);
   QString answer = file;
   QStringList asked;
-  TImportFileChooser previous = SetImportFileChooser([&](QWidget*, const QString& type, const QString& mask) {
+  ImportFileChooser previous = SetImportFileChooser([&](QWidget*, const QString& type, const QString& mask) {
     asked << type + " " + mask;
     return answer;
   });

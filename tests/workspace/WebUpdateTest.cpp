@@ -101,21 +101,21 @@ class LocalHttpServer : public QObject {
 struct WizardDriver {
   QStringList texts;
   bool aboutBoxShown = false;
-  kibtest::ModalHandler<TUpdateWizard> handler{[this](TUpdateWizard& wizard) { return Drive(wizard); }};
+  kibtest::ModalHandler<UpdateWizard> handler{[this](UpdateWizard& wizard) { return Drive(wizard); }};
 
-  void Note(const TUpdateWizard& wizard) {
+  void Note(const UpdateWizard& wizard) {
     if (texts.isEmpty() || texts.last() != wizard.lblText()->text()) texts.append(wizard.lblText()->text());
   }
-  int Drive(TUpdateWizard& wizard) {
+  int Drive(UpdateWizard& wizard) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<TAbout*>(w) && w->isVisible()) aboutBoxShown = true;
     wizard.show();
     while (wizard.isVisible()) {
       Note(wizard);
-      const TUpdateWizard::Step step = wizard.step();
-      if (step == TUpdateWizard::Step::Offer) {
+      const UpdateWizard::Step step = wizard.step();
+      if (step == UpdateWizard::Step::Offer) {
         wizard.btnWeiter()->click();
-      } else if (step == TUpdateWizard::Step::Done) {
+      } else if (step == UpdateWizard::Step::Done) {
         wizard.btnAbbrechen()->click();
       } else if (!QTest::qWaitFor([&] { return !wizard.isVisible() || wizard.step() != step; }, 10000)) {
         // The downloads run in the background; one that never ends fails here.
@@ -267,12 +267,12 @@ class WebUpdate : public ::testing::Test {
 TEST(WebUpdateRules, DownloadedFileIsJudgedByItsNameAlone) {
   const struct {
     const char* file;
-    TUpdateFileKind kind;
+    UpdateFileType kind;
   } cases[] = {
-      {"/t/kibano_update.inf", TUpdateFileKind::Info},      {"/t/KIBANO_UPDATE.INF", TUpdateFileKind::Info},
-      {"/t/Kibano-Setup.UPD", TUpdateFileKind::Package},    {"/t/kibano-setup.upd", TUpdateFileKind::Package},
-      {"/t/Kibano-Setup.zip", TUpdateFileKind::Unexpected}, {"/t/Kibano-Setup.UPD.exe", TUpdateFileKind::Unexpected},
-      {"/Kibano-Setup.UPD/x", TUpdateFileKind::Unexpected},
+      {"/t/kibano_update.inf", UpdateFileType::Info},      {"/t/KIBANO_UPDATE.INF", UpdateFileType::Info},
+      {"/t/Kibano-Setup.UPD", UpdateFileType::Package},    {"/t/kibano-setup.upd", UpdateFileType::Package},
+      {"/t/Kibano-Setup.zip", UpdateFileType::Unexpected}, {"/t/Kibano-Setup.UPD.exe", UpdateFileType::Unexpected},
+      {"/Kibano-Setup.UPD/x", UpdateFileType::Unexpected},
   };
   for (const auto& c : cases) EXPECT_EQ(UpdateFileKind(c.file), c.kind) << c.file;
 }
@@ -730,7 +730,7 @@ TEST_F(WebUpdate, SetupMissingAfterTheRenameIsReportedAndNothingRuns) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(package);
   f.close();
-  TUpdateInfo info;
+  UpdateInfo info;
   info.Version = u"999.0.0.0"_s;
   info.Datei = u"Kibano-Setup.UPD"_s;
   info.PackageSha256 = Sha256(package);

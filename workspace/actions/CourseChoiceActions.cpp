@@ -11,6 +11,7 @@
 #include "core/base/DestructiveQuestion.h"
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/planning/Lookups.h"
@@ -30,8 +31,6 @@
 #include "workspace/dialogs/PupilCourseMatrix.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 const QString kW1 = QStringLiteral("W1");
 const QString kW2 = QStringLiteral("W2");
@@ -68,9 +67,9 @@ const QString kNichtsGespeichert = QString::fromUtf8(": Der Vorgang wurde abgebr
 // under it, and re-reads the walked rows when another user committed since
 // they were loaded. The entries reach the protocol only with the commit.
 // Without an open planning file (tools, tests) the work runs unguarded.
-class TProzess {
+class GuardedCourseChoiceRun {
  public:
-  TProzess(TDMKib& dm, kib::SqlTransaction::Policy policy, const QString& titel)
+  GuardedCourseChoiceRun(TDMKib& dm, kib::SqlTransaction::Policy policy, const QString& titel)
       : m_titel(titel), m_protokoll(titel + kNichtsGespeichert) {
     if (!dm.conKib.isOpen()) return;
     try {
@@ -80,8 +79,8 @@ class TProzess {
       ShowDBError(m_titel + QString::fromUtf8(": Der Vorgang konnte nicht begonnen werden"), e);
     }
   }
-  TProzess(const TProzess&) = delete;
-  TProzess& operator=(const TProzess&) = delete;
+  GuardedCourseChoiceRun(const GuardedCourseChoiceRun&) = delete;
+  GuardedCourseChoiceRun& operator=(const GuardedCourseChoiceRun&) = delete;
 
   bool Laeuft() const { return !m_fehler; }
   // Re-reads `q` when another connection committed since it was loaded.
@@ -125,7 +124,7 @@ class TProzess {
  private:
   QString m_titel;
   OperationTime m_zeit;  // one clock read for every row and protocol line
-  TProtokollTransaktion m_protokoll;
+  ProtocolTransaction m_protokoll;
   std::optional<kib::SqlTransaction> m_ta;
   bool m_fehler = false;
   bool m_gespeichert = false;
@@ -567,7 +566,7 @@ bool TKursWahlAktionen::GruppenProzess(TGruppenProzessArt art) {
     TGruppenProzess busy;
     TKibWarten warten;
     // Each step changes one row completely: what ran before a failure stays.
-    TProzess prozess(m_dm, kib::SqlTransaction::KeepDone, info.Titel);
+    GuardedCourseChoiceRun prozess(m_dm, kib::SqlTransaction::KeepDone, info.Titel);
     if (!prozess.Laeuft()) return false;
     try {
       prozess.Aktualisiere(m_q);
@@ -641,7 +640,7 @@ int TKursWahlAktionen::KurswuenscheZuweisenOhneFragen(int kursID, const QString&
     TSteuerungAus steuerung(m_q);
     TGruppenProzess busy;
     TKibWarten warten;
-    TProzess prozess(m_dm, kib::SqlTransaction::KeepDone, U("Kurswünsche zuweisen"));
+    GuardedCourseChoiceRun prozess(m_dm, kib::SqlTransaction::KeepDone, U("Kurswünsche zuweisen"));
     if (!prozess.Laeuft()) return 0;
     try {
       prozess.Aktualisiere(m_q);

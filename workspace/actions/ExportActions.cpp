@@ -32,36 +32,36 @@ bool KursWahlenHabenZeilen() { return DMKib && DMKib->qryKursWahlen.isActive() &
 
 // The grid an export or print acts on: the focused course choices with
 // rows, else the focused overview with rows; null for none.
-kib::KibGrid* FokusGrid(const TExportFenster& f) {
+kib::KibGrid* FokusGrid(const ExportWindowAccess& f) {
   if (f.KursWahlenHatFokus && f.KursWahlen && KursWahlenHabenZeilen()) return f.KursWahlen;
   if (f.UebersichtHatFokus && f.Uebersicht && f.Uebersicht->rowCount() > 0) return f.Uebersicht;
   return nullptr;
 }
 
-void Info(const TExportFenster& f, const QString& text) {
+void Info(const ExportWindowAccess& f, const QString& text) {
   if (f.Info) f.Info(text);
 }
 
 // The info panel for the length of an export, hidden on any way out.
-class TInfoPanel {
+class InfoPanelGuard {
  public:
-  TInfoPanel(const TExportFenster& f, const QString& text) : m_f(f) { Info(f, text); }
-  ~TInfoPanel() { Info(m_f, QString()); }
-  TInfoPanel(const TInfoPanel&) = delete;
-  TInfoPanel& operator=(const TInfoPanel&) = delete;
+  InfoPanelGuard(const ExportWindowAccess& f, const QString& text) : m_f(f) { Info(f, text); }
+  ~InfoPanelGuard() { Info(m_f, QString()); }
+  InfoPanelGuard(const InfoPanelGuard&) = delete;
+  InfoPanelGuard& operator=(const InfoPanelGuard&) = delete;
 
  private:
-  const TExportFenster& m_f;
+  const ExportWindowAccess& m_f;
 };
 
 // The main window's progress for the length of an export.
-class TFortschritt {
+class ExportProgressGuard {
  public:
-  TFortschritt(int maximum, const QString& hinweis) { StartProgress(KibMain, maximum, hinweis); }
-  ~TFortschritt() { StoppProgress(KibMain); }
+  ExportProgressGuard(int maximum, const QString& hinweis) { StartProgress(KibMain, maximum, hinweis); }
+  ~ExportProgressGuard() { StoppProgress(KibMain); }
   void Schritt() { AdvanceProgress(KibMain); }
-  TFortschritt(const TFortschritt&) = delete;
-  TFortschritt& operator=(const TFortschritt&) = delete;
+  ExportProgressGuard(const ExportProgressGuard&) = delete;
+  ExportProgressGuard& operator=(const ExportProgressGuard&) = delete;
 };
 
 // Mail-merge rows of a class or course, in the order surname, first name,
@@ -98,7 +98,7 @@ bool SchreibeTextdatei(QFile& datei, const QStringList& zeilen) {
 // each class or course of `eintraege` that has one (one progress step per
 // entry), then the message naming the file between the given breaks.
 template <typename Eintraege, typename ZeileVon>
-void SerienbriefExport(const TExportFenster& f, const QString& dateiname, const QString& hinweis,
+void SerienbriefExport(const ExportWindowAccess& f, const QString& dateiname, const QString& hinweis,
                        const QString& umbruch, const QString& kopf, const Eintraege& eintraege, ZeileVon zeileVon) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   if (!DMKib) return;
@@ -107,10 +107,10 @@ void SerienbriefExport(const TExportFenster& f, const QString& dateiname, const 
   if (!OpenTextFile(name, datei, 2)) return;
   bool ok = false;
   {
-    TInfoPanel info(f, u"Datensätze werden exportiert - Bitte warten ..."_s);
+    InfoPanelGuard info(f, u"Datensätze werden exportiert - Bitte warten ..."_s);
     TGruppenProzess busy;
     TKibWarten warten;
-    TFortschritt fortschritt(static_cast<int>(eintraege.size()), hinweis);
+    ExportProgressGuard fortschritt(static_cast<int>(eintraege.size()), hinweis);
     QStringList zeilen = {kopf};
     for (const auto& e : eintraege) {
       const QString z = zeileVon(e);
@@ -125,7 +125,7 @@ void SerienbriefExport(const TExportFenster& f, const QString& dateiname, const 
 
 }  // namespace
 
-void ExcelExportGrid(const TExportFenster& f) {
+void ExcelExportGrid(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   kib::KibGrid* grid = nullptr;
   QString datei;
@@ -142,24 +142,24 @@ void ExcelExportGrid(const TExportFenster& f) {
   t.hasHeader = false;  // the header row goes out as a row of data
   GridExcelExport(
       t, datei,
-      TExcelExportMeldung{u"Daten-Export"_s, u"Die Daten wurden nach\r%1\rexportiert."_s, u"MS-Excel - Format"_s,
-                          u"Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
+      ExcelExportMessage{u"Daten-Export"_s, u"Die Daten wurden nach\r%1\rexportiert."_s, u"MS-Excel - Format"_s,
+                         u"Datenexport: Daten wurden nach %1 exportiert (MS-Excel - Format)"_s});
 }
 
-void StandardExportGrid(const TExportFenster& f) {
+void StandardExportGrid(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   if (kib::KibGrid* grid = FokusGrid(f)) GridStandardExport(grid, u' ', QString());
 }
 
-void HtmlKursstatistikExport(const TExportFenster& f) {
+void HtmlKursstatistikExport(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   const QString datei = GetProgramTempDir() + u"kursstat.htm"_s;
   bool geschrieben = false;
   {
     TGruppenProzess busy;
     TKibWarten warten;
-    TInfoPanel info(f, u"Daten werden exportiert - bitte warten ..."_s);
-    TKursstatistikDaten d;
+    InfoPanelGuard info(f, u"Daten werden exportiert - bitte warten ..."_s);
+    CourseStatisticsData d;
     d.Klassen = GetKlassenAuswahlliste(QString());
     d.Datum = GetDateStr();
     d.Zeit = GetTimeStr(false);
@@ -167,8 +167,8 @@ void HtmlKursstatistikExport(const TExportFenster& f) {
     if (f.Uebersicht) d.Uebersicht = f.Uebersicht->snapshot();
     if (DMKib) DMKib->GetLstKursWahlen(1, true);
     d.Wahlen = KibDat.lstKursWahlen;
-    TFortschritt fortschritt(static_cast<int>(d.Klassen.size()) + std::max(0, d.Uebersicht.rowCount() - 1),
-                             u"HTML-Export"_s);
+    ExportProgressGuard fortschritt(static_cast<int>(d.Klassen.size()) + std::max(0, d.Uebersicht.rowCount() - 1),
+                                    u"HTML-Export"_s);
     geschrieben = WriteKursstatistikSeite(datei, KibDat.IniPath, d, [&fortschritt] { fortschritt.Schritt(); });
   }
   if (!geschrieben) {
@@ -180,27 +180,27 @@ void HtmlKursstatistikExport(const TExportFenster& f) {
     ShellOpenFiles(datei);
 }
 
-void SerienbriefKlassenlisteExport(const TExportFenster& f) {
+void SerienbriefKlassenlisteExport(const ExportWindowAccess& f) {
   SerienbriefExport(f, u"Klassenbelegung.Doc"_s, u"Serienbriefdatei: Klassenliste"_s, u"\r"_s, KlassenbelegungKopf(),
                     KibDat.dicKlassen, [](const tKlasse& k) {
                       return KlassenbelegungZeile(k, SerienbriefWahlen(u"Klasse"_s, k.Kuerzel));
                     });
 }
 
-void SerienbriefKursListeExport(const TExportFenster& f) {
+void SerienbriefKursListeExport(const ExportWindowAccess& f) {
   SerienbriefExport(f, u"Kursbelegung.Doc"_s, u"Serienbriefdatei: Kursliste"_s, u"\r\r"_s, KursbelegungKopf(),
                     KibDat.dicKursDaten, [](const tKursDaten& k) {
                       return k.SichtBar ? KursbelegungZeile(k, SerienbriefWahlen(u"ZW"_s, k.ID)) : QString();
                     });
 }
 
-void ZenrolSchnittstelleExport(const TExportFenster& f) {
+void ZenrolSchnittstelleExport(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   if (!DMKib) return;
   const QString name = GetProgramTempDir() + u"SchuelerLeistungsdaten.Dat"_s;
   bool ok = false;
   {
-    TInfoPanel info(f, u"Daten werden exportiert (Zenrol - SchuelerLeistungsdaten.dat - bitte warten ..."_s);
+    InfoPanelGuard info(f, u"Daten werden exportiert (Zenrol - SchuelerLeistungsdaten.dat - bitte warten ..."_s);
     QFile datei;
     if (!OpenTextFile(name, datei, 2)) return;
     TGruppenProzess busy;
@@ -209,7 +209,7 @@ void ZenrolSchnittstelleExport(const TExportFenster& f) {
     if (q.isActive()) {
       kib::DatasetControlsOff aus(q);
       TKibWarten warten;
-      TFortschritt fortschritt(q.recordCount(), u"Schnittstelle Zenrol"_s);
+      ExportProgressGuard fortschritt(q.recordCount(), u"Schnittstelle Zenrol"_s);
       auto spalte = [&q](const char16_t* feld) { return q.fieldIndex(QString::fromUtf16(feld)); };
       const int cN = spalte(u"Nachname"), cV = spalte(u"Vorname"), cG = spalte(u"Geburtsdatum"),
                 cNote = spalte(u"Note"), cZW = spalte(u"ZW");
@@ -230,7 +230,7 @@ void ZenrolSchnittstelleExport(const TExportFenster& f) {
   if (ok) ShowTaskMessage(u"Daten wurden nach\r\r"_s + name + u"\r\rexportiert"_s, mtInformation, mbOK);
 }
 
-void SchnelldruckGrid(const TExportFenster& f) {
+void SchnelldruckGrid(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   kib::KibGrid* grid = FokusGrid(f);
   if (!grid) return;
@@ -239,12 +239,12 @@ void SchnelldruckGrid(const TExportFenster& f) {
     AddProtokollEintrag(u"Kursdaten wurden gedruckt"_s);
 }
 
-void Formulardruck(const TExportFenster& f) {
+void Formulardruck(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   ShowReportExplorer();
 }
 
-void KursStatistikAnzeigen(const TExportFenster& f) {
+void KursStatistikAnzeigen(const ExportWindowAccess& f) {
   if (f.Fenster && f.Fenster->IsEditMode(true)) return;
   {
     TKibWarten warten;

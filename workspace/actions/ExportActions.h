@@ -16,7 +16,7 @@ class KibGrid;
 
 // What the exports need of the main window beyond ActionWindow, taken when
 // an action starts.
-struct TExportFenster {
+struct ExportWindowAccess {
   ActionWindow* Fenster = nullptr;
   kib::KibGrid* Uebersicht = nullptr;  // the course overview
   kib::KibGrid* KursWahlen = nullptr;  // the course-choice grid
@@ -29,24 +29,24 @@ struct TExportFenster {
 // "MS-Excel Export": the overview (focused, with data rows) to
 // Temp/Kursübersicht.xlsx, else the course choices (with rows) to
 // Temp/Kurswahlen.xlsx.
-void ExcelExportGrid(const TExportFenster& f);
+void ExcelExportGrid(const ExportWindowAccess& f);
 // "Standard - Export" of the focused grid.
-void StandardExportGrid(const TExportFenster& f);
+void StandardExportGrid(const ExportWindowAccess& f);
 // "HTML-Export": Temp/kursstat.htm, then the offer to open it.
-void HtmlKursstatistikExport(const TExportFenster& f);
+void HtmlKursstatistikExport(const ExportWindowAccess& f);
 // "Serienbriefdatei: Klassenliste" / "Serienbriefdatei: Kursliste".
-void SerienbriefKlassenlisteExport(const TExportFenster& f);
-void SerienbriefKursListeExport(const TExportFenster& f);
+void SerienbriefKlassenlisteExport(const ExportWindowAccess& f);
+void SerienbriefKursListeExport(const ExportWindowAccess& f);
 // "Schnittstelle Zenrol": Temp/SchuelerLeistungsdaten.Dat from the rows of
 // the course-choice query under its current filter.
-void ZenrolSchnittstelleExport(const TExportFenster& f);
+void ZenrolSchnittstelleExport(const ExportWindowAccess& f);
 // "Drucken" (quick print) of the focused grid.
-void SchnelldruckGrid(const TExportFenster& f);
+void SchnelldruckGrid(const ExportWindowAccess& f);
 // "Formulardruck": the report explorer.
-void Formulardruck(const TExportFenster& f);
+void Formulardruck(const ExportWindowAccess& f);
 // "Statistik": recount with statistics, the visible courses by short name,
 // the assigned choices of the profile, then the statistics window.
-void KursStatistikAnzeigen(const TExportFenster& f);
+void KursStatistikAnzeigen(const ExportWindowAccess& f);
 // The display-only lists with their reloads before and after.
 void ZeigeAlleKurse();
 void ZeigeAlleKursWahlen();

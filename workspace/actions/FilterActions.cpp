@@ -3,8 +3,8 @@
 #include "core/state/KibDat.h"
 #include "workspace/grids/CourseChoiceGrid.h"
 
-TKWFilterZiel KWFilterZielFuer(TKursWahlenGrid& grid) {
-  TKWFilterZiel ziel;
+CourseChoiceFilterTarget KWFilterZielFuer(TKursWahlenGrid& grid) {
+  CourseChoiceFilterTarget ziel;
   ziel.Anwenden = [&grid](const TKWBedingung& b) { grid.SetFilter(b); };
   ziel.Loeschen = [&grid] {
     grid.SetFilter(TKWBedingung());
@@ -13,7 +13,7 @@ TKWFilterZiel KWFilterZielFuer(TKursWahlenGrid& grid) {
   return ziel;
 }
 
-void KWFilterDialogAufrufen(ActionWindow& fenster, const TKWFilterZiel& ziel) {
+void KWFilterDialogAufrufen(ActionWindow& fenster, const CourseChoiceFilterTarget& ziel) {
   if (fenster.IsEditMode(true)) return;
   ShowKWFilter(KibDat.KWFilter, ziel, fenster.Widget());
 }

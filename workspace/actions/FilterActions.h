@@ -10,8 +10,8 @@ class TKursWahlenGrid;
 // What the dialog does to the grid: a filter applied shows its condition
 // and label; a filter removed leaves neither the grid nor KibDat.KWFilter
 // with one.
-TKWFilterZiel KWFilterZielFuer(TKursWahlenGrid& grid);
+CourseChoiceFilterTarget KWFilterZielFuer(TKursWahlenGrid& grid);
 
 // Outside edit mode: the dialog on KibDat.KWFilter, which afterwards holds
 // the filter last applied.
-void KWFilterDialogAufrufen(ActionWindow& fenster, const TKWFilterZiel& ziel);
+void KWFilterDialogAufrufen(ActionWindow& fenster, const CourseChoiceFilterTarget& ziel);

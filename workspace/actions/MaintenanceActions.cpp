@@ -86,13 +86,13 @@ void FortschrittEnde() {
 }
 
 // "Alle", "Nur Aktuelle" or "Abbrechen".
-TDBUmfang FrageUmfang(const QString& instruktion, const QString& verb) {
+DatabaseScope FrageUmfang(const QString& instruktion, const QString& verb) {
   const int a = ShowTaskDialogButtons(u"Kibano"_s, instruktion,
                                       u"Alle Datenbanken oder nur die aktuelle Datenbank "_s + verb + u"?"_s,
                                       mtConfirmation, u"Alle,Nur Aktuelle,Abbrechen"_s, {}, 0, mrCustom + 2);
-  if (a == mrCustom) return TDBUmfang::Alle;
-  if (a == mrCustom + 1) return TDBUmfang::NurAktuelle;
-  return TDBUmfang::Abbrechen;
+  if (a == mrCustom) return DatabaseScope::Alle;
+  if (a == mrCustom + 1) return DatabaseScope::NurAktuelle;
+  return DatabaseScope::Abbrechen;
 }
 
 // The chooser over file rows "name — date — ..."; the chosen name, empty
@@ -116,11 +116,11 @@ QStringList KibanoDBDateien(const QString& ordner, const QString& ext, bool mitP
   return dateien;
 }
 
-QStringList WartungsDateien(TDBUmfang umfang, const QString& dbPath, const QString& ext, const QString& aktuelle) {
+QStringList WartungsDateien(DatabaseScope umfang, const QString& dbPath, const QString& ext, const QString& aktuelle) {
   switch (umfang) {
-    case TDBUmfang::Alle:
+    case DatabaseScope::Alle:
       return KibanoDBDateien(dbPath, ext, true);
-    case TDBUmfang::NurAktuelle:
+    case DatabaseScope::NurAktuelle:
       return aktuelle.isEmpty() ? QStringList() : QStringList{aktuelle};
     default:
       return {};
@@ -144,7 +144,7 @@ void EntferneDBAnsicht() {
 
 // ---------------------------------------------------------------- actions
 
-void AlleDatenLoeschen(const TStartDienste& dienste, ActionWindow& fenster) {
+void AlleDatenLoeschen(const StartServices& dienste, ActionWindow& fenster) {
   if (!IsKibOderZenrolAdmin(true) || fenster.IsEditMode(true)) return;
   if (ShowDestructiveMessage(u"Bitte bestätigen - ALLE Daten werden gelöscht!"_s, mtConfirmation,
                              mbYes | mbNo | mbCancel) != mrYes)
@@ -203,8 +203,8 @@ void DBVerschluesseln(ActionWindow& fenster, int modus) {
 
 void DBAnpassen(ActionWindow& fenster) {
   if (!IsKibOderZenrolAdmin(true) || fenster.IsEditMode(true) || !DMKib) return;
-  const TDBUmfang umfang = FrageUmfang(u"Datenbankstruktur anpassen"_s, u"anpassen"_s);
-  if (umfang == TDBUmfang::Abbrechen) return;
+  const DatabaseScope umfang = FrageUmfang(u"Datenbankstruktur anpassen"_s, u"anpassen"_s);
+  if (umfang == DatabaseScope::Abbrechen) return;
   const QStringList dateien = WartungsDateien(umfang, KibDat.DBPath, KibDat.KibanoDBExt, KibDat.KibDBDateiname);
   Fortschritt(static_cast<int>(dateien.size()), u"Datenbankstruktur anpassen"_s);
   SchliesseKibDB();
@@ -212,7 +212,7 @@ void DBAnpassen(ActionWindow& fenster) {
   for (const QString& datei : dateien) {
     // One box and one protocol line per file that failed, with the reason
     // the database gave; the rebuild's own report would be a second box.
-    TDBFehlerSammler sammler;
+    DbErrorCollector sammler;
     FortschrittSchritt(datei);
     if (DMKib->AlterDBKibFromVorlage(datei, true)) {
       ++erfolge;
@@ -233,8 +233,8 @@ void DBAnpassen(ActionWindow& fenster) {
 
 void DBOptimieren(ActionWindow& fenster) {
   if (!IsKibOderZenrolAdmin(true) || fenster.IsEditMode(true) || !DMKib) return;
-  const TDBUmfang umfang = FrageUmfang(u"Datenbanken optimieren"_s, u"optimieren"_s);
-  if (umfang == TDBUmfang::Abbrechen) return;
+  const DatabaseScope umfang = FrageUmfang(u"Datenbanken optimieren"_s, u"optimieren"_s);
+  if (umfang == DatabaseScope::Abbrechen) return;
   const QStringList dateien = WartungsDateien(umfang, KibDat.DBPath, KibDat.KibanoDBExt, KibDat.KibDBDateiname);
   Fortschritt(static_cast<int>(dateien.size()), u"Datenbanken optimieren"_s);
   // Compacting rewrites the file; the program's own connection must not
@@ -242,7 +242,7 @@ void DBOptimieren(ActionWindow& fenster) {
   SchliesseKibDB();
   int erfolge = 0;
   for (const QString& datei : dateien) {
-    TDBFehlerSammler sammler;
+    DbErrorCollector sammler;
     FortschrittSchritt(datei);
     if (DMKib->SweepSQLiteDB(datei)) {
       ++erfolge;
@@ -318,7 +318,7 @@ void AccessImport(ActionWindow& fenster) {
   if (WiederOeffnen(fenster)) fenster.InitListenUndAnsicht();
 }
 
-void LernabschnittFestlegen(const TStartDienste& dienste, ActionWindow& fenster) {
+void LernabschnittFestlegen(const StartServices& dienste, ActionWindow& fenster) {
   if (fenster.IsEditMode(true) || !DMKib) return;
   SchliesseKibDB();
   tZenroldaten periode = KibDat.SchulDaten;
@@ -333,7 +333,7 @@ void LernabschnittFestlegen(const TStartDienste& dienste, ActionWindow& fenster)
   if (WiederOeffnen(fenster)) fenster.ShowStatusInfo();
 }
 
-void StammdatenAbgleichZenrol(const TStartDienste& dienste, ActionWindow& fenster) {
+void StammdatenAbgleichZenrol(const StartServices& dienste, ActionWindow& fenster) {
   if (fenster.IsEditMode(true)) return;
   if (KibDat.SchulDaten.PlanungsModus) {
     ShowTaskMessage(u"Im Planungsmodus ist der Stammdatenabgleich nicht verfügbar!"_s, mtInformation, mbOK);
@@ -430,9 +430,9 @@ void SicherungEinlesen(ActionWindow& fenster) {
     return;
   }
   QStringList zeilen;
-  QList<TSicherungsInfo> infos;
+  QList<BackupNameInfo> infos;
   for (const QString& n : namen) {
-    TSicherungsInfo info;
+    BackupNameInfo info;
     ParseSicherungsName(n, info);
     infos << info;
     zeilen << SicherungsZeile(info);

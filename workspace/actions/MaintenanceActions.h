@@ -24,8 +24,8 @@
 QStringList KibanoDBDateien(const QString& ordner, const QString& ext, bool mitPfad);
 // "Alle" (every planning file of the planning folder) or "Nur Aktuelle" (the
 // open one).
-enum class TDBUmfang { Alle, NurAktuelle, Abbrechen };
-QStringList WartungsDateien(TDBUmfang umfang, const QString& dbPath, const QString& ext, const QString& aktuelle);
+enum class DatabaseScope { Alle, NurAktuelle, Abbrechen };
+QStringList WartungsDateien(DatabaseScope umfang, const QString& dbPath, const QString& ext, const QString& aktuelle);
 // The closing texts of "Anpassen" and "Optimieren" with "(k von n)".
 QString AnpassenErgebnisText(int erfolge, int dateien);
 QString OptimierenErgebnisText(int erfolge, int dateien);
@@ -35,7 +35,7 @@ QString DBAnsichtDatei();
 void EntferneDBAnsicht();
 
 // ---- actions ----------------------------------------------------------------
-void AlleDatenLoeschen(const TStartDienste& dienste, ActionWindow& fenster);
+void AlleDatenLoeschen(const StartServices& dienste, ActionWindow& fenster);
 // modus 1 "Verschlüsseln", 2 "Entschlüsseln" of a planning file in Temp/.
 void DBVerschluesseln(ActionWindow& fenster, int modus);
 void DBAnpassen(ActionWindow& fenster);
@@ -43,8 +43,8 @@ void DBOptimieren(ActionWindow& fenster);
 // Only with a configured viewer (KibConf().DBViewer) that exists.
 void DBZeigen(ActionWindow& fenster);
 void AccessImport(ActionWindow& fenster);
-void LernabschnittFestlegen(const TStartDienste& dienste, ActionWindow& fenster);
-void StammdatenAbgleichZenrol(const TStartDienste& dienste, ActionWindow& fenster);
+void LernabschnittFestlegen(const StartServices& dienste, ActionWindow& fenster);
+void StammdatenAbgleichZenrol(const StartServices& dienste, ActionWindow& fenster);
 void ProtokollAnzeigen();
 void ProtokollLoeschen();
 // "Import": the course-choice import window over all stored choices (sort

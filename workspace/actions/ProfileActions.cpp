@@ -21,7 +21,7 @@ struct ProfilWahlGuard {
 
 bool KursprofilWahlLaeuft() { return gProfilWahl; }
 
-void KursprofilFestlegen(const TStartDienste& dienste, ActionWindow& fenster) {
+void KursprofilFestlegen(const StartServices& dienste, ActionWindow& fenster) {
   if (gProfilWahl || !IsKibOderZenrolAdmin(false) || fenster.IsEditMode(true)) return;
   TKursProfil p = KibDat.KursProfil;
   if (!dienste.KursProfilDialog(p)) return;
@@ -30,7 +30,7 @@ void KursprofilFestlegen(const TStartDienste& dienste, ActionWindow& fenster) {
   fenster.KursWahlenNeuLaden();
 }
 
-void KursprofilWaehlen(const TStartDienste& dienste, ActionWindow& fenster) {
+void KursprofilWaehlen(const StartServices& dienste, ActionWindow& fenster) {
   if (gProfilWahl || fenster.IsEditMode(true)) return;
   TKursProfil p = KibDat.KursProfil;
   bool ok = false;
@@ -44,7 +44,7 @@ void KursprofilWaehlen(const TStartDienste& dienste, ActionWindow& fenster) {
   fenster.KursWahlenNeuLaden();
 }
 
-bool KursprofilErzwingen(const TStartDienste& dienste, ActionWindow& fenster) {
+bool KursprofilErzwingen(const StartServices& dienste, ActionWindow& fenster) {
   tKibDat& K = KibDat;
   if (!TrimText(K.KursProfil.KursArten).isEmpty()) return true;
   TKursProfil p = K.KursProfil;

@@ -10,12 +10,12 @@
 // open a second one).
 bool KursprofilWahlLaeuft();
 
-void KursprofilFestlegen(const TStartDienste& dienste, ActionWindow& fenster);
-void KursprofilWaehlen(const TStartDienste& dienste, ActionWindow& fenster);
+void KursprofilFestlegen(const StartServices& dienste, ActionWindow& fenster);
+void KursprofilWaehlen(const StartServices& dienste, ActionWindow& fenster);
 
 // A signed-in user works with a profile: without one, administrators define
 // it and other users choose one. False when there is still none.
-bool KursprofilErzwingen(const TStartDienste& dienste, ActionWindow& fenster);
+bool KursprofilErzwingen(const StartServices& dienste, ActionWindow& fenster);
 
 // "Einstellungen": the settings dialog; a saved change goes into the window.
 void Einstellungen(ActionWindow& fenster);

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
+bool LoginBenutzer(const StartServices& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
                    bool* accessDialogShown) {
   if (accessDialogShown) *accessDialogShown = false;
   ClearBenutzerdaten(KibDat.BenutzerDaten);
@@ -26,7 +26,7 @@ bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kib
   return true;
 }
 
-bool RequireNewAdminPassword(const TStartDienste& dienste, bool* accessDialogShown) {
+bool RequireNewAdminPassword(const StartServices& dienste, bool* accessDialogShown) {
   if (accessDialogShown) *accessDialogShown = false;
   if (!KibDat.BenutzerDaten.B_InternAdmin || !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort)) return true;
   if (accessDialogShown) *accessDialogShown = true;
@@ -36,7 +36,7 @@ bool RequireNewAdminPassword(const TStartDienste& dienste, bool* accessDialogSho
   return dienste.ZugriffDialog(true) && !IsStartPasswortHash(KibDat.AdminDaten.AdminPasswort);
 }
 
-bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster) {
+bool PruefeZenrolBenutzer(const StartServices& dienste, ActionWindow& fenster) {
   // Every new sign-in that is again deferred is checked again: a deferred
   // sign-in never works unchecked.
   while (KibDat.CheckZenrolUser && !ProgrammEndet) {
@@ -54,7 +54,7 @@ bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster) {
   return !ProgrammEndet;
 }
 
-void BenutzerAnmelden(const TStartDienste& dienste, ActionWindow& fenster) {
+void BenutzerAnmelden(const StartServices& dienste, ActionWindow& fenster) {
   if (fenster.IsEditMode(true)) return;
   tKibDat& K = KibDat;
   fenster.GetFormularParameter(K.Formularfenster);

@@ -13,21 +13,21 @@
 // first (RequireNewAdminPassword), and without a new password the sign-in
 // fails and nobody stays signed in. `accessDialogShown` (when given) tells
 // whether that dialog was shown.
-bool LoginBenutzer(const TStartDienste& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
+bool LoginBenutzer(const StartServices& dienste, ActionWindow& fenster, bool kibAdminOnly, bool anBenutzerAnpassen,
                    bool* accessDialogShown = nullptr);
 
 // The part of LoginBenutzer after the dialog: true when the signed-in user
 // is no administrator or the stored administrator password is no longer
 // the start password, after the access dialog when it was due
 // (`accessDialogShown` then set).
-bool RequireNewAdminPassword(const TStartDienste& dienste, bool* accessDialogShown = nullptr);
+bool RequireNewAdminPassword(const StartServices& dienste, bool* accessDialogShown = nullptr);
 
 // The deferred Zenrol-user check: every new sign-in that is again deferred
 // is checked again. False when the program ends.
-bool PruefeZenrolBenutzer(const TStartDienste& dienste, ActionWindow& fenster);
+bool PruefeZenrolBenutzer(const StartServices& dienste, ActionWindow& fenster);
 
 // "Benutzer anmelden": stores the current user's settings and signs in anew;
 // a cancelled sign-in ends the program. The new user keeps the open file's
 // period, needs a profile meant for them (else the program ends) and gets
 // their own rights, visible columns and ribbon.
-void BenutzerAnmelden(const TStartDienste& dienste, ActionWindow& fenster);
+void BenutzerAnmelden(const StartServices& dienste, ActionWindow& fenster);

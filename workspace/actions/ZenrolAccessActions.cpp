@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vomBenutzer) {
+void ZenrolZugriff(const StartServices& dienste, ActionWindow& fenster, bool vomBenutzer) {
   if (vomBenutzer && fenster.IsEditMode(true)) return;
   if (!IsKibAdmin(true)) return;
   // From the action the administrator also sets the internal users and the
@@ -31,7 +31,7 @@ void ZenrolZugriff(const TStartDienste& dienste, ActionWindow& fenster, bool vom
   KibDat.ZenrolLDIDIsAutoInc = dienste.ZenrolLDIDIsAutoInc();
 }
 
-void InternerDatenabgleich(const TStartDienste& dienste, ActionWindow& fenster) {
+void InternerDatenabgleich(const StartServices& dienste, ActionWindow& fenster) {
   if (fenster.IsEditMode(true)) return;
   const QString titel = u"Datenabgleich"_s;
   if (KibDat.dicSchueler.isEmpty()) {

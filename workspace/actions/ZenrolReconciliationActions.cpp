@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-void ZenrolAbgleich(const TStartDienste& dienste, ActionWindow& fenster) {
+void ZenrolAbgleich(const StartServices& dienste, ActionWindow& fenster) {
   if (fenster.IsEditMode(true)) return;
   // Planning data of the next school year have no Zenrol counterpart yet.
   if (KibDat.SchulDaten.PlanungsModus) {

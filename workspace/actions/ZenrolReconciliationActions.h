@@ -9,4 +9,4 @@
 // the school-number check) when it is not connected, shows the window,
 // closes Zenrol again when it was opened here, then refreshes the course
 // choices on the current record and the lists and view.
-void ZenrolAbgleich(const TStartDienste& dienste, ActionWindow& fenster);
+void ZenrolAbgleich(const StartServices& dienste, ActionWindow& fenster);

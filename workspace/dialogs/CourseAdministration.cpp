@@ -72,18 +72,18 @@ QString StandardDateiWaehler(QWidget* parent) {
   return ChooseImportFile(parent, u"Zenrol Kursdateien (\"Kurse.dat\")"_s, u"Kurse.dat"_s, u"dat"_s);
 }
 
-TKurseDatDateiWaehler& DateiWaehler() {
-  static TKurseDatDateiWaehler w = StandardDateiWaehler;
+CourseExchangeFileChooser& DateiWaehler() {
+  static CourseExchangeFileChooser w = StandardDateiWaehler;
   return w;
 }
 
 // The course grid's columns: field, header, edit length (0 none).
-struct TKursSpalte {
+struct CourseGridColumn {
   const char16_t* feld;
   const char16_t* kopf;
   int laenge;
 };
-const TKursSpalte kSpalten[] = {
+const CourseGridColumn kSpalten[] = {
     {u"ID", u"#", 0},
     {u"KurzBez", u"Kurs-Bez.", kKurzBezLaenge},
     {u"LehrerKrz", u"Kurs-Leit.", 10},
@@ -138,14 +138,14 @@ QComboBox* PickListenDropDown(QWidget* parent, const QStringList& pickListe) {
     }
     zeilen << teile;
   }
-  return TabellenDropDown(parent, TTabellenDropDown{.Zeilen = zeilen});
+  return TabellenDropDown(parent, TableDropDownSpec{.Zeilen = zeilen});
 }
 
 // The in-place editors of the course grid: pick lists whose typed text is
 // completed to a code, whole and decimal numbers, and the edit lengths.
-class TKursGridDelegate : public QStyledItemDelegate {
+class CourseGridDelegate : public QStyledItemDelegate {
  public:
-  TKursGridDelegate(const kib::DatasetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {
+  CourseGridDelegate(const kib::DatasetModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {
     for (const QString& f : PickSpalten()) m_listen.insert(f, KursGridPickListe(f));
   }
 
@@ -210,7 +210,7 @@ class TKursGridDelegate : public QStyledItemDelegate {
     return m_model->columnName(spalte);
   }
   static int Laenge(const QString& feld) {
-    for (const TKursSpalte& s : kSpalten)
+    for (const CourseGridColumn& s : kSpalten)
       if (feld == QStringView(s.feld)) return s.laenge;
     return 0;
   }
@@ -351,11 +351,12 @@ void TFKurse::ErzeugeKursGrid() {
   } catch (const kib::SqlError&) {
   }
   QStringList felder;
-  for (const TKursSpalte& s : kSpalten)
+  for (const CourseGridColumn& s : kSpalten)
     if (tabelle.isEmpty() || tabelle.contains(QString::fromUtf16(s.feld), Qt::CaseInsensitive))
       felder << QString::fromUtf16(s.feld);
   m_model->setColumns(felder);
-  for (const TKursSpalte& s : kSpalten) m_model->setCaption(QString::fromUtf16(s.feld), QString::fromUtf16(s.kopf));
+  for (const CourseGridColumn& s : kSpalten)
+    m_model->setCaption(QString::fromUtf16(s.feld), QString::fromUtf16(s.kopf));
   for (const QString& f : ReadOnlySpalten()) m_model->setColumnReadOnly(f, true);
   m_grid->setSourceModel(m_model.get(), felder);
   m_grid->setEditable(true);
@@ -383,7 +384,7 @@ void TFKurse::ErzeugeKursGrid() {
   };
   connect(m_model.get(), &QAbstractItemModel::modelReset, this, spaltenArten);
   spaltenArten();
-  m_grid->view()->setItemDelegate(new TKursGridDelegate(m_model.get(), m_grid->view()));
+  m_grid->view()->setItemDelegate(new CourseGridDelegate(m_model.get(), m_grid->view()));
   ApplyBildschirmFont(m_grid);
   m_grid->setZoom(KibDat.ZoomFaktor);
   if (KibDat.Parameter.MarkierungsbalkenFarbe != 0)
@@ -759,13 +760,13 @@ void TFKurse::JahrgaengeWaehlen() {
 void TFKurse::ShowKursBelegung() {
   if (!m_wahlen) return;
   const int kursID = m_q.isActive() && !m_q.isEmpty() ? GetKibFeldInt(m_q, u"ID"_s) : 0;
-  const QList<TKursBelegungZeile> zeilen = KursBelegung(kursID);
+  const QList<CoursePupilRow> zeilen = KursBelegung(kursID);
   m_wahlen->beginUpdate();
   m_wahlen->clearRows();
   m_wahlen->setRowCount(std::max<int>(1, static_cast<int>(zeilen.size())));
   m_wahlenIDs.clear();
   for (int r = 0; r < zeilen.size(); ++r) {
-    const TKursBelegungZeile& z = zeilen[r];
+    const CoursePupilRow& z = zeilen[r];
     m_wahlen->setCell(r, u"#"_s, QString::number(z.Nr));
     m_wahlen->setCell(r, u"K"_s, z.Klasse);
     m_wahlen->setCell(r, u"N"_s, z.Nachname);
@@ -834,7 +835,7 @@ void TFKurse::AlleKurseLoeschen() {
 void TFKurse::ExcelExport() {
   if (IsEditMode(true)) return;
   GridExcelExport(m_grid->snapshot(), GetProgramTempDir() + u"Kurse.xls"_s,
-                  TExcelExportMeldung{.Anweisung = u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
+                  ExcelExportMessage{.Anweisung = u"Daten wurden nach <%1> exportiert!\rMS-Excel - Format"_s});
 }
 
 void TFKurse::StandardExport() {
@@ -1004,8 +1005,8 @@ bool TFKurse::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-TKurseDatDateiWaehler SetKurseDatDateiWaehler(TKurseDatDateiWaehler waehler) {
-  TKurseDatDateiWaehler alt = DateiWaehler();
+CourseExchangeFileChooser SetKurseDatDateiWaehler(CourseExchangeFileChooser waehler) {
+  CourseExchangeFileChooser alt = DateiWaehler();
   DateiWaehler() = waehler ? std::move(waehler) : StandardDateiWaehler;
   return alt;
 }

@@ -133,8 +133,8 @@ class TFKurse : public QDialog, public IKibKurseFenster, public IKibProgress {
 
 // The file chooser of "Import: Schnittstelle Zenrol" (empty: none chosen);
 // tests put their own in place. The previous one is returned.
-using TKurseDatDateiWaehler = std::function<QString(QWidget* parent)>;
-TKurseDatDateiWaehler SetKurseDatDateiWaehler(TKurseDatDateiWaehler waehler);
+using CourseExchangeFileChooser = std::function<QString(QWidget* parent)>;
+CourseExchangeFileChooser SetKurseDatDateiWaehler(CourseExchangeFileChooser waehler);
 
 // "Kurse verwalten": the window; true when the caller must reload its course
 // choices (everything of the profile was deleted).

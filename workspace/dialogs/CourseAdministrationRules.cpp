@@ -37,9 +37,9 @@ QString IDText(int id) { return id > 0 ? QString::number(id) : QString(); }
 // The Zenrol database for one action: opened (with messages and the
 // school-number check) only when it is not connected, and closed again
 // only when this action opened it, so the program's own connection stays.
-class TZenrolFuerAktion {
+class ZenrolConnectionForAction {
  public:
-  TZenrolFuerAktion() {
+  ZenrolConnectionForAction() {
     if (IsZenrolDBConnected()) {
       m_ok = true;
       return;
@@ -47,11 +47,11 @@ class TZenrolFuerAktion {
     m_ok = OpenDBZenrol(KibDat, false, true) && IsZenrolDBConnected();
     m_geoeffnet = m_ok;
   }
-  ~TZenrolFuerAktion() {
+  ~ZenrolConnectionForAction() {
     if (m_geoeffnet) CloseZenrolDB();
   }
-  TZenrolFuerAktion(const TZenrolFuerAktion&) = delete;
-  TZenrolFuerAktion& operator=(const TZenrolFuerAktion&) = delete;
+  ZenrolConnectionForAction(const ZenrolConnectionForAction&) = delete;
+  ZenrolConnectionForAction& operator=(const ZenrolConnectionForAction&) = delete;
   bool ok() const { return m_ok; }
 
  private:
@@ -97,12 +97,12 @@ QString KursKopieName(const QString& kurzBez) {
 
 // ---------------------------------------------------- pupils of the course
 
-QList<TKursBelegungZeile> KursBelegung(int kursID) {
-  QList<TKursBelegungZeile> zeilen;
+QList<CoursePupilRow> KursBelegung(int kursID) {
+  QList<CoursePupilRow> zeilen;
   if (kursID <= 0) return zeilen;
   for (const TKursWahl& kw : std::as_const(KibDat.lstKursWahlen)) {
     if (kw.Wuensche.ZW != kursID) continue;
-    TKursBelegungZeile z;
+    CoursePupilRow z;
     z.Nr = static_cast<int>(zeilen.size()) + 1;
     z.Klasse = kw.Schueler.Klasse;
     z.Nachname = kw.Schueler.Nachname;
@@ -120,8 +120,8 @@ QList<TKursBelegungZeile> KursBelegung(int kursID) {
 
 // ------------------------------------------------------------ course check
 
-TKursStammdatenAbgleich PruefeKursStammdaten(const tKursDaten& k) {
-  TKursStammdatenAbgleich a;
+CourseMasterDataCheck PruefeKursStammdaten(const tKursDaten& k) {
+  CourseMasterDataCheck a;
   const QString prefix = QString::number(k.ID) + u": "_s + TrimText(k.KurzBez) + u":"_s;
   auto oderX = [](const QString& s) { return s.isEmpty() ? u"X"_s : s; };
 
@@ -193,7 +193,7 @@ bool SyncKurse(TDMKib& dm, kib::Dataset& kurse, IKibProgress* fortschritt) {
         if (fortschritt) fortschritt->AdvanceProgress__(QString());
         tKursDaten k;
         GetKursDatenFromQuery(k, kurse);
-        const TKursStammdatenAbgleich a = PruefeKursStammdaten(k);
+        const CourseMasterDataCheck a = PruefeKursStammdaten(k);
         log << a.Zeilen;
         if (!a.Zeilen.isEmpty()) protokolliert = true;
         if (!a.geaendert()) continue;
@@ -275,7 +275,7 @@ QString KursSortierung(const QString& feld, bool absteigend) {
 
 // ------------------------------------------------------------ Zenrol export
 
-void ZenrolExportZaehlen(TZenrolExportListen& listen, int ergebnis, const QString& kurzBez) {
+void ZenrolExportZaehlen(ZenrolExportLists& listen, int ergebnis, const QString& kurzBez) {
   QStringList* l = ergebnis == 0   ? &listen.OhneAenderungen
                    : ergebnis == 1 ? &listen.Exporte
                    : ergebnis == 2 ? &listen.Aenderungen
@@ -283,7 +283,7 @@ void ZenrolExportZaehlen(TZenrolExportListen& listen, int ergebnis, const QStrin
   if (l && !l->contains(kurzBez)) l->append(kurzBez);
 }
 
-QString ZenrolExportBericht(const TZenrolExportListen& l) {
+QString ZenrolExportBericht(const ZenrolExportLists& l) {
   if (l.OhneAenderungen.isEmpty() && l.Exporte.isEmpty() && l.Aenderungen.isEmpty())
     return u"Es wurden keine Kursdaten nach Zenrol exportiert!"_s;
   QString s = u"Datenexport nach Zenrol:"_s;
@@ -298,7 +298,7 @@ QString ZenrolExportBericht(const TZenrolExportListen& l) {
 
 void KurseNachZenrolExportieren(TDMKib& dm) {
   if (!IsKibOderZenrolAdmin(true)) return;
-  TZenrolFuerAktion zenrol;
+  ZenrolConnectionForAction zenrol;
   if (!zenrol.ok()) return;
   if (!CheckLernabschnittGleich(u"Bitte Export bestätigen!"_s)) return;
   QString namen;
@@ -306,7 +306,7 @@ void KurseNachZenrolExportieren(TDMKib& dm) {
   // The chooser answers short names; every course of a chosen name goes.
   QSet<QString> gewaehlt;
   for (const QString& n : namen.split(u',', Qt::SkipEmptyParts)) gewaehlt.insert(n);
-  TZenrolExportListen listen;
+  ZenrolExportLists listen;
   {
     TGruppenProzess gruppe;
     TKibWarten warten;
@@ -322,7 +322,7 @@ void KurseNachZenrolExportieren(TDMKib& dm) {
 
 // ------------------------------------------------------------ Zenrol import
 
-QString ZenrolImportInhalt(const TZenrolImportZaehler& z) {
+QString ZenrolImportInhalt(const ZenrolImportCounts& z) {
   QStringList l;
   if (z.OhneAenderungen > 0) l << u" - Ohne Änderungen: "_s + QString::number(z.OhneAenderungen);
   if (z.Importe > 0) l << u" - Importe: "_s + QString::number(z.Importe);
@@ -360,7 +360,7 @@ bool ImportZenrolKurse(TDMKib& dm, bool verknuepfen) {
                           {}, {}, {}, {}, 1, true,
                           u"JG.;Kurzbez.;Leit.;WS;Fach;Art;Zeugnisbez.;Jahrgänge;Jahr;Abschnitt;#"_s))
     return false;
-  TZenrolImportZaehler z;
+  ZenrolImportCounts z;
   {
     TGruppenProzess gruppe;
     TKibWarten warten;
@@ -394,7 +394,7 @@ bool ImportZenrolKurse(TDMKib& dm, bool verknuepfen) {
 }
 
 bool KurseAusZenrolImportieren(TDMKib& dm) {
-  TZenrolFuerAktion zenrol;
+  ZenrolConnectionForAction zenrol;
   if (!zenrol.ok()) return false;
   bool nurAktuell = false;
   if (!FrageAktuellerAbschnitt(nurAktuell)) return false;
@@ -434,7 +434,7 @@ bool KurseDatExportieren(kib::Dataset& kurse, const std::function<void()>& nachS
 bool KurseDatImportieren(TDMKib& dm, const QString& datei) {
   bool nurAktuell = false;
   if (!FrageAktuellerAbschnitt(nurAktuell)) return false;
-  TKurseDatFilter filter;
+  CourseExchangeFilter filter;
   filter.NurAktuellerAbschnitt = nurAktuell;
   filter.Jahr = KibDat.SchulDaten.Schuljahr;
   filter.Abschnitt = KibDat.SchulDaten.Abschnitt;

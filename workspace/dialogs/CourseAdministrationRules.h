@@ -29,7 +29,7 @@ inline constexpr int kKurzBezLaenge = 20;
 QString KursKopieName(const QString& kurzBez);
 
 // --- the pupils of the current course ---------------------------------------------
-struct TKursBelegungZeile {
+struct CoursePupilRow {
   int Nr = 0;
   QString Klasse, Nachname, Vorname;
   int SchuelerID = 0;
@@ -39,12 +39,12 @@ struct TKursBelegungZeile {
 };
 // The choices of lstKursWahlen (in its order) whose assignment is the
 // course; none for an ID of 0 or less.
-QList<TKursBelegungZeile> KursBelegung(int kursID);
+QList<CoursePupilRow> KursBelegung(int kursID);
 
 // --- internal course check ---------------------------------------------------------
 // What the check decides for one course: the lines it logs and the fields
 // it changes.
-struct TKursStammdatenAbgleich {
+struct CourseMasterDataCheck {
   QStringList Zeilen;
   bool Fach = false;  // FachKrz and Fach_ID
   QString FachKrz;
@@ -58,7 +58,7 @@ struct TKursStammdatenAbgleich {
 // The subject ID wins over its code, then the code finds the ID; the same
 // for the year group; an unknown teacher code is cleared. IDs read as -1
 // when empty.
-TKursStammdatenAbgleich PruefeKursStammdaten(const tKursDaten& kurs);
+CourseMasterDataCheck PruefeKursStammdaten(const tKursDaten& kurs);
 
 // "Intern": asks "Kursdaten mit Stammdaten abgleichen?", checks every row of
 // `kurse` (the course grid's query, in its order) and posts the changed
@@ -79,26 +79,26 @@ QString PickListenWert(const QString& zeile);
 QString KursSortierung(const QString& feld, bool absteigend);
 
 // --- Zenrol export ------------------------------------------------------------------------
-struct TZenrolExportListen {
+struct ZenrolExportLists {
   QStringList OhneAenderungen, Exporte, Aenderungen;
 };
 // Sorts a course name into the list of the writer's result (0, 1, 2);
 // other results are not counted, a name is listed once.
-void ZenrolExportZaehlen(TZenrolExportListen& listen, int ergebnis, const QString& kurzBez);
+void ZenrolExportZaehlen(ZenrolExportLists& listen, int ergebnis, const QString& kurzBez);
 // The closing report.
-QString ZenrolExportBericht(const TZenrolExportListen& listen);
+QString ZenrolExportBericht(const ZenrolExportLists& listen);
 // "Export: Zenrol-Datenbank" (administrators): the chosen planned courses
 // into Zenrol, then the report. Opens Zenrol only when it is not connected
 // and closes only a connection it opened.
 void KurseNachZenrolExportieren(TDMKib& dm);
 
 // --- Zenrol import --------------------------------------------------------------------------
-struct TZenrolImportZaehler {
+struct ZenrolImportCounts {
   int OhneAenderungen = 0, Importe = 0, Aenderungen = 0;
   bool leer() const { return OhneAenderungen + Importe + Aenderungen == 0; }
 };
 // The content of the report "Kursdatenimport aus Zenrol:".
-QString ZenrolImportInhalt(const TZenrolImportZaehler& z);
+QString ZenrolImportInhalt(const ZenrolImportCounts& z);
 // The chooser rows of dicZenrolKurse, sorted as text.
 QStringList ZenrolKurseWahlZeilen();
 // Imports the courses chosen from dicZenrolKurse. `verknuepfen`: the

@@ -69,7 +69,7 @@ QString Normalform(int editor, const QString& wert) {
 
 }  // namespace
 
-TfKWFilter::TfKWFilter(const TKWFilter& filter, TKWFilterZiel ziel, QWidget* parent)
+TfKWFilter::TfKWFilter(const TKWFilter& filter, CourseChoiceFilterTarget ziel, QWidget* parent)
     : QDialog(parent), m_filter(filter), m_ziel(std::move(ziel)) {
   setObjectName(u"fKWFilter"_s);
   setWindowTitle(u"Filter für Kurswahlen festlegen"_s);
@@ -223,7 +223,7 @@ void TfKWFilter::Normalisiere(int editor) {
 
 void TfKWFilter::Filtern() {
   m_filter = Werte();
-  const TKWFilterSQL sql = BuildKWFilterSQL(m_filter);
+  const CourseChoiceFilterQuery sql = BuildKWFilterSQL(m_filter);
   MemoNeu();
   // An empty filter shows every row: the grid and KibDat agree on it.
   if (sql.where.isEmpty()) {
@@ -300,7 +300,7 @@ void TfKWFilter::showEvent(QShowEvent* event) {
   m_editoren[eJahrgaenge]->inputEdit()->setFocus();
 }
 
-void ShowKWFilter(TKWFilter& filter, const TKWFilterZiel& ziel, QWidget* parent) {
+void ShowKWFilter(TKWFilter& filter, const CourseChoiceFilterTarget& ziel, QWidget* parent) {
   TfKWFilter dlg(filter, ziel, parent);
   kib::RunModal(dlg);
   filter = dlg.KWFilter();

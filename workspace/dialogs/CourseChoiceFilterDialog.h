@@ -19,7 +19,7 @@ class ListEditor;
 
 // What the dialog does to the main window: apply a condition, or remove the
 // filter (grid and KibDat.KWFilter together).
-struct TKWFilterZiel {
+struct CourseChoiceFilterTarget {
   std::function<void(const TKWBedingung& bedingung)> Anwenden;
   std::function<void()> Loeschen;
 };
@@ -27,7 +27,7 @@ struct TKWFilterZiel {
 class TfKWFilter : public QDialog {
   Q_OBJECT
  public:
-  TfKWFilter(const TKWFilter& filter, TKWFilterZiel ziel, QWidget* parent = nullptr);
+  TfKWFilter(const TKWFilter& filter, CourseChoiceFilterTarget ziel, QWidget* parent = nullptr);
 
   kib::ListEditor* aleASDJahrgaenge() const { return m_editoren[0]; }
   kib::ListEditor* aleKursArten() const { return m_editoren[1]; }
@@ -78,11 +78,11 @@ class TfKWFilter : public QDialog {
   QAction* m_speichern = nullptr;
   QAction* m_einlesen = nullptr;
   TKWFilter m_filter;
-  TKWFilterZiel m_ziel;
+  CourseChoiceFilterTarget m_ziel;
   bool m_setzt = false;
 };
 
 // Shows the dialog on `filter`; afterwards `filter` is the one "Filtern" or
 // "Einlesen" last applied (unchanged when neither was used, empty after
 // "Löschen").
-void ShowKWFilter(TKWFilter& filter, const TKWFilterZiel& ziel, QWidget* parent = nullptr);
+void ShowKWFilter(TKWFilter& filter, const CourseChoiceFilterTarget& ziel, QWidget* parent = nullptr);

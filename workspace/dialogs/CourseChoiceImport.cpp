@@ -200,7 +200,7 @@ void TfKWImport::GridEinrichten() {
       for (int c = a.column(); c <= b.column(); ++c) {
         const QString key = m_grid->columnKey(c);
         if (key == kCB || key == kH || key == kID) continue;
-        QList<TDoppelterWunsch> doppelt;
+        QList<DoubledWish> doppelt;
         for (int r = a.row(); r <= b.row(); ++r) {
           // The user has looked at the row: its cells count as they are now.
           m_lesefehler.remove(r);
@@ -213,8 +213,8 @@ void TfKWImport::GridEinrichten() {
   m_fuellt = false;
 }
 
-TKWImportZeile TfKWImport::Zeile(int row) const {
-  TKWImportZeile z;
+CourseChoiceImportRow TfKWImport::Zeile(int row) const {
+  CourseChoiceImportRow z;
   z.Klasse = m_grid->cellText(row, u"K"_s);
   z.Nachname = m_grid->cellText(row, u"N"_s);
   z.Vorname = m_grid->cellText(row, u"V"_s);
@@ -230,7 +230,7 @@ TKWImportZeile TfKWImport::Zeile(int row) const {
   return z;
 }
 
-void TfKWImport::SetzeZeile(int row, const TKWImportZeile& z) {
+void TfKWImport::SetzeZeile(int row, const CourseChoiceImportRow& z) {
   const bool vorher = m_fuellt;
   m_fuellt = true;
   m_grid->setCell(row, u"K"_s, z.Klasse);
@@ -247,16 +247,16 @@ void TfKWImport::SetzeZeile(int row, const TKWImportZeile& z) {
   m_fuellt = vorher;
 }
 
-void TfKWImport::PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher,
-                             QList<TDoppelterWunsch>* doppelt) {
-  TKWImportZeile z = Zeile(row);
+void TfKWImport::PruefeZeile(int row, const CourseChoiceImportCheck& pruefung, QSet<int>& frueher,
+                             QList<DoubledWish>* doppelt) {
+  CourseChoiceImportRow z = Zeile(row);
   pruefung.Pruefe(z, frueher, doppelt);
   SetzeZeile(row, z);
   m_ids.insert(row, z.KursIDs);
 }
 
-void TfKWImport::PruefeEinzelneZeile(int row, QList<TDoppelterWunsch>* doppelt) {
-  const TKWImportPruefung pruefung;
+void TfKWImport::PruefeEinzelneZeile(int row, QList<DoubledWish>* doppelt) {
+  const CourseChoiceImportCheck pruefung;
   QSet<int> frueher;
   for (int r = 0; r < row; ++r)
     if (const int id = pruefung.SchuelerID(Zeile(r)); id > 0) frueher.insert(id);
@@ -300,8 +300,8 @@ void TfKWImport::Einlesen() {
   m_lesefehler.clear();
   m_para.Art = 0;
   m_para.FN = datei;
-  QList<TKWImportZeile> daten;
-  if (LeseKWImportZeilen(zeilen, daten) == TKWLesen::KopfUnbekannt) {
+  QList<CourseChoiceImportRow> daten;
+  if (LeseKWImportZeilen(zeilen, daten) == ImportHeaderResult::KopfUnbekannt) {
     ShowTaskMessage(
         u"Die notwendigen Felder \"Klasse\" und \"Name (Nachname, Vorname)\" konnten nicht ermittelt "
         u"werden!"_s,
@@ -326,10 +326,10 @@ void TfKWImport::Einlesen() {
 void TfKWImport::Pruefen() {
   // Doubled wishes are told once for the whole check, after the grid shows
   // every row's status.
-  QList<TDoppelterWunsch> doppelt;
+  QList<DoubledWish> doppelt;
   {
     HourGlass warten;
-    const TKWImportPruefung pruefung;
+    const CourseChoiceImportCheck pruefung;
     QSet<int> frueher;
     m_grid->beginUpdate();
     for (int r = 0; r < m_grid->rowCount(); ++r) PruefeZeile(r, pruefung, frueher, &doppelt);
@@ -341,10 +341,10 @@ void TfKWImport::Pruefen() {
 
 void TfKWImport::Uebernehmen() {
   if (!DMKib) return;
-  QList<TKWImportZeile> zeilen;
+  QList<CourseChoiceImportRow> zeilen;
   bool etwasMarkiert = false;
   for (int r = 0; r < m_grid->rowCount(); ++r) {
-    TKWImportZeile z = Zeile(r);
+    CourseChoiceImportRow z = Zeile(r);
     // Only the course IDs the check found are stored.
     const auto ids = m_ids.constFind(r);
     if (ids == m_ids.cend())
@@ -361,7 +361,7 @@ void TfKWImport::Uebernehmen() {
   if (ShowTaskMessage(u"Markierte Importdaten in die Datenbank übernehmen?"_s, mtConfirmation,
                       mbYes | mbNo | mbCancel) != mrYes)
     return;
-  const QList<TKWImportZeile> vorher = zeilen;
+  const QList<CourseChoiceImportRow> vorher = zeilen;
   const int n = SpeichereKWImportZeilen(*DMKib, zeilen, KibMain);
   if (n > 0) m_gespeichert = true;
   // Stored rows, and rows refused as a pupil's second row, show what

@@ -45,8 +45,8 @@ class TfKWImport : public QDialog {
   void FensterZustand(tFormular& f) const;
 
   // A data row of the grid as the check sees it, and back.
-  TKWImportZeile Zeile(int row) const;
-  void SetzeZeile(int row, const TKWImportZeile& z);
+  CourseChoiceImportRow Zeile(int row) const;
+  void SetzeZeile(int row, const CourseChoiceImportRow& z);
 
  public slots:
   void Einlesen();
@@ -74,10 +74,10 @@ class TfKWImport : public QDialog {
   void GridEinrichten();
   // `frueher`: the pupils the rows checked before this one named; a course
   // wished twice goes into `doppelt` for one report.
-  void PruefeZeile(int row, const TKWImportPruefung& pruefung, QSet<int>& frueher, QList<TDoppelterWunsch>* doppelt);
+  void PruefeZeile(int row, const CourseChoiceImportCheck& pruefung, QSet<int>& frueher, QList<DoubledWish>* doppelt);
   // The check of one row after a hand edit, against the pupils of the rows
   // above it.
-  void PruefeEinzelneZeile(int row, QList<TDoppelterWunsch>* doppelt);
+  void PruefeEinzelneZeile(int row, QList<DoubledWish>* doppelt);
   // Del, paste and replace change a row by hand: it must be checked again
   // before it can be stored.
   void ZeileZuruecksetzen(int row);

@@ -84,7 +84,7 @@ QString KWImportKopfWort(const QString& feld) {
   return w;
 }
 
-bool ErkenneKWImportSpalten(const QString& kopfzeile, QChar trenner, TFeldIds& ids) {
+bool ErkenneKWImportSpalten(const QString& kopfzeile, QChar trenner, ImportFieldColumns& ids) {
   ids.fill(-1);
   const int felder = static_cast<int>(kopfzeile.count(trenner)) + 1;
   static const QHash<QString, int> namen = {{u"NAME"_s, fidName},       {u"NACHNAME"_s, fidNachname},
@@ -102,13 +102,13 @@ bool ErkenneKWImportSpalten(const QString& kopfzeile, QChar trenner, TFeldIds& i
   return ids[fidKlasse] > 0 && (ids[fidName] > 0 || (ids[fidNachname] > 0 && ids[fidVorname] > 0));
 }
 
-TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& daten) {
+ImportHeaderResult LeseKWImportZeilen(const QStringList& zeilen, QList<CourseChoiceImportRow>& daten) {
   daten.clear();
-  if (zeilen.isEmpty()) return TKWLesen::Ok;
+  if (zeilen.isEmpty()) return ImportHeaderResult::Ok;
   const QString sep = DetectSeparator(zeilen.constFirst());
   const QChar trenner = sep.isEmpty() ? QLatin1Char(';') : sep.at(0);
-  TFeldIds ids;
-  if (!ErkenneKWImportSpalten(zeilen.constFirst(), trenner, ids)) return TKWLesen::KopfUnbekannt;
+  ImportFieldColumns ids;
+  if (!ErkenneKWImportSpalten(zeilen.constFirst(), trenner, ids)) return ImportHeaderResult::KopfUnbekannt;
   const qsizetype kopfFelder = SplitQuoted(zeilen.constFirst(), trenner).size();
   daten.reserve(zeilen.size() - 1);
   for (qsizetype n = 1; n < zeilen.size(); ++n) {
@@ -116,7 +116,7 @@ TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& da
     // One split per line: the fields are looked up by number afterwards.
     const QStringList felder = SplitQuoted(zeilen[n], trenner);
     auto feld = [&felder, &ids](tFIDs f) { return ids[f] > 0 ? felder.value(ids[f] - 1) : QString(); };
-    TKWImportZeile z;
+    CourseChoiceImportRow z;
     // A missing or extra field shifts what the line means: the row is shown
     // but must be looked at before it can be stored.
     if (felder.size() != kopfFelder)
@@ -141,16 +141,16 @@ TKWLesen LeseKWImportZeilen(const QStringList& zeilen, QList<TKWImportZeile>& da
     z.Hinweis = z.Lesefehler;
     daten.append(z);
   }
-  std::stable_sort(daten.begin(), daten.end(), [](const TKWImportZeile& a, const TKWImportZeile& b) {
+  std::stable_sort(daten.begin(), daten.end(), [](const CourseChoiceImportRow& a, const CourseChoiceImportRow& b) {
     int c = a.Klasse.compare(b.Klasse, Qt::CaseInsensitive);
     if (c == 0) c = a.Nachname.compare(b.Nachname, Qt::CaseInsensitive);
     if (c == 0) c = a.Vorname.compare(b.Vorname, Qt::CaseInsensitive);
     return c < 0;
   });
-  return TKWLesen::Ok;
+  return ImportHeaderResult::Ok;
 }
 
-TKWImportPruefung::TKWImportPruefung() {
+CourseChoiceImportCheck::CourseChoiceImportCheck() {
   m_schueler.reserve(KibDat.dicSchueler.size());
   for (auto it = KibDat.dicSchueler.cbegin(); it != KibDat.dicSchueler.cend(); ++it) {
     const tSchueler& s = it.value();
@@ -163,11 +163,12 @@ TKWImportPruefung::TKWImportPruefung() {
   }
 }
 
-const TKWImportPruefung::TKursTreffer& TKWImportPruefung::Kurs(const QString& eintrag, const QString& jahrgang) const {
+const CourseChoiceImportCheck::CourseMatch& CourseChoiceImportCheck::Kurs(const QString& eintrag,
+                                                                          const QString& jahrgang) const {
   const QString key = jahrgang + QChar(0x1f) + eintrag;
   auto it = m_kurse.find(key);
   if (it != m_kurse.end()) return *it;
-  TKursTreffer t;
+  CourseMatch t;
   QString text = eintrag;
   QString fehler;
   t.eindeutig = FindKursEindeutig(text, jahrgang, fehler);
@@ -180,22 +181,22 @@ const TKWImportPruefung::TKursTreffer& TKWImportPruefung::Kurs(const QString& ei
   return *m_kurse.insert(key, t);
 }
 
-int TKWImportPruefung::WunschKurs(const QString& text) const {
+int CourseChoiceImportCheck::WunschKurs(const QString& text) const {
   auto it = m_wunschIDs.constFind(text);
   if (it == m_wunschIDs.cend()) it = m_wunschIDs.insert(text, WunschKursID(text));
   return *it;
 }
 
-int TKWImportPruefung::SchuelerID(const TKWImportZeile& z) const {
+int CourseChoiceImportCheck::SchuelerID(const CourseChoiceImportRow& z) const {
   return m_schueler.value(PupilKey{z.Klasse, z.Nachname, z.Vorname}, -1);
 }
 
-bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QList<TDoppelterWunsch>* doppelt) const {
+bool CourseChoiceImportCheck::Pruefe(CourseChoiceImportRow& z, QList<DoubledWish>* doppelt) const {
   QSet<int> keine;
   return Pruefe(z, keine, doppelt);
 }
 
-bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDoppelterWunsch>* doppelt) const {
+bool CourseChoiceImportCheck::Pruefe(CourseChoiceImportRow& z, QSet<int>& frueher, QList<DoubledWish>* doppelt) const {
   z.markiert = false;
   z.KursIDs = {-1, -1, -1, -1};
   const int schuelerID = SchuelerID(z);
@@ -228,7 +229,7 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDop
   for (int i = 0; i < 4; ++i) {
     QString& zelle = *zellen[i];
     if (zelle.isEmpty()) continue;
-    const TKursTreffer& kurs = Kurs(zelle, s.ASDJahrgang);
+    const CourseMatch& kurs = Kurs(zelle, s.ASDJahrgang);
     if (!kurs.eindeutig) {
       zelle.clear();
       z.Hinweis = kurs.text;
@@ -242,7 +243,7 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDop
   if (!meldung.isEmpty()) {
     z.Hinweis = u"Fehler: Kurse sind nicht eindeutig!"_s;
     if (doppelt)
-      *doppelt << TDoppelterWunsch{z.Klasse + u", "_s + z.Nachname + u", "_s + z.Vorname, meldung};
+      *doppelt << DoubledWish{z.Klasse + u", "_s + z.Nachname + u", "_s + z.Vorname, meldung};
     else
       ShowTaskMessage(meldung, mtError, mbOK);
     return false;
@@ -277,14 +278,14 @@ bool TKWImportPruefung::Pruefe(TKWImportZeile& z, QSet<int>& frueher, QList<TDop
   return true;
 }
 
-void MeldeDoppelteWuensche(const QList<TDoppelterWunsch>& doppelt) {
+void MeldeDoppelteWuensche(const QList<DoubledWish>& doppelt) {
   if (doppelt.isEmpty()) return;
   if (doppelt.size() == 1) {
     ShowTaskMessage(doppelt.first().Meldung, mtError, mbOK);
     return;
   }
   QStringList zeilen;
-  for (const TDoppelterWunsch& d : doppelt) zeilen << d.Schueler + u": "_s + d.Meldung;
+  for (const DoubledWish& d : doppelt) zeilen << d.Schueler + u": "_s + d.Meldung;
   // The rows as they stand, a "~" in a name included.
   kib::TaskDialogSpec spec;
   SetupTaskDialog(spec, u"Kibano"_s,
@@ -296,15 +297,15 @@ void MeldeDoppelteWuensche(const QList<TDoppelterWunsch>& doppelt) {
   kib::ExecTaskDialog(spec);
 }
 
-int SpeichereKWImportZeilen(TDMKib& dm, QList<TKWImportZeile>& zeilen, IKibProgress* fortschritt) {
+int SpeichereKWImportZeilen(TDMKib& dm, QList<CourseChoiceImportRow>& zeilen, IKibProgress* fortschritt) {
   QMap<int, TKursWahl> dic;
   QList<int> zuSpeichern;
-  const TKWImportPruefung schueler;
+  const CourseChoiceImportCheck schueler;
   QSet<int> genannt;
   if (fortschritt) fortschritt->StartProgress__(static_cast<int>(zeilen.size()), u"Kurswahlenimport ..."_s);
   for (int i = 0; i < zeilen.size(); ++i) {
     if (fortschritt) fortschritt->AdvanceProgress__(QString());
-    TKWImportZeile& z = zeilen[i];
+    CourseChoiceImportRow& z = zeilen[i];
     const int schuelerID = schueler.SchuelerID(z);
     const bool schonGenannt = schuelerID > 0 && genannt.contains(schuelerID);
     if (schuelerID > 0) genannt.insert(schuelerID);

@@ -142,7 +142,7 @@ void TFKursStat::DatenSetup() {
   m_summen->autoSizeColumns(4);
 
   // Page "Kurse / Klassen".
-  const TKlassenKursVerteilung v = KlassenKursVerteilung(KibDat.lstKursDaten, KibDat.dicKlassen, KibDat.lstKursWahlen);
+  const ClassCourseDistribution v = KlassenKursVerteilung(KibDat.lstKursDaten, KibDat.dicKlassen, KibDat.lstKursWahlen);
   const bool leer = KibDat.dicKursDaten.isEmpty() || KibDat.dicKlassen.isEmpty();
   const kib::GridTable& t = leer ? KlassenKursVerteilung({}, {}, {}).Tabelle : v.Tabelle;
   m_kursIDs = leer ? QList<int>{-1, -1} : v.KursIDs;
@@ -192,8 +192,8 @@ void TFKursStat::SummenExcelExport() {
   kib::GridTable t = SeitenGrid()->snapshot();
   t.hasHeader = false;  // written whole, the header row as a row of data
   GridExcelExport(t, datei,
-                  TExcelExportMeldung{u"Kursstatistik - Summen"_s, u"Daten wurden nach %1 exportiert!"_s,
-                                      u"MS-Excel - Format"_s, QString()});
+                  ExcelExportMessage{u"Kursstatistik - Summen"_s, u"Daten wurden nach %1 exportiert!"_s,
+                                     u"MS-Excel - Format"_s, QString()});
 }
 
 void TFKursStat::SummenPrint() {

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseFillState.h"
 #include "core/planning/Lookups.h"
@@ -37,8 +38,6 @@
 #include "ui/WindowStateWidgets.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 const QStringList kFest = {"Nachname", "Vorname", "Klasse", "G", "Jg"};
 

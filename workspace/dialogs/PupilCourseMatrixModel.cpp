@@ -206,7 +206,7 @@ int TSchuelerKurseModell::Speichern(TDMKib& dm, IKibProgress* fortschritt, bool*
   StartProgress(fortschritt, Zeilen.size(), QString());
   TGruppenProzess busy;
   // The protocol lists the calls once they are committed.
-  TProtokollTransaktion protokoll(nichts);
+  ProtocolTransaction protokoll(nichts);
   // A failed call keeps the calls before it (each is complete in itself).
   std::optional<kib::SqlTransaction> ta;
   if (dm.conKib.isOpen()) {

@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-TUpdateWizard::TUpdateWizard(QWidget* parent) : QDialog(parent) {
+UpdateWizard::UpdateWizard(QWidget* parent) : QDialog(parent) {
   setObjectName(u"TUpdateWizard"_s);
   setWindowTitle(UpdateWizardCaption());
   if (!KibDat.Parameter.BildschirmFont.isEmpty()) {
@@ -53,14 +53,14 @@ TUpdateWizard::TUpdateWizard(QWidget* parent) : QDialog(parent) {
     m_progress->setRange(0, int(total / 1024));
     m_progress->setValue(int(received / 1024));
   });
-  connect(m_next, &QPushButton::clicked, this, &TUpdateWizard::loadPackage);
-  connect(m_cancel, &QPushButton::clicked, this, &TUpdateWizard::reject);
+  connect(m_next, &QPushButton::clicked, this, &UpdateWizard::loadPackage);
+  connect(m_cancel, &QPushButton::clicked, this, &UpdateWizard::reject);
   showStep(Step::Info, u"Die Updateinformationen werden geladen ..."_s);
 }
 
-TUpdateWizard::~TUpdateWizard() = default;
+UpdateWizard::~UpdateWizard() = default;
 
-void TUpdateWizard::showStep(Step step, const QString& text) {
+void UpdateWizard::showStep(Step step, const QString& text) {
   m_step = step;
   m_text->setText(text);
   const bool loading = step == Step::Info || step == Step::Package;
@@ -71,7 +71,7 @@ void TUpdateWizard::showStep(Step step, const QString& text) {
   if (step == Step::Offer) m_next->setDefault(true);
 }
 
-void TUpdateWizard::start() {
+void UpdateWizard::start() {
   UpdateLog(u"Update gestartet, Version "_s + GetProgramVersion());
   QString reason;
   m_infoUrl = UpdateInfoUrl(&reason);
@@ -94,11 +94,11 @@ void TUpdateWizard::start() {
     return showStep(Step::Done,
                     u"Der Ordner für das Update konnte nicht angelegt werden:\n"_s + m_folder->errorString());
   }
-  connect(m_loader, &UpdateDownloader::finished, this, &TUpdateWizard::onInfo, Qt::SingleShotConnection);
+  connect(m_loader, &UpdateDownloader::finished, this, &UpdateWizard::onInfo, Qt::SingleShotConnection);
   m_loader->download(m_infoUrl, m_folder->path(), kUpdateInfoMaxBytes);
 }
 
-bool TUpdateWizard::handOver(const QString& file) {
+bool UpdateWizard::handOver(const QString& file) {
   if (KibWebUpdateFileDownloaded(file, m_info)) return true;
   m_programEnds = true;
   m_step = Step::Done;
@@ -106,7 +106,7 @@ bool TUpdateWizard::handOver(const QString& file) {
   return false;
 }
 
-void TUpdateWizard::onInfo(const QString& file, const QString& error) {
+void UpdateWizard::onInfo(const QString& file, const QString& error) {
   if (file.isEmpty()) return showStep(Step::Done, u"Die Updateinformationen konnten nicht geladen werden:\n"_s + error);
   if (!handOver(file)) return;
   QString reason;
@@ -126,22 +126,22 @@ void TUpdateWizard::onInfo(const QString& file, const QString& error) {
                             u"\n\nMit „Weiter“ wird das Update geladen und installiert; Kibano wird dafür beendet."_s);
 }
 
-void TUpdateWizard::loadPackage() {
+void UpdateWizard::loadPackage() {
   if (m_step != Step::Offer) return;
   const QUrl url = UpdatePackageUrl(m_infoUrl, m_info.Datei);
   UpdateLog(u"Updatepaket wird geladen: "_s + url.toDisplayString());
   showStep(Step::Package, u"Das Updatepaket wird geladen ..."_s);
   m_progress->setRange(0, 0);
-  connect(m_loader, &UpdateDownloader::finished, this, &TUpdateWizard::onPackage, Qt::SingleShotConnection);
+  connect(m_loader, &UpdateDownloader::finished, this, &UpdateWizard::onPackage, Qt::SingleShotConnection);
   m_loader->download(url, m_folder->path(), kUpdatePackageMaxBytes);
 }
 
-void TUpdateWizard::onPackage(const QString& file, const QString& error) {
+void UpdateWizard::onPackage(const QString& file, const QString& error) {
   if (file.isEmpty()) return showStep(Step::Done, u"Das Updatepaket konnte nicht geladen werden:\n"_s + error);
   handOver(file);
 }
 
-void TUpdateWizard::reject() {
+void UpdateWizard::reject() {
   if (m_loader->isRunning()) {
     m_loader->cancel();
     UpdateLog(u"Update abgebrochen."_s);
@@ -150,7 +150,7 @@ void TUpdateWizard::reject() {
 }
 
 bool RunWebUpdate(QWidget* parent) {
-  TUpdateWizard wizard(parent);
+  UpdateWizard wizard(parent);
   wizard.start();
   if (!wizard.programEnds()) kib::RunModal(wizard);
   return wizard.programEnds();

@@ -14,11 +14,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class TUpdateWizard : public QDialog {
+class UpdateWizard : public QDialog {
   Q_OBJECT
  public:
-  explicit TUpdateWizard(QWidget* parent = nullptr);
-  ~TUpdateWizard() override;
+  explicit UpdateWizard(QWidget* parent = nullptr);
+  ~UpdateWizard() override;
 
   enum class Step { Info, Offer, Package, Done };
 
@@ -46,7 +46,7 @@ class TUpdateWizard : public QDialog {
   Step m_step = Step::Info;
   UpdateDownloader* m_loader = nullptr;
   std::unique_ptr<QTemporaryDir> m_folder;
-  TUpdateInfo m_info;
+  UpdateInfo m_info;
   QUrl m_infoUrl;
   bool m_programEnds = false;
   QLabel* m_text = nullptr;

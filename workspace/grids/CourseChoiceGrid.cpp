@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/planning/CourseFillState.h"
 #include "core/planning/Lookups.h"
@@ -41,8 +42,6 @@ namespace {
 
 // "Kursdaten werden gelesen ..." while the query opens.
 const QString kInfoPanelName = QStringLiteral("InfoPanelKursWahlen");
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 bool IstPruefFeld(const QString& feld) { return IstKursIDFeld(feld) || feld == u"Note" || feld == u"KursArt"; }
 

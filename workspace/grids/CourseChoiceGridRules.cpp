@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 QString Quote(const QString& feld) { return QLatin1Char('"') + feld + QLatin1Char('"'); }
 
 }  // namespace
@@ -98,7 +96,7 @@ QString KWBedingungSql(const TKWBedingung& b, QVariantList& params) {
   if (b.leer()) return {};
   QStringList teile;
   if (b.art == TKWBedingung::Liste) {
-    for (const TKWKriterium& k : b.kriterien) {
+    for (const CourseChoiceCriterion& k : b.kriterien) {
       if (!BekanntesFeld(k.feld) || k.werte.isEmpty()) return {};
       QStringList platz;
       for (const QVariant& w : k.werte) {
@@ -160,7 +158,7 @@ QString BuildKWFilterKlausel(const QString& feld, const QString& werte, bool quo
   return feld + (anzeige ? u" enthält ("_s : u" IN ("_s) + teile.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-TKWFilterSQL BuildKWFilterSQL(const TKWFilter& f) {
+CourseChoiceFilterQuery BuildKWFilterSQL(const TKWFilter& f) {
   struct Teil {
     const char* feld;
     const char* label;
@@ -176,7 +174,7 @@ TKWFilterSQL BuildKWFilterSQL(const TKWFilter& f) {
                         {"W2", "Zweitwunsch", &f.Wuensche2, true},
                         {"W3", "Drittwunsch", &f.Wuensche3, true}};
   const bool oder = f.Modus > 0;
-  TKWFilterSQL r;
+  CourseChoiceFilterQuery r;
   QStringList bedingungen, texte;
   TKWBedingung b;
   b.art = TKWBedingung::Liste;
@@ -187,7 +185,7 @@ TKWFilterSQL BuildKWFilterSQL(const TKWFilter& f) {
     const QString feld = QString::fromLatin1(t.feld);
     bedingungen << BuildKWFilterKlausel(feld, *t.werte, !t.kurs, false, t.kurs);
     texte << BuildKWFilterKlausel(QString::fromUtf8(t.label), *t.werte, true, true, false);
-    TKWKriterium k{feld, {}};
+    CourseChoiceCriterion k{feld, {}};
     for (const QString& item : items) {
       if (t.kurs)
         k.werte << GetKursIDByKurzBez(item);

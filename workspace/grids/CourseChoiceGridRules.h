@@ -43,7 +43,7 @@ QString KUZaehlFeld(const QString& header);  // ZW, W1, W2, W3; empty otherwise
 
 // ---- filter of the course choices ------------------------------------------
 // One criterion of the list form: the field equals one of the values.
-struct TKWKriterium {
+struct CourseChoiceCriterion {
   QString feld;
   QVariantList werte;
 };
@@ -57,7 +57,7 @@ struct TKWBedingung {
   Art art = Keine;
   QStringList felder;
   QVariant wert;
-  QList<TKWKriterium> kriterien;
+  QList<CourseChoiceCriterion> kriterien;
   bool oder = false;
   QString label;
   QString klausel;
@@ -82,12 +82,12 @@ QString BuildKWFilterKlausel(const QString& feld, const QString& werte, bool quo
 // (values written in, for display and tests), the text "Filter: ..." and
 // the list form with bound values that the grid runs. All three empty for
 // a filter without any criterion.
-struct TKWFilterSQL {
+struct CourseChoiceFilterQuery {
   QString where;
   QString text;
   TKWBedingung bedingung;
 };
-TKWFilterSQL BuildKWFilterSQL(const TKWFilter& filter);
+CourseChoiceFilterQuery BuildKWFilterSQL(const TKWFilter& filter);
 
 // Filter by a cell of the course-choice grid. `anzeige` is the cell as
 // shown, `wert` the stored value (the course ID of a wish column). Nothing

@@ -28,8 +28,6 @@
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 QString LehrerText(const QString& krz) {
   tLehrer l;
   if (!LehrerFromDic(krz, KibDat.dicLehrer, l)) return {};

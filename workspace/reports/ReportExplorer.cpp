@@ -55,8 +55,8 @@ void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
   FormBoundsToFormular(KibDat.ReportExplorerfenster, &vorschau);
 }
 
-TReportAusgabe& Ausgabe() {
-  static TReportAusgabe a = &Vorschau;
+ReportOutput& Ausgabe() {
+  static ReportOutput a = &Vorschau;
   return a;
 }
 
@@ -85,9 +85,9 @@ QString DialogFilter(const QString& text, const QString& ext) {
 
 }  // namespace
 
-TReportAusgabe SetReportAusgabe(TReportAusgabe ausgabe) {
-  TReportAusgabe alt = Ausgabe();
-  Ausgabe() = ausgabe ? std::move(ausgabe) : TReportAusgabe(&Vorschau);
+ReportOutput SetReportAusgabe(ReportOutput ausgabe) {
+  ReportOutput alt = Ausgabe();
+  Ausgabe() = ausgabe ? std::move(ausgabe) : ReportOutput(&Vorschau);
   return alt;
 }
 

@@ -81,8 +81,8 @@ QString ReportDesignerIniDatei();
 
 // Seam for tests and for embedding: where a rendered report goes (print
 // preview by default).
-using TReportAusgabe = std::function<void(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage)>;
-TReportAusgabe SetReportAusgabe(TReportAusgabe ausgabe);
+using ReportOutput = std::function<void(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage)>;
+ReportOutput SetReportAusgabe(ReportOutput ausgabe);
 // The file question of the report files (tests answer it through
 // SetFileQuestionAnswerer); empty when cancelled.
 QString ReportDateiDialog(bool speichern, const QString& titel, const QString& ordner, const QString& filter);

@@ -25,7 +25,7 @@
 
 using namespace Qt::StringLiterals;
 
-void RunStartSequence(const TStartDienste& dienste, StartWindow& fenster,
+void RunStartSequence(const StartServices& dienste, StartWindow& fenster,
                       const std::optional<QStringList>& startArgumente) {
   tKibDat& K = KibDat;
 

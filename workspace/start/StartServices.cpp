@@ -19,8 +19,8 @@
 #include "zenrol/sync/MasterDataCopy.h"
 #include "zenrol/sync/ZenrolSchoolYearChange.h"
 
-TStartDienste StandardStartDienste() {
-  TStartDienste d;
+StartServices StandardStartDienste() {
+  StartServices d;
   // The sign-in dialog comes with the start switches BN= and PW= filled in.
   d.LoginBenutzer = [](bool kibAdminOnly) { return ShowLoginDialog(nullptr, kibAdminOnly, false, KibDat); };
   d.LoginZentral = [] {

@@ -17,7 +17,7 @@
 
 class QWidget;
 
-struct TStartDienste {
+struct StartServices {
   // The program's sign-in dialog; fills KibDat.BenutzerDaten (a Zenrol user
   // may be signed in deferred: KibDat.CheckZenrolUser set). With
   // kibAdminOnly only the internal administrator may sign in.
@@ -62,4 +62,4 @@ struct TStartDienste {
 };
 
 // The services as the program uses them.
-TStartDienste StandardStartDienste();
+StartServices StandardStartDienste();

@@ -64,7 +64,7 @@ TVorlagenWahl WaehleDBVorlage(const tZenroldaten& periode, int zenrolSchuljahr) 
 }
 
 bool CheckLernAbschnittsdaten(QString& dateiname, tZenroldaten& schulDaten, const tZenroldaten& zenrolDaten,
-                              bool auswahlMsg, const TStartDienste& dienste,
+                              bool auswahlMsg, const StartServices& dienste,
                               const std::function<bool(const QString&)>& reInitKibDB) {
   const tKibDat& K = KibDat;
   tZenroldaten s = BestimmeLernabschnitt(schulDaten, zenrolDaten);

@@ -35,7 +35,7 @@ TVorlagenWahl WaehleDBVorlage(const tZenroldaten& periode, int zenrolSchuljahr);
 // is False. When the planning database was open, the chosen file is opened
 // again through `reInitKibDB`. With auswahlMsg the outcome is reported.
 bool CheckLernAbschnittsdaten(QString& dateiname, tZenroldaten& schulDaten, const tZenroldaten& zenrolDaten,
-                              bool auswahlMsg, const TStartDienste& dienste,
+                              bool auswahlMsg, const StartServices& dienste,
                               const std::function<bool(const QString&)>& reInitKibDB);
 
 // --- the start sequence --------------------------------------------------------
@@ -63,5 +63,5 @@ class StartWindow : public ActionWindow {
 // (`startArgumente`, else the program's own arguments), folders, settings
 // files, sign-in, Zenrol, the planning file of the learning period and the
 // course profile. A step that fails ends the program through the window.
-void RunStartSequence(const TStartDienste& dienste, StartWindow& fenster,
+void RunStartSequence(const StartServices& dienste, StartWindow& fenster,
                       const std::optional<QStringList>& startArgumente);

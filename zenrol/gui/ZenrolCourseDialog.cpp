@@ -147,7 +147,7 @@ TfZenrolKurs::TfZenrolKurs(const tZenrolKurs& kurs, QWidget* parent) : QDialog(p
   for (QComboBox* box : {m_kursArt, m_fach, m_lehrer, m_zusatz})
     connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box] { Vervollstaendige(box); });
 
-  const TZenrolKursWerte w = ZenrolKursWerte(kurs);
+  const ZenrolCourseValues w = ZenrolKursWerte(kurs);
   m_kurzBez->setText(w.KurzBez);
   SetzeDropDownText(m_kursArt, w.KursartAllg);
   SetzeDropDownText(m_fach, w.FachKrz);
@@ -183,8 +183,8 @@ void TfZenrolKurs::Vervollstaendige(QComboBox* box) {
   SetzeDropDownText(box, VervollstaendigeKrz(box->currentText(), DropDownCodes(box)));
 }
 
-TZenrolKursWerte TfZenrolKurs::Werte() const {
-  TZenrolKursWerte w;
+ZenrolCourseValues TfZenrolKurs::Werte() const {
+  ZenrolCourseValues w;
   w.KurzBez = m_kurzBez->text();
   w.KursartAllg = m_kursArt->currentText();
   w.FachKrz = m_fach->currentText();
@@ -240,7 +240,7 @@ bool ShowZenrolKursDialog(tZenrolKurs& kurs, bool& LDRelevant, QWidget* parent) 
   LDRelevant = false;
   TfZenrolKurs dialog(kurs, parent);
   if (kib::RunModal(dialog) != QDialog::Accepted) return false;
-  const TZenrolKursWerte w = dialog.Werte();
+  const ZenrolCourseValues w = dialog.Werte();
   const bool geaendert = ZenrolKursGeaendert(w, kurs, LDRelevant);
   ZenrolKursUebernehmen(w, kurs);
   return geaendert;

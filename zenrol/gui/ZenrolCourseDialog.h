@@ -4,7 +4,7 @@
 // tells whether the change concerns the members' performance rows.
 //
 // What the dialog compares and writes back is plain code over the values
-// of its controls (TZenrolKursWerte, zenrol/sync/ZenrolReconciliation.h).
+// of its controls (ZenrolCourseValues, zenrol/sync/ZenrolReconciliation.h).
 
 #include <QDialog>
 #include <functional>
@@ -24,7 +24,7 @@ class TfZenrolKurs : public QDialog {
   explicit TfZenrolKurs(const tZenrolKurs& kurs, QWidget* parent = nullptr);
   ~TfZenrolKurs() override;
 
-  TZenrolKursWerte Werte() const;
+  ZenrolCourseValues Werte() const;
 
   QLineEdit* EKurzBez() const { return m_kurzBez; }
   QComboBox* CbKursart() const { return m_kursArt; }
@@ -70,8 +70,8 @@ class TfZenrolKurs : public QDialog {
   QPushButton* m_abbrechen = nullptr;
   // The numbers as stored and as shown when the dialog opened: a field the
   // user left alone gives back the stored number.
-  TZenrolKursWerte m_geladen;
-  TZenrolKursWerte m_gezeigt;
+  ZenrolCourseValues m_geladen;
+  ZenrolCourseValues m_gezeigt;
   bool m_geoeffnet = false;
 };
 

@@ -214,9 +214,9 @@ void TFZenrolAbgleich::ErzeugeGrids() {
   // planned course's colour in "Bez.".
   m_kurse->setColorCallback([this](int zeile, const QString& key) -> QColor {
     if (zeile < 0 || zeile >= m_kursZeilen.size()) return {};
-    const TAbgleichKurs* k = nullptr;
+    const ReconciledCourseRow* k = nullptr;
     const int id = m_kurse->cellText(zeile, kID).toInt();
-    for (const TAbgleichKurs& z : m_kursZeilen)
+    for (const ReconciledCourseRow& z : m_kursZeilen)
       if (z.ID == id) k = &z;
     if (!k) return {};
     if (key == kID && k->Farbe != kAbgleichKeineFarbe) return kib::ColorFromBgr(k->Farbe);
@@ -226,14 +226,14 @@ void TFZenrolAbgleich::ErzeugeGrids() {
   m_zenrolKurse->setColorCallback([this](int zeile, const QString& key) -> QColor {
     if (key != kID || zeile < 0) return {};
     const int id = m_zenrolKurse->cellText(zeile, kID).toInt();
-    for (const TAbgleichKurs& z : m_zenrolKursZeilen)
+    for (const ReconciledCourseRow& z : m_zenrolKursZeilen)
       if (z.ID == id && z.Farbe != kAbgleichKeineFarbe) return kib::ColorFromBgr(z.Farbe);
     return {};
   });
-  auto belegungFarbe = [](const kib::KibGrid* g, const QList<TAbgleichBelegung>& andere, int zeile,
+  auto belegungFarbe = [](const kib::KibGrid* g, const QList<ReconciledEnrolmentRow>& andere, int zeile,
                           const QString& key) -> QColor {
     if (key != u"Nr"_s || zeile < 0) return {};
-    TAbgleichBelegung b;
+    ReconciledEnrolmentRow b;
     b.SchuelerID = g->cellText(zeile, kSID).toInt();
     b.Klasse = g->cellText(zeile, u"Kl"_s);
     b.Nachname = g->cellText(zeile, u"Nachname"_s);
@@ -443,7 +443,7 @@ void TFZenrolAbgleich::FuelleKurse() {
   m_kurse->clearRows();
   m_kurse->setRowCount(static_cast<int>(m_kursZeilen.size()));
   for (int r = 0; r < m_kursZeilen.size(); ++r) {
-    const TAbgleichKurs& k = m_kursZeilen[r];
+    const ReconciledCourseRow& k = m_kursZeilen[r];
     m_kurse->setCell(r, kID, QString::number(k.ID));
     m_kurse->setCell(r, u"Bez"_s, k.Bez);
     m_kurse->setCell(r, u"Leitung"_s, k.Leitung);
@@ -471,7 +471,7 @@ void TFZenrolAbgleich::FuelleZenrolKurse() {
   m_zenrolKurse->clearRows();
   m_zenrolKurse->setRowCount(static_cast<int>(m_zenrolKursZeilen.size()));
   for (int r = 0; r < m_zenrolKursZeilen.size(); ++r) {
-    const TAbgleichKurs& k = m_zenrolKursZeilen[r];
+    const ReconciledCourseRow& k = m_zenrolKursZeilen[r];
     m_zenrolKurse->setCell(r, kID, QString::number(k.ID));
     m_zenrolKurse->setCell(r, u"Bez"_s, k.Bez);
     m_zenrolKurse->setCell(r, u"Leitung"_s, k.Leitung);
@@ -493,12 +493,12 @@ void TFZenrolAbgleich::FuelleZenrolKurse() {
 }
 
 namespace {
-void FuelleBelegung(kib::KibGrid* g, const QList<TAbgleichBelegung>& zeilen) {
+void FuelleBelegung(kib::KibGrid* g, const QList<ReconciledEnrolmentRow>& zeilen) {
   g->beginUpdate();
   g->clearRows();
   g->setRowCount(static_cast<int>(zeilen.size()));
   for (int r = 0; r < zeilen.size(); ++r) {
-    const TAbgleichBelegung& b = zeilen[r];
+    const ReconciledEnrolmentRow& b = zeilen[r];
     g->setCell(r, u"Nr"_s, QString::number(r + 1));
     g->setCell(r, u"Kl"_s, b.Klasse);
     g->setCell(r, u"Nachname"_s, b.Nachname);
@@ -757,9 +757,9 @@ void TFZenrolAbgleich::CopyAlleSchueler2ZenrolKurs(bool alle) {
                       mtError, mbOK);
     return;
   }
-  QList<TAbgleichBelegung> quelle;
+  QList<ReconciledEnrolmentRow> quelle;
   for (int sid : GewaehlteIDs(m_belegung, kSID, alle))
-    if (const TAbgleichBelegung* b = FindeBelegung(m_kb, sid)) quelle.append(*b);
+    if (const ReconciledEnrolmentRow* b = FindeBelegung(m_kb, sid)) quelle.append(*b);
   {
     HourGlass sanduhr;
     ::CopySchueler2ZenrolKurs(kursID, ziel, quelle, ZenrolKursBelegungZeilen(ziel), BelegungKopieren ? nullptr : this);
@@ -779,9 +779,9 @@ void TFZenrolAbgleich::CopyAlleSchueler2KursWahlen(bool alle) {
                     mtError, mbOK);
     return;
   }
-  QList<TAbgleichBelegung> quelle;
+  QList<ReconciledEnrolmentRow> quelle;
   for (int sid : GewaehlteIDs(m_zenrolBelegung, kSID, alle))
-    if (const TAbgleichBelegung* b = FindeBelegung(m_zkb, sid)) quelle.append(*b);
+    if (const ReconciledEnrolmentRow* b = FindeBelegung(m_zkb, sid)) quelle.append(*b);
   {
     HourGlass sanduhr;
     ::CopySchueler2KursWahlen(m_dm, zid, ziel, quelle, KursBelegungZeilen(ziel), this);

@@ -99,10 +99,10 @@ class TFZenrolAbgleich : public QDialog, public IKibProgress {
   QList<std::pair<QWidget*, QStringList>> m_leisten;
   QStatusBar* m_status = nullptr;
   HintCaption* m_hinweisTitel = nullptr;
-  QList<TAbgleichKurs> m_kursZeilen;
-  QList<TAbgleichKurs> m_zenrolKursZeilen;
-  QList<TAbgleichBelegung> m_kb;
-  QList<TAbgleichBelegung> m_zkb;
+  QList<ReconciledCourseRow> m_kursZeilen;
+  QList<ReconciledCourseRow> m_zenrolKursZeilen;
+  QList<ReconciledEnrolmentRow> m_kb;
+  QList<ReconciledEnrolmentRow> m_zkb;
   bool m_laden = false;
   bool m_fensterIstAusgerichtet = false;
 };

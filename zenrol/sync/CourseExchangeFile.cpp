@@ -76,7 +76,7 @@ bool SchreibeKurseDat(const QString& datei, const QList<tKursDaten>& kurse, int 
   return WriteTextFileWhole(datei, KurseDatInhalt(kurse, jahr, abschnitt, locale), fehler);
 }
 
-QMap<int, tZenrolKurs> LeseKurseDatZeilen(const QStringList& zeilen, const TKurseDatFilter& filter) {
+QMap<int, tZenrolKurs> LeseKurseDatZeilen(const QStringList& zeilen, const CourseExchangeFilter& filter) {
   QMap<int, tZenrolKurs> kurse;
   for (int nr = 1; nr < zeilen.size(); ++nr) {
     const QString& zeile = zeilen[nr];
@@ -106,7 +106,7 @@ QMap<int, tZenrolKurs> LeseKurseDatZeilen(const QStringList& zeilen, const TKurs
   return kurse;
 }
 
-bool LeseKurseDat(const QString& datei, const TKurseDatFilter& filter, QMap<int, tZenrolKurs>& kurse) {
+bool LeseKurseDat(const QString& datei, const CourseExchangeFilter& filter, QMap<int, tZenrolKurs>& kurse) {
   QStringList zeilen;
   if (!LoadStrListFromFile(datei, zeilen, 3)) return false;
   kurse = LeseKurseDatZeilen(zeilen, filter);

@@ -31,7 +31,7 @@ bool SchreibeKurseDat(const QString& datei, const QList<tKursDaten>& kurse, int 
                       const QLocale& locale = QLocale());
 
 // What the reader keeps of the lines.
-struct TKurseDatFilter {
+struct CourseExchangeFilter {
   // Only lines of this school year and section.
   bool NurAktuellerAbschnitt = false;
   int Jahr = 0;
@@ -45,11 +45,11 @@ struct TKurseDatFilter {
 // active course profile, or (with the filter) of another year or section,
 // is left out, as is a blank line. Missing fields read as empty or 0;
 // "." and "," both separate the decimals of the teacher's hours.
-QMap<int, tZenrolKurs> LeseKurseDatZeilen(const QStringList& zeilen, const TKurseDatFilter& filter);
+QMap<int, tZenrolKurs> LeseKurseDatZeilen(const QStringList& zeilen, const CourseExchangeFilter& filter);
 
 // Reads the file (byte-order mark, else Windows-1252 with single UTF-8
 // lines taken as such). False when it cannot be read.
-bool LeseKurseDat(const QString& datei, const TKurseDatFilter& filter, QMap<int, tZenrolKurs>& kurse);
+bool LeseKurseDat(const QString& datei, const CourseExchangeFilter& filter, QMap<int, tZenrolKurs>& kurse);
 
 // The file chooser's mask "Kurse.dat" matches any letter case.
 bool IstKurseDatDateiname(const QString& datei);

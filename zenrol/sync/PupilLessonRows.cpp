@@ -338,7 +338,7 @@ bool WriteLessonsToPupils(const tKibDat& state, const QString& klasse, int schul
   QString readError;
   QString commitError;
   {
-    TProtokollTransaktion protokollGesamt;
+    ProtocolTransaction protokollGesamt;
     try {
       kib::ZenrolTransactionLevel gesamt(*con);
       std::optional<ClassPerformanceRows> klassenZeilen;

@@ -45,9 +45,9 @@ QString LinkText(int id) { return id > 0 ? QString::number(id) : QString(); }
 // One write on the Zenrol database: committed by Uebernehmen(), rolled back
 // otherwise. Not a transaction at all when Zenrol is closed (the writer then
 // refuses by itself).
-class TZenrolSchreibvorgang {
+class ZenrolWrite {
  public:
-  TZenrolSchreibvorgang() {
+  ZenrolWrite() {
     kib::ZenrolConnection* con = conZenrol();
     if (!con || !con->isOpen()) return;
     try {
@@ -80,9 +80,9 @@ class TZenrolSchreibvorgang {
 // the planning file itself can still fail after Zenrol committed; then the
 // stale links stay, and the export does not follow a link to a course of
 // another year group, subject or course kind.
-class TPlanungsVerknuepfungen {
+class PlanningLinks {
  public:
-  explicit TPlanungsVerknuepfungen(TDMKib& dm) : m_dm(dm) {}
+  explicit PlanningLinks(TDMKib& dm) : m_dm(dm) {}
   // Opens the planning transaction and clears the links there.
   bool Loesen(const QList<int>& zenrolKursIDs, const QString& prefix) {
     try {
@@ -178,11 +178,11 @@ int KursPaarFarbe(int kursID, int zenrolKursID) {
   return IsKursGleichZenrolKurs(zenrolKursID, kursID) ? kAbgleichGleich : kAbgleichVerschieden;
 }
 
-QList<TAbgleichKurs> AbgleichKursZeilen() {
-  QList<TAbgleichKurs> out;
+QList<ReconciledCourseRow> AbgleichKursZeilen() {
+  QList<ReconciledCourseRow> out;
   for (const tKursDaten& k : std::as_const(KibDat.dicKursDaten)) {
     if (!k.SichtBar) continue;
-    TAbgleichKurs z;
+    ReconciledCourseRow z;
     z.ID = k.ID;
     z.Bez = k.KurzBez;
     z.Leitung = k.LehrerKrz;
@@ -199,10 +199,10 @@ QList<TAbgleichKurs> AbgleichKursZeilen() {
   return out;
 }
 
-QList<TAbgleichKurs> AbgleichZenrolKursZeilen() {
-  QList<TAbgleichKurs> out;
+QList<ReconciledCourseRow> AbgleichZenrolKursZeilen() {
+  QList<ReconciledCourseRow> out;
   for (const tZenrolKurs& k : std::as_const(KibDat.dicZenrolKurse)) {
-    TAbgleichKurs z;
+    ReconciledCourseRow z;
     z.ID = k.ID;
     z.Bez = k.KurzBez;
     z.Leitung = k.LehrerKrz;
@@ -218,8 +218,8 @@ QList<TAbgleichKurs> AbgleichZenrolKursZeilen() {
   return out;
 }
 
-QList<TAbgleichBelegung> KursBelegungZeilen(int kursID) {
-  QList<TAbgleichBelegung> out;
+QList<ReconciledEnrolmentRow> KursBelegungZeilen(int kursID) {
+  QList<ReconciledEnrolmentRow> out;
   if (kursID <= 0) return out;
   for (const TKursWahl& w : std::as_const(KibDat.lstKursWahlen)) {
     if (w.Wuensche.ZW != kursID) continue;
@@ -228,8 +228,8 @@ QList<TAbgleichBelegung> KursBelegungZeilen(int kursID) {
   return out;
 }
 
-QList<TAbgleichBelegung> ZenrolKursBelegungZeilen(int zenrolKursID) {
-  QList<TAbgleichBelegung> out;
+QList<ReconciledEnrolmentRow> ZenrolKursBelegungZeilen(int zenrolKursID) {
+  QList<ReconciledEnrolmentRow> out;
   if (zenrolKursID <= 0) return out;
   for (const TZenrolKursWahl& w : std::as_const(KibDat.lstZenrolKursWahlen)) {
     if (w.Kurs_ID != zenrolKursID) continue;
@@ -239,27 +239,27 @@ QList<TAbgleichBelegung> ZenrolKursBelegungZeilen(int zenrolKursID) {
   return out;
 }
 
-const TAbgleichBelegung* FindeBelegung(const QList<TAbgleichBelegung>& zeilen, int schuelerID) {
-  for (const TAbgleichBelegung& z : zeilen)
+const ReconciledEnrolmentRow* FindeBelegung(const QList<ReconciledEnrolmentRow>& zeilen, int schuelerID) {
+  for (const ReconciledEnrolmentRow& z : zeilen)
     if (z.SchuelerID == schuelerID) return &z;
   return nullptr;
 }
 
-bool BelegungGleich(const TAbgleichBelegung& a, const TAbgleichBelegung& b) {
+bool BelegungGleich(const ReconciledEnrolmentRow& a, const ReconciledEnrolmentRow& b) {
   return a.Klasse == b.Klasse && a.Nachname == b.Nachname && a.Vorname == b.Vorname && a.Art == b.Art &&
          a.Note == b.Note;
 }
 
-int BelegungFarbe(const TAbgleichBelegung& zeile, const QList<TAbgleichBelegung>& andere) {
-  const TAbgleichBelegung* b = FindeBelegung(andere, zeile.SchuelerID);
+int BelegungFarbe(const ReconciledEnrolmentRow& zeile, const QList<ReconciledEnrolmentRow>& andere) {
+  const ReconciledEnrolmentRow* b = FindeBelegung(andere, zeile.SchuelerID);
   if (!b) return kAbgleichKeineFarbe;
   return BelegungGleich(zeile, *b) ? kAbgleichGleich : kBelegungVerschieden;
 }
 
-TZeilenKopie ZeilenKopie(const TAbgleichBelegung& quelle, const QList<TAbgleichBelegung>& ziel) {
-  const TAbgleichBelegung* b = FindeBelegung(ziel, quelle.SchuelerID);
-  if (!b) return TZeilenKopie::Neu;
-  return BelegungGleich(quelle, *b) ? TZeilenKopie::Gleich : TZeilenKopie::Aendern;
+RowCopyAction ZeilenKopie(const ReconciledEnrolmentRow& quelle, const QList<ReconciledEnrolmentRow>& ziel) {
+  const ReconciledEnrolmentRow* b = FindeBelegung(ziel, quelle.SchuelerID);
+  if (!b) return RowCopyAction::Neu;
+  return BelegungGleich(quelle, *b) ? RowCopyAction::Gleich : RowCopyAction::Aendern;
 }
 
 // ------------------------------------------------------------------ loading
@@ -320,9 +320,9 @@ QStringList KursStatistikZeilen(IKibProgress* fortschritt) {
 
 // ------------------------------------------------------------------ copies
 
-TKopie CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<TAbgleichBelegung>& quelle,
-                               const QList<TAbgleichBelegung>& ziel, IKibProgress* fortschritt) {
-  TKopie r;
+PupilCopyCounts CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<ReconciledEnrolmentRow>& quelle,
+                                        const QList<ReconciledEnrolmentRow>& ziel, IKibProgress* fortschritt) {
+  PupilCopyCounts r;
   const auto kit = KibDat.dicZenrolKurse.constFind(zenrolKursID);
   if (kit == KibDat.dicZenrolKurse.cend()) {
     r.fehler = static_cast<int>(quelle.size());
@@ -332,7 +332,7 @@ TKopie CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<TAbglei
   const bool aufZeugnis = GetKursAufZeugnisByID(kursID);
   const QHash<int, int> la = LAIndex();
   Start(fortschritt, static_cast<int>(quelle.size()), u"Schüler in den Zenrol-Kurs kopieren"_s);
-  for (const TAbgleichBelegung& zeile : quelle) {
+  for (const ReconciledEnrolmentRow& zeile : quelle) {
     Weiter(fortschritt, zeile.Nachname);
     const auto sit = KibDat.dicSchueler.constFind(zeile.SchuelerID);
     if (sit == KibDat.dicSchueler.cend()) {
@@ -346,15 +346,15 @@ TKopie CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<TAbglei
     w.KursartAllg = zeile.Art;
     w.Note = zeile.Note;
     w.Abschnitt_ID = la.value(sit->ID, -1);
-    const TZeilenKopie was = ZeilenKopie(zeile, ziel);
-    if (was == TZeilenKopie::Gleich) {
+    const RowCopyAction was = ZeilenKopie(zeile, ziel);
+    if (was == RowCopyAction::Gleich) {
       ++r.gleich;
       continue;
     }
-    TZenrolSchreibvorgang tx;
+    ZenrolWrite tx;
     qint64 id = -1;
     bool ok = false;
-    if (was == TZeilenKopie::Aendern) {
+    if (was == RowCopyAction::Aendern) {
       ok = EditZenrolLeistungsdaten(KibDat, kurs, w, id, u'e') && tx.Uebernehmen();
       if (ok) {
         w.ID = static_cast<int>(id);
@@ -377,16 +377,17 @@ TKopie CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<TAbglei
   return r;
 }
 
-TKopie CopySchueler2KursWahlen(TDMKib& dm, int zenrolKursID, int kursID, const QList<TAbgleichBelegung>& quelle,
-                               const QList<TAbgleichBelegung>& ziel, IKibProgress* fortschritt) {
+PupilCopyCounts CopySchueler2KursWahlen(TDMKib& dm, int zenrolKursID, int kursID,
+                                        const QList<ReconciledEnrolmentRow>& quelle,
+                                        const QList<ReconciledEnrolmentRow>& ziel, IKibProgress* fortschritt) {
   Q_UNUSED(zenrolKursID);
-  TKopie r;
+  PupilCopyCounts r;
   if (!KibDat.dicKursDaten.contains(kursID)) {
     r.fehler = static_cast<int>(quelle.size());
     return r;
   }
   Start(fortschritt, static_cast<int>(quelle.size()), u"Schüler dem Kurs zuweisen"_s);
-  for (const TAbgleichBelegung& zeile : quelle) {
+  for (const ReconciledEnrolmentRow& zeile : quelle) {
     Weiter(fortschritt, zeile.Nachname);
     const auto sit = KibDat.dicSchueler.constFind(zeile.SchuelerID);
     if (sit == KibDat.dicSchueler.cend()) {
@@ -399,14 +400,14 @@ TKopie CopySchueler2KursWahlen(TDMKib& dm, int zenrolKursID, int kursID, const Q
     kw.KursArt = zeile.Art;
     kw.Note = zeile.Note;
     kw.Fixiert = false;
-    const TZeilenKopie was = ZeilenKopie(zeile, ziel);
-    if (was == TZeilenKopie::Gleich) {
+    const RowCopyAction was = ZeilenKopie(zeile, ziel);
+    if (was == RowCopyAction::Gleich) {
       ++r.gleich;
       continue;
     }
     int id = -1;
     bool ok = false;
-    if (was == TZeilenKopie::Aendern) {
+    if (was == RowCopyAction::Aendern) {
       ok = dm.EditKursWahlen(kw, u'z', id);
       if (ok) {
         const int i = GetKursWahlIndexByID(id);
@@ -457,7 +458,7 @@ int CopyKurs2ZenrolKurs(TDMKib& dm, int kursID, int& zenrolID) {
   const auto it = KibDat.dicKursDaten.constFind(kursID);
   if (it == KibDat.dicKursDaten.cend()) return -1;
   const tKursDaten kurs = *it;
-  TZenrolSchreibvorgang tx;
+  ZenrolWrite tx;
   const int r = ExportKursToZenrolKurse(dm, kurs, zenrolID, KibDat.DBErgebnis);
   if (r < 0 || !tx.Uebernehmen()) return -1;
   return r;
@@ -527,9 +528,9 @@ bool ExportAlles2Zenrol(TDMKib& dm, IKibProgress* fortschritt) {
     // export onto half of them would leave twins behind. Their IDs are free
     // again, so the planned courses (hidden ones too) lose their links.
     const QString prefix = u"Zenrol-Kurse - löschen: "_s;
-    TPlanungsVerknuepfungen verknuepfungen(dm);
+    PlanningLinks verknuepfungen(dm);
     if (!verknuepfungen.Loesen({}, prefix)) return false;
-    TZenrolSchreibvorgang tx;
+    ZenrolWrite tx;
     QList<int> geloescht;
     if (!LoescheAlleZenrolLAKurse(fortschritt, u"Löschen aller Zenrol-Kurse (Schritt 1 von 2)"_s, &geloescht) ||
         !verknuepfungen.Loesen(geloescht, prefix) || !tx.Uebernehmen())
@@ -574,7 +575,7 @@ bool ExportAlles2Zenrol(TDMKib& dm, IKibProgress* fortschritt) {
       if (KibDat.dicZenrolKursWahlen.isEmpty()) continue;
       // One course's members in one transaction; a pupil the writer refuses
       // is reported by it and does not take the others with it.
-      TZenrolSchreibvorgang tx;
+      ZenrolWrite tx;
       qint64 letzte = -1;
       if (!InsertZenrolLeistungsdaten(KibDat, KibDat.dicZenrolKursWahlen, letzte)) zuweisungenOk = false;
       if (!tx.Uebernehmen()) zuweisungenOk = false;
@@ -643,9 +644,9 @@ int LoescheZenrolKurse(TDMKib& dm, const QList<int>& zenrolKursIDs, IKibProgress
     const tZenrolKurs zk = *it;
     Weiter(fortschritt, zk.KurzBez);
     const QString prefix = u"Zenrol-Kurs - löschen: "_s + QString::number(zk.ID) + u", "_s + zk.KurzBez + u": "_s;
-    TPlanungsVerknuepfungen verknuepfungen(dm);
+    PlanningLinks verknuepfungen(dm);
     if (!verknuepfungen.Loesen({zk.ID}, prefix)) continue;
-    TZenrolSchreibvorgang tx;
+    ZenrolWrite tx;
     if (!EditZenrolKurs(zk, true, u'-', false) || !tx.Uebernehmen()) continue;
     // Zenrol committed: the course is gone even when its links stay.
     ++n;
@@ -684,7 +685,7 @@ int LoescheZenrolKursSchueler(int zenrolKursID, const QList<int>& schuelerIDs) {
     TZenrolKursWahl w;
     w.Schueler = *sit;
     w.Kurs_ID = zenrolKursID;
-    TZenrolSchreibvorgang tx;
+    ZenrolWrite tx;
     qint64 id = -1;
     if (!EditZenrolLeistungsdaten(KibDat, kurs, w, id, u'-') || !tx.Uebernehmen()) continue;
     ++n;
@@ -697,14 +698,14 @@ int LoescheZenrolKursSchueler(int zenrolKursID, const QList<int>& schuelerIDs) {
 // ------------------------------------------------------------------ Zenrol course dialog
 
 bool SaveZenrolCourse(const tZenrolKurs& kurs, bool aufLDUebertragen) {
-  TZenrolSchreibvorgang tx;
+  ZenrolWrite tx;
   if (!EditZenrolKurs(kurs, false, u'e', aufLDUebertragen) || !tx.Uebernehmen()) return false;
   KibDat.dicZenrolKurse.insert(kurs.ID, kurs);
   return true;
 }
 
-TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& k) {
-  TZenrolKursWerte w;
+ZenrolCourseValues ZenrolKursWerte(const tZenrolKurs& k) {
+  ZenrolCourseValues w;
   w.KurzBez = k.KurzBez;
   w.KursartAllg = k.KursartAllg;
   w.FachKrz = k.FachKrz;
@@ -721,7 +722,7 @@ TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& k) {
   return w;
 }
 
-bool ZenrolKursGeaendert(const TZenrolKursWerte& w, const tZenrolKurs& k, bool& ldRelevant) {
+bool ZenrolKursGeaendert(const ZenrolCourseValues& w, const tZenrolKurs& k, bool& ldRelevant) {
   ldRelevant = w.KursartAllg != k.KursartAllg || w.FachKrz != k.FachKrz || w.LehrerKrz != k.LehrerKrz ||
                w.Zusatzkraft != k.Zusatzkraft || w.WochenStd != k.WochenStd || w.Sortierung != k.Sortierung;
   return ldRelevant || w.KurzBez != k.KurzBez || w.Zeugnisbez != k.Zeugnisbez ||
@@ -731,7 +732,7 @@ bool ZenrolKursGeaendert(const TZenrolKursWerte& w, const tZenrolKurs& k, bool& 
          !EqualAtOneDecimal(w.WochenstdKL, k.WochenstdKL) || !EqualAtOneDecimal(w.WochenstdZK, k.WochenstdZK);
 }
 
-void ZenrolKursUebernehmen(const TZenrolKursWerte& w, tZenrolKurs& k) {
+void ZenrolKursUebernehmen(const ZenrolCourseValues& w, tZenrolKurs& k) {
   k.KurzBez = w.KurzBez;
   k.KursartAllg = w.KursartAllg;
   k.FachKrz = w.FachKrz;

@@ -40,7 +40,7 @@ inline constexpr int kBelegungVerschieden = 0xC0DCC0;  // a member of both sides
 void SyncKursIDs(int mode);
 
 // --- rows of the four grids ---------------------------------------------------------
-struct TAbgleichKurs {
+struct ReconciledCourseRow {
   int ID = 0;
   QString Bez, Leitung, Fach, Std, ASDJahrgang, Jahrgaenge, Art;
   int Link = -1;                    // RK-ID of a planned course, Kurs-ID of a Zenrol course
@@ -48,33 +48,33 @@ struct TAbgleichKurs {
   int BezFarbe = kAbgleichKeineFarbe;
 };
 // The visible planned courses of dicKursDaten, by ID.
-QList<TAbgleichKurs> AbgleichKursZeilen();
+QList<ReconciledCourseRow> AbgleichKursZeilen();
 // Every course of dicZenrolKurse, by ID.
-QList<TAbgleichKurs> AbgleichZenrolKursZeilen();
+QList<ReconciledCourseRow> AbgleichZenrolKursZeilen();
 // Colour of column 0 of a pair: none without a link, lime when the two
 // courses agree in the key fields, yellow when they differ.
 int KursPaarFarbe(int kursID, int zenrolKursID);
 
-struct TAbgleichBelegung {
+struct ReconciledEnrolmentRow {
   int ID = 0;  // the choice's or the membership's row ID
   int SchuelerID = 0;
   QString Klasse, Nachname, Vorname, Art, Note;
 };
 // The choices of lstKursWahlen assigned to the course (Art: the choice's kind).
-QList<TAbgleichBelegung> KursBelegungZeilen(int kursID);
+QList<ReconciledEnrolmentRow> KursBelegungZeilen(int kursID);
 // The memberships of lstZenrolKursWahlen in the Zenrol course (Art: KursartAllg).
-QList<TAbgleichBelegung> ZenrolKursBelegungZeilen(int zenrolKursID);
+QList<ReconciledEnrolmentRow> ZenrolKursBelegungZeilen(int zenrolKursID);
 // The first row of `zeilen` with that pupil, or null.
-const TAbgleichBelegung* FindeBelegung(const QList<TAbgleichBelegung>& zeilen, int schuelerID);
+const ReconciledEnrolmentRow* FindeBelegung(const QList<ReconciledEnrolmentRow>& zeilen, int schuelerID);
 // Class, names, kind and grade are equal text.
-bool BelegungGleich(const TAbgleichBelegung& a, const TAbgleichBelegung& b);
+bool BelegungGleich(const ReconciledEnrolmentRow& a, const ReconciledEnrolmentRow& b);
 // Colour of column 0 of a membership row: none when the pupil is not on the
 // other side, lime when both rows are equal, $C0DCC0 when they differ.
-int BelegungFarbe(const TAbgleichBelegung& zeile, const QList<TAbgleichBelegung>& andere);
+int BelegungFarbe(const ReconciledEnrolmentRow& zeile, const QList<ReconciledEnrolmentRow>& andere);
 
 // What a pupil copy does with one source row.
-enum class TZeilenKopie { Neu, Aendern, Gleich };
-TZeilenKopie ZeilenKopie(const TAbgleichBelegung& quelle, const QList<TAbgleichBelegung>& ziel);
+enum class RowCopyAction { Neu, Aendern, Gleich };
+RowCopyAction ZeilenKopie(const ReconciledEnrolmentRow& quelle, const QList<ReconciledEnrolmentRow>& ziel);
 
 // --- loading -----------------------------------------------------------------------
 // The planned courses of the profile, the Zenrol courses of the planning
@@ -93,7 +93,7 @@ inline constexpr char kKursStatistikKopf[] =
 QStringList KursStatistikZeilen(IKibProgress* fortschritt);
 
 // --- copies ------------------------------------------------------------------------
-struct TKopie {
+struct PupilCopyCounts {
   int geschrieben = 0;  // rows written (new or changed)
   int gleich = 0;       // rows that were equal already
   int fehler = 0;       // rows whose write failed or whose pupil is unknown
@@ -101,14 +101,15 @@ struct TKopie {
 // Pupils of a planned course (rows of its membership grid) into its Zenrol
 // course: a pupil not there yet gets a new performance row, a differing row
 // is rewritten, an equal one left alone. lstZenrolKursWahlen follows.
-TKopie CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<TAbgleichBelegung>& quelle,
-                               const QList<TAbgleichBelegung>& ziel, IKibProgress* fortschritt);
+PupilCopyCounts CopySchueler2ZenrolKurs(int kursID, int zenrolKursID, const QList<ReconciledEnrolmentRow>& quelle,
+                                        const QList<ReconciledEnrolmentRow>& ziel, IKibProgress* fortschritt);
 // Members of a Zenrol course into choices assigned to its planned course: a
 // new choice (no wishes, not fixed), or in the pupil's choice assigned to
 // the course only grade and course kind (wishes, remarks and the fixed flag
 // stay). lstKursWahlen follows.
-TKopie CopySchueler2KursWahlen(TDMKib& dm, int zenrolKursID, int kursID, const QList<TAbgleichBelegung>& quelle,
-                               const QList<TAbgleichBelegung>& ziel, IKibProgress* fortschritt);
+PupilCopyCounts CopySchueler2KursWahlen(TDMKib& dm, int zenrolKursID, int kursID,
+                                        const QList<ReconciledEnrolmentRow>& quelle,
+                                        const QList<ReconciledEnrolmentRow>& ziel, IKibProgress* fortschritt);
 // One planned course into Zenrol (result code of ExportKursToZenrolKurse,
 // its text in KibDat.DBErgebnis); zenrolID := the Zenrol course.
 int CopyKurs2ZenrolKurs(TDMKib& dm, int kursID, int& zenrolID);
@@ -146,7 +147,7 @@ int LoescheZenrolKursSchueler(int zenrolKursID, const QList<int>& schuelerIDs);
 
 // --- the Zenrol course dialog's values ------------------------------------------------
 // The values of the dialog's 13 controls.
-struct TZenrolKursWerte {
+struct ZenrolCourseValues {
   QString KurzBez, KursartAllg, FachKrz, Zeugnisbez, LehrerKrz, Zusatzkraft;
   QString Fortschreibungsart;  // as its text ("keine", "Komplett", ...)
   QString ASDJahrgang, Jahrgaenge;
@@ -155,11 +156,11 @@ struct TZenrolKursWerte {
   double WochenstdZK = 0.0;
   int Sortierung = 0;
 };
-TZenrolKursWerte ZenrolKursWerte(const tZenrolKurs& kurs);
+ZenrolCourseValues ZenrolKursWerte(const tZenrolKurs& kurs);
 // True when a value differs from the course (decimal hours at one decimal).
 // ldRelevant := course kind, subject, teacher, additional teacher, hours or
 // sort order differ: the fields the members' performance rows carry.
-bool ZenrolKursGeaendert(const TZenrolKursWerte& werte, const tZenrolKurs& kurs, bool& ldRelevant);
+bool ZenrolKursGeaendert(const ZenrolCourseValues& werte, const tZenrolKurs& kurs, bool& ldRelevant);
 // "Zenrol-Kurs bearbeiten": the course's fields, its additional teacher
 // and, with `aufLDUebertragen`, its members' performance rows in one Zenrol
 // transaction: all of it, or after an error (reported) nothing. On success
@@ -167,4 +168,4 @@ bool ZenrolKursGeaendert(const TZenrolKursWerte& werte, const tZenrolKurs& kurs,
 bool SaveZenrolCourse(const tZenrolKurs& kurs, bool aufLDUebertragen);
 // Writes every value into the course (the carry-forward text as its code)
 // and derives Fach_ID and Jahrgang_ID from the codes (-1 when unknown).
-void ZenrolKursUebernehmen(const TZenrolKursWerte& werte, tZenrolKurs& kurs);
+void ZenrolKursUebernehmen(const ZenrolCourseValues& werte, tZenrolKurs& kurs);

@@ -90,7 +90,7 @@ void ExportUVExcel(LessonWindow& w) {
   const kib::GridTable tabelle = UVExcelTabelle(w.Matrix()->snapshot());
   const QString datei = UVExcelDateiname(GetProgramTempDir());
   GridExcelExport(tabelle, datei,
-                  TExcelExportMeldung{u"UV - Export"_s, u"Daten wurden exportiert! (Format: MS-Excel)"_s, datei, {}});
+                  ExcelExportMessage{u"UV - Export"_s, u"Daten wurden exportiert! (Format: MS-Excel)"_s, datei, {}});
 }
 
 void ExportUVStandard(LessonWindow& w) { GridWindowExport(w.Matrix()); }

@@ -29,7 +29,7 @@ class LessonWindow {
   virtual IKibProgress* Progress() = 0;
 
   // --- what the window shows ---
-  virtual const TUVMatrix& Modell() const = 0;
+  virtual const TeachingMatrix& Modell() const = 0;
   // The cell at (col, row); -1, -1: the current cell. False outside the
   // data cells.
   virtual bool GetZelle(int col, int row, TCellUnterricht& zelle, bool echteIndizes = true) const = 0;

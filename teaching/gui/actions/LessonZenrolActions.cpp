@@ -45,7 +45,7 @@ QString AktuelleKlasse(const LessonWindow& w) {
   return zeile >= 0 && zeile < w.Modell().Klassen.size() ? w.Modell().Klassen.at(zeile) : QString();
 }
 
-QList<int> SichtbareFachIDs(const TUVMatrix& m) {
+QList<int> SichtbareFachIDs(const TeachingMatrix& m) {
   QList<int> ids;
   for (int s = 0; s < m.FachIDs.size(); ++s)
     if (!m.FachVerborgen.value(s)) ids << m.FachIDs.at(s);

@@ -20,8 +20,6 @@
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 class BaseUtils2Files : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,8 +6,6 @@
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // --- tokens ------------------------------------------------------------
 
 TEST(BaseUtils2Text, CountsTokensAlsoWithoutFinalSeparator) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 // A protocol folder and an Ini folder of their own, a frozen clock, a known
 // user and school year; everything the tests touch in KibDat is put back.
 class Protokoll : public ::testing::Test {

@@ -44,7 +44,7 @@ TEST(KursstatistikSeite, AnchorsLinksAndEscapedData) {
     k.ZeugnisBez = u"Englisch"_s;
     KibDat.dicKursDaten.insert(id, k);
   }
-  TKursstatistikDaten d;
+  CourseStatisticsData d;
   d.Datum = u"01.03.2026"_s;
   d.Zeit = u"10:00"_s;
   d.Benutzer = u"Frau <Admin>"_s;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/base/TextUtils.h"
 #include "core/planning/CourseFillState.h"
 #include "core/planning/Lookups.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct StatusFall {
   int min, max, zw, sum;  // sum: all wishes given as first wishes

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core/base/Messages.h"
+#include "core/base/TextUtils.h"
 #include "core/planning/CourseProfiles.h"
 #include "core/settings/TextFileEncryption.h"
 #include "core/state/KibDat.h"
@@ -18,8 +19,6 @@
 #include "ui/PickDialogs.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 QByteArray ReadBytes(const QString& file) {
   QFile f(file);

@@ -38,7 +38,7 @@ QMap<int, tKlasse> Klassen(const QStringList& codes) {
 }
 
 // The shown cells: rows and columns not hidden, joined by "|" and "/".
-QString Sichtbar(const TKlassenKursVerteilung& v) {
+QString Sichtbar(const ClassCourseDistribution& v) {
   QStringList zeilen;
   for (int r = 0; r < v.Tabelle.rowCount(); ++r) {
     if (v.ZeileVerborgen[r]) continue;

@@ -165,7 +165,7 @@ const PlaceCase kPlace[] = {
 TEST(PlacedWindowRect, FrameStaysInsideTheAvailableArea) {
   for (const PlaceCase& c : kPlace) {
     SCOPED_TRACE(c.name);
-    TWindowPlacement p;
+    WindowPlacementInput p;
     p.stored = c.stored;
     p.available = c.available;
     p.frame = kFrame;

@@ -34,8 +34,6 @@ inline std::ostream& operator<<(std::ostream& os, const tKursWuensche& w) {
 
 namespace kurstest {
 
-inline QString U(const char* s) { return QString::fromUtf8(s); }
-
 struct Buchung {
   tKursWuensche alt, neu;
 };

@@ -58,9 +58,9 @@ TEST_F(DBFehler, AloneTheErrorIsOneWarningAndOneProtocolRow) {
 TEST_F(DBFehler, ACollectorKeepsTheErrorsAndReportsWhatWasNotTaken) {
   kibtest::DialogScript script({mrOk, mrOk});
   {
-    TDBFehlerSammler aussen;
+    DbErrorCollector aussen;
     {
-      TDBFehlerSammler innen;
+      DbErrorCollector innen;
       ShowDBError(u"Datei 1"_s, u"Grund 1"_s);
       ShowDBError(u"Datei 1, zweiter Fehler"_s, u"Grund 2"_s);
       EXPECT_EQ(innen.Abholen(), u"Datei 1:\nGrund 1\n\nDatei 1, zweiter Fehler:\nGrund 2"_s);

@@ -34,7 +34,7 @@ TEST(PlanningBackup, NameOfTheLearningPeriodAndTheMoment) {
   EXPECT_EQ(SicherungsPeriode(u"kibano_2020_1.db3"_s, u".DB3"_s), u"_2020_1"_s);
   EXPECT_EQ(SicherungsDateiname(u"_2020_1"_s, t), u"Sicherung_2020_1_D_2020_05_26-14_03_59.KZS"_s);
 
-  TSicherungsInfo info;
+  BackupNameInfo info;
   ASSERT_TRUE(ParseSicherungsName(u"Sicherung_2020_1_D_2020_05_26-14_03_59.KZS"_s, info));
   EXPECT_EQ(info.Periode, u"2020 / 1"_s);
   EXPECT_EQ(info.Datum, u"26.05.2020"_s);

@@ -10,6 +10,7 @@
 
 #include "core/base/Messages.h"
 #include "core/base/NumberDateUtils.h"
+#include "core/base/TextUtils.h"
 #include "core/output/ChangeProtocol.h"
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
@@ -20,8 +21,6 @@
 #include "tests/support/DialogScript.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class RecordingProgress : public IKibProgress {
  public:

@@ -25,7 +25,7 @@ class StandIn : public LessonWindow {
   QWidget* Widget() override { return nullptr; }
   TDMKib& DataModule() override { return m_dm; }
   IKibProgress* Progress() override { return nullptr; }
-  const TUVMatrix& Modell() const override { return m_modell; }
+  const TeachingMatrix& Modell() const override { return m_modell; }
   bool GetZelle(int col, int row, TCellUnterricht& zelle, bool) const override {
     if (col < 0 && row < 0) {
       col = m_modell.Spalte(fach) + 2;
@@ -65,7 +65,7 @@ class StandIn : public LessonWindow {
 
  private:
   TDMKib& m_dm;
-  TUVMatrix m_modell;
+  TeachingMatrix m_modell;
   bool m_beschaeftigt = false;
   tUnterricht m_kopie;
 };

@@ -60,7 +60,7 @@ class DateiWahl {
   QStringList angeboten;
 
  private:
-  TImportFileChooser m_previous;
+  ImportFileChooser m_previous;
 };
 
 class LessonFileActionsUV : public DemoUV {

@@ -350,7 +350,7 @@ TEST_F(Wartung, NonAdministratorIsRefusedByEveryAdministratorHandler) {
       {"Optimieren", [this] { DBOptimieren(fenster); }},
       {"Zeigen", [this] { DBZeigen(fenster); }},
       {"Access-Import", [this] { AccessImport(fenster); }},
-      {"Alle Daten löschen", [this] { AlleDatenLoeschen(TStartDienste(), fenster); }},
+      {"Alle Daten löschen", [this] { AlleDatenLoeschen(StartServices(), fenster); }},
       {"Protokoll löschen", [] { ProtokollLoeschen(); }},
       {"Sicherung einlesen", [this] { SicherungEinlesen(fenster); }},
   };
@@ -383,7 +383,7 @@ TEST_F(Wartung, DeletingTheProtocolStartsANewOneWithItsDeletion) {
 TEST_F(Wartung, MasterDataCopyInPlanningModeOpensNoConnection) {
   int oeffnen = 0;
   int abgleiche = 0;
-  TStartDienste d;
+  StartServices d;
   d.OpenDBZenrol = [&oeffnen](bool, bool) {
     ++oeffnen;
     return true;
@@ -415,7 +415,7 @@ TEST_F(Wartung, MasterDataCopyInPlanningModeOpensNoConnection) {
 
 // Cancelling the learning-period dialog opens the same file again.
 TEST_F(Wartung, CancelledLearningPeriodReopensTheSameFile) {
-  TStartDienste d;
+  StartServices d;
   int dialoge = 0;
   d.LernabschnittDialog = [&dialoge](tZenroldaten&) {
     ++dialoge;
@@ -446,7 +446,7 @@ TEST_F(Wartung, DeleteAllDataLeavesTheTemplateAndRunsTheMasterDataCopy) {
   Aendere();
   ASSERT_EQ(Geaendert(), 1);
   int oeffnen = 0;
-  TStartDienste d;
+  StartServices d;
   d.OpenDBZenrol = [&oeffnen](bool, bool) {
     ++oeffnen;
     return false;
@@ -468,7 +468,7 @@ TEST_F(Wartung, DeleteAllDataWithoutTemplateKeepsTheData) {
   Aendere();
   QFile::remove(KibDat.VorlagenPath + u"Kibano_DB.Vorlage"_s);
   kibtest::DialogScript script({mrYes, mrOk});
-  AlleDatenLoeschen(TStartDienste(), fenster);
+  AlleDatenLoeschen(StartServices(), fenster);
   ASSERT_EQ(script.shown().size(), 2);
   EXPECT_EQ(script.shown()[1].instruction, u"Daten konnten nicht gelöscht werden!"_s);
   ASSERT_TRUE(DMKib->conKib.isOpen());
@@ -692,7 +692,7 @@ TEST_F(Wartung, ReplacingAFileAnotherProgramHoldsIsRefused) {
   }
   Aendere();
   int oeffnen = 0;
-  TStartDienste dienste;
+  StartServices dienste;
   dienste.OpenDBZenrol = [&oeffnen](bool, bool) {
     ++oeffnen;
     return false;
@@ -770,7 +770,7 @@ TEST_F(Wartung, InternalCheckRemovesTheOldProtocolFirst) {
     f.write("alter Lauf\n");
   }
   KibDat.dicSchueler.insert(1, tSchueler());
-  TStartDienste d;
+  StartServices d;
   d.DatenInternAbgleichen = [](bool, QStringList&) { return false; };
   kibtest::DialogScript script({mrNo});
   InternerDatenabgleich(d, fenster);

@@ -88,7 +88,7 @@ TEST_F(ZenrolAccess, InternalCheckReportsSuccessOnlyWhenCheckAndProtocolSucceede
     if (!f.protokollSchreibbar) {
       ASSERT_TRUE(QDir().mkpath(datei));
     }
-    TStartDienste dienste;
+    StartServices dienste;
     dienste.DatenInternAbgleichen = [&f](bool loeschen, QStringList& protokoll) {
       EXPECT_FALSE(loeschen);
       protokoll << u"Zeile"_s;
@@ -113,7 +113,7 @@ TEST_F(ZenrolAccess, InternalCheckReportsSuccessOnlyWhenCheckAndProtocolSucceede
 TEST_F(ZenrolAccess, ActionOpensTheDialogWithTheUserParts) {
   for (bool vomBenutzer : {true, false}) {
     QList<bool> mitBenutzern;
-    TStartDienste dienste;
+    StartServices dienste;
     dienste.ZugriffDialog = [&](bool mit) {
       mitBenutzern.append(mit);
       return false;

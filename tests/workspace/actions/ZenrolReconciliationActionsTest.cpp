@@ -53,7 +53,7 @@ TEST(ZenrolAbgleichAktion, OpensAndClosesZenrolOnlyWhenItHasTo) {
     SCOPED_TRACE(f.name);
     QStringList log;
     bool verbunden = f.verbunden;
-    TStartDienste d;
+    StartServices d;
     d.IsZenrolDBConnected = [&] { return verbunden; };
     d.OpenDBZenrol = [&](bool silent, bool check) {
       log << QStringLiteral("open(%1,%2)").arg(silent ? "true" : "false", check ? "true" : "false");

@@ -69,12 +69,12 @@ TEST(KursSortierung, QuotedFieldOrNothing) {
 }
 
 TEST(ZenrolKursBerichte, ExportListsEachNameOnceUnderItsHeading) {
-  TZenrolExportListen leer;
+  ZenrolExportLists leer;
   ZenrolExportZaehlen(leer, -1, u"Fehler"_s);
   ZenrolExportZaehlen(leer, 3, u"Verborgen"_s);
   EXPECT_EQ(ZenrolExportBericht(leer), u"Es wurden keine Kursdaten nach Zenrol exportiert!"_s);
 
-  TZenrolExportListen l;
+  ZenrolExportLists l;
   ZenrolExportZaehlen(l, 1, u"Bio1"_s);
   ZenrolExportZaehlen(l, 0, u"M-E"_s);
   ZenrolExportZaehlen(l, 0, u"M-E"_s);
@@ -85,7 +85,7 @@ TEST(ZenrolKursBerichte, ExportListsEachNameOnceUnderItsHeading) {
 }
 
 TEST(ZenrolKursBerichte, ImportNamesOnlyCountsAboveZero) {
-  TZenrolImportZaehler z;
+  ZenrolImportCounts z;
   EXPECT_TRUE(z.leer());
   z.Importe = 2;
   EXPECT_EQ(ZenrolImportInhalt(z), u" - Importe: 2"_s);

@@ -24,7 +24,7 @@ namespace {
 struct Ziel {
   QList<TKWBedingung> angewandt;
   int geloescht = 0;
-  TKWFilterZiel ziel() {
+  CourseChoiceFilterTarget ziel() {
     return {[this](const TKWBedingung& b) { angewandt << b; }, [this] { ++geloescht; }};
   }
 };

@@ -53,9 +53,9 @@ void Schueler(int id, const QString& klasse, const QString& nachname, const QStr
   KibDat.dicSchueler.insert(id, s);
 }
 
-TKWImportZeile Zeile(const QString& klasse, const QString& name, const QString& w1, const QString& w2 = {},
-                     const QString& w3 = {}, const QString& zw = {}) {
-  TKWImportZeile z;
+CourseChoiceImportRow Zeile(const QString& klasse, const QString& name, const QString& w1, const QString& w2 = {},
+                            const QString& w3 = {}, const QString& zw = {}) {
+  CourseChoiceImportRow z;
   z.Klasse = klasse;
   z.Nachname = name.section(u", "_s, 0, 0);
   z.Vorname = name.section(u", "_s, 1);
@@ -134,7 +134,7 @@ TEST(KWImportKopf, HeaderWordsAndRecognition) {
       {"KL", "KL"},         {"Klasse", "KLASSE"}, {"Note", "NOTE"}};
   for (const auto& [feld, wort] : woerter) EXPECT_EQ(KWImportKopfWort(QString::fromUtf8(feld)), wort) << feld;
 
-  TFeldIds ids;
+  ImportFieldColumns ids;
   ASSERT_TRUE(ErkenneKWImportSpalten(u"Kl.;Name;1. Wunsch;2. Wunsch;3. Wunsch;Zuweisung"_s, u';', ids));
   EXPECT_EQ(ids[fidKlasse], 1);
   EXPECT_EQ(ids[fidName], 2);
@@ -169,18 +169,20 @@ TEST(KWImportLesen, SeparatorsQuotesAndNames) {
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.datei);
-    QList<TKWImportZeile> daten;
-    ASSERT_EQ(LeseKWImportZeilen(QString::fromUtf8(f.datei).split(u'\n', Qt::SkipEmptyParts), daten), TKWLesen::Ok);
+    QList<CourseChoiceImportRow> daten;
+    ASSERT_EQ(LeseKWImportZeilen(QString::fromUtf8(f.datei).split(u'\n', Qt::SkipEmptyParts), daten),
+              ImportHeaderResult::Ok);
     ASSERT_EQ(daten.size(), 1);
     EXPECT_EQ(daten[0].Klasse, f.klasse);
     EXPECT_EQ(daten[0].Nachname, f.nachname);
     EXPECT_EQ(daten[0].Vorname, f.vorname);
     EXPECT_EQ(daten[0].W1, f.w1);
   }
-  QList<TKWImportZeile> daten;
-  EXPECT_EQ(LeseKWImportZeilen({u"KL;Name;W1"_s, u"5a;Meier, Anna;Bio"_s}, daten), TKWLesen::KopfUnbekannt);
+  QList<CourseChoiceImportRow> daten;
+  EXPECT_EQ(LeseKWImportZeilen({u"KL;Name;W1"_s, u"5a;Meier, Anna;Bio"_s}, daten), ImportHeaderResult::KopfUnbekannt);
   EXPECT_TRUE(daten.isEmpty());
-  EXPECT_EQ(LeseKWImportZeilen({u"Klasse;Name"_s, u"5b;Zett, A"_s, u"5a;b, B"_s, u"5a;A, C"_s}, daten), TKWLesen::Ok);
+  EXPECT_EQ(LeseKWImportZeilen({u"Klasse;Name"_s, u"5b;Zett, A"_s, u"5a;b, B"_s, u"5a;A, C"_s}, daten),
+            ImportHeaderResult::Ok);
   ASSERT_EQ(daten.size(), 3);
   EXPECT_EQ(daten[0].Nachname + daten[1].Nachname + daten[2].Nachname, u"AbZett"_s);
 }
@@ -197,7 +199,7 @@ TEST_F(KWImport, RowCheckStatuses) {
   alt.Wuensche = {12, 13, 11, 13};
   KibDat.lstKursWahlen << alt;
   struct Fall {
-    TKWImportZeile zeile;
+    CourseChoiceImportRow zeile;
     const char* hinweis;
     const char* w1;  // the cell afterwards
   };
@@ -217,9 +219,9 @@ TEST_F(KWImport, RowCheckStatuses) {
        "Bio"},
       {Zeile(u"5a"_s, u"Schulz, Ben"_s, u"Bio"_s, u"Kunst"_s, {}, u"Kunst"_s), "kann importiert werden", "Bio"},
   };
-  const TKWImportPruefung pruefung;
+  const CourseChoiceImportCheck pruefung;
   for (const Fall& f : faelle) {
-    TKWImportZeile z = f.zeile;
+    CourseChoiceImportRow z = f.zeile;
     SCOPED_TRACE(f.hinweis);
     const int meldungen = QString::fromUtf8(f.hinweis).contains(u"nicht eindeutig!"_s) ? 1 : 0;
     kibtest::DialogScript script(QList<int>(meldungen, mrOk));
@@ -231,7 +233,7 @@ TEST_F(KWImport, RowCheckStatuses) {
     EXPECT_EQ(script.shown().size(), meldungen);
   }
   // The courses of the pupil's year group: Kunst is 12 for a pupil of 05.
-  TKWImportZeile z = Zeile(u"5a"_s, u"Meier, Anna"_s, u"Bio"_s, u"Kunst"_s, u"Musik"_s);
+  CourseChoiceImportRow z = Zeile(u"5a"_s, u"Meier, Anna"_s, u"Bio"_s, u"Kunst"_s, u"Musik"_s);
   ASSERT_TRUE(pruefung.Pruefe(z));
   EXPECT_EQ(z.KursIDs, (std::array<int, 4>{11, 12, 13, -1}));
   // With an empty list nothing is stored already.
@@ -243,14 +245,14 @@ TEST_F(KWImport, RowCheckStatuses) {
   // of its own, whichever row came first.
   Schueler(103, u"6a"_s, u"Roth"_s, u"Carl"_s);
   KibDat.dicSchueler[103].ASDJahrgang = u"06"_s;
-  const TKWImportPruefung lauf;
+  const CourseChoiceImportCheck lauf;
   const struct {
     const char* klasse;
     const char* name;
     int kunst;
   } jahrgaenge[] = {{"5a", "Meier, Anna", 12}, {"6a", "Roth, Carl", 14}, {"5a", "Schulz, Ben", 12}};
   for (const auto& j : jahrgaenge) {
-    TKWImportZeile r = Zeile(QString::fromUtf8(j.klasse), QString::fromUtf8(j.name), u"kunst"_s);
+    CourseChoiceImportRow r = Zeile(QString::fromUtf8(j.klasse), QString::fromUtf8(j.name), u"kunst"_s);
     EXPECT_TRUE(lauf.Pruefe(r)) << j.name;
     EXPECT_EQ(r.W1, u"Kunst"_s);
     EXPECT_EQ(r.KursIDs[0], j.kunst) << j.name;
@@ -260,15 +262,15 @@ TEST_F(KWImport, RowCheckStatuses) {
 // All or nothing: a row whose insert fails takes the others back and no
 // row is marked stored.
 TEST_F(KWImport, StoringIsAllOrNothing) {
-  QList<TKWImportZeile> zeilen = {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Bio"_s, u"Kunst"_s),
-                                  Zeile(u"5a"_s, u"Schulz, Ben"_s, u"Musik"_s)};
-  const TKWImportPruefung pruefung;
-  for (TKWImportZeile& z : zeilen) ASSERT_TRUE(pruefung.Pruefe(z));
+  QList<CourseChoiceImportRow> zeilen = {Zeile(u"5a"_s, u"Meier, Anna"_s, u"Bio"_s, u"Kunst"_s),
+                                         Zeile(u"5a"_s, u"Schulz, Ben"_s, u"Musik"_s)};
+  const CourseChoiceImportCheck pruefung;
+  for (CourseChoiceImportRow& z : zeilen) ASSERT_TRUE(pruefung.Pruefe(z));
   KibDat.dicSchueler.remove(102);  // the pupil went away after the check
   kibtest::DialogScript script({mrOk, mrOk, mrOk});
   EXPECT_EQ(SpeichereKWImportZeilen(*DMKib, zeilen, nullptr), -1);
   EXPECT_EQ(Zeilen(), 0);
-  for (const TKWImportZeile& z : zeilen) {
+  for (const CourseChoiceImportRow& z : zeilen) {
     EXPECT_EQ(z.Hinweis, u"kann importiert werden"_s);
     EXPECT_TRUE(z.markiert);
   }
@@ -519,18 +521,18 @@ TEST_F(KWImport, FaultyLineWaitsForAHandEdit) {
 TEST_F(KWImport, PupilManyTimesIsStoredOnce) {
   QStringList datei{u"Klasse;Name;W1;W2;W3"_s};
   for (int i = 0; i < 4000; ++i) datei << u"5a;Meier, Anna;Bio;Kunst;Musik"_s;
-  QList<TKWImportZeile> zeilen;
-  ASSERT_EQ(LeseKWImportZeilen(datei, zeilen), TKWLesen::Ok);
+  QList<CourseChoiceImportRow> zeilen;
+  ASSERT_EQ(LeseKWImportZeilen(datei, zeilen), ImportHeaderResult::Ok);
   ASSERT_EQ(zeilen.size(), 4000);
-  const TKWImportPruefung pruefung;
+  const CourseChoiceImportCheck pruefung;
   QSet<int> frueher;
   int gut = 0;
-  for (TKWImportZeile& z : zeilen) gut += pruefung.Pruefe(z, frueher) ? 1 : 0;
+  for (CourseChoiceImportRow& z : zeilen) gut += pruefung.Pruefe(z, frueher) ? 1 : 0;
   EXPECT_EQ(gut, 1);
   EXPECT_EQ(zeilen[1].Hinweis, u"Fehler: Schüler mehrfach in der Importdatei"_s);
   EXPECT_EQ(zeilen[1].ID, u"101"_s);
   // Even rows that claim to have passed are not stored twice for a pupil.
-  for (TKWImportZeile& z : zeilen) {
+  for (CourseChoiceImportRow& z : zeilen) {
     z.markiert = true;
     z.Hinweis = u"kann importiert werden"_s;
     z.KursIDs = zeilen[0].KursIDs;

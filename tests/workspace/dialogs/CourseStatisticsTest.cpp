@@ -93,7 +93,7 @@ TEST_F(KursStatistik, OpenedByItsActionAfterTheRecount) {
   db().exec(
       u"INSERT INTO Klassen (ID, Klasse, Bezeichnung, Sichtbar) VALUES (1, '5a', 'Klasse 5a', '+'), (2, '6b', '', '+')"_s);
   ASSERT_TRUE(dm.GetDicKlassen());
-  KursStatistikAnzeigen(TExportFenster{});
+  KursStatistikAnzeigen(ExportWindowAccess{});
   EXPECT_EQ(geoeffnet, 1);
 
   // 10, 20 and 0: the empty course counts only in the divisor.
@@ -104,7 +104,7 @@ TEST_F(KursStatistik, OpenedByItsActionAfterTheRecount) {
     EXPECT_EQ(SummenWert(f, u"3.3"_s), u" - Schnitt=10"_s);
     EXPECT_EQ(SummenWert(f, u"2.2"_s), u" - ohne Zuweisung=5"_s);
   });
-  KursStatistikAnzeigen(TExportFenster{});
+  KursStatistikAnzeigen(ExportWindowAccess{});
 
   // No assignment at all: min. and max. 0.
   db().exec(u"UPDATE KursWahlen SET ZW = NULL"_s);
@@ -113,7 +113,7 @@ TEST_F(KursStatistik, OpenedByItsActionAfterTheRecount) {
     EXPECT_EQ(SummenWert(f, u"3.2"_s), u" - max.=0"_s);
     EXPECT_EQ(Verteilung(f), u"Kl."_s);
   });
-  KursStatistikAnzeigen(TExportFenster{});
+  KursStatistikAnzeigen(ExportWindowAccess{});
 }
 
 namespace {

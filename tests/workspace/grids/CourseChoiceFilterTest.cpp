@@ -90,7 +90,7 @@ TEST_F(KWFilterSql, ConditionAndTextInTheFieldOrder) {
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.where);
-    const TKWFilterSQL r = BuildKWFilterSQL(fall.filter);
+    const CourseChoiceFilterQuery r = BuildKWFilterSQL(fall.filter);
     EXPECT_EQ(r.where, QString::fromUtf8(fall.where));
     EXPECT_EQ(r.text, QString::fromUtf8(fall.text));
     EXPECT_EQ(r.bedingung.leer(), r.where.isEmpty());
@@ -152,7 +152,7 @@ TEST_F(KWFilterSql, BoundConditionSelectsTheRowsTheTextNames) {
   // A condition may be run only where it was built: the field list is fixed.
   TKWBedingung fremd;
   fremd.art = TKWBedingung::Liste;
-  fremd.kriterien << TKWKriterium{u"Klasse; DROP TABLE KursWahlen"_s, {u"5a"_s}};
+  fremd.kriterien << CourseChoiceCriterion{u"Klasse; DROP TABLE KursWahlen"_s, {u"5a"_s}};
   QVariantList p;
   EXPECT_EQ(KWBedingungSql(fremd, p), u""_s);
 }

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/base/CodeCompletion.h"
+#include "core/base/TextUtils.h"
 #include "workspace/grids/CourseChoiceGridRules.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 struct Sql {
   QString where;

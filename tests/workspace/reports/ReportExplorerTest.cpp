@@ -94,7 +94,7 @@ class ReportExplorer : public KursPlan {
 
   QList<TGedruckt> gedruckt;
   QString antwort;
-  TReportAusgabe altAusgabe;
+  ReportOutput altAusgabe;
   FileQuestionAnswerer altDialog;
 };
 

@@ -110,8 +110,8 @@ struct Fakes {
   int profilDialoge = 0;
   int profilWahlen = 0;
 
-  TStartDienste dienste() {
-    TStartDienste d;
+  StartServices dienste() {
+    StartServices d;
     d.LoginBenutzer = [this](bool nurAdmin) {
       loginNurAdmin.append(nurAdmin);
       const bool ok = loginAntworten.isEmpty() ? false : loginAntworten.takeFirst();
@@ -366,7 +366,7 @@ TEST_F(StartSequence, AdministratorOnTheStartPasswordGetsNoRightsBeforeANewOne) 
   for (const auto& f : faelle) {
     SCOPED_TRACE(testing::Message() << f.startkennwort << f.admin << f.dialog);
     KibDat.AdminDaten.AdminPasswort = HashPassword(f.startkennwort ? start : "Kib#Admin2026");
-    TStartDienste d = fakes.dienste();
+    StartServices d = fakes.dienste();
     d.LoginBenutzer = [&f](bool) {
       KibDat.BenutzerDaten.B_LoginName = f.admin ? "KibAdmin" : "lehrer";
       KibDat.BenutzerDaten.B_InternAdmin = f.admin;
@@ -591,8 +591,8 @@ TEST_F(DemoStart, StartPasswordOpensNothingBeforeTheAdministratorSetsANewOne) {
 
     fakes = Fakes();
     fakes.AngemeldetImDemoAbschnitt();
-    TStartDienste d = fakes.dienste();
-    const TStartDienste echt = StandardStartDienste();
+    StartServices d = fakes.dienste();
+    const StartServices echt = StandardStartDienste();
     d.LoginBenutzer = echt.LoginBenutzer;
     d.OpenDBZenrol = echt.OpenDBZenrol;
     d.CheckZenrolUser = echt.CheckZenrolUser;
@@ -816,7 +816,7 @@ class DemoAdminStart : public DemoStart {
  protected:
   void SetUp() override {
     DemoStart::SetUp();
-    TStartDienste d = StandardStartDienste();
+    StartServices d = StandardStartDienste();
     d.LoginBenutzer = [this](bool) {
       if (anmeldungen.isEmpty()) return false;
       KibDat.BenutzerDaten = anmeldungen.takeFirst();

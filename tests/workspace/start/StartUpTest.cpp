@@ -80,7 +80,7 @@ class PlanungsDatei : public ::testing::Test {
   QTemporaryDir tmp;
   QString savedDB, savedVorlagen, vorlage;
   tZenroldaten savedSchule;
-  TStartDienste dienste;
+  StartServices dienste;
   QStringList gewechselt;
   bool wechselOk = true;
   int dialoge = 0;

@@ -100,7 +100,7 @@ TEST_F(KurseDat, HostileLinesReadAsFarAsTheyGo) {
   const struct {
     const char* fall;
     QStringList zeilen;
-    TKurseDatFilter filter;
+    CourseExchangeFilter filter;
     const char* erwartet;  // key: KurzBez/Jahr/Abschnitt/ASD/Fach/Fach_ID/Art/Std/KL/Lehrer; ...
   } faelle[] = {
       {"header only", {kopf}, {}, ""},

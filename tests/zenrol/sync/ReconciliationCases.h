@@ -27,8 +27,8 @@ inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
   kibtest::DialogScript keine;
   ASSERT_TRUE(LadeAbgleichDaten(s.dm));
   ASSERT_EQ(KibDat.dicKursDaten[5].RK_ID, 501);
-  QList<TAbgleichBelegung> kw = KursBelegungZeilen(5);
-  QList<TAbgleichBelegung> zw = ZenrolKursBelegungZeilen(501);
+  QList<ReconciledEnrolmentRow> kw = KursBelegungZeilen(5);
+  QList<ReconciledEnrolmentRow> zw = ZenrolKursBelegungZeilen(501);
   ASSERT_EQ(kw.size(), 3);
   ASSERT_EQ(zw.size(), 2);
   EXPECT_EQ(BelegungFarbe(*FindeBelegung(kw, s.schueler[0].ID), zw), kBelegungVerschieden);
@@ -38,7 +38,7 @@ inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
   const QString eins = s.Zenrol(ld, {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[1].ID)});
   const QString einsID = s.Zenrol(u"SELECT ID FROM SchuelerLeistungsdaten WHERE Kurs_ID = 501 AND Abschnitt_ID = ?"_s,
                                   {AbgleichSzene::GetZenrolLAIDBySchuelerIDLocal(s.schueler[1].ID)});
-  const TKopie hin = CopySchueler2ZenrolKurs(5, 501, kw, zw, nullptr);
+  const PupilCopyCounts hin = CopySchueler2ZenrolKurs(5, 501, kw, zw, nullptr);
   EXPECT_EQ(hin.geschrieben, 2);
   EXPECT_EQ(hin.gleich, 1);
   EXPECT_EQ(hin.fehler, 0);
@@ -52,7 +52,8 @@ inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
   // The list follows what was written.
   zw = ZenrolKursBelegungZeilen(501);
   ASSERT_EQ(zw.size(), 3);
-  for (const TAbgleichBelegung& z : kw) EXPECT_EQ(BelegungFarbe(z, zw), kAbgleichGleich) << z.Nachname.toStdString();
+  for (const ReconciledEnrolmentRow& z : kw)
+    EXPECT_EQ(BelegungFarbe(z, zw), kAbgleichGleich) << z.Nachname.toStdString();
 
   // Back: Zenrol says 5 for pupil 0.
   conZenrol()->execute(u"UPDATE SchuelerLeistungsdaten SET NotenKrz = '5' WHERE Kurs_ID = 501 AND Abschnitt_ID = ?"_s,
@@ -61,7 +62,7 @@ inline void PupilCopiesWriteOnlyWhatDiffers(AbgleichSzene& s) {
   kw = KursBelegungZeilen(5);
   zw = ZenrolKursBelegungZeilen(501);
   const QString vorher = s.Planung(u"SELECT \"Update\" FROM KursWahlen WHERE Schueler_ID = ?1"_s, {s.schueler[1].ID});
-  const TKopie her = CopySchueler2KursWahlen(s.dm, 501, 5, zw, kw, nullptr);
+  const PupilCopyCounts her = CopySchueler2KursWahlen(s.dm, 501, 5, zw, kw, nullptr);
   EXPECT_EQ(her.geschrieben, 1);
   EXPECT_EQ(her.gleich, 2);
   EXPECT_EQ(

@@ -108,31 +108,31 @@ TEST_F(AbgleichSpeicher, CourseAndMemberColours) {
   KibDat.dicZenrolKurse.insert(51, ZKurs(51, u"anders"_s));
   KibDat.dicKursDaten[4].Farbe = kFarbeWeiss;
   SyncKursIDs(2);
-  const QList<TAbgleichKurs> k = AbgleichKursZeilen();
+  const QList<ReconciledCourseRow> k = AbgleichKursZeilen();
   ASSERT_EQ(k.size(), 3);
   EXPECT_EQ(k[0].Farbe, kAbgleichGleich);
   EXPECT_EQ(k[1].Farbe, kAbgleichVerschieden);
   EXPECT_EQ(k[2].Farbe, kAbgleichKeineFarbe);
   EXPECT_EQ(k[0].BezFarbe, kAbgleichKeineFarbe) << "white is no course colour";
   EXPECT_EQ(k[1].BezFarbe, 0x0000FF);
-  const QList<TAbgleichKurs> z = AbgleichZenrolKursZeilen();
+  const QList<ReconciledCourseRow> z = AbgleichZenrolKursZeilen();
   ASSERT_EQ(z.size(), 2);
   EXPECT_EQ(z[0].Link, 4);
   EXPECT_EQ(z[0].Farbe, kAbgleichGleich);
   EXPECT_EQ(z[1].Link, 5);
   EXPECT_EQ(z[1].Farbe, kAbgleichVerschieden);
 
-  const TAbgleichBelegung a{1, 7, u"7a"_s, u"Abel"_s, u"Ada"_s, u"WP"_s, u"2"_s};
-  TAbgleichBelegung note = a;
+  const ReconciledEnrolmentRow a{1, 7, u"7a"_s, u"Abel"_s, u"Ada"_s, u"WP"_s, u"2"_s};
+  ReconciledEnrolmentRow note = a;
   note.Note = u"3"_s;
-  TAbgleichBelegung anderer = a;
+  ReconciledEnrolmentRow anderer = a;
   anderer.SchuelerID = 8;
   EXPECT_EQ(BelegungFarbe(a, {a}), kAbgleichGleich);
   EXPECT_EQ(BelegungFarbe(a, {anderer, note}), kBelegungVerschieden);
   EXPECT_EQ(BelegungFarbe(a, {anderer}), kAbgleichKeineFarbe);
-  EXPECT_EQ(ZeilenKopie(a, {a}), TZeilenKopie::Gleich);
-  EXPECT_EQ(ZeilenKopie(note, {a}), TZeilenKopie::Aendern);
-  EXPECT_EQ(ZeilenKopie(a, {anderer}), TZeilenKopie::Neu);
+  EXPECT_EQ(ZeilenKopie(a, {a}), RowCopyAction::Gleich);
+  EXPECT_EQ(ZeilenKopie(note, {a}), RowCopyAction::Aendern);
+  EXPECT_EQ(ZeilenKopie(a, {anderer}), RowCopyAction::Neu);
 }
 
 TEST_F(AbgleichSpeicher, StatisticsPerPlannedCourse) {
