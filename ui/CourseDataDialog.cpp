@@ -33,7 +33,6 @@ const QStringList& FortschreibungsTexte() {
   return t;
 }
 
-
 }  // namespace
 
 TKursDatenWerte KursDatenWerte(const tKursDaten& k) {
