@@ -41,6 +41,10 @@ function(kibano_tests name)
   endif()
   add_executable(${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${KT_DEPS} kib_testsupport GTest::gtest GTest::gmock)
+  # Every test starts its program anew; as a position-independent executable
+  # the sanitizers' data in it needs millions of relocations at each start,
+  # which took about half of a short test's time.
+  target_link_options(${name} PRIVATE -no-pie)
   # Failures print Qt's texts as text in every test source.
   target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")
   gtest_discover_tests(${name}
