@@ -49,6 +49,9 @@ void RunOnScreen(const QSize& size) {
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
   env.insert(QString::fromLatin1(kScreenVar), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
   env.remove(QStringLiteral("GTEST_OUTPUT"));
+  // The child runs this one test, whatever part of the program the parent runs.
+  env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+  env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
   QProcess child;
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
