@@ -2,12 +2,15 @@
 // the program's given type names (given-type-names.txt), or one of the
 // invented names that predate this check (invented-type-names.txt), a list
 // that may only shrink. Every other type has an English name. And one
-// `U()` string helper serves every file.
+// `U()` string helper serves every file. And the key rule: within one
+// window's action table no key reaches two actions, but for the pairs the
+// program's own table gives twice, where the first row keeps the key.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -134,6 +137,43 @@ QStringList NamingViolations(const std::map<QString, QString>& sources, const QS
   return bad;
 }
 
+// The key rule over action tables: each file's rows {"Action_…", "caption",
+// "keys"} (keys split at "|") form one window's table. A key given to a
+// second action is a finding unless "file|key" is a listed exception; a
+// listed exception that no longer occurs is one as well.
+QStringList KeyViolations(const std::map<QString, QString>& sources, const QSet<QString>& exceptions) {
+  static const QRegularExpression row(uR"re(\{\s*"(Action_\w+)"\s*,\s*"(?:[^"\\]|\\.)*"\s*,\s*"([^"]*)")re"_s);
+  QStringList bad;
+  QSet<QString> seen;
+  for (const auto& [file, text] : sources) {
+    QMap<QString, QString> owner;  // key, case and spaces aside -> first action
+    for (auto it = row.globalMatch(text); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      for (QString key : m.captured(2).split(u'|', Qt::SkipEmptyParts)) {
+        key = key.simplified().remove(u' ');
+        const QString norm = key.toLower();
+        if (!owner.contains(norm)) {
+          owner.insert(norm, m.captured(1));
+          continue;
+        }
+        const QString entry = file + u'|' + key;
+        seen.insert(entry);
+        if (!exceptions.contains(entry))
+          bad << file + u": "_s + key + u" reaches "_s + owner.value(norm) + u" and "_s + m.captured(1) +
+                     u": give each action its own key"_s;
+      }
+    }
+  }
+  QStringList gone = (exceptions - seen).values();
+  gone.sort();
+  for (const QString& entry : gone) bad << entry + u" is no longer given twice: remove it from the exceptions"_s;
+  return bad;
+}
+
+// The keys the program's own main-window table gives two actions.
+const QSet<QString> kKeysGivenTwice{u"workspace/MainWindowRibbon.cpp|Ctrl+Alt+W"_s,
+                                    u"workspace/MainWindowRibbon.cpp|Ctrl+Alt+L"_s};
+
 QString LayoutFile(const char* name) { return kibtest::SourceDir() + u"/tests/layout/"_s + QString::fromUtf8(name); }
 
 }  // namespace
@@ -203,4 +243,24 @@ TEST(NamingRule, AUHelperOfItsOwnIsFound) {
       {"QString Utf(const char* s);\nQString x = U(\"ä\");", false},
   };
   for (const auto& c : cases) EXPECT_EQ(DefinesOwnU(QString::fromUtf8(c.code)), c.own) << c.code;
+}
+
+TEST(KeyRule, NoKeyReachesTwoActionsOfOneWindowTable) {
+  const std::map<QString, QString> sources = Sources(QDir(kibtest::SourceDir()), false);
+  ASSERT_TRUE(sources.count(u"workspace/MainWindowRibbon.cpp"_s)) << "product sources not found";
+  const QStringList bad = KeyViolations(sources, kKeysGivenTwice);
+  EXPECT_TRUE(bad.isEmpty()) << bad.join(u'\n').toStdString();
+}
+
+TEST(KeyRule, AKeyOfTwoActionsFailsAndAStaleExceptionMustLeave) {
+  const std::map<QString, QString> sources{
+      {u"ui/a.cpp"_s,
+       uR"({"Action_Neu", "Neu", "Ctrl+N|Ins"},
+           {"Action_Kopie", "Kopie \"x\"", "ctrl + n"},
+           {"Action_Ohne", "Ohne", ""}, {"Action_Leer", "Leer", ""})"_s},
+      {u"ui/b.cpp"_s, uR"({"Action_Neu", "Neu", "Ctrl+N"}, {"Action_X", "X", "F2"}, {"Action_Y", "Y", "F2"})"_s},
+  };
+  EXPECT_EQ(KeyViolations(sources, {u"ui/b.cpp|F2"_s, u"ui/c.cpp|F3"_s}).join(u'\n').toStdString(),
+            "ui/a.cpp: ctrl+n reaches Action_Neu and Action_Kopie: give each action its own key\n"
+            "ui/c.cpp|F3 is no longer given twice: remove it from the exceptions");
 }
