@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/state/KibDat.h"
 #include "core/state/MainWindowHooks.h"
@@ -81,6 +82,7 @@ void ProgressStart(int maximum, const QString& hint) {
   fProgress = w;
   w->ProgressBar()->setRange(0, maximum);
   w->ProgressBar()->setValue(w->ProgressBar()->minimum());
+  w->m_position = w->ProgressBar()->minimum();
   w->LHinweis()->setText(hint);
   centreOn(w, owner);
   w->show();
@@ -88,8 +90,7 @@ void ProgressStart(int maximum, const QString& hint) {
 
 bool TfProgress::BalkenBewegt() {
   const qint64 spanne = qint64(m_bar->maximum()) - m_bar->minimum();
-  const qint64 breite =
-      spanne <= 0 ? m_gezeigt + 1 : (qint64(m_bar->value()) - m_bar->minimum()) * m_bar->width() / spanne;
+  const qint64 breite = spanne <= 0 ? m_gezeigt + 1 : (qint64(m_position) - m_bar->minimum()) * m_bar->width() / spanne;
   if (breite == m_gezeigt) return false;
   m_gezeigt = breite;
   return true;
@@ -100,15 +101,22 @@ bool TfProgress::BalkenBewegt() {
 // repainting a window that shows nothing new.
 void ProgressStep(const QString& detail) {
   if (!fProgress) return;
-  fProgress->LDetail()->setText(detail);
-  fProgress->ProgressBar()->setValue(fProgress->ProgressBar()->value() + 1);
-  if (fProgress->BalkenBewegt()) QCoreApplication::processEvents();
+  TfProgress* w = fProgress;
+  if (w->LDetail()->text() != detail) w->LDetail()->setText(detail);
+  // The count is kept here; the bar is only told when it moves a pixel, as
+  // each change of its value costs more than the step itself.
+  w->m_position = std::min(w->m_position + 1, w->ProgressBar()->maximum());
+  if (w->BalkenBewegt()) {
+    w->ProgressBar()->setValue(w->m_position);
+    QCoreApplication::processEvents();
+  }
 }
 
 void ProgressSetPos(int position, const QString& detail) {
   if (!fProgress) return;
-  fProgress->LDetail()->setText(detail);
+  if (fProgress->LDetail()->text() != detail) fProgress->LDetail()->setText(detail);
   fProgress->ProgressBar()->setValue(position);
+  fProgress->m_position = fProgress->ProgressBar()->value();
   if (fProgress->BalkenBewegt()) QCoreApplication::processEvents();
 }
 
@@ -116,6 +124,8 @@ void ProgressStop() {
   TfProgress* w = fProgress;
   fProgress = nullptr;
   if (!w) return;
+  // The bar ends showing every step counted.
+  if (w->m_bar->value() != w->m_position) w->m_bar->setValue(w->m_position);
   w->m_closing = true;
   w->close();
   delete w;

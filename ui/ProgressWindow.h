@@ -22,18 +22,24 @@ class TfProgress : public QWidget {
   // True when the bar has moved by a pixel or more since the last time this
   // said so (and the first time): only then is there anything new to paint.
   bool BalkenBewegt();
+  // The position counted so far; the bar shows it once it moved a pixel.
+  int Position() const { return m_position; }
 
  protected:
   // Only ProgressStop ends the window; the user cannot close it midway.
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  friend void ProgressStart(int maximum, const QString& hint);
+  friend void ProgressStep(const QString& detail);
+  friend void ProgressSetPos(int position, const QString& detail);
   friend void ProgressStop();
   QLabel* m_hint = nullptr;
   QLabel* m_detail = nullptr;
   QProgressBar* m_bar = nullptr;
   bool m_closing = false;
   qint64 m_gezeigt = -1;  // the bar's filled width when last painted
+  int m_position = 0;     // the steps counted, ahead of the bar between its moves
 };
 
 // The open progress window, null when none is open. A guarded pointer, so

@@ -90,6 +90,82 @@ std::unique_ptr<kib::Dataset> KursWahlenQuery(TDMKib& dm, bool filtern, const QS
 
 const QString kFehlerKursWahlen = QStringLiteral("Fehler beim Zugriff auf die Tabelle KursWahlen");
 
+// The choices of the whole table (no profile filter) read straight from one
+// statement: each value converted as the dataset readers convert it
+// (GetKibFeldInt, GetKibFeldFlag, the text of a value, GetSchuelerFromQuery
+// of a choice row), without keeping every row as values first.
+bool LeseKursWahlen(TDMKib& dm, const QString& where, QList<TKursWahl>& list) {
+  if (!dm.conKib.isOpen()) return false;
+  enum {
+    cID,
+    cSchueler,
+    cKlasse,
+    cNachname,
+    cVorname,
+    cGeschlecht,
+    cGeburtsdatum,
+    cASDJahrgang,
+    cW1,
+    cW2,
+    cW3,
+    cZW,
+    cKursArt,
+    cKursFach,
+    cNote,
+    cFixiert,
+    cUpdate,
+    cZahl
+  };
+  static const char* const spalten[cZahl] = {
+      "ID", "Schueler_ID", "Klasse", "Nachname", "Vorname",  "Geschlecht", "Geburtsdatum", "ASDJahrgang", "W1",
+      "W2", "W3",          "ZW",     "KursArt",  "KursFach", "Note",       "Fixiert",      "Update"};
+  kib::SqlStatement st;
+  try {
+    QStringList cols;
+    for (const char* c : spalten) cols << kib::SqlDb::quoteIdentifier(QString::fromLatin1(c));
+    const QString table = dm.conKib.checkedTableName(dm.GetKibTN(QStringLiteral("KursWahlen")));
+    st = dm.conKib.prepare(QStringLiteral("SELECT %1 FROM %2%3")
+                               .arg(cols.join(QStringLiteral(", ")), kib::SqlDb::quoteIdentifier(table),
+                                    where.isEmpty() ? QString() : QStringLiteral(" ") + where));
+  } catch (const std::exception& e) {
+    ShowDBError(QStringLiteral("Fehler bei Datenbankabfrage"), e);
+    return false;
+  }
+  try {
+    QVariant v[cZahl];
+    const auto feld = [](int c) { return QString::fromLatin1(spalten[c]); };
+    while (st.step()) {
+      for (int c = 0; c < cZahl; ++c) v[c] = st.columnValue(c);
+      TKursWahl kw;
+      kw.ID = KibFeldInt(v[cID], feld(cID));
+      kw.KursArt = v[cKursArt].toString();
+      kw.KursFach = v[cKursFach].toString();
+      kw.Note = v[cNote].toString();
+      kw.Fixiert = v[cFixiert].toString() == QLatin1String("+");
+      kw.Update = v[cUpdate].toString();
+      tSchueler& s = kw.Schueler;
+      s.ID = KibFeldInt(v[cSchueler], feld(cSchueler));
+      s.sID = QString::number(s.ID);
+      s.Klasse = v[cKlasse].toString();
+      s.Nachname = v[cNachname].toString();
+      s.Vorname = v[cVorname].toString();
+      s.Geschlecht = v[cGeschlecht].toString();
+      s.Geburtsdatum = v[cGeburtsdatum].toString();
+      s.ASDJahrgang = v[cASDJahrgang].toString();
+      s.VorNachName = s.Nachname + QStringLiteral(", ") + s.Vorname;
+      kw.Wuensche.W1 = KibFeldInt(v[cW1], feld(cW1), 0);
+      kw.Wuensche.W2 = KibFeldInt(v[cW2], feld(cW2), 0);
+      kw.Wuensche.W3 = KibFeldInt(v[cW3], feld(cW3), 0);
+      kw.Wuensche.ZW = KibFeldInt(v[cZW], feld(cZW), 0);
+      list.append(std::move(kw));
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ShowDBError(kFehlerKursWahlen, e);
+    return false;
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ reference data
@@ -249,6 +325,11 @@ bool TDMKib::GetLstKursWahlen(int mode, bool filtern) {
     where = QStringLiteral("WHERE ZW IS NOT NULL");
   else if (mode == 2)
     where = QStringLiteral("WHERE (ZW IS NOT NULL) OR (W1 IS NOT NULL) OR (W2 IS NOT NULL) OR (W3 IS NOT NULL)");
+  if (!filtern) {
+    const bool ok = LeseKursWahlen(*this, where, list);
+    SortList(list, KibDat.cmpKursWahl);
+    return ok;
+  }
   std::unique_ptr<kib::Dataset> q = KursWahlenQuery(*this, filtern, where);
   if (!q) return false;
   list.reserve(q->recordCount());

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -108,18 +109,108 @@ void SetzeKursArtStufe(kib::Dataset& q, const QString& kaNeu, int zwNeu) {
     q.setValue(QStringLiteral("KursArt"), kaNeu);
 }
 
-// Writes a choice record into the current row of a course-choice query in
-// edit or insert. The record's level of a differentiation course survives
-// the derivation of kind and subject; any other kind is derived anew.
-void KursWahl2Query(const TKursWahl& kw, const tSchueler& schueler, kib::Dataset& q) {
-  Schueler2Query(schueler, q, 2, QStringLiteral("Schueler_ID"));
-  KursWuensche2Query(kw.Wuensche, q);
-  q.setValue(QStringLiteral("Note"), TextOderNull(kw.Note));
-  q.setValue(QStringLiteral("Hinweise"), QVariant());
-  SetKibFeldFlag(q, QStringLiteral("Fixiert"), kw.Fixiert);
-  if (!kw.KursArt.isEmpty()) q.setValue(QStringLiteral("KursArt"), kw.KursArt);
-  SetKursWahlKursArtUndFach(q, true);
+// The columns a choice record writes into its row and their values, in one
+// order, for the dataset and the prepared INSERT alike. The record's level of
+// a differentiation course (else the level `bisherKursArt` the row holds)
+// survives the derivation of kind and subject; any other kind is derived
+// anew. Course IDs of 0 or less and an empty note are NULL.
+enum KursWahlSpalte {
+  kwSchuelerID,
+  kwKlasse,
+  kwW1 = kwKlasse + kSchuelerSpaltenZahl,
+  kwW2,
+  kwW3,
+  kwZW,
+  kwNote,
+  kwHinweise,
+  kwFixiert,
+  kwKursArt,
+  kwKursFach,
+  kwUpdate,
+  kwSpaltenZahl
+};
+std::array<const char*, kwSpaltenZahl> KursWahlSpalten() {
+  std::array<const char*, kwSpaltenZahl> s{};
+  s[kwSchuelerID] = "Schueler_ID";
+  for (int c = 0; c < kSchuelerSpaltenZahl; ++c) s[kwKlasse + c] = kSchuelerSpalten[c];
+  s[kwW1] = "W1";
+  s[kwW2] = "W2";
+  s[kwW3] = "W3";
+  s[kwZW] = "ZW";
+  s[kwNote] = "Note";
+  s[kwHinweise] = "Hinweise";
+  s[kwFixiert] = "Fixiert";
+  s[kwKursArt] = "KursArt";
+  s[kwKursFach] = "KursFach";
+  s[kwUpdate] = "Update";
+  return s;
 }
+
+using KursWahlZeile = std::array<QVariant, kwSpaltenZahl>;
+
+KursWahlZeile KursWahlWerte(const TKursWahl& kw, const tSchueler& schueler, const QVariant& bisherKursArt) {
+  const auto id = [](int v) { return v > 0 ? QVariant(v) : QVariant(); };
+  KursWahlZeile z;
+  z[kwSchuelerID] = id(schueler.ID);
+  const auto p = SchuelerWerte(schueler, 2);
+  std::copy(p.begin(), p.end(), z.begin() + kwKlasse);
+  z[kwW1] = id(kw.Wuensche.W1);
+  z[kwW2] = id(kw.Wuensche.W2);
+  z[kwW3] = id(kw.Wuensche.W3);
+  z[kwZW] = id(kw.Wuensche.ZW);
+  z[kwNote] = TextOderNull(kw.Note);
+  z[kwHinweise] = QVariant();
+  z[kwFixiert] = kw.Fixiert ? QStringLiteral("+") : QStringLiteral("-");
+  const QString art = GetKursWuenscheKursArt(kw.Wuensche);
+  if (art != QLatin1String("DK")) {
+    z[kwKursArt] = art;
+  } else {
+    const QVariant stufe = kw.KursArt.isEmpty() ? bisherKursArt : QVariant(kw.KursArt);
+    const QString s = stufe.toString();
+    z[kwKursArt] = s == QLatin1String("E") || s == QLatin1String("G") ? stufe : QVariant(QStringLiteral("DK"));
+  }
+  z[kwKursFach] = GetKursWuenscheFachKrz(kw.Wuensche);
+  z[kwUpdate] = NowStampText();
+  return z;
+}
+
+// Writes a choice record into the current row of a course-choice query in
+// edit or insert.
+void KursWahl2Query(const TKursWahl& kw, const tSchueler& schueler, kib::Dataset& q) {
+  static const auto spalten = KursWahlSpalten();
+  const KursWahlZeile z = KursWahlWerte(kw, schueler, q.value(QStringLiteral("KursArt")));
+  for (int c = 0; c < kwSpaltenZahl; ++c) q.setValue(QString::fromLatin1(spalten[c]), z[c]);
+}
+
+// One prepared INSERT of new choice rows, bound from the same values the
+// dataset would write: a loop of rows builds no SQL and keeps no row.
+class KursWahlEinfuegen {
+ public:
+  explicit KursWahlEinfuegen(TDMKib& dm) : m_db(dm.conKib) {
+    static const auto spalten = KursWahlSpalten();
+    QStringList cols, marks;
+    for (const char* c : spalten) {
+      cols << kib::SqlDb::quoteIdentifier(QString::fromLatin1(c));
+      marks << QStringLiteral("?");
+    }
+    m_st = m_db.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(kib::SqlDb::quoteIdentifier(m_db.checkedTableName(dm.GetKibTN(QStringLiteral("KursWahlen")))),
+                 cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+  }
+  // Stores the row and returns its ID.
+  int Schreibe(const KursWahlZeile& z) {
+    m_st.reset();
+    for (int c = 0; c < kwSpaltenZahl; ++c) m_st.bind(c + 1, z[c]);
+    m_st.execute();
+    m_st.reset();
+    return static_cast<int>(m_db.lastInsertRowId());
+  }
+
+ private:
+  kib::SqlDb& m_db;
+  kib::SqlStatement m_st;
+};
 
 }  // namespace
 
@@ -547,10 +638,9 @@ bool TDMKib::EditKursWahlenZW(QChar mode, int id, int schuelerID, const QString&
 
 bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& text, int& id) {
   if (dic.isEmpty()) return false;
-  std::unique_ptr<kib::Dataset> q = Query(*this, false);
+  std::optional<KursWahlEinfuegen> einfuegen;
   try {
-    // Only new rows are written: none of the stored ones is loaded.
-    Oeffne(*this, *q, QStringLiteral("KursWahlen"), QStringLiteral("0 = 1"));
+    einfuegen.emplace(*this);
   } catch (const std::exception& e) {
     ShowDBError(kFehlerKurswahlen, e);
     return false;
@@ -585,23 +675,17 @@ bool TDMKib::InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>&
              QStringLiteral(", ") + s.Vorname + QStringLiteral("]: ");
     };
     try {
-      q->append();
-      KursWahl2Query(kw, s, *q);
-      q->post();
-      id = GetKibFeldInt(*q, QStringLiteral("ID"));
-      if (ProtocolTakesEntries()) {
-        tKursWuensche w;
-        GetKursWuenscheFromQuery(w, *q);
-        AddProtokollEintrag(prefix() + QStringLiteral("ZW: ") + Zahl(w.ZW) + QStringLiteral("/W1: ") + Zahl(w.W1) +
-                            QStringLiteral("/W2: ") + Zahl(w.W2) + QStringLiteral("/W3: ") + Zahl(w.W3) +
-                            QStringLiteral("/Kursart: ") + Text(*q, QStringLiteral("KursArt")) +
-                            QStringLiteral("/Kursfach: ") + Text(*q, QStringLiteral("KursFach")) +
-                            QStringLiteral("/Note: ") + Text(*q, QStringLiteral("Note")) + QStringLiteral("/Fix: ") +
+      const KursWahlZeile z = KursWahlWerte(kw, s, QVariant());
+      id = einfuegen->Schreibe(z);
+      if (ProtocolTakesEntries())
+        AddProtokollEintrag(prefix() + QStringLiteral("ZW: ") + Zahl(z[kwZW].toInt()) + QStringLiteral("/W1: ") +
+                            Zahl(z[kwW1].toInt()) + QStringLiteral("/W2: ") + Zahl(z[kwW2].toInt()) +
+                            QStringLiteral("/W3: ") + Zahl(z[kwW3].toInt()) + QStringLiteral("/Kursart: ") +
+                            z[kwKursArt].toString() + QStringLiteral("/Kursfach: ") + z[kwKursFach].toString() +
+                            QStringLiteral("/Note: ") + z[kwNote].toString() + QStringLiteral("/Fix: ") +
                             (kw.Fixiert ? QStringLiteral("+") : QStringLiteral("-")));
-      }
     } catch (const std::exception& e) {
       ShowDBError(prefix() + kFehlerKurswahlen, e);
-      if (q->state() == kib::Dataset::dsInsert) q->cancel();
       ok = false;
     }
   }

@@ -72,7 +72,10 @@ int KursNummer(const QString& text) {
 // --- single fields -------------------------------------------------------------
 
 int GetKibFeldInt(const kib::Dataset& query, const QString& feld, int nullWert) {
-  const QVariant v = query.value(feld);
+  return KibFeldInt(query.value(feld), feld, nullWert);
+}
+
+int KibFeldInt(const QVariant& v, const QString& feld, int nullWert) {
   if (v.isNull()) return nullWert;
   qint64 n = 0;
   switch (v.typeId()) {
@@ -171,12 +174,14 @@ QString KonvertiereGeschlecht(const QString& geschlecht, int genderMode) {
 
 void Schueler2Query(const tSchueler& schueler, kib::Dataset& query, int genderMode, const QString& idFieldName) {
   SetKibFeldID(query, idFieldName, schueler.ID);
-  query.setValue(QStringLiteral("Klasse"), schueler.Klasse);
-  query.setValue(QStringLiteral("Nachname"), schueler.Nachname);
-  query.setValue(QStringLiteral("Vorname"), schueler.Vorname);
-  query.setValue(QStringLiteral("Geschlecht"), KonvertiereGeschlecht(schueler.Geschlecht, genderMode));
-  query.setValue(QStringLiteral("Geburtsdatum"), schueler.Geburtsdatum);
-  query.setValue(QStringLiteral("ASDJahrgang"), schueler.ASDJahrgang);
+  const auto werte = SchuelerWerte(schueler, genderMode);
+  for (int c = 0; c < kSchuelerSpaltenZahl; ++c) query.setValue(QString::fromLatin1(kSchuelerSpalten[c]), werte[c]);
+}
+
+std::array<QVariant, kSchuelerSpaltenZahl> SchuelerWerte(const tSchueler& schueler, int genderMode) {
+  return {schueler.Klasse,       schueler.Nachname,
+          schueler.Vorname,      KonvertiereGeschlecht(schueler.Geschlecht, genderMode),
+          schueler.Geburtsdatum, schueler.ASDJahrgang};
 }
 
 void GetSchuelerFromQuery(tSchueler& schueler, const kib::Dataset& query, int genderMode, const QString& idFieldName) {

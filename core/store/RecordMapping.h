@@ -18,7 +18,10 @@
 // while a row is being edited or inserted.
 
 #include <QString>
+#include <QVariant>
+#include <array>
 #include <functional>
+#include <iterator>
 
 #include "core/state/KibRecords.h"
 
@@ -29,6 +32,8 @@ class Dataset;
 // --- single fields ---------------------------------------------------------
 // NULL or an empty text give `nullWert`.
 int GetKibFeldInt(const kib::Dataset& query, const QString& feld, int nullWert = -1);
+// The same for a value read from column `feld` by other means than a dataset.
+int KibFeldInt(const QVariant& v, const QString& feld, int nullWert = -1);
 // NULL or an empty text give 0.
 double GetKibFeldFloat(const kib::Dataset& query, const QString& feld);
 // "+" only.
@@ -56,6 +61,13 @@ QString KonvertiereGeschlecht(const QString& geschlecht, int genderMode);
 // Nachname, Vorname, Geschlecht (converted by genderMode), Geburtsdatum and
 // ASDJahrgang. The query must be in edit or insert mode.
 void Schueler2Query(const tSchueler& schueler, kib::Dataset& query, int genderMode, const QString& idFieldName);
+// The pupil's columns of such a row after the ID and their values, in one
+// order: whoever writes them (a dataset or a prepared statement) takes both
+// from here.
+inline constexpr const char* kSchuelerSpalten[] = {"Klasse",     "Nachname",     "Vorname",
+                                                   "Geschlecht", "Geburtsdatum", "ASDJahrgang"};
+inline constexpr int kSchuelerSpaltenZahl = static_cast<int>(std::size(kSchuelerSpalten));
+std::array<QVariant, kSchuelerSpaltenZahl> SchuelerWerte(const tSchueler& schueler, int genderMode);
 // Clears the record, then reads the ID from `idFieldName` (NULL gives -1),
 // sID, Klasse, names, Geschlecht, Geburtsdatum and ASDJahrgang; from a row of
 // table Schueler (idFieldName "ID", any case) also Jahrgang, Status,

@@ -218,6 +218,67 @@ TEST_F(DMKibLadenTest, ProfileFilterLimitsCoursesAndChoices) {
   for (const tKursDaten& k : KibDat.dicKursDaten) EXPECT_EQ(k.ASDJahrgang, "06") << k.KurzBez.toStdString();
 }
 
+namespace {
+
+// Every field a loaded choice carries, a null text told apart from an empty one.
+QStringList Felder(const QList<TKursWahl>& list) {
+  const auto t = [](const QString& s) { return s.isNull() ? QStringLiteral("<null>") : "'" + s + "'"; };
+  QStringList out;
+  for (const TKursWahl& k : list) {
+    const tSchueler& s = k.Schueler;
+    out << QStringList{QString::number(k.ID),
+                       t(k.KursArt),
+                       t(k.KursFach),
+                       t(k.Note),
+                       k.Fixiert ? "+" : "-",
+                       t(k.Update),
+                       QString::number(s.ID),
+                       t(s.sID),
+                       t(s.Klasse),
+                       t(s.Nachname),
+                       t(s.Vorname),
+                       t(s.Geschlecht),
+                       t(s.Geburtsdatum),
+                       t(s.ASDJahrgang),
+                       t(s.VorNachName),
+                       QString::number(s.Jahrgang),
+                       QString::number(s.Status),
+                       QString::number(k.Wuensche.W1),
+                       QString::number(k.Wuensche.W2),
+                       QString::number(k.Wuensche.W3),
+                       QString::number(k.Wuensche.ZW)}
+               .join('|');
+  }
+  return out;
+}
+
+}  // namespace
+
+// Without the profile filter the choices are read straight from a statement;
+// with it (here letting every row pass) through the dataset. Both must give
+// the same records, NULLs, numbers in text columns and odd numbers included.
+TEST_F(DMKibLadenTest, UnfilteredChoicesReadAsTheDatasetReadsThem) {
+  dm.conKib.execute(QString::fromUtf8(
+      "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, "
+      " W1, W2, W3, ZW, Note, KursArt, KursFach, Fixiert, Hinweise, \"Update\") VALUES "
+      " (9001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+      " (9002, 1, '', '', '', '', '', '', 2.0, 4.6, '3', 1, '', '', '', '', '', ''),"
+      " (9003, '7', 'Ä1', 'Größe', 'Jürgen', 'm', '01.02.2013', '07', NULL, NULL, NULL, 2, 2, 7, 1.5, '+', 'x', "
+      "  '2026-01-02 03:04:05')"));
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(dm.GetLstKursWahlen(mode, true));
+    const QStringList ueberDatenmenge = Felder(KibDat.lstKursWahlen);
+    ASSERT_TRUE(dm.GetLstKursWahlen(mode, false));
+    EXPECT_EQ(Felder(KibDat.lstKursWahlen), ueberDatenmenge);
+  }
+  const QStringList alle = Felder(KibDat.lstKursWahlen);
+  EXPECT_TRUE(alle.contains(
+      QString::fromUtf8("9003|'7'|'1.5'|'2'|+|'2026-01-02 03:04:05'|7|'7'|'Ä1'|'Größe'|'Jürgen'|'m'|'01.02.2013'|'07'|"
+                        "'Größe, Jürgen'|0|0|0|0|0|2")))
+      << alle.filter("9003").join('\n').toStdString();
+}
+
 TEST_F(DMKibLadenTest, ChoiceModesSelectTheRows) {
   // Beside the demo rows: one without anything and one with a second wish only.
   dm.conKib.execute(

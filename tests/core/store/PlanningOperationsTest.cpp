@@ -279,6 +279,95 @@ TEST_F(KursOps, InsertKursWahlenSkipsMissingPupils) {
   EXPECT_FALSE(dm.InsertKursWahlen(&main, leer, "Import", id));
 }
 
+namespace {
+
+// A new choice row as the data module wrote it through the dataset before:
+// append, the record's fields by name, the derived kind and subject, post.
+void AlsDatensatzEinfuegen(TDMKib& dm, const TKursWahl& kw) {
+  kib::Dataset q;
+  q.open(dm.conKib, "KursWahlen", "ID", "0 = 1", "ID");
+  q.append();
+  Schueler2Query(KibDat.dicSchueler.value(kw.Schueler.ID), q, 2, "Schueler_ID");
+  KursWuensche2Query(kw.Wuensche, q);
+  q.setValue("Note", kw.Note.isEmpty() ? QVariant() : QVariant(kw.Note));
+  q.setValue("Hinweise", QVariant());
+  SetKibFeldFlag(q, "Fixiert", kw.Fixiert);
+  if (!kw.KursArt.isEmpty()) q.setValue("KursArt", kw.KursArt);
+  SetKursWahlKursArtUndFach(q, true);
+  q.post();
+}
+
+}  // namespace
+
+// The batch insert writes its rows with one prepared statement: each row
+// must be stored exactly as the dataset stored it, value and type of every
+// column (NULL against empty text, numbers against texts).
+TEST_F(KursOps, InsertKursWahlenStoresTheRowsTheDatasetStored) {
+  db().exec(QString::fromUtf8(
+      "INSERT INTO Schueler (ID, Klasse, Nachname, Vorname, Geschlecht, Geburtsdatum, ASDJahrgang, Jahrgang, Status) "
+      "VALUES (107, '7c', 'Größe-Äußerlich', '', NULL, NULL, '', 3, 2),"
+      " (108, NULL, 'Ünal', NULL, 'x', '', NULL, NULL, 2);"));
+  ASSERT_TRUE(dm.GetDicSchueler());
+  struct Fall {
+    int schueler;
+    tKursWuensche w;
+    const char* kursArt;
+    const char* note;
+    bool fix;
+  };
+  const Fall faelle[] = {
+      {104, W(5, 0, 0, 2), "E", "3", false},   // differentiation course at the given level
+      {106, W(0, 0, 0, 4), "", "", true},      // no level given, another kind: derived
+      {107, W(2, -1, 0, 0), "", "2-", false},  // wish of a differentiation course without level; negative ID
+      {107, W(0, 0, 0, 0), "", "", false},     // no course at all
+      {108, W(1, 3, 5, 2), "G", "", true},     // umlauts, NULL and empty fields of the pupil
+      {108, W(0, 0, 0, 2), "X", "ä", false},   // a level that is none: the kind of the course
+  };
+  QMap<int, TKursWahl> dic;
+  int n = 0;
+  for (const Fall& f : faelle) {
+    TKursWahl kw = KW(f.schueler, f.w);
+    kw.KursArt = QString::fromUtf8(f.kursArt);
+    kw.Note = QString::fromUtf8(f.note);
+    kw.Fixiert = f.fix;
+    dic.insert(++n, kw);
+  }
+  const int erste = Wert("SELECT MAX(ID) FROM KursWahlen").toInt() + 1;
+  int id = 0;
+  ASSERT_TRUE(dm.InsertKursWahlen(&main, dic, "Import", id));
+  EXPECT_EQ(id, erste + n - 1);
+  for (const TKursWahl& kw : std::as_const(dic)) AlsDatensatzEinfuegen(dm, kw);
+
+  QStringList spalten;
+  for (const QString& c : db().columnNames("KursWahlen"))
+    if (c != "ID") spalten << "typeof(\"" + c + "\") || ':' || quote(\"" + c + "\")";
+  ASSERT_EQ(spalten.size(), 17);
+  const QString sql = "SELECT " + spalten.join(", ") + " FROM KursWahlen WHERE ID = ?1";
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const kib::SqlRows neu = db().query(sql, {erste + i});
+    const kib::SqlRows alt = db().query(sql, {erste + n + i});
+    ASSERT_EQ(neu.size(), 1);
+    ASSERT_EQ(alt.size(), 1);
+    for (int c = 0; c < spalten.size(); ++c)
+      EXPECT_EQ(neu.rows[0][c].toString(), alt.rows[0][c].toString()) << spalten[c].toStdString();
+  }
+  // The cases reach what they are there for.
+  EXPECT_EQ(Wert("SELECT KursArt || '|' || Geschlecht || '|' || typeof(Geburtsdatum) || typeof(Note) FROM "
+                 "KursWahlen WHERE ID = ?1",
+                 {erste + 2})
+                .toString(),
+            "DK||texttext");
+  EXPECT_EQ(Wert("SELECT KursArt || KursFach || typeof(Note) || typeof(W1) FROM KursWahlen WHERE ID = ?1", {erste + 3})
+                .toString(),
+            "##nullnull");
+  EXPECT_EQ(Wert("SELECT quote(W2) || KursArt || KursFach FROM KursWahlen WHERE ID = ?1", {erste + 2}).toString(),
+            "NULLDKM");
+  EXPECT_EQ(Wert("SELECT KursArt || KursFach || Nachname || typeof(Klasse) FROM KursWahlen WHERE ID = ?1", {erste + 4})
+                .toString(),
+            U("GMÜnaltext"));
+}
+
 // --- writing the optimisation's working set back ------------------------------------
 
 namespace {
