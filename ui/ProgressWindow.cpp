@@ -90,7 +90,10 @@ void ProgressStart(int maximum, const QString& hint) {
 
 bool TfProgress::BalkenBewegt() {
   const qint64 spanne = qint64(m_bar->maximum()) - m_bar->minimum();
-  const qint64 breite = spanne <= 0 ? m_gezeigt + 1 : (qint64(m_position) - m_bar->minimum()) * m_bar->width() / spanne;
+  // In hundredths of the work at most (whole pixels on a narrower bar):
+  // finer steps show nothing a user follows, and each one repaints.
+  const qint64 stufen = std::min<qint64>(m_bar->width(), 100);
+  const qint64 breite = spanne <= 0 ? m_gezeigt + 1 : (qint64(m_position) - m_bar->minimum()) * stufen / spanne;
   if (breite == m_gezeigt) return false;
   m_gezeigt = breite;
   return true;

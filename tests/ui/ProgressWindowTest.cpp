@@ -102,7 +102,7 @@ TEST(Progress, HintAndDetailShowDataAsPlainText) {
 // A long run tells the bar only when it moves a pixel (its width has 465):
 // every step is counted, the bar ends at the count, and the detail line
 // shows the last step's text.
-TEST(Progress, LongRunsMoveTheBarOnlyByWholePixels) {
+TEST(Progress, LongRunsMoveTheBarInHundredthsOfTheWork) {
   StopAtEnd stop;
   const int schritte = 20000;
   ProgressStart(schritte, "Import");
@@ -112,12 +112,12 @@ TEST(Progress, LongRunsMoveTheBarOnlyByWholePixels) {
   QObject::connect(w->ProgressBar(), &QProgressBar::valueChanged, [&aenderungen] { ++aenderungen; });
   for (int i = 1; i <= schritte / 2; ++i) ProgressStep(i % 100 == 1 ? QString::number(i) : QStringLiteral("gleich"));
   EXPECT_EQ(w->Position(), schritte / 2);
-  EXPECT_LE(std::abs(w->ProgressBar()->value() - schritte / 2), schritte / 465);
+  EXPECT_LE(std::abs(w->ProgressBar()->value() - schritte / 2), schritte / 100);
   EXPECT_EQ(w->LDetail()->text(), "gleich");
   for (int i = schritte / 2 + 1; i <= schritte + 5; ++i) ProgressStep("Schritt");  // past the end stays at the end
   EXPECT_EQ(w->Position(), schritte);
   EXPECT_EQ(w->ProgressBar()->value(), schritte);
-  EXPECT_LE(aenderungen, 466);
-  EXPECT_GE(aenderungen, 400);
+  EXPECT_LE(aenderungen, 101);
+  EXPECT_GE(aenderungen, 90);
   EXPECT_EQ(w->LDetail()->text(), "Schritt");
 }
