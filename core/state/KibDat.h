@@ -137,7 +137,7 @@ struct tKibDat {
   QList<tFach> lstFaecher;
   QChar FachCompareID = u'S';
   tUVComparer cmpUV{&UVCompareID};
-  QList<tUnterricht> lstUV;  // load order; lessons are addressed by position
+  QList<tUnterricht> lstUV;  // load order; actions and transfers name a lesson by its ID, the matrix cells by position
   QList<tSchuelerUV> lstSchuelerUV;
   QChar UVCompareID = u'K';
   tUVSearchComparer cmpSearchUV;
