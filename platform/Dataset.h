@@ -153,6 +153,8 @@ class Dataset {
   int fieldIndex(const QString& name) const;      // case-insensitive, -1 when absent
   DatasetField fieldByName(const QString& name);  // throws SqlError on an unknown name
   QVariant value(const QString& name) const;      // of the buffer while editing
+  // By the column fieldIndex() gave: a loop over rows looks a name up once.
+  QVariant valueAt(int column) const { return cell(column); }
   void setValue(const QString& name, const QVariant& v);
   // The value before the current edit (NULL for a row being inserted).
   QVariant oldValue(const QString& name) const;

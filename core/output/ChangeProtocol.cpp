@@ -84,13 +84,15 @@ bool GleicheWuensche(const tKursWuensche& a, const tKursWuensche& b) {
 QString KursName(int id) { return id > 0 ? GetKursKurzBezByID(id) : QString(); }
 
 QString Feld(const kib::Dataset& query, const QString& name) {
-  return query.fieldIndex(name) < 0 ? QString() : query.value(name).toString();
+  const int c = query.fieldIndex(name);
+  return c < 0 ? QString() : query.valueAt(c).toString();
 }
 
 int IntFeld(const kib::Dataset& query, const QString& name) {
-  if (query.fieldIndex(name) < 0) return 0;
+  const int c = query.fieldIndex(name);
+  if (c < 0) return 0;
   bool ok = false;
-  const int v = query.value(name).toInt(&ok);
+  const int v = query.valueAt(c).toInt(&ok);
   return ok ? v : 0;
 }
 
@@ -331,9 +333,17 @@ QString GetSchuelerTextFromQuery(const kib::Dataset& query) {
 }
 
 QString GetKursWuenscheText(const tKursWuensche& w) {
-  return QStringLiteral(" [") +
-         QStringList{KursName(w.W1), KursName(w.W2), KursName(w.W3), KursName(w.ZW)}.join(QStringLiteral(", ")) +
-         QStringLiteral("]");
+  // Written for every changed row of a bulk process: one string, no list.
+  QString text;
+  text.reserve(48);
+  text += u" ["_s;
+  const int ids[] = {w.W1, w.W2, w.W3, w.ZW};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) text += u", "_s;
+    if (ids[i] > 0) text += GetKursKurzBezByID(ids[i]);
+  }
+  text += u']';
+  return text;
 }
 
 QString GetKursWahlTextFromQuery(const kib::Dataset& query) {
