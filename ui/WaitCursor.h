@@ -15,21 +15,8 @@ class HourGlass {
   bool m_active;
 };
 
-// Inside long work a window that waits for the user (the print preview of
-// a report) shows the normal cursor: the wait cursors of every HourGlass
-// open now step aside for the lifetime of the pause and come back after
-// it. HourGlasses made during the pause show as usual. Both are scopes, so
-// an HourGlass made before the pause outlives it.
-class HourGlassPause {
- public:
-  HourGlassPause();
-  ~HourGlassPause();
-  HourGlassPause(const HourGlassPause&) = delete;
-  HourGlassPause& operator=(const HourGlassPause&) = delete;
-
- private:
-  int m_taken;
-};
+// A window that waits for the user inside long work shows the normal
+// cursor through the modal door (kib::RunModal, UserTurnCursor).
 
 // Lets the data module's long operations show it: each TKibWarten holds an
 // HourGlass (KibWarteCursor).

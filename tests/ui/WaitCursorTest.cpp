@@ -70,10 +70,10 @@ TEST(WaitCursor, NoGuardLeavesTheCursorBehindWhenAnExceptionEndsTheWork) {
          HourGlass inner;
          throw std::runtime_error("disk full");
        }},
-      {"a pause inside the work",
+      {"a window waiting for the user inside the work",
        [] {
          HourGlass wait;
-         HourGlassPause pause;
+         kib::UserTurnCursor userTurn;
          HourGlass again;
          throw std::runtime_error("disk full");
        }},
@@ -91,25 +91,25 @@ TEST(WaitCursor, NoGuardLeavesTheCursorBehindWhenAnExceptionEndsTheWork) {
   EXPECT_EQ(OverrideStack(), QList<Qt::CursorShape>{});
 }
 
-TEST(WaitCursor, APauseTakesEveryWaitCursorAwayAndPutsThemBack) {
+TEST(WaitCursor, TheUsersTurnShowsTheNormalCursorOverEveryWaitCursorAndEndsWithIt) {
   const QList<Qt::CursorShape> none;
   {
     HourGlass outer;
     HourGlass inner;
     {
-      HourGlassPause pause;
-      EXPECT_EQ(OverrideStack(), none);
+      kib::UserTurnCursor userTurn;
+      EXPECT_EQ(OverrideStack(), (QList<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor, Qt::WaitCursor}));
       {
         HourGlass painting;  // work the waiting window starts shows as usual
-        EXPECT_EQ(OverrideStack(), QList<Qt::CursorShape>{Qt::WaitCursor});
+        EXPECT_EQ(OverrideStack().first(), Qt::WaitCursor);
       }
-      EXPECT_EQ(OverrideStack(), none);
+      EXPECT_EQ(OverrideStack().first(), Qt::ArrowCursor);
     }
     EXPECT_EQ(OverrideStack(), (QList<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
   }
   EXPECT_EQ(OverrideStack(), none);
   {
-    HourGlassPause pause;  // with nothing to take
+    kib::UserTurnCursor userTurn;  // with no wait cursor to cover
     EXPECT_EQ(OverrideStack(), none);
   }
   EXPECT_EQ(OverrideStack(), none);

@@ -50,7 +50,6 @@ void Vorschau(kib::ReportResult& bericht, const kib::ReportTemplate& vorlage) {
     HourGlass warten;
     kib::PrintReport(bericht, *p);
   });
-  HourGlassPause frei;
   kib::RunModal(vorschau);
   FormBoundsToFormular(KibDat.ReportExplorerfenster, &vorschau);
 }
