@@ -419,6 +419,14 @@ void TFAusWahl::MarkiereZeilen(const QList<int>& zeilen) {
 
 void TFAusWahl::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The grid comes first in the window, so it would take the focus: typing
+  // a key and Return would then take the grid's row instead of the one
+  // typed. "Auswahl" starts with the focus, its text selected so that
+  // typing replaces a preselection.
+  if (!m_pAuswahl->isHidden()) {
+    m_eAuswahl->setFocus(Qt::OtherFocusReason);
+    m_eAuswahl->selectAll();
+  }
   // Marking a row scrolls to its key cell, which may be far right: the
   // window opens on its first column whatever was marked.
   QScrollBar* quer = m_grid->view()->horizontalScrollBar();

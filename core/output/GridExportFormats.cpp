@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextOption>
 #include <algorithm>
 #include <cstdio>
 
@@ -305,6 +306,13 @@ double LayOutGridPages(QTextDocument& doc, const kib::GridTable& grid, const QSt
   QFont font = doc.defaultFont();
   font.setPointSize(8);
   doc.setDefaultFont(font);
+  // A document breaks lines anywhere by default, so a column narrower on
+  // screen than its longest word printed "12" as "1" over "2". Breaking at
+  // word boundaries only makes each column at least as wide as its longest
+  // word or number; the widening below then fits the table onto the page.
+  QTextOption wrap = doc.defaultTextOption();
+  wrap.setWrapMode(QTextOption::WordWrap);
+  doc.setDefaultTextOption(wrap);
   doc.setHtml(GridToHtmlDocument(grid, title));
   // A wider page of the same shape, printed onto the real one, shrinks the
   // table evenly. Widening can let wrapped cells grow, so lay out again

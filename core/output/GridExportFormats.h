@@ -49,7 +49,9 @@ QByteArray GridToRtf(const kib::GridTable& grid);
 // Lays `doc` out as the grid's table (the HTML document of the grid) for
 // pages with the printable area of `page`: a table wider than that area is
 // scaled down evenly so that every column is on the page, never cut off;
-// rows run over as many pages as needed, header row repeated. The document
+// rows run over as many pages as needed, header row repeated. A cell breaks
+// its lines between words only: a column is at least as wide as its longest
+// word or number, wider than on screen where need be. The document
 // then prints with QTextDocument::print on a device with that page layout.
 // Returns the scale (1 when the table fits as on screen).
 double LayOutGridPages(QTextDocument& doc, const kib::GridTable& grid, const QString& title, const QPageLayout& page);

@@ -22,6 +22,7 @@
 #include "tests/support/ModalScript.h"
 #include "tests/support/WidgetDriver.h"
 #include "ui/ChooserWindow.h"
+#include "ui/PickDialogs.h"
 
 namespace {
 
@@ -484,4 +485,54 @@ TEST(AuswahlDialogTest, UserPicksARowInTheShownWindow) {
   EXPECT_TRUE(chosen);
   EXPECT_EQ(seen, QStringLiteral("5ab"));  // the click showed the row's key
   EXPECT_EQ(ergebnis, QStringLiteral("5ab"));
+}
+
+// "Klasse wählen" opens with the focus in "Auswahl": what the user types there
+// and Return choose the class typed, whatever row the grid had (the first,
+// or the preselected one, whose text the typing replaces).
+TEST(AuswahlDialogTest, TypingAClassAndReturnTakeTheClassTyped) {
+  struct KeepClasses {
+    const QMap<int, tKlasse> saved = KibDat.dicKlassen;
+    ~KeepClasses() { KibDat.dicKlassen = saved; }
+  } keep;
+  KibDat.dicKlassen.clear();
+  int id = 0;
+  for (const char* krz : {"5a", "5b", "6b", "7a", "7b"}) {
+    tKlasse k;
+    k.ID = ++id;
+    k.Kuerzel = QString::fromLatin1(krz);
+    k.Bezeichnung = QStringLiteral("Klasse ") + k.Kuerzel;
+    k.ASDJahrgang = QStringLiteral("0") + k.Kuerzel.left(1);
+    k.Sichtbar = true;
+    KibDat.dicKlassen.insert(k.ID, k);
+  }
+  const struct {
+    const char* vorwahl;
+    const char* typed;
+    const char* chosen;
+  } cases[] = {{"", "7a", "7a"}, {"5b", "7b", "7b"}, {"", "6B", "6b"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool inAuswahl = false;
+    QString edited;
+    kibtest::ModalHandler<TFAusWahl> chooser(kibtest::WhenShown<TFAusWahl>([&](TFAusWahl& w) {
+      if (QTest::qWaitForWindowActive(&w)) {
+        // Typed as the user types: into whatever has the focus.
+        QWidget* fokus = QApplication::focusWidget();
+        inAuswahl = fokus == w.EAuswahl();
+        if (fokus) {
+          QTest::keyClicks(fokus, QString::fromLatin1(c.typed));
+          edited = w.EAuswahl()->text();
+          QTest::keyClick(fokus, Qt::Key_Return);
+        }
+      }
+      if (w.isVisible()) w.Abbrechen();
+    }));
+    kibtest::ModalWatchdog guard;
+    const QString gewaehlt = WaehleKlasse(QString::fromLatin1(c.vorwahl), false, QStringLiteral("alle"));
+    ASSERT_EQ(chooser.handled(), 1);
+    EXPECT_TRUE(inAuswahl) << "the focus was not in \"Auswahl\"";
+    EXPECT_EQ(edited, QString::fromLatin1(c.typed));
+    EXPECT_EQ(gewaehlt, QString::fromLatin1(c.chosen));
+  }
 }

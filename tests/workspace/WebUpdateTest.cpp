@@ -757,13 +757,22 @@ TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
     info->setEnabled(true);
     check->setEnabled(true);
     bool updateButton = false;
+    bool licenceShown = false;
+    QString licenceText;
     kibtest::ModalHandler<TAbout> box(kibtest::WhenShown<TAbout>([&](TAbout& shown) {
       updateButton = shown.agbUpdate()->isVisible();
+      licenceShown = shown.licenceNotice()->isVisible();
+      licenceText = shown.licenceNotice()->text();
       shown.agbSchliessen()->click();
     }));
     kibtest::ModalWatchdog watchdog;
     info->trigger();
     EXPECT_TRUE(updateButton);
+    // One line names the installed file of the third-party licence notices.
+    EXPECT_TRUE(licenceShown);
+    EXPECT_EQ(licenceText, "Lizenzhinweise der verwendeten Bibliotheken: " + LicenceNoticesFile());
+    EXPECT_TRUE(QDir::isAbsolutePath(LicenceNoticesFile())) << LicenceNoticesFile().toStdString();
+    EXPECT_TRUE(LicenceNoticesFile().endsWith("/doc/kibano/LICENSES")) << LicenceNoticesFile().toStdString();
     EXPECT_TRUE(server.requested.isEmpty());  // showing the box fetches nothing
 
     Configure(QString());

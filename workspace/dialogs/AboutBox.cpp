@@ -41,6 +41,8 @@ QPixmap Logo(int size) {
 
 QString ModulName() { return u"Kibano - Zusatzmodul für Zenrol"_s; }
 
+QString LicenceNoticesFile() { return QString::fromUtf8(KIBANO_LICENSES_FILE); }
+
 TAbout::TAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(u"TAbout"_s);
   setWindowTitle(ModulName());
@@ -79,6 +81,11 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
     connect(m_link, &QLabel::linkActivated, this, [page] { QDesktopServices::openUrl(page); });
   }
   m_link->setVisible(hasPage);
+  m_licences = new QLabel(u"Lizenzhinweise der verwendeten Bibliotheken: "_s + LicenceNoticesFile(), this);
+  m_licences->setObjectName(u"licenceNotice"_s);
+  m_licences->setTextFormat(Qt::PlainText);
+  // The path is there to be copied into a file manager or a viewer.
+  m_licences->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   m_schliessen = new QPushButton(u"&Schließen"_s, this);
   m_schliessen->setObjectName(u"agbSchliessen"_s);
@@ -95,6 +102,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
   texts->addWidget(m_modul);
   texts->addWidget(m_version);
   texts->addWidget(m_link);
+  texts->addWidget(m_licences);
   texts->addStretch();
   auto* top = new QHBoxLayout;
   top->addWidget(m_logo, 0, Qt::AlignTop);

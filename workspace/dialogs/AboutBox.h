@@ -1,6 +1,7 @@
 #pragma once
 // The about box "Kibano - Zusatzmodul für Zenrol": module name, version,
-// the link to the module's web page, the logo, and the web update.
+// the link to the module's web page, the logo, the file of the third-party
+// licence notices, and the web update.
 
 #include <QDialog>
 #include <functional>
@@ -17,6 +18,7 @@ class TAbout : public QDialog {
   QLabel* lblVersion() const { return m_version; }
   QLabel* lblLink() const { return m_link; }
   QLabel* imgLogo() const { return m_logo; }
+  QLabel* licenceNotice() const { return m_licences; }
   QPushButton* agbSchliessen() const { return m_schliessen; }
   QPushButton* agbUpdate() const { return m_update; }
 
@@ -31,9 +33,14 @@ class TAbout : public QDialog {
   QLabel* m_version = nullptr;
   QLabel* m_link = nullptr;
   QLabel* m_logo = nullptr;
+  QLabel* m_licences = nullptr;
   QPushButton* m_schliessen = nullptr;
   QPushButton* m_update = nullptr;
 };
 
 // The module's name as the box and the wizard show it.
 QString ModulName();
+
+// Where the installation keeps the notices of the third-party libraries
+// (`share/doc/kibano/LICENSES` below the installation prefix).
+QString LicenceNoticesFile();

@@ -295,13 +295,20 @@ void TfKWImport::Einlesen() {
     ShowTaskMessage(u"Die Importdatei ist leer."_s, mtError, mbOK);
     return;
   }
+  QList<CourseChoiceImportRow> daten;
+  const ImportHeaderResult gelesen = LeseKWImportZeilen(zeilen, daten);
+  // A header without a single data line would leave an empty grid without
+  // a word; like an empty file it leaves the grid as it is.
+  if (gelesen == ImportHeaderResult::Ok && daten.isEmpty()) {
+    ShowTaskMessage(u"Die Importdatei enthält keine Datenzeilen."_s, mtError, mbOK);
+    return;
+  }
   GridEinrichten();
   m_ids.clear();
   m_lesefehler.clear();
   m_para.Art = 0;
   m_para.FN = datei;
-  QList<CourseChoiceImportRow> daten;
-  if (LeseKWImportZeilen(zeilen, daten) == ImportHeaderResult::KopfUnbekannt) {
+  if (gelesen == ImportHeaderResult::KopfUnbekannt) {
     ShowTaskMessage(
         u"Die notwendigen Felder \"Klasse\" und \"Name (Nachname, Vorname)\" konnten nicht ermittelt "
         u"werden!"_s,

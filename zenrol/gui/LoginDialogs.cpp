@@ -119,14 +119,14 @@ void TfLoginBasis::showEvent(QShowEvent* event) {
 
 TfLogin::TfLogin(QWidget* owner) : TfLoginBasis(owner) {
   setObjectName(u"TfLogin"_s);
-  setWindowTitle(u"Kibano -  Zugangskontrolle"_s);
+  setWindowTitle(u"Kibano - Zugangskontrolle"_s);
   setHints(u"Eingabe der Benutzerkennung"_s, u"Eingabe des Passwortes"_s,
            u"Zugangsversuch mit den zuvor angegebenen Daten"_s);
 }
 
 TfZZLogin::TfZZLogin(QWidget* owner) : TfLoginBasis(owner) {
   setObjectName(u"TfZZLogin"_s);
-  setWindowTitle(u"Zenrolzentral -  Zugangskontrolle"_s);
+  setWindowTitle(u"Zenrolzentral - Zugangskontrolle"_s);
   setHints(u"Zenrolzentral: Eingabe der Benutzerkennung (Login-Name)"_s, u"Zenrolzentral: Eingabe des Passwortes"_s,
            u"Zenrolzentral: Zugangsversuch mit den zuvor angegebenen Daten"_s);
 }

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <tuple>
 
@@ -226,6 +227,70 @@ TEST(LayOutGridPages, EveryColumnIsOnThePage) {
       const QRectF header = layout->blockBoundingRect(table->cellAt(0, col).firstCursorPosition().block());
       EXPECT_GE(header.left(), 0.0) << grid.text(col, 0).toStdString();
       EXPECT_LE(header.right(), pageSize.width()) << grid.text(col, 0).toStdString();
+    }
+  }
+}
+
+// The course administration's columns as narrow as a user may drag them on
+// screen: an ID, yes/no marks, a colour number and headers far wider than
+// their column. Printed, no cell breaks inside a word or a number, and the
+// widened table still lies on the page.
+kib::GridTable narrowCourseGrid(int copies) {
+  QStringList headers;
+  QList<QStringList> rows(3);
+  QList<int> widths;
+  for (int k = 0; k < copies; ++k) {
+    headers << u"ID"_s << u"Sichtbar"_s << u"Sortierung"_s << u"Farbe"_s << u"Bezeichnung"_s;
+    rows[0] << u"12"_s << u"+"_s << u"3"_s << u"16.777.215"_s << u"Mathematik Grundkurs"_s;
+    rows[1] << u"1234"_s << u"-"_s << u"10"_s << u"255"_s << u"Kurs-Bez. 13.12.2026 10:15:00"_s;
+    rows[2] << u"7"_s << u"+"_s << u"200"_s << u"65.280"_s << u"Sportförderunterricht"_s;
+    widths << 8 << 12 << 12 << 20 << 30;
+  }
+  kib::GridTable g = kib::GridTable::FromTexts(QList<QStringList>{headers} + rows);
+  g.columnWidths = widths;
+  return g;
+}
+
+TEST(LayOutGridPages, NoCellBreaksInsideAWord) {
+  const struct {
+    const char* name;
+    int copies;
+    QPageLayout::Orientation orientation;
+  } cases[] = {
+      {"few columns, portrait", 1, QPageLayout::Portrait},
+      {"many columns, portrait", 4, QPageLayout::Portrait},
+      {"many columns, landscape", 4, QPageLayout::Landscape},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const kib::GridTable grid = narrowCourseGrid(c.copies);
+    const QPageLayout page(QPageSize(QPageSize::A4), c.orientation, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    QTextDocument doc;
+    LayOutGridPages(doc, grid, u"Verwaltung der Kurse"_s, page);
+    QTextTable* table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), grid.columnCount());
+    ASSERT_EQ(table->rows(), grid.rowCount());
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    EXPECT_LE(layout->frameBoundingRect(table).right(), doc.pageSize().width());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+      for (int col = 0; col < grid.columnCount(); ++col) {
+        const QString text = grid.text(col, row);
+        const QTextBlock block = table->cellAt(row, col).firstCursorPosition().block();
+        ASSERT_EQ(block.text(), text);
+        const QTextLayout* lines = block.layout();
+        ASSERT_GE(lines->lineCount(), 1) << text.toStdString();
+        // A line may only start after a blank or a hyphen.
+        for (int n = 1; n < lines->lineCount(); ++n) {
+          const int start = lines->lineAt(n).textStart();
+          EXPECT_TRUE(text.at(start - 1) == u' ' || text.at(start - 1) == u'-')
+              << text.toStdString() << " broken before character " << start;
+        }
+        if (!text.contains(u' ') && !text.contains(u'-')) EXPECT_EQ(lines->lineCount(), 1) << text.toStdString();
+        const QRectF cell = layout->blockBoundingRect(block);
+        EXPECT_GE(cell.left(), 0.0) << text.toStdString();
+        EXPECT_LE(cell.right(), doc.pageSize().width()) << text.toStdString();
+      }
     }
   }
 }

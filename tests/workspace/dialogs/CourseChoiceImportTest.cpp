@@ -459,6 +459,8 @@ TEST_F(KWImport, FaultyFilesAreMarkedOrNamed) {
       {"quoted separator is no field", "Klasse,Name,W1\n5a,\"Meier, Anna\",Bio\n", {u"kann importiert werden"_s}, ""},
       {"empty file", "", {}, "Die Importdatei ist leer."},
       {"blank lines only", "\r\n\n", {}, "Die Importdatei ist leer."},
+      {"header line only", "Klasse;Name;W1\r\n", {}, "Die Importdatei enthält keine Datenzeilen."},
+      {"header and blank lines", "Klasse;Name;W1\n\n\n", {}, "Die Importdatei enthält keine Datenzeilen."},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);

@@ -225,7 +225,7 @@ TEST(LoginForm, EnterMovesOnUntilBothFieldsAreFilled) {
   };
   for (const auto& c : cases) {
     TfLogin f;
-    EXPECT_EQ(f.windowTitle(), S("Kibano -  Zugangskontrolle"));
+    EXPECT_EQ(f.windowTitle(), S("Kibano - Zugangskontrolle"));
     EXPECT_EQ(f.aeBN()->maxLength(), 20);
     EXPECT_EQ(f.aePW()->echoMode(), QLineEdit::Password);
     f.show();
@@ -237,7 +237,7 @@ TEST(LoginForm, EnterMovesOnUntilBothFieldsAreFilled) {
     EXPECT_EQ(f.isVisible(), !c.accepted);
   }
   TfZZLogin zz;
-  EXPECT_EQ(zz.windowTitle(), S("Zenrolzentral -  Zugangskontrolle"));
+  EXPECT_EQ(zz.windowTitle(), S("Zenrolzentral - Zugangskontrolle"));
   EXPECT_EQ(zz.agb_Abbrechen()->toolTip(), S("Verlassen der Zugangskontrolle - Programmende!"));
 }
 
