@@ -11,6 +11,9 @@
 // the window painted once and closed with OK), as "Import: Untis" does up to
 // the question before storing. The limit in the same run is the least any
 // reader of the file does: its lines read and each split at the separator.
+// BM_GPU002AuswahlVerschieden: the same path over 100,000 lines of as many
+// distinct lessons (nothing merges) in a school of 2,500 classes, so every
+// line's class, teacher and subject are looked up and every line is a row.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -209,12 +213,57 @@ void BM_GPU002LesenUndZusammenfassen(benchmark::State& state) {
 }
 BENCHMARK(BM_GPU002LesenUndZusammenfassen)->Unit(benchmark::kMillisecond);
 
-void BM_GPU002Auswahl(benchmark::State& state) {
-  Fixture& f = Shared();
-  static std::map<int, QString> dateien;
-  const int anzahl = static_cast<int>(state.range(0));
-  QString& datei = dateien[anzahl];
-  if (datei.isEmpty()) datei = f.SchreibeGPU002(anzahl, true);
+// A timetable file of `anzahl` lines, each a lesson of its own: classes
+// "V0001" … (added to the school for the run; `klassen` of them), the
+// subjects of the plan, and for each class and subject teachers in turn,
+// all different, so no two lines merge.
+QString SchreibeVerschiedeneGPU002(Fixture& f, int anzahl, int klassen) {
+  QStringList lehrer;
+  for (const tLehrer& l : KibDat.dicLehrer) lehrer << l.Kuerzel;
+  const int faecher = static_cast<int>(std::size(kFaecher));
+  const int jeFach = (anzahl + klassen * faecher - 1) / (klassen * faecher);
+  if (jeFach > lehrer.size()) Abbruch("too few teachers for distinct lessons");
+  QStringList zeilen;
+  for (int i = 0; i < anzahl; ++i) {
+    const int k = i % klassen;
+    const int fach = (i / klassen) % faecher;
+    const int t = i / (klassen * faecher);
+    zeilen << u"%1;\"x\";\"y\";1;\"%2\";\"%3\";\"%4\";\"R1\";;;2.0;\"G\""_s.arg(i + 1).arg(
+        u"V%1"_s.arg(k + 1, 4, 10, QChar(u'0')), lehrer.at(t), QString::fromLatin1(kFaecher[fach]));
+  }
+  const QString datei = f.dir.filePath(u"GPU002_%1v.txt"_s.arg(anzahl));
+  QFile out(datei);
+  if (!out.open(QIODevice::WriteOnly)) std::abort();
+  out.write(EncodeAnsi(zeilen.join(u"\r\n"_s)));
+  return datei;
+}
+
+// The classes "V0001" … of SchreibeVerschiedeneGPU002 in the school while
+// it lives.
+class WeitereKlassen {
+ public:
+  explicit WeitereKlassen(int anzahl) : m_vorher(KibDat.dicKlassen) {
+    int id = KibDat.dicKlassen.isEmpty() ? 1 : KibDat.dicKlassen.lastKey() + 1;
+    for (int k = 0; k < anzahl; ++k) {
+      tKlasse kl;
+      kl.ID = id++;
+      kl.Kuerzel = u"V%1"_s.arg(k + 1, 4, 10, QChar(u'0'));
+      kl.ASDJahrgang = u"05"_s;
+      kl.Sichtbar = true;
+      KibDat.dicKlassen.insert(kl.ID, kl);
+    }
+  }
+  ~WeitereKlassen() { KibDat.dicKlassen = m_vorher; }
+  WeitereKlassen(const WeitereKlassen&) = delete;
+  WeitereKlassen& operator=(const WeitereKlassen&) = delete;
+
+ private:
+  QMap<int, tKlasse> m_vorher;
+};
+
+// Reads the file, shows its chooser and closes it with OK, against the
+// limit of reading and splitting the lines.
+void ChooserRun(benchmark::State& state, const QString& datei) {
   // The window is painted once and closed as if the user took the rows.
   // The only modal window on this path is the chooser.
   kib::ModalRunner vorher = kib::SetModalRunner([](QDialog& fenster) {
@@ -256,7 +305,25 @@ void BM_GPU002Auswahl(benchmark::State& state) {
   state.counters["gewaehlt"] = static_cast<double>(gewaehlt);
   state.counters["lesen_ms"] = double(lesenNs) / std::max<double>(1, double(state.iterations())) / 1e6;
 }
+
+void BM_GPU002Auswahl(benchmark::State& state) {
+  Fixture& f = Shared();
+  static std::map<int, QString> dateien;
+  const int anzahl = static_cast<int>(state.range(0));
+  QString& datei = dateien[anzahl];
+  if (datei.isEmpty()) datei = f.SchreibeGPU002(anzahl, true);
+  ChooserRun(state, datei);
+}
 BENCHMARK(BM_GPU002Auswahl)->Arg(3000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GPU002AuswahlVerschieden(benchmark::State& state) {
+  Fixture& f = Shared();
+  constexpr int kKlassen = 2500;
+  const WeitereKlassen klassen(kKlassen);
+  const QString datei = SchreibeVerschiedeneGPU002(f, static_cast<int>(state.range(0)), kKlassen);
+  ChooserRun(state, datei);
+}
+BENCHMARK(BM_GPU002AuswahlVerschieden)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole plan written into Zenrol on the generated schools: every
 // class of the lower level with one lesson per class subject, against the

@@ -597,6 +597,22 @@ bool KibGrid::setChecked(int row, const QString& key, bool checked) {
   return true;
 }
 
+bool KibGrid::setRowTexts(const QList<QStringList>& rows, const QStringList& keys) {
+  if (m_look.external) return false;
+  QList<int> cols;
+  cols.reserve(keys.size());
+  for (const QString& key : keys) cols << columnIndex(key);
+  m_strings->setTextRows(rows, cols);
+  return true;
+}
+
+bool KibGrid::setCheckedRows(const QList<int>& rows, const QString& key, bool checked) {
+  const int c = m_look.external ? -1 : columnIndex(key);
+  if (c < 0 || !m_look.isCheckColumn(c)) return false;
+  m_strings->setCheckedRows(rows, c, checked);
+  return true;
+}
+
 bool KibGrid::isChecked(int row, const QString& key) const {
   const int c = columnIndex(key);
   if (c < 0 || row < 0 || row >= rowCount()) return false;

@@ -114,7 +114,14 @@ class KibGrid : public QWidget {
   void clearRows();
   bool setCell(int row, const QString& key, const QString& text);  // also over a model (EditRole)
   QString cellText(int row, const QString& key) const;             // both modes
+  // The rows of a string grid in one go: row r holds rows[r][i] in the
+  // column keys[i] (an unknown key is left out), every other cell empty;
+  // the row count becomes rows.size(). A large list costs one model reset,
+  // not a change per cell. False over an external model.
+  bool setRowTexts(const QList<QStringList>& rows, const QStringList& keys);
   bool setChecked(int row, const QString& key, bool checked);
+  // The check boxes of the rows of one column, with one change.
+  bool setCheckedRows(const QList<int>& rows, const QString& key, bool checked);
   bool isChecked(int row, const QString& key) const;  // both modes
   bool setCellColors(int row, const QString& key, const QColor& background, const QColor& foreground = QColor());
   bool setRowColors(int row, const QColor& background, const QColor& foreground = QColor());

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "platform/DateText.h"
 
@@ -226,6 +227,20 @@ void GridStringModel::setText(int row, int col, const QString& text) {
   changed(row, col, {Qt::DisplayRole, Qt::EditRole});
 }
 
+void GridStringModel::setTextRows(const QList<QStringList>& texts, const QList<int>& cols) {
+  beginResetModel();
+  Row proto;
+  proto.cells.resize(m_cols);
+  m_rows = QList<Row>(texts.size(), proto);
+  for (qsizetype r = 0; r < texts.size(); ++r) {
+    QList<Cell>& cells = m_rows[r].cells;
+    const QStringList& t = texts.at(r);
+    for (qsizetype i = 0; i < cols.size() && i < t.size(); ++i)
+      if (cols.at(i) >= 0 && cols.at(i) < m_cols) cells[cols.at(i)].text = t.at(i);
+  }
+  endResetModel();
+}
+
 QString GridStringModel::text(int row, int col) const {
   return validCell(row, col) ? m_rows[row].cells[col].text : QString();
 }
@@ -234,6 +249,17 @@ void GridStringModel::setChecked(int row, int col, bool checked) {
   if (!validCell(row, col) || m_rows[row].cells[col].checked == checked) return;
   m_rows[row].cells[col].checked = checked;
   changed(row, col, {Qt::CheckStateRole});
+}
+
+void GridStringModel::setCheckedRows(const QList<int>& rows, int col, bool checked) {
+  int first = -1, last = -1;
+  for (const int row : rows) {
+    if (!validCell(row, col) || m_rows[row].cells[col].checked == checked) continue;
+    m_rows[row].cells[col].checked = checked;
+    first = first < 0 ? row : std::min(first, row);
+    last = std::max(last, row);
+  }
+  if (first >= 0) emit dataChanged(index(first, col), index(last, col), {Qt::CheckStateRole});
 }
 
 bool GridStringModel::isChecked(int row, int col) const {

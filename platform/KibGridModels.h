@@ -121,8 +121,13 @@ class GridStringModel : public QAbstractTableModel {
   bool validCell(int row, int col) const { return row >= 0 && row < m_rows.size() && col >= 0 && col < m_cols; }
 
   void setText(int row, int col, const QString& text);
+  // Every row anew: row r holds texts[r][i] in column cols[i] (-1: left
+  // out), the rest empty; one reset instead of a change per cell.
+  void setTextRows(const QList<QStringList>& texts, const QList<int>& cols);
   QString text(int row, int col) const;
   void setChecked(int row, int col, bool checked);
+  // The rows' check boxes of one column with one change.
+  void setCheckedRows(const QList<int>& rows, int col, bool checked);
   bool isChecked(int row, int col) const;
   void setCellColors(int row, int col, const QColor& background, const QColor& foreground);
   void setRowColors(int row, const QColor& background, const QColor& foreground);

@@ -172,6 +172,9 @@ bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faech
 
 bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faecher, QList<tUnterricht> neu,
                          IKibProgress* fortschritt) {
+  // Refused before anything is deleted; the message is not shown while the
+  // file is held for writing.
+  if (!LessonHoursStorable(neu)) return false;
   const QList<int> pos = DeleteUVPositionen(klassen, faecher);
   const int loeschungen = static_cast<int>(pos.size());
   // The deletions step by step, then the new lessons as one last step.

@@ -54,7 +54,9 @@ bool LoescheUnterrichte(TDMKib& dm, const QString& klassen, const QString& faech
 // classes and subjects that stay. Afterwards lstUV holds the remaining
 // lessons followed by `neu` with their IDs, and the accounts count them. On
 // any failure the table, lstUV and the accounts are as before and the answer
-// is False. Without classes nothing is deleted: `neu` is only added.
+// is False; so too, before anything is deleted, when a lesson of `neu` has
+// hours out of range (named in a message). Without classes nothing is
+// deleted: `neu` is only added.
 bool ReplaceClassLessons(TDMKib& dm, const QString& klassen, const QString& faecher, QList<tUnterricht> neu,
                          IKibProgress* fortschritt);
 

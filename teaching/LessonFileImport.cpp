@@ -6,8 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <array>
 #include <optional>
 
 #include "core/base/TextUtils.h"
@@ -59,13 +58,46 @@ namespace {
 constexpr int kKurseDatFelderMin = 12;
 constexpr int kKurseDatFelderMax = 15;
 
+// The planning data's subjects, classes and teachers by their codes, built
+// once per file: a file of 100,000 lines in a school of thousands of
+// classes would otherwise walk the lists once per line and code. Each
+// look-up answers as GetFachIDByKrz, FindKlasseByKrz and IsLehrerKrz do.
+struct KnownCodes {
+  DicTextIndex<tFach> faecher{KibDat.dicFaecher, [](const tFach& f) { return f.FachKrz; }};
+  DicTextIndex<tKlasse> klassen{KibDat.dicKlassen, [](const tKlasse& k) { return k.Kuerzel; }};
+  DicTextIndex<tLehrer> lehrer{KibDat.dicLehrer, [](const tLehrer& l) { return l.Kuerzel; }};
+
+  int FachID(const QString& krz) const {
+    const tFach* f = faecher.find(krz);
+    return f ? f->ID : -1;
+  }
+};
+
+// A shown list as IsShown reads it, split once: the window's list of
+// thousands of classes is not searched again for every line.
+class ShownCodes {
+ public:
+  explicit ShownCodes(const QString& shownList) : m_alle(shownList == u" " || shownList == u" ;") {
+    if (m_alle) return;
+    for (const QString& e : shownList.split(u';')) m_codes.insert(UpperStr(e));
+  }
+  bool contains(const QString& code) const {
+    if (m_alle) return true;
+    return !code.isEmpty() && m_codes.contains(UpperStr(code));
+  }
+
+ private:
+  bool m_alle;
+  QSet<QString> m_codes;
+};
+
 // What a line names that the planning data does not know: a class, a
 // teacher, an additional teacher (empty fields are no fault).
-void UnknownCodes(const QString& klasse, const QString& lehrer, const QString& zusatzkraft, QStringList& gruende) {
-  if (!klasse.isEmpty() && !FindKlasseByKrz(klasse, KibDat.dicKlassen))
-    gruende << u"Klasse '"_s + klasse + u"' unbekannt"_s;
-  if (!lehrer.isEmpty() && !IsLehrerKrz(lehrer)) gruende << u"Lehrkraft '"_s + lehrer + u"' unbekannt"_s;
-  if (!zusatzkraft.isEmpty() && !IsLehrerKrz(zusatzkraft))
+void UnknownCodes(const KnownCodes& codes, const QString& klasse, const QString& lehrer, const QString& zusatzkraft,
+                  QStringList& gruende) {
+  if (!klasse.isEmpty() && !codes.klassen.find(klasse)) gruende << u"Klasse '"_s + klasse + u"' unbekannt"_s;
+  if (!lehrer.isEmpty() && !codes.lehrer.find(lehrer)) gruende << u"Lehrkraft '"_s + lehrer + u"' unbekannt"_s;
+  if (!zusatzkraft.isEmpty() && !codes.lehrer.find(zusatzkraft))
     gruende << u"Zusatzkraft '"_s + zusatzkraft + u"' unbekannt"_s;
 }
 
@@ -75,6 +107,8 @@ QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt
                                      const QString& sichtbareFaecher, const QString& sichtbareKlassen,
                                      QStringList* fehler) {
   const QString sep = u"|"_s;
+  const KnownCodes codes;
+  const ShownCodes faecherGezeigt(sichtbareFaecher), klassenGezeigt(sichtbareKlassen);
   QList<ImportedLesson> out;
   for (qsizetype nr = 0; nr < lines.size(); ++nr) {
     const QString& line = lines.at(nr);
@@ -108,9 +142,9 @@ QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt
       continue;
     }
     QStringList gruende;
-    const int fachID = GetFachIDByKrz(field(6));
+    const int fachID = codes.FachID(field(6));
     if (fachID == -1) gruende << u"Fach '"_s + field(6) + u"' unbekannt"_s;
-    UnknownCodes(field(2), field(10), field(15), gruende);
+    UnknownCodes(codes, field(2), field(10), field(15), gruende);
     // An empty hours field is read as 0, as the lines of unset hours are
     // written empty.
     const std::optional<int> stunden = LessonHoursFromText(field(8), 0);
@@ -142,7 +176,7 @@ QList<ImportedLesson> ReadKurseDatUV(const QStringList& lines, bool nurAbschnitt
     // The file has no report flag; a lesson off the report would drop the
     // subject from the report cards at the next synchronisation.
     ud.AufZeugnis = true;
-    if (!IsShown(GetFachKrzByID(ud.Fach_ID), sichtbareFaecher) || !IsShown(ud.Klasse, sichtbareKlassen)) continue;
+    if (!faecherGezeigt.contains(GetFachKrzByID(ud.Fach_ID)) || !klassenGezeigt.contains(ud.Klasse)) continue;
     out << l;
   }
   return out;
@@ -169,12 +203,7 @@ QString KurseDatAuswahlZeile(const ImportedLesson& l) {
 
 // --- GPU002.txt --------------------------------------------------------------------
 
-int GpuStunden(const QString& field) {
-  // FE_TONEAREST: 2.5 -> 2, 3.5 -> 4. A number beyond int saturates: its
-  // conversion would be undefined.
-  const double h = std::nearbyint(StrToFloatNorm(field));
-  return int(std::clamp(h, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
+int GpuStunden(const QString& field) { return RoundToIntSaturating(StrToFloatNorm(field)); }
 
 std::optional<int> TimetableHoursField(const QString& field) {
   QString t = field;
@@ -201,40 +230,59 @@ struct GpuLine {
   bool empty = true;
 };
 
-tUnterricht ParseGpuLine(const QString& line, const QString& sep) {
-  const QChar sc = sep.at(0);
-  const QChar quote = u'"';
+// The fields of a timetable line the reader takes, each cut out once: the
+// plain fields (number, hours flag, hours) as GetTokenNr reads them and the
+// quoted ones (class, teacher, subject, group) as GetTokenNrQuoted does.
+class GpuFields {
+ public:
+  GpuFields(const QString& line, const QString& sep) {
+    for (const int n : {1, 4, 11}) m_plain[n] = GetTokenNr(n, sep, line);
+    for (const int n : {5, 6, 7, 12}) m_quoted[n] = GetTokenNrQuoted(n, sep.at(0), u'"', line);
+  }
+  const QString& plain(int n) const { return m_plain[n]; }
+  const QString& quoted(int n) const { return m_quoted[n]; }
+
+ private:
+  std::array<QString, 13> m_plain;
+  std::array<QString, 13> m_quoted;
+};
+
+tUnterricht ParseGpuLine(const GpuFields& f, const KnownCodes& codes) {
   tUnterricht ud;
   ud.Art = u'K';
-  ud.Klasse = GetTokenNrQuoted(5, sc, quote, line);
-  ud.Fachlehrer = GetTokenNrQuoted(6, sc, quote, line);
-  ud.Fach_ID = GetFachIDByKrz(GetTokenNrQuoted(7, sc, quote, line));
+  ud.Klasse = f.quoted(5);
+  ud.Fachlehrer = f.quoted(6);
+  ud.Fach_ID = codes.FachID(f.quoted(7));
   ud.Kursart = u"PUK"_s;
   ud.KursartAllg = u"PUK"_s;
   ud.VorherAbgeschl = false;
   ud.AufZeugnis = true;
-  ud.Gruppe = GetTokenNrQuoted(12, sc, quote, line);
-  ud.Memo = QString::number(IntOr0(GetTokenNr(1, sep, line)));
+  ud.Gruppe = f.quoted(12);
+  ud.Memo = QString::number(IntOr0(f.plain(1)));
   // Only lines whose hours field was found readable get here.
-  ud.Wochenstunden =
-      IntOr0(GetTokenNr(4, sep, line)) != 0 ? TimetableHoursField(GetTokenNr(11, sep, line)).value_or(-1) : -1;
+  ud.Wochenstunden = IntOr0(f.plain(4)) != 0 ? TimetableHoursField(f.plain(11)).value_or(-1) : -1;
   return ud;
 }
 
 // Why a line cannot be taken; empty when it can.
-QString GpuLineFault(const QString& line, const QString& sep) {
+QString GpuLineFault(const QString& line, const QString& sep, const GpuFields& f, const KnownCodes& codes) {
   if (CountTokens(sep, line) < 7) return u"zu wenige Felder"_s;
-  const QChar sc = sep.at(0);
-  const QChar quote = u'"';
   QStringList gruende;
-  const QString fach = GetTokenNrQuoted(7, sc, quote, line);
-  if (!fach.isEmpty() && GetFachIDByKrz(fach) == -1) gruende << u"Fach '"_s + fach + u"' unbekannt"_s;
-  UnknownCodes(GetTokenNrQuoted(5, sc, quote, line), GetTokenNrQuoted(6, sc, quote, line), QString(), gruende);
-  if (IntOr0(GetTokenNr(4, sep, line)) != 0) {
-    const QString stunden = GetTokenNr(11, sep, line);
+  const QString fach = f.quoted(7);
+  if (!fach.isEmpty() && codes.FachID(fach) == -1) gruende << u"Fach '"_s + fach + u"' unbekannt"_s;
+  UnknownCodes(codes, f.quoted(5), f.quoted(6), QString(), gruende);
+  if (IntOr0(f.plain(4)) != 0) {
+    const QString stunden = f.plain(11);
     if (!TimetableHoursField(stunden)) gruende << InvalidHoursReason(u"Wochenstunden"_s, stunden);
   }
   return gruende.join(u", "_s);
+}
+
+// "Zeilen 3, 7" for the lines of a lesson (indexes from 0, ascending).
+QString LinesText(const QList<qsizetype>& zeilen) {
+  QStringList nummern;
+  for (const qsizetype z : zeilen) nummern << QString::number(z + 1);
+  return (zeilen.size() == 1 ? u"Zeile "_s : u"Zeilen "_s) + nummern.join(u", "_s);
 }
 
 // Teachers of two lessons of one class and subject that may be one lesson:
@@ -283,19 +331,22 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
   if (lines.isEmpty()) return {};
   const QString sep = DetectSeparator(lines.first());
   const qsizetype n = lines.size();
+  const KnownCodes codes;
+  const ShownCodes faecherGezeigt(sichtbareFaecher), klassenGezeigt(sichtbareKlassen);
   // The lesson number and class of each line, read once.
   QList<GpuLine> info(n);
   QList<bool> bad(n, false);
   for (qsizetype i = 0; i < n; ++i) {
     if (lines.at(i).isEmpty()) continue;
-    const QString fault = GpuLineFault(lines.at(i), sep);
+    const GpuFields felder(lines.at(i), sep);
+    const QString fault = GpuLineFault(lines.at(i), sep, felder, codes);
     if (!fault.isEmpty()) {
       bad[i] = true;
       if (fehler) *fehler << LineError(i, fault);
     }
     info[i].empty = false;
-    info[i].nummer = IntOr0(GetTokenNr(1, sep, lines.at(i)));
-    info[i].klasse = GetTokenNrQuoted(5, sep.at(0), u'"', lines.at(i));
+    info[i].nummer = IntOr0(felder.plain(1));
+    info[i].klasse = felder.quoted(5);
   }
   // A bad line keeps its whole lesson out (the lines of its number around
   // it): the others alone would be another lesson than the file's.
@@ -309,6 +360,9 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
     i = e;
   }
   QList<std::optional<tUnterricht>> lessons(n);
+  // The lines each lesson was read from, for naming a lesson that cannot be
+  // taken after the merge.
+  QList<QList<qsizetype>> zeilenVon(n);
 
   // First pass: runs of one lesson number.
   for (qsizetype a = 0; a < n; ++a) {
@@ -325,16 +379,18 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
       a = end;
       continue;
     }
-    tUnterricht ud = ParseGpuLine(lines.at(a), sep);
+    tUnterricht ud = ParseGpuLine(GpuFields(lines.at(a), sep), codes);
     info[a].empty = true;
-    if (ud.Klasse.isEmpty() || ud.Fach_ID == -1 || !IsShown(GetFachKrzByID(ud.Fach_ID), sichtbareFaecher) ||
-        !IsShown(ud.Klasse, sichtbareKlassen))
+    if (ud.Klasse.isEmpty() || ud.Fach_ID == -1 || !faecherGezeigt.contains(GetFachKrzByID(ud.Fach_ID)) ||
+        !klassenGezeigt.contains(ud.Klasse))
       continue;
+    zeilenVon[a] << a;
     if (runLength == 2) {
-      const tUnterricht second = ParseGpuLine(lines.at(a + 1), sep);
+      const tUnterricht second = ParseGpuLine(GpuFields(lines.at(a + 1), sep), codes);
       if (second.Fach_ID == ud.Fach_ID && second.Klasse == ud.Klasse) {
         ud.Zusatzkraft = second.Fachlehrer;
         ud.WochenstdZusatzkraft = second.Wochenstunden;
+        zeilenVon[a] << a + 1;
       }
       info[a + 1].empty = true;
     }
@@ -373,6 +429,7 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
           numbers->add(A->Memo);
         }
         numbers->add(B->Memo);
+        zeilenVon[idx.at(x)] += zeilenVon.at(idx.at(y));
         B.reset();
       }
       if (numbers) A->Memo = numbers->text();
@@ -380,10 +437,22 @@ QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtba
   }
 
   QList<tUnterricht> out;
+  out.reserve(n);
   const QString allg = GetKursartAllgByKrz(u"PUK"_s);
-  for (const auto& l : lessons) {
-    if (!l) continue;
-    tUnterricht ud = *l;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (!lessons.at(i)) continue;
+    tUnterricht ud = *lessons.at(i);
+    // Every line keeps to the hours a week can hold, but the hours of merged
+    // lines add up: such a lesson is named with its lines, never offered.
+    const QString falsch = InvalidLessonHoursText(ud);
+    if (!falsch.isEmpty()) {
+      if (fehler) {
+        QList<qsizetype> zeilen = zeilenVon.at(i);
+        std::sort(zeilen.begin(), zeilen.end());
+        *fehler << LinesText(zeilen) + u" (zusammengefasst): "_s + falsch;
+      }
+      continue;
+    }
     ud.KursartAllg = allg;
     out << ud;
   }
@@ -428,13 +497,14 @@ bool GetLstUVFromZenrol(const tKibDat& state, IKibProgress* progress, int SchulJ
   StartProgress(progress, q.recordCount(), QString());
   QHash<QString, qsizetype> index;
   QHash<int, bool> fachGezeigt;
+  const ShownCodes klassenGezeigt(KlassenFilter);
   try {
     for (int i = 0; i < q.recordCount(); ++i) {
       AdvanceProgress(progress);
       const TZenrolRow la(q.rows(), i);
       if (!state.dicSchueler.contains(la.asIntOrMinus1(u"Schueler_ID"_s))) continue;
       const QString klasse = la.asString(u"Klasse"_s);
-      if (!IsShown(klasse, KlassenFilter) || IsJahrgangSII(la.asString(u"ASDJahrgang"_s))) continue;
+      if (!klassenGezeigt.contains(klasse) || IsJahrgangSII(la.asString(u"ASDJahrgang"_s))) continue;
       QString sql = u"SELECT * FROM "_s + ld + u" WHERE Abschnitt_ID = ?"_s;
       QVariantList params{la.asIntOrMinus1(u"ID"_s)};
       if (zentral) {

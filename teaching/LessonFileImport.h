@@ -71,7 +71,12 @@ std::optional<int> TimetableHoursField(const QString& field);
 // `fehler` ("Zeile <n>: <reason>": too few fields, an unknown class,
 // teacher or subject, hours that are no number of 0 to 99 while field 4
 // gives the line hours) and keeps the lines of its lesson number around it
-// out, whether `fehler` is given or not.
+// out, whether `fehler` is given or not. A merged lesson whose hours (or
+// additional teacher's hours) add up beyond 99 is left out the same way and
+// named with all its lines ("Zeilen 1, 3 (zusammengefasst): <lesson>:
+// Wochenstunden 120 ungültig (erlaubt: 0 bis 99)"). The codes are looked
+// up by key, so a file of 100,000 lines in a school of thousands of classes
+// reads in about the time of its lines.
 QList<tUnterricht> ReadGPU002UV(const QStringList& lines, const QString& sichtbareFaecher,
                                 const QString& sichtbareKlassen, QStringList* fehler = nullptr);
 QString GPU002AuswahlKopf();  // "Kl.;Fa.;Art;LK;Wst.;ZK;ZWS;UUNr"

@@ -4,7 +4,10 @@
 #include <QLatin1StringView>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -257,6 +260,14 @@ void FillLstStundentafelUV(int stundentafelID) {
 }
 
 bool IsValidLessonHours(int hours) { return hours == -1 || (hours >= 0 && hours <= kMaxLessonHours); }
+
+int RoundToIntSaturating(double value) {
+  if (std::isnan(value)) return 0;
+  // FE_TONEAREST, the default rounding: halves to the even neighbour.
+  const double r = std::nearbyint(value);
+  return static_cast<int>(
+      std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 std::optional<int> LessonHoursFromText(const QString& text, int empty) {
   const QString t = TrimText(text);

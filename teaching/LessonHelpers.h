@@ -69,6 +69,12 @@ void FillLstStundentafelUV(int stundentafelID);
 // as a nonsense load.
 constexpr int kMaxLessonHours = 99;
 bool IsValidLessonHours(int hours);
+// Hours read as a decimal number (a timetable line, a course's additional
+// hours) as whole hours: the nearest int, halves to the even neighbour
+// (2.5 -> 2, 3.5 -> 4). A value beyond int saturates and NaN gives 0: a
+// plain conversion of either would be undefined, and a number read from a
+// file or a table may be anything.
+int RoundToIntSaturating(double value);
 // An integer hours field of a file: `empty` for an empty (or blank) field,
 // -1 for "-1", the number for 0 to 99; nothing for any other text.
 std::optional<int> LessonHoursFromText(const QString& text, int empty);

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -115,9 +114,33 @@ QString ShownValue(const LessonColumn& c, const tUnterricht& u) {
 // How a message names a lesson: class and subject.
 QString LessonName(const tUnterricht& u) { return u.Klasse + u", "_s + GetFachKrzByID(u.Fach_ID); }
 
+// More lessons than this are counted, not listed.
+constexpr int kGenannteUnterrichte = 20;
+
+void ReportInvalidHours(const QStringList& falsch) {
+  QStringList zeilen = falsch.mid(0, kGenannteUnterrichte);
+  if (falsch.size() > kGenannteUnterrichte)
+    zeilen << u"... und "_s + QString::number(falsch.size() - kGenannteUnterrichte) + u" weitere"_s;
+  ShowTaskDialog(u"Unterrichtsverteilung"_s,
+                 u"Unterricht mit Wochenstunden außerhalb von 0 bis "_s + QString::number(kMaxLessonHours) +
+                     u" wird nicht gespeichert."_s,
+                 zeilen.join(u"\n"_s), mtError, mbOK);
+}
+
 }  // namespace
 
-int GanzeStunden(double stunden) { return static_cast<int>(std::nearbyint(stunden)); }
+bool LessonHoursStorable(const QList<tUnterricht>& lessons) {
+  QStringList falsch;
+  for (const tUnterricht& ud : lessons) {
+    const QString text = InvalidLessonHoursText(ud);
+    if (!text.isEmpty()) falsch << text;
+  }
+  if (falsch.isEmpty()) return true;
+  ReportInvalidHours(falsch);
+  return false;
+}
+
+int GanzeStunden(double stunden) { return RoundToIntSaturating(stunden); }
 
 bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt) {
   TKibWarten warten;
@@ -182,6 +205,7 @@ void Unterricht2KibQuery(const tUnterricht& ud, kib::Dataset& q, bool mitID) {
 bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt) { return InsertLessons(dm, KibDat.lstUV, fortschritt); }
 
 bool InsertLessons(TDMKib& dm, const QList<tUnterricht>& lst, IKibProgress* fortschritt) {
+  if (!LessonHoursStorable(lst)) return false;
   std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
   try {
     // Only inserted: no existing row needs to be held.
@@ -278,6 +302,7 @@ bool EditUV(TDMKib& dm, QChar mode, tUnterricht& ud) {
     prefix = u"UV - Datensatz ändern: "_s;
   else
     return false;
+  if (!LessonHoursStorable({ud})) return false;
   const QString table = dm.GetKibTN(u"UV"_s);
   std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
   try {
@@ -333,6 +358,12 @@ LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterr
   LessonChangeResult out;
   // A derived course lesson (negative ID) is never stored.
   if (loaded.ID < 0) return out;
+  // Only hours that are written are checked: a lesson stored with hours out
+  // of range before can still get another teacher, its hours left alone.
+  tUnterricht geschrieben = ud;
+  if (geschrieben.Wochenstunden == loaded.Wochenstunden) geschrieben.Wochenstunden = -1;
+  if (geschrieben.WochenstdZusatzkraft == loaded.WochenstdZusatzkraft) geschrieben.WochenstdZusatzkraft = -1;
+  if (!LessonHoursStorable({geschrieben})) return out;
   std::optional<kib::SqlTransaction> ta;
   if (!dm.TA_Start(ta, kib::SqlTransaction::RollBackOnError)) return out;
   bool ok = true;

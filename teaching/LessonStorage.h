@@ -27,10 +27,17 @@ class Dataset;
 // be read (lstUV unchanged) or a row fails (the rows before it stay).
 bool LoadLstUVFromDB(TDMKib& dm, IKibProgress* fortschritt);
 // Inserts every lesson of lstUV, IDs included, in one transaction that is
-// rolled back when any insert fails: the table is then as before.
+// rolled back when any insert fails: the table is then as before. Lessons
+// with hours out of range are refused before anything is written.
 bool SaveLstUVToDB(TDMKib& dm, IKibProgress* fortschritt);
 // The same for the lessons of `lst`.
 bool InsertLessons(TDMKib& dm, const QList<tUnterricht>& lst, IKibProgress* fortschritt);
+
+// Every write of a lesson's hours goes through this check, whatever the
+// lesson's source: true when the hours of all lessons are 0 to 99 or -1
+// (unset); otherwise the lessons and their hours are named in one message
+// (nothing is written then).
+bool LessonHoursStorable(const QList<tUnterricht>& lessons);
 
 // Deletes stored lessons by their IDs, one after another, through one
 // statement prepared on first use: a bulk deletion inside the caller's
@@ -97,5 +104,5 @@ QString UVProtokollText(const tUnterricht& ud);
 // its assigned pupils (course ID order, then class), with the IDs -1, -2, …
 bool GetLstUVKurse(TDMKib& dm, IKibProgress* fortschritt);
 // A course's additional-teacher hours as whole hours: the nearest whole
-// number, halves to the even neighbour.
+// number, halves to the even neighbour; beyond int saturated, NaN 0.
 int GanzeStunden(double stunden);

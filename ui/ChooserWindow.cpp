@@ -316,9 +316,24 @@ void TFAusWahl::fuelleGrid() {
       o.sortKind = kib::GridSortKind::Number;
     g->addColumn(AuswahlSpaltenKey(c), m_tabelle.Kopf(c), o);
   }
-  g->setRowCount(m_tabelle.ZeilenAnzahl());
-  for (int r = 0; r < m_tabelle.ZeilenAnzahl(); ++r)
-    for (int c = 0; c <= m_tabelle.SpaltenAnzahl(); ++c) g->setCell(r, AuswahlSpaltenKey(c), m_tabelle.Zelle(r, c));
+  // All cells in one go: a list of 100,000 rows would otherwise send a
+  // change through the grid's models for each of a million cells.
+  QStringList keys;
+  for (int c = 0; c <= m_tabelle.SpaltenAnzahl(); ++c) keys << AuswahlSpaltenKey(c);
+  QList<QStringList> zeilen;
+  zeilen.reserve(m_tabelle.ZeilenAnzahl());
+  bool mehrzeilig = false;
+  for (int r = 0; r < m_tabelle.ZeilenAnzahl(); ++r) {
+    QStringList zellen;
+    zellen.reserve(keys.size());
+    for (int c = 0; c <= m_tabelle.SpaltenAnzahl(); ++c) {
+      zellen << m_tabelle.Zelle(r, c);
+      mehrzeilig = mehrzeilig || zellen.constLast().contains(QLatin1Char('\n')) ||
+                   zellen.constLast().contains(QLatin1Char('\r'));
+    }
+    zeilen << zellen;
+  }
+  g->setRowTexts(zeilen, keys);
   g->endUpdate();
 
   g->setSearchFromStart(true);
@@ -333,7 +348,15 @@ void TFAusWahl::fuelleGrid() {
     });
   }
   g->autoSizeColumns(10);
-  g->view()->resizeRowsToContents();
+  // Rows of one line are all as high as the first: measuring every row of a
+  // long list would hold up its opening for seconds.
+  if (mehrzeilig || m_tabelle.ZeilenAnzahl() == 0) {
+    g->view()->resizeRowsToContents();
+  } else {
+    QHeaderView* zeilenKopf = g->view()->verticalHeader();
+    zeilenKopf->setDefaultSectionSize(
+        std::max(static_cast<const QAbstractItemView*>(g->view())->sizeHintForRow(0), zeilenKopf->sectionSizeHint(0)));
+  }
 
   connect(g, &kib::KibGrid::cellClicked, this, &TFAusWahl::ZelleGeklickt);
   connect(g, &kib::KibGrid::cellDoubleClicked, this, [this](int, const QString&) { AuswahlUebernehmen(); });
@@ -409,10 +432,7 @@ void TFAusWahl::SetMarkiert(int zeile, bool markiert) {
 
 void TFAusWahl::MarkiereZeilen(const QList<int>& zeilen) {
   if (!MehrfachAuswahl) return;
-  const QString cb = QString::fromLatin1(kAuswahlCheckKey);
-  m_grid->beginUpdate();
-  for (int r : zeilen) m_grid->setChecked(r, cb, true);
-  m_grid->endUpdate();
+  m_grid->setCheckedRows(zeilen, QString::fromLatin1(kAuswahlCheckKey), true);
   auswahlFolgtMarkierung();
   m_grid->refreshColors();
 }

@@ -8,6 +8,7 @@
 // the lowest ID; texts compare case-insensitively (both sides upper-cased).
 // Not found: -1, an empty text, or False with the record cleared.
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -38,6 +39,28 @@ const T* DicFindByText(const QMap<int, T>& dic, const QString& key, Get get) {
     if (UpperStr(get(*it)) == k) return &*it;
   return nullptr;
 }
+
+// DicFindByText for a caller that looks up thousands of texts: the entries
+// by their field upper-cased, built once; each look-up (`find` with the key
+// upper-cased) gives what DicFindByText gives. Valid while the dictionary
+// is unchanged.
+template <class T>
+class DicTextIndex {
+ public:
+  template <class Get>
+  DicTextIndex(const QMap<int, T>& dic, Get get) {
+    m_index.reserve(dic.size());
+    // In key order, the first entry of a text is kept: the lowest ID.
+    for (auto it = dic.cbegin(); it != dic.cend(); ++it) {
+      const QString text = UpperStr(get(*it));
+      if (!m_index.contains(text)) m_index.insert(text, &*it);
+    }
+  }
+  const T* find(const QString& key) const { return m_index.value(UpperStr(key), nullptr); }
+
+ private:
+  QHash<QString, const T*> m_index;
+};
 
 const tLehrer* FindLehrerByKrz(const QString& kuerzel, const TDicLehrer& dic);
 const tFach* FindFachByKrz(const QString& fachKrz, const TDicFaecher& dic);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,12 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/base/CodeCompletion.h"
 #include "core/base/Messages.h"
@@ -46,6 +49,14 @@ int ClassLessonPosition(qint64 id) {
 }
 
 const QString kGeaendert = u"Unterrichtsdaten wurden geändert - Speichern?"_s;
+
+// The width a window needs to show `titel` whole in its title bar: the text
+// in the window's font and the room of the bar's icon and buttons, which
+// the window manager draws about a line high each.
+int TitelBreite(const QString& titel, const QFont& schrift) {
+  const QFontMetrics fm(schrift);
+  return fm.horizontalAdvance(titel) + 6 * fm.height();
+}
 
 // An editable drop-down whose list shows the columns of a TDropDown; the
 // field text is the first column.
@@ -115,6 +126,9 @@ TfUnterrichtsDaten::TfUnterrichtsDaten(QWidget* parent) : QWidget(parent, Qt::Wi
   m_zws->setSpecialValueText(u" "_s);
   m_zws->setToolTip(u"Wochenstunden Anteil Zusatzkraft"_s);
   form->addRow(u"Wochenstunden"_s, m_zws);
+  // Hours of nobody would count in the cell and the sums: without an
+  // additional teacher the field is greyed and its hours are not taken.
+  connect(m_zusatz, &QComboBox::editTextChanged, this, [this] { ZusatzStundenFreigeben(); });
   m_zeugnis = new QCheckBox(u"Auf Zeugnis"_s, this);
   m_epochal = new QCheckBox(u"Epochal"_s, this);
   form->addRow(QString(), m_zeugnis);
@@ -173,10 +187,32 @@ void TfUnterrichtsDaten::SetUnterricht(const tUnterricht& ud) {
     c->setEnabled(klasse);
     c->lineEdit()->setReadOnly(!klasse);
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{m_ws, m_zws, m_zeugnis, m_epochal}) w->setEnabled(klasse);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_ws, m_zeugnis, m_epochal}) w->setEnabled(klasse);
+  ZusatzStundenFreigeben();
   m_speichern->setEnabled(klasse);
   m_wahlLehrer->setVisible(klasse);
   m_wahlZusatz->setVisible(klasse);
+  if (isVisible()) BreiteFuerTitel();
+}
+
+void TfUnterrichtsDaten::ZusatzStundenFreigeben() {
+  m_zws->setEnabled(UD.Art == u'K' && !m_zusatz->currentText().trimmed().isEmpty());
+}
+
+void TfUnterrichtsDaten::BreiteFuerTitel() {
+  const QScreen* s = screen();
+  if (!s || isMaximized() || isFullScreen()) return;
+  const QRect area = s->availableGeometry();
+  const QRect client = geometry(), frame = frameGeometry();
+  const int rahmen = frame.width() - client.width();
+  const int breite = std::min(TitelBreite(windowTitle(), font()), area.width() - rahmen);
+  if (client.width() >= breite) return;
+  QRect neu = client;
+  neu.setWidth(breite);
+  // The wider frame stays inside the screen.
+  const int ueberRechts = neu.right() + (frame.right() - client.right()) - area.right();
+  if (ueberRechts > 0) neu.moveLeft(std::max(area.left() + (client.left() - frame.left()), neu.left() - ueberRechts));
+  setGeometry(neu);
 }
 
 void TfUnterrichtsDaten::GetUnterricht(tUnterricht& ud) const {
@@ -184,7 +220,8 @@ void TfUnterrichtsDaten::GetUnterricht(tUnterricht& ud) const {
   ud.Fachlehrer = m_lehrer->currentText();
   ud.Zusatzkraft = m_zusatz->currentText();
   ud.Wochenstunden = m_ws->value();
-  ud.WochenstdZusatzkraft = m_zws->value();
+  // No additional teacher, no additional hours.
+  ud.WochenstdZusatzkraft = ud.Zusatzkraft.trimmed().isEmpty() ? -1 : m_zws->value();
   ud.AufZeugnis = m_zeugnis->isChecked();
   ud.VorherAbgeschl = m_epochal->isChecked();
 }
@@ -192,9 +229,13 @@ void TfUnterrichtsDaten::GetUnterricht(tUnterricht& ud) const {
 bool TfUnterrichtsDaten::IsUnterrichtModified() const {
   tUnterricht f = UD;
   GetUnterricht(f);
+  // Hours of nobody, which a lesson may have been stored with, are no change
+  // the user made: looking at such a lesson asks nothing on closing.
+  const bool zusatzStunden =
+      f.WochenstdZusatzkraft != UD.WochenstdZusatzkraft && !(f.Zusatzkraft.isEmpty() && UD.Zusatzkraft.isEmpty());
   return f.Kursart != UD.Kursart || f.Fachlehrer != UD.Fachlehrer || f.Zusatzkraft != UD.Zusatzkraft ||
-         f.Wochenstunden != UD.Wochenstunden || f.WochenstdZusatzkraft != UD.WochenstdZusatzkraft ||
-         f.AufZeugnis != UD.AufZeugnis || f.VorherAbgeschl != UD.VorherAbgeschl;
+         f.Wochenstunden != UD.Wochenstunden || zusatzStunden || f.AufZeugnis != UD.AufZeugnis ||
+         f.VorherAbgeschl != UD.VorherAbgeschl;
 }
 
 bool TfUnterrichtsDaten::Speichern(bool folgen) {
@@ -288,6 +329,9 @@ void TfUnterrichtsDaten::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (FensterIstAusgerichtet) return;
   PlaceWindow(this, KibDat.UnterrichtsFenster, WindowKind::Dialog);
+  // A width stored before, or the layout's own, may be too narrow for the
+  // caption of this lesson.
+  BreiteFuerTitel();
   FokusSetzen(AT);
   FensterIstAusgerichtet = true;
 }

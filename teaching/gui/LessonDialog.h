@@ -60,6 +60,11 @@ class TfUnterrichtsDaten : public QWidget {
  private:
   void LehrerWaehlen(QComboBox* feld);
   void Vervollstaendigen(QComboBox* feld) const;
+  // The additional hours are editable only for a class lesson with an
+  // additional teacher.
+  void ZusatzStundenFreigeben();
+  // Widens the window, as far as its screen allows, until its caption fits.
+  void BreiteFuerTitel();
 
   QLabel* m_modus = nullptr;
   QComboBox* m_kursart = nullptr;

@@ -447,3 +447,63 @@ TEST_F(LessonEditing, ADeletionMeetingItsIDTwiceTakesNothingAway) {
     EXPECT_EQ(db().transactionDepth(), 0);
   }
 }
+
+// Hours a week cannot hold are refused by every write of a lesson, whatever
+// its source: named in one message, nothing written, the list and the
+// accounts as before. A lesson stored with such hours earlier can still get
+// another teacher.
+TEST_F(LessonEditing, HoursOutOfRangeAreNeverStored) {
+  enum Weg { Neu, Aendern, Ersetzen };
+  const struct {
+    const char* fall;
+    Weg weg;
+    int ws, zws;
+    const char* genannt;
+  } cases[] = {
+      {"new lesson, 120 hours", Neu, 120, -1, "Wochenstunden 120"},
+      {"new lesson, additional teacher 100", Neu, 2, 100, "Wochenstunden der Zusatzkraft 100"},
+      {"new lesson, -2 hours", Neu, -2, -1, "Wochenstunden -2"},
+      {"changed to 100 hours", Aendern, 100, 2, "Wochenstunden 100"},
+      {"changed additional hours to 120", Aendern, 4, 120, "Wochenstunden der Zusatzkraft 120"},
+      {"import replacing the class, 120 hours", Ersetzen, 120, -1, "Wochenstunden 120"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fall);
+    ASSERT_NO_FATAL_FAILURE(LadeUV());
+    const QString tabelle = Dump("UV");
+    const QList<qint64> liste = IDs();
+    const QStringList konten = Konten();
+    tUnterricht ud;
+    InitUnterrichtKlasse("7c", 15, ud);
+    ud.Fachlehrer = "EKL";
+    if (c.weg == Aendern) ud = KibDat.lstUV[0];  // 5a D MEI 4 + SCH 2
+    if (c.zws != -1 && ud.Zusatzkraft.isEmpty()) ud.Zusatzkraft = "SCH";
+    ud.Wochenstunden = c.ws;
+    ud.WochenstdZusatzkraft = c.zws;
+    {
+      kibtest::DialogScript script({mrOk});
+      if (c.weg == Neu) EXPECT_EQ(SchreibeUnterricht(dm, '+', ud, -1), LessonChange::Failed);
+      if (c.weg == Aendern) EXPECT_EQ(SchreibeUnterricht(dm, 'e', ud, 0), LessonChange::Failed);
+      if (c.weg == Ersetzen) EXPECT_FALSE(ReplaceClassLessons(dm, "7c;", "", {ud}, nullptr));
+      ASSERT_EQ(script.shown().size(), 1);
+      EXPECT_EQ(script.shown()[0].instruction,
+                QString::fromUtf8("Unterricht mit Wochenstunden außerhalb von 0 bis 99 wird nicht gespeichert."));
+      EXPECT_TRUE(script.shown()[0].content.contains(QString::fromUtf8(c.genannt) + " ungültig"))
+          << script.shown()[0].content.toStdString();
+    }
+    EXPECT_EQ(Dump("UV"), tabelle);
+    EXPECT_EQ(IDs(), liste);
+    EXPECT_EQ(Konten(), konten);
+  }
+
+  // Stored with 120 hours before the check: another teacher is written, the
+  // hours are left as they are.
+  db().exec("UPDATE UV SET Wochenstunden = 120 WHERE ID = 1");
+  ASSERT_NO_FATAL_FAILURE(LadeKlassenunterricht());
+  tUnterricht alt = KibDat.lstUV[0];
+  alt.Fachlehrer = "EKL";
+  kibtest::DialogScript keine;
+  EXPECT_EQ(SchreibeUnterricht(dm, 'e', alt, 0), LessonChange::Written);
+  EXPECT_EQ(db().query("SELECT FachLehrer || ' ' || Wochenstunden FROM UV WHERE ID = 1").rows[0][0].toString(),
+            "EKL 120");
+}

@@ -280,6 +280,42 @@ TEST_F(LessonFiles, TimetableMergesOnlyCompatibleTeachers) {
   for (const Case& c : cases) EXPECT_EQ(Rows(ReadGPU002UV(c.lines, u" "_s, u" "_s)), c.rows) << c.name;
 }
 
+// Each line keeps to 0 to 99 hours, but merged lines add up: a merged
+// lesson beyond the range is named with all its lines and never offered;
+// the lessons beside it are.
+TEST_F(LessonFiles, TimetableMergedLessonBeyondTheHoursRangeIsNamedWithItsLines) {
+  struct Case {
+    const char* name;
+    QStringList lines;
+    QStringList rows;
+    QStringList fehler;
+  };
+  const Case cases[] = {
+      {"two 60-hour lines of one class, subject and teacher",
+       {u"20;;;1;5a;MEI;E;;;;60;"_s, u"21;;;1;5a;SCH;E;;;;2;"_s, u"22;;;1;5a;MEI;E;;;;60;"_s},
+       {u"5a — E — PUK — SCH — 2 —  —  — 21"_s},
+       {u"Zeilen 1, 3 (zusammengefasst): Klasse: 5a, Fach: , LK: MEI: Wochenstunden 120 ungültig (erlaubt: 0 bis "
+        u"99)"_s}},
+      {"the additional teacher's hours of two lessons",
+       {u"17;;;1;5a;MEI;D;;;;4;"_s, u"17;;;1;5a;SCH;D;;;;60;"_s, u"24;;;1;5a;MEI;D;;;;1;"_s,
+        u"24;;;1;5a;SCH;D;;;;50;"_s},
+       {},
+       {u"Zeilen 1, 2, 3, 4 (zusammengefasst): Klasse: 5a, Fach: , LK: MEI: Wochenstunden der Zusatzkraft 110 "
+        u"ungültig (erlaubt: 0 bis 99)"_s}},
+      {"99 hours together are kept",
+       {u"20;;;1;5a;MEI;E;;;;50;"_s, u"22;;;1;5a;MEI;E;;;;49;"_s},
+       {u"5a — E — PUK — MEI — 99 —  —  — 20,22"_s},
+       {}},
+  };
+  for (const Case& c : cases) {
+    QStringList fehler;
+    EXPECT_EQ(Rows(ReadGPU002UV(c.lines, u" "_s, u" "_s, &fehler)), c.rows) << c.name;
+    EXPECT_EQ(fehler, c.fehler) << c.name;
+    // Without a list of faults the lesson stays out all the same.
+    EXPECT_EQ(Rows(ReadGPU002UV(c.lines, u" "_s, u" "_s)), c.rows) << c.name;
+  }
+}
+
 TEST_F(LessonFiles, TimetableSeparatorAndQuotes) {
   // The separator of the first line; a comma inside quotes does not split
   // the quoted fields.

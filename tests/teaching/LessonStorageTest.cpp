@@ -2,6 +2,9 @@
 // the small planning file.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include "core/base/Messages.h"
 #include "tests/support/DialogScript.h"
 #include "tests/teaching/LessonFixture.h"
@@ -146,10 +149,25 @@ TEST_F(LessonStorage, NoAssignedPupilsNoCourseLessons) {
   EXPECT_EQ(KibDat.lstUV.size(), 3);
 }
 
-TEST_F(LessonStorage, AdditionalHoursRoundHalvesToEven) {
+// A value of table Kurse may be anything another program stored: beyond
+// int it saturates and NaN is 0, never an undefined conversion.
+TEST_F(LessonStorage, AdditionalHoursRoundHalvesToEvenAndSaturate) {
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double in;
     int out;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {1.4, 1}, {1.6, 2}, {0.5, 0}, {0.0, 0}};
+  } cases[] = {{2.5, 2},
+               {3.5, 4},
+               {1.4, 1},
+               {1.6, 2},
+               {0.5, 0},
+               {0.0, 0},
+               {-2.5, -2},
+               {2147483647.4, INT_MAX},
+               {1e12, INT_MAX},
+               {-1e12, INT_MIN},
+               {inf, INT_MAX},
+               {-inf, INT_MIN},
+               {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (const auto& c : cases) EXPECT_EQ(GanzeStunden(c.in), c.out) << c.in;
 }

@@ -315,6 +315,24 @@ TEST(AuswahlFenster, HeaderItemsWithALineBreakTakeTwoLines) {
   EXPECT_GT(hoch, flach + einzeilig.fontMetrics().height() / 2);
 }
 
+// Each row is as high as its text: a cell with a line break makes its row
+// taller, and rows of one line take the height of their text and check box.
+TEST(AuswahlFenster, RowsAreAsHighAsTheirText) {
+  for (const bool mehrfach : {false, true}) {
+    TFAusWahl einzeilig(Klassen(), QStringLiteral("Test"), kKopf, mehrfach, false, 1, {}, {}, {}, {});
+    QTableView* v = einzeilig.Grid()->view();
+    for (int r = 0; r < Klassen().size(); ++r) {
+      EXPECT_GE(v->rowHeight(r), static_cast<const QAbstractItemView*>(v)->sizeHintForRow(r))
+          << mehrfach << " row " << r;
+      EXPECT_EQ(v->rowHeight(r), v->rowHeight(0)) << mehrfach << " row " << r;
+    }
+    const QStringList zeilen = {Row({"5a", "Klasse 5a"}), Row({"5b", "Klasse\n5b"})};
+    TFAusWahl mehrzeilig(zeilen, QStringLiteral("Test"), QStringLiteral("K;Bez."), mehrfach, false, 1, {}, {}, {}, {});
+    QTableView* m = mehrzeilig.Grid()->view();
+    EXPECT_GT(m->rowHeight(1), m->rowHeight(0) + mehrzeilig.fontMetrics().height() / 2) << mehrfach;
+  }
+}
+
 // Whatever scrolled the grid to the right before (a marked row's key cell
 // far right, an earlier showing), the window opens on its first column.
 TEST(AuswahlFenster, OpensOnItsFirstColumn) {

@@ -62,7 +62,16 @@ void WaehleKlassen(LessonWindow& w) {
   klassen.replace(u';', u',');
   if (!::WaehleKlassen(klassen, true, u"alle"_s)) return;
   QString neu;
-  for (const QString& k : klassen.split(u',', Qt::SkipEmptyParts)) neu += TrimText(k) + u";"_s;
+  for (const QString& k : klassen.split(u',', Qt::SkipEmptyParts))
+    if (!TrimText(k).isEmpty()) neu += TrimText(k) + u";"_s;
+  // An empty list shows every class: taking it would answer "none" with
+  // "all" without a word.
+  if (neu.isEmpty()) {
+    ShowTaskDialog(u"Klassen wählen"_s, u"Es wurde keine Klasse gewählt."_s,
+                   u"Die angezeigten Klassen bleiben unverändert. Wählen Sie mindestens eine Klasse."_s, mtInformation,
+                   mbOK);
+    return;
+  }
   KibDat.UVParameter.SichtbareKlassen = neu;
   w.KlassenFiltern();
 }

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -455,6 +457,134 @@ TEST_F(LessonEditingUV, LessonDialogShowsACourseLessonReadOnlyAndFindsAMovedLess
   EXPECT_EQ(Zeilen("Wochenstunden = 7"), 0);
   KibDat.lstUV.insert(0, weg);
   f->StundenFeld()->setValue(5);  // unchanged again: closing asks nothing
+}
+
+// Emptying "Zusatzkraft" takes its hours along: the hours field is greyed
+// while no additional teacher is set, and the stored row, the cell, the
+// class sum and the account count no hours of nobody.
+TEST_F(LessonEditingUV, EmptyingTheAdditionalTeacherDropsItsHours) {
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  ASSERT_EQ(w->ZellenText("5a", "D"), "K: MEI (4) PUK, SCH (2)");
+  ASSERT_EQ(w->KlassenSumme("5a"), "7/2");
+  const double sch = Ist("SCH");
+  w->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* f = FUnterrichtsDaten();
+  ASSERT_TRUE(f);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  EXPECT_TRUE(f->ZusatzStundenFeld()->isEnabled());
+  EXPECT_EQ(f->ZusatzStundenFeld()->value(), 2);
+
+  // The user empties the field by the keyboard and leaves it.
+  f->ZusatzkraftFeld()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), f->ZusatzkraftFeld());
+  f->ZusatzkraftFeld()->lineEdit()->selectAll();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_FALSE(f->ZusatzStundenFeld()->isEnabled());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(f->ZusatzkraftFeld()->currentText().isEmpty());
+  EXPECT_TRUE(f->IsUnterrichtModified());
+  {
+    kibtest::DialogScript keine;
+    f->SpeichernAktion()->trigger();
+  }
+  EXPECT_EQ(Zeilen("Klasse = '5a' AND Fach_ID = " + QString::number(d) +
+                   " AND FachLehrer = 'MEI' AND Wochenstunden = 4 AND Zusatzkraft IS NULL AND "
+                   "WochenstdZusatzkraft IS NULL"),
+            1);
+  EXPECT_EQ(w->ZellenText("5a", "D"), "K: MEI (4) PUK");
+  EXPECT_EQ(w->KlassenSumme("5a"), "7/-");
+  EXPECT_DOUBLE_EQ(Ist("SCH"), sch - 2);
+  EXPECT_FALSE(f->ZusatzStundenFeld()->isEnabled());
+
+  // An additional teacher typed again makes the field editable.
+  f->ZusatzkraftFeld()->setEditText("SCH");
+  EXPECT_TRUE(f->ZusatzStundenFeld()->isEnabled());
+  f->ZusatzkraftFeld()->setEditText("");
+  EXPECT_FALSE(f->IsUnterrichtModified());
+
+  // A lesson stored with hours of nobody before: looking at it asks nothing
+  // on closing; the next save of it drops them.
+  dm.conKib.execute("UPDATE UV SET WochenstdZusatzkraft = 2 WHERE Klasse = '5a' AND Fach_ID = ?", {e});
+  w->Aktion("Action_Reload")->trigger();
+  ASSERT_TRUE(w->GeheZuZelle("5a", "E"));
+  f = FUnterrichtsDaten();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->LehrerFeld()->currentText(), "SCH");
+  EXPECT_FALSE(f->ZusatzStundenFeld()->isEnabled());
+  EXPECT_FALSE(f->IsUnterrichtModified());
+  f->StundenFeld()->setValue(2);
+  f->SpeichernAktion()->trigger();
+  EXPECT_EQ(Zeilen("Klasse = '5a' AND Fach_ID = " + QString::number(e) +
+                   " AND Wochenstunden = 2 AND WochenstdZusatzkraft IS NULL"),
+            1);
+  EXPECT_EQ(w->KlassenSumme("5a"), "6/-");
+}
+
+// The caption "Unterricht: Klasse: …, Fach: …" is whole: the dialog is wide
+// enough for it and its title bar's buttons, also after a narrow width was
+// stored, and never wider than its screen.
+TEST_F(LessonEditingUV, LessonDialogIsWideEnoughForItsCaptionWithinTheScreen) {
+  KibDat.UnterrichtsFenster = tFormular{};
+  KibDat.UnterrichtsFenster.L = 20;
+  KibDat.UnterrichtsFenster.T = 20;
+  KibDat.UnterrichtsFenster.W = 238;
+  KibDat.UnterrichtsFenster.H = 320;
+  TFUV* w = Oeffne();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GeheZuZelle("5a", "D"));
+  w->Aktion("Action_EditUnterricht")->trigger();
+  TfUnterrichtsDaten* f = FUnterrichtsDaten();
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  const QRect frei = f->screen()->availableGeometry();
+  const auto passt = [&](const char* fall) {
+    const QFontMetrics fm(f->font());
+    const int titel = fm.horizontalAdvance(f->windowTitle());
+    // The caption and at least the room of three buttons beside it, unless
+    // the screen is narrower than that.
+    EXPECT_GE(f->width(), std::min(titel + 3 * fm.height(), frei.width() - (f->frameGeometry().width() - f->width())))
+        << fall << ": " << f->width() << " for " << f->windowTitle().toStdString();
+    EXPECT_TRUE(frei.contains(f->frameGeometry())) << fall;
+  };
+  EXPECT_EQ(f->windowTitle(), "Unterricht: Klasse: 5a, Fach: D");
+  passt("stored 238 px");
+  // Another lesson with a longer caption, then one longer than the screen.
+  tUnterricht lang = KibDat.lstUV[AktuellerUnterricht(*w, true, QString())];
+  lang.Klasse = "5a-Klasse-mit-sehr-langem-Kuerzel";
+  ShowUnterrichtsDialog('e', lang, 0);
+  passt("a longer caption");
+  lang.Klasse = QString(400, QChar('x'));
+  ShowUnterrichtsDialog('e', lang, 0);
+  passt("longer than the screen");
+}
+
+// "Klassen wählen" with every class unticked says so and keeps the classes
+// shown: an empty choice would otherwise show all classes without a word.
+TEST_F(LessonEditingUV, ChoosingNoClassSaysSoAndKeepsTheShownClasses) {
+  TFUV* w = Oeffne("D;E;", "5a;5b;");
+  ASSERT_TRUE(w);
+  const QString vorher = w->GetSichtbareKlassen();
+  ASSERT_EQ(vorher, "5a;5b;");
+  {
+    Waehler keine({});
+    kibtest::DialogScript script({mrOk});
+    w->Aktion("Action_WaehleKlassen")->trigger();
+    EXPECT_EQ(keine.aufrufe, 1);
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].instruction, QString::fromUtf8("Es wurde keine Klasse gewählt."));
+  }
+  EXPECT_EQ(w->GetSichtbareKlassen(), vorher);
+  EXPECT_EQ(KibDat.UVParameter.SichtbareKlassen, vorher);
+  // A chosen class is taken as before.
+  {
+    Waehler nur5b({"5b"});
+    kibtest::DialogScript keine;
+    w->Aktion("Action_WaehleKlassen")->trigger();
+  }
+  EXPECT_EQ(w->GetSichtbareKlassen(), "5b;");
 }
 
 // --- another program on the same file

@@ -303,6 +303,36 @@ TEST_F(LessonFileActionsUV, BadLinesAreNamedBeforeTheChooserAndNoStopsTheImport)
   EXPECT_TRUE(auswahl.titel.isEmpty());
 }
 
+// Two valid 60-hour lines of one class, subject and teacher merge into 120
+// hours, more than a week holds: the lesson is named with both lines
+// before the chooser, not offered and not stored; the other lesson is.
+TEST_F(LessonFileActionsUV, AMergedLessonBeyondTheHoursRangeIsNamedAndNotStored) {
+  const QString datei = tmp.filePath("GPU002.txt");
+  {
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("20;;;1;5a;MEI;E;;;;60;\r\n21;;;1;5a;SCH;D;;;;2;\r\n22;;;1;5a;MEI;E;;;;60;\r\n");
+  }
+  TFUV* w = Oeffne("D;E;", "5a;");
+  ASSERT_TRUE(w);
+  DateiWahl wahl(datei);
+  Auswahl auswahl;
+  {
+    kibtest::DialogScript script({mrYes, mrYes});
+    w->Aktion("Action_ImportUVUntis")->trigger();
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown()[0].instruction,
+              "Einige Zeilen der Datei können nicht übernommen werden - mit den übrigen Zeilen fortfahren?");
+    EXPECT_EQ(script.shown()[0].content, "Zeilen 1, 3 (zusammengefasst): Klasse: 5a, Fach: " + GetFachBezByID(e) +
+                                             ", LK: MEI: Wochenstunden 120 ungültig (erlaubt: 0 bis 99)");
+    EXPECT_EQ(script.shown()[1].instruction, "Alle bereits gespeicherten Daten zur Unterrichtsverteilung löschen?");
+  }
+  EXPECT_EQ(auswahl.zeilen, QStringList{"5a — D — PUK — SCH — 2 —  —  — 21"});
+  EXPECT_EQ(Unterrichte("Klasse = '5a'"), QStringList{"5a D PUK/PUK SCH 2  NULL +-"});
+  EXPECT_EQ(dm.conKib.query("SELECT COUNT(*) FROM UV WHERE Wochenstunden > 99").rows[0][0].toInt(), 0);
+  EXPECT_EQ(w->ZellenText("5a", "E"), "");
+}
+
 // A file the system refuses to read (procfs refuses even root) is named as
 // unreadable, not reported as a file without lessons.
 TEST_F(LessonFileActionsUV, AnUnreadableFileIsNamed) {
