@@ -795,7 +795,7 @@ TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnFolderWhileAnotherAccountSw
   }
   KibDat.KibPath = tmp.filePath("prog") + u'/';
   const QString privat = KibDat.TempPath;
-  ASSERT_EQ(privat, QDir(tmp.path()).canonicalPath() + "/cache/kibano/Temp/");
+  EXPECT_EQ(privat, QDir(tmp.path()).canonicalPath() + "/cache/kibano/Temp/");
   EXPECT_EQ(kibtest::FileMode(privat), 0700);
   const QString opfer = tmp.filePath("opfer.txt");
   {
