@@ -107,7 +107,8 @@ void UpdateWizard::start() {
                     u"nicht durchgeführt."_s);
   }
   // The downloads go into a folder of this user alone; the package is
-  // checked against the signed hash anyway, the setup again before it starts.
+  // checked against the signed hash anyway, and the setup runs from the
+  // checked bytes in memory.
   m_folder = std::make_unique<QTemporaryDir>(GetProgramTempDir() + u"kibupdate-XXXXXX"_s);
   if (!m_folder->isValid()) {
     UpdateLog(u"Updateordner nicht angelegt: "_s + m_folder->errorString());
