@@ -1,9 +1,16 @@
 #include "ui/ProgramHelpers.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,8 +20,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
@@ -47,6 +57,10 @@ QuitApplicationHook& QuitHook() {
 StartProgramHook& StartHook() {
   static StartProgramHook hook;
   return hook;
+}
+StartFromBytesObserver& StartFromBytesWatch() {
+  static StartFromBytesObserver observer;
+  return observer;
 }
 
 // Runs the loop until it is told to quit. The windows keep painting but
@@ -141,6 +155,84 @@ bool RunProgram(const QString& file, const QStringList& parameters, bool wait) {
   }
   if (!started) ShowTaskMessage(QStringLiteral("Fehler beim Starten von ") + program, mtError, mbOK);
   return started;
+}
+
+StartFromBytesObserver SetStartFromBytesObserver(StartFromBytesObserver observer) {
+  return std::exchange(StartFromBytesWatch(), std::move(observer));
+}
+
+bool RunProgramFromBytes(const QByteArray& bytes, const QString& name, const QStringList& parameters, QString* error) {
+  const auto fail = [error](int code) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(code));
+    return false;
+  };
+  if (StartFromBytesWatch()) StartFromBytesWatch()(bytes, parameters);
+  const QByteArray label = QFile::encodeName(name.isEmpty() ? QStringLiteral("kibano-program") : name);
+  const int fd = ::memfd_create(label.constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return fail(errno);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  if (done != bytes.size() || ::fchmod(fd, 0700) != 0 ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) != 0) {
+    const int code = done != bytes.size() ? EIO : errno;
+    ::close(fd);
+    return fail(code);
+  }
+  // Everything the child needs is made before the fork: between fork and
+  // exec only calls safe in a copy of a threaded process run.
+  std::vector<QByteArray> args{label};
+  for (const QString& p : parameters) args.push_back(QFile::encodeName(p));
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The exec's failure comes back through a pipe that a successful exec closes.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return fail(code);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A grandchild runs the program, so it is nobody's child here and this
+    // program may end before it.
+    const pid_t runner = ::fork();
+    if (runner == 0) {
+      ::setsid();
+      // The program file stays open across the exec: a script's
+      // interpreter reads it by its descriptor.
+      ::fcntl(fd, F_SETFD, 0);
+      ::fexecve(fd, argv.data(), environ);
+      const int code = errno;
+      [[maybe_unused]] const ssize_t w = ::write(report[1], &code, sizeof code);
+      ::_exit(127);
+    }
+    ::_exit(runner < 0 ? 1 : 0);
+  }
+  ::close(report[1]);
+  ::close(fd);
+  if (child < 0) {
+    const int code = errno;
+    ::close(report[0]);
+    return fail(code);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int code = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &code, sizeof code);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == sizeof code) return fail(code);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail(EAGAIN);
+  return true;
 }
 
 QRect InfoPanelRect(const QSize& window, int textWidth) {

@@ -58,6 +58,20 @@ QStringList ProgramArguments(const QString& parameters);
 // Parameters given as one text go through ProgramArguments first.
 bool RunProgram(const QString& file, const QStringList& parameters, bool wait);
 
+// Starts the program whose file content is `bytes` without waiting and
+// without any file name: the bytes go into an anonymous in-memory file,
+// sealed against any change, and that file is started as it is (a script
+// too, through its "#!" line). Whatever happens to any name in a folder
+// meanwhile, exactly these bytes run. `name` is the program's name for the
+// process list. False with `error` (the system's reason) when it could not
+// be started; nothing is reported here.
+bool RunProgramFromBytes(const QByteArray& bytes, const QString& name, const QStringList& parameters,
+                         QString* error = nullptr);
+// Tests are told of every start from bytes just before it; the start goes
+// on. Empty removes the observer; returns the one it replaced.
+using StartFromBytesObserver = std::function<void(const QByteArray& bytes, const QStringList& parameters)>;
+StartFromBytesObserver SetStartFromBytesObserver(StartFromBytesObserver observer);
+
 // Where the info panel goes in a window of the given size: height 75, the
 // text width plus 50 wide, centred, at 0 on a side where it is larger.
 QRect InfoPanelRect(const QSize& window, int textWidth);

@@ -1,9 +1,5 @@
 #include "workspace/WebUpdate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -13,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
@@ -61,104 +56,51 @@ QList<int> VersionNumbers(const QString& version, bool* ok) {
 }
 
 // The package failed a check: it goes, the user is told, the program ends.
-void RejectPackage(const QString& file, const QString& why) {
+void RejectPackage(const QString& file, const QString& why, const QString& message) {
   QFile::remove(file);
   UpdateLog(u"Updatepaket abgewiesen (%1) und gelöscht: %2"_s.arg(why, file));
-  ShowTaskMessage(PackageErrorText(), mtError, mbOK);
+  ShowTaskMessage(message, mtError, mbOK);
+}
+
+QString PackageRejectedText(const QString& sentence) {
+  return u"Update-Fehler!\n\n"_s + sentence + u"\n\nUpdate-Paket wurde gelöscht."_s;
 }
 
 QByteArray Sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
-// Writes the setup as a new file of this account alone: an existing name,
-// a link above all, is never written through.
-bool WriteNewSetup(const QString& file, const QByteArray& bytes) {
-  const QByteArray path = QFile::encodeName(file);
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-  if (fd < 0) return false;
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  const bool ok = ::close(fd) == 0 && done == bytes.size();
-  if (!ok) ::unlink(path.constData());
-  return ok;
-}
-
-// The bytes of the setup as they are now, read without following a link
-// and only from a plain file of this account that no one else may change;
-// nullopt otherwise.
-std::optional<QByteArray> ReadOwnSetup(const QString& file) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  QFile in;
-  std::optional<QByteArray> bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0 &&
-      in.open(fd, QIODevice::ReadOnly)) {
-    bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) bytes.reset();
-    in.close();
-  }
-  ::close(fd);
-  return bytes;
-}
-
-// Starts the setup without waiting and removes it once it ran, also when
-// this program has ended long before: a small shell runs it and removes it
-// afterwards. Removing it at once would pull the file away from a setup
-// that reads itself (a self-extracting archive) or from the shell of a
-// script. When the start fails the setup is removed here.
-void StartSetupAndRemoveIt(const QString& setup) {
-  static const QString runThenRemove = u"\"$1\"; status=$?; rm -f -- \"$1\"; exit $status"_s;
-  if (!RunProgram(u"/bin/sh"_s, {u"-c"_s, runThenRemove, u"kibano-setup"_s, setup}, false)) {
-    QFile::remove(setup);
-    UpdateLog(u"Updateprogramm nicht gestartet und gelöscht: "_s + setup);
-  }
-}
-
 // The package's hash is the signed one: deciphered in memory, the package
-// file goes; the setup is written, checked again just before it starts, and
-// started. Any failure is reported once.
+// file goes, and after the message the very bytes that were checked start
+// from memory. No file name is involved, so nothing another program puts
+// into a folder meanwhile can run in their place.
 void InstallPackage(const QString& file, const UpdateInfo& info) {
+  const QString name = QFileInfo(file).fileName();
   QFile in(file);
   const bool read = in.open(QIODevice::ReadOnly);
   const QByteArray bytes = read ? in.readAll() : QByteArray();
+  const bool readWhole = read && in.error() == QFileDevice::NoError;
   in.close();
-  if (!read || info.PackageSha256.size() != 32 || Sha256(bytes) != info.PackageSha256)
-    return RejectPackage(file, u"Prüfsumme stimmt nicht mit den signierten Updateinformationen überein"_s);
+  if (!readWhole)
+    return RejectPackage(file, u"nicht lesbar"_s,
+                         PackageRejectedText(u"Das Update-Paket „%1“ konnte nicht gelesen werden."_s.arg(name)));
+  if (info.PackageSha256.size() != 32 || Sha256(bytes) != info.PackageSha256)
+    return RejectPackage(file, u"Prüfsumme stimmt nicht mit den signierten Updateinformationen überein"_s,
+                         PackageRejectedText(u"Das Update-Paket „%1“ stimmt nicht mit den signierten "
+                                             u"Updateinformationen überein."_s.arg(name)));
   const std::optional<QByteArray> setupBytes = AESDecryptBytes(bytes, GetCryptKey2());
-  if (!setupBytes) return RejectPackage(file, u"nicht entschlüsselt"_s);
+  if (!setupBytes) return RejectPackage(file, u"nicht entschlüsselt"_s, PackageErrorText());
   QFile::remove(file);
 
-  const QString setup = UpdateSetupFile(file);
-  // An old setup of an earlier attempt, or whatever else lies under its name.
-  if (QFileInfo(setup).isSymLink() || QFileInfo(setup).isFile()) QFile::remove(setup);
-  if (!WriteNewSetup(setup, *setupBytes)) {
-    UpdateLog(u"Updateprogramm nicht gefunden: "_s + setup);
-    ShowTaskMessage(u"Update-Fehler!\n\nUpdateprogramm wurde nicht gefunden."_s, mtError, mbOK);
-    return;
-  }
-  const QByteArray setupHash = Sha256(*setupBytes);
+  const QString setup = UpdateSetupName(file);
   UpdateLog(u"Updatepaket überprüft, Updateprogramm wird gestartet: "_s + setup);
   ShowTaskMessage(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, mtInformation,
                   mbOK);
   CheckInstallDirChanged(UpdateUninstallAppId(), QLatin1String(kUpdateProgramFile));
-  // The message waited for the user: only the very bytes that were checked
-  // may start, whatever happened to the file meanwhile.
-  const std::optional<QByteArray> now = ReadOwnSetup(setup);
-  if (!now || Sha256(*now) != setupHash) {
-    if (QFileInfo(setup).isSymLink() || QFileInfo(setup).isFile()) QFile::remove(setup);
-    UpdateLog(u"Updateprogramm nach der Prüfung verändert, nicht gestartet: "_s + setup);
-    ShowTaskMessage(
-        u"Update-Fehler!\n\nDas Updateprogramm wurde nach der Prüfung verändert oder ersetzt und wird "
-        u"nicht gestartet.\n\nUpdateprogramm wurde gelöscht."_s,
-        mtError, mbOK);
-    return;
+  QString error;
+  if (!RunProgramFromBytes(*setupBytes, setup, {}, &error)) {
+    UpdateLog(u"Updateprogramm nicht gestartet: "_s + error);
+    ShowTaskMessage(u"Update-Fehler!\n\nDas Updateprogramm konnte nicht gestartet werden: "_s + error + u'.', mtError,
+                    mbOK);
   }
-  StartSetupAndRemoveIt(setup);
 }
 
 }  // namespace
@@ -285,9 +227,7 @@ QUrl UpdatePackageUrl(const QUrl& infoUrl, const QString& fileName) {
   return infoUrl.resolved(name);
 }
 
-QString UpdateSetupFile(const QString& packageFile) {
-  return GetProgramTempDir() + QFileInfo(packageFile).completeBaseName() + u".exe"_s;
-}
+QString UpdateSetupName(const QString& packageFile) { return QFileInfo(packageFile).completeBaseName() + u".exe"_s; }
 
 QString UpdateLogFile() { return GetProgramTempDir() + QLatin1String(kUpdateLogFile); }
 
@@ -385,7 +325,7 @@ void UpdateDownloader::onFinished() {
   reply->deleteLater();
   const QUrl url = reply->url();
   const QString name = QFileInfo(url.path()).fileName();
-  QString error;
+  QString error, details;
   if (m_refusedRedirect.isValid())
     error = u"Die Adresse leitet auf einen anderen Server um (%1); das Update wird nur von %2 geladen."_s.arg(
         m_refusedRedirect.toDisplayString(), m_origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toDisplayString());
@@ -393,13 +333,22 @@ void UpdateDownloader::onFinished() {
     error = u"Die Antwort kam nicht von %1."_s.arg(m_origin.adjusted(QUrl::RemovePath).toDisplayString());
   else if (m_tooLarge)
     error = u"Die Datei ist größer als erwartet."_s;
-  else if (reply->error() != QNetworkReply::NoError)
+  else if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+    // The library's own words name the certificate or protocol fault; they
+    // go under the details.
+    error =
+        u"Die sichere Verbindung zu %1 konnte nicht hergestellt werden: Der Server hat sich nicht als "
+        u"vertrauenswürdig ausgewiesen oder die Verschlüsselung (TLS) kam nicht zustande. Das Update wird "
+        u"nicht geladen."_s.arg(url.host());
+    details = reply->errorString();
+  } else if (reply->error() != QNetworkReply::NoError)
     error = reply->errorString();
   else if (!IsPlainFileName(name))
     error = u"Die Adresse nennt keine Datei: "_s + url.toDisplayString();
   if (!error.isEmpty()) {
-    UpdateLog(u"Laden fehlgeschlagen: "_s + url.toDisplayString() + u": "_s + error);
-    emit finished(QString(), error);
+    UpdateLog(u"Laden fehlgeschlagen: "_s + url.toDisplayString() + u": "_s + error +
+              (details.isEmpty() ? QString() : u" ("_s + details + u')'));
+    emit finished(QString(), error, details);
     return;
   }
   const QByteArray data = reply->readAll();
@@ -407,10 +356,10 @@ void UpdateDownloader::onFinished() {
   if (!WriteFileWhole(file, data, FileAccessPermissions(TFileAccess::Private))) {
     error = u"Die Datei konnte nicht gespeichert werden: "_s + file;
     UpdateLog(error);
-    emit finished(QString(), error);
+    emit finished(QString(), error, QString());
     return;
   }
   ApplyFileAccess(file, TFileAccess::Private);
   UpdateLog(u"Geladen: "_s + url.toDisplayString() + u" -> "_s + file);
-  emit finished(file, QString());
+  emit finished(file, QString(), QString());
 }

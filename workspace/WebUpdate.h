@@ -31,8 +31,8 @@
 // the same scheme, host and port. Nothing is offered unless the information
 // verifies and its version is later than the running one; the package runs
 // only when its hash is the signed one and it deciphers with the update key.
-// The deciphered setup is written to the program's private temporary
-// folder, checked again right before it starts and removed once it ran.
+// The deciphered setup starts from memory, from the very bytes that were
+// checked; it is never written to a folder.
 // Every other downloaded file ends the program, the information file alone
 // lets the wizard go on.
 
@@ -109,19 +109,19 @@ QString UpdateLogFile();
 enum class UpdateFileType { Info, Package, Unexpected };
 UpdateFileType UpdateFileKind(const QString& file);
 
-// Where the deciphered setup of a package is written: its name with ".exe"
-// in the program's private temporary folder.
-QString UpdateSetupFile(const QString& packageFile);
+// The name the deciphered setup of a package runs under: the package's
+// name with ".exe". The setup is never written to a folder; it starts from
+// memory (RunProgramFromBytes).
+QString UpdateSetupName(const QString& packageFile);
 
 // The hook after every download. The information file: true, the wizard
 // goes on. Any other file: deleted with "Unerwarteter Dateiname:" unless it
 // is the package; the package's hash must be the one `info` signed before
-// anything of it is deciphered, written or run; it is deciphered with the
-// update key in memory and deleted, the setup written (UpdateSetupFile),
-// the install folder checked, the setup's bytes checked again and the setup
-// started without waiting, to be removed once it ran. A package failing a
-// check is deleted with one "Update-Fehler!". Afterwards the program ends
-// (TerminateProgram) and the result is false.
+// anything of it is deciphered or run; it is deciphered with the update key
+// in memory and deleted, the install folder checked, and the deciphered
+// bytes started from memory without waiting. A package failing a check is
+// deleted with one "Update-Fehler!" that names the failed check. Afterwards
+// the program ends (TerminateProgram) and the result is false.
 bool KibWebUpdateFileDownloaded(const QString& file, const UpdateInfo& info);
 
 // Fetches one address into a folder under the file name of the address.
@@ -139,9 +139,10 @@ class UpdateDownloader : public QObject {
 
  signals:
   void progress(qint64 received, qint64 total);
-  // The full name of the file on success; else an empty name and a German
-  // error text.
-  void finished(const QString& file, const QString& error);
+  // The full name of the file on success; else an empty name, a German
+  // error text and, where the network library explains it (a failed secure
+  // connection), its own words as details.
+  void finished(const QString& file, const QString& error, const QString& details);
 
  private:
   void onFinished();

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +27,24 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+bool InOwnGroups(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  const int n = ::getgroups(0, nullptr);
+  if (n <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(n));
+  const int got = ::getgroups(n, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+// Whether lines of this account may be added to the existing file: what it
+// holds goes only where it may be read by this account alone (private) or
+// by the staff group (shared).
+bool MayAppendTo(const struct stat& st, TFileAccess access) {
+  if (st.st_uid == ::geteuid()) return true;
+  if (access == TFileAccess::Private) return false;
+  return (st.st_mode & S_IRWXO) == 0 && InOwnGroups(st.st_gid);
 }
 
 // The file opened for writing, or -1. A name that shows a link, vanishes
@@ -59,6 +79,13 @@ int OpenRegularFileNoFollow(const QString& file, bool append, TFileAccess access
       // else's choosing: never written into. A rewrite makes the file anew.
       ::close(fd);
       if (append || ::unlink(path.constData()) != 0) return -1;
+      continue;
+    }
+    if (append && !MayAppendTo(st, access)) {
+      ::close(fd);
+      // A private file of another account goes and is made anew; a shared
+      // one holds lines of the group and is refused, never thrown away.
+      if (access == TFileAccess::Shared || ::unlink(path.constData()) != 0) return -1;
       continue;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -245,4 +272,128 @@ bool PreparePrivateFolder(const QString& folder, QString* refusal) {
           QString::fromLocal8Bit(std::strerror(errno)) + u'.';
   ::close(fd);
   return why.isEmpty() || refuse(why);
+}
+
+namespace {
+
+bool IsTrustedOwner(uid_t uid) { return uid == ::geteuid() || uid == 0; }
+
+// No one but this account and root can rename, remove or replace the entry
+// `child` of the folder `parent`: the folder is theirs and either open to
+// no one else for writing, or sticky (then only the owner of an entry may
+// move it) with the entry theirs as well.
+bool EntryIsHeld(const struct stat& parent, const struct stat& child) {
+  if (!IsTrustedOwner(parent.st_uid)) return false;
+  if ((parent.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return (parent.st_mode & S_ISVTX) != 0 && IsTrustedOwner(child.st_uid);
+}
+
+// Walks the absolute path from the root folder by the opened folders,
+// never through a link: true when every folder on the way, the last one
+// included, is held as EntryIsHeld says.
+bool WayIsHeld(const QString& folder) {
+  const QString clean = QDir::cleanPath(folder);
+  if (!clean.startsWith(u'/')) return false;
+  int fd = OpenRetrying("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat parent {};
+  bool held = ::fstat(fd, &parent) == 0;
+  for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
+    if (!held) break;
+    const QByteArray name = QFile::encodeName(part);
+    struct stat child {};
+    held = ::fstatat(fd, name.constData(), &child, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(child.st_mode) &&
+           EntryIsHeld(parent, child);
+    if (!held) break;
+    const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+    // What was opened is what was checked.
+    held = fd >= 0 && ::fstat(fd, &parent) == 0 && parent.st_dev == child.st_dev && parent.st_ino == child.st_ino;
+  }
+  if (fd >= 0) ::close(fd);
+  return held;
+}
+
+// Makes the missing folders of `folder` for this account alone (0700);
+// folders that exist are left alone.
+void MakeOwnFolders(const QString& folder) {
+  const QString clean = QDir::cleanPath(folder);
+  if (QFileInfo(clean).isDir()) return;
+  const QString parent = QFileInfo(clean).absolutePath();
+  if (parent != clean) MakeOwnFolders(parent);
+  ::mkdir(QFile::encodeName(clean).constData(), 0700);
+}
+
+// The account's own folder outside any shared tree: in its cache folder
+// (XDG_CACHE_HOME, else ~/.cache), then in its run-time folder.
+QStringList OwnTempFolders() {
+  QStringList folders;
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (!cache.startsWith(u'/')) {
+    QString home = qEnvironmentVariable("HOME");
+    if (!home.startsWith(u'/')) {
+      long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+      std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+      struct passwd entry {};
+      struct passwd* found = nullptr;
+      if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        home = QFile::decodeName(found->pw_dir);
+    }
+    cache = home.startsWith(u'/') ? home + u"/.cache"_s : QString();
+  }
+  if (!cache.isEmpty()) folders << QDir::cleanPath(cache + u"/kibano/Temp"_s);
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (runtime.startsWith(u'/')) folders << QDir::cleanPath(runtime + u"/kibano/Temp"_s);
+  return folders;
+}
+
+// An entry this account makes in the folder stays where it is: the folder
+// is this account's or root's and open to no one else for writing, or
+// sticky.
+bool KeepsOwnEntries(const QString& folder) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && IsTrustedOwner(st.st_uid) &&
+         ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
+}
+
+// The folder, made and kept as this account's alone, when no other account
+// can reach it; its name without links, or empty.
+QString HeldPrivateFolder(const QString& folder) {
+  if (!PreparePrivateFolder(folder, nullptr)) return QString();
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  if (real.isEmpty() || !WayIsHeld(real)) return QString();
+  // Made 0700 and checked above; once more on the name without links.
+  return PreparePrivateFolder(real, nullptr) && WayIsHeld(real) ? real : QString();
+}
+
+}  // namespace
+
+bool IsOutOfOtherAccountsReach(const QString& folder) { return WayIsHeld(folder); }
+
+QString PreparePrivateTempFolder(const QString& sharedTemp, QString* refusal) {
+  QStringList tried;
+  // In the shared tree only where nothing on the way can be moved by
+  // another account; nothing is made there otherwise.
+  if (!sharedTemp.isEmpty()) {
+    const QString inShared = QDir::cleanPath(sharedTemp + u'/' + AccountFolderName());
+    tried << inShared;
+    const QString real = QFileInfo(sharedTemp).canonicalFilePath();
+    if (!real.isEmpty() && WayIsHeld(real) && KeepsOwnEntries(real)) {
+      const QString held = HeldPrivateFolder(real + u'/' + AccountFolderName());
+      if (!held.isEmpty()) return held + u'/';
+    }
+  }
+  for (const QString& own : OwnTempFolders()) {
+    tried << own;
+    MakeOwnFolders(own);
+    const QString held = HeldPrivateFolder(own);
+    if (!held.isEmpty()) return held + u'/';
+  }
+  if (refusal)
+    *refusal =
+        u"Für temporäre Dateien gibt es keinen Ordner, den kein anderes Benutzerkonto umbenennen oder "
+        u"ersetzen kann (geprüft: '"_s +
+        tried.join(u"', '"_s) + u"'). Damit keine Datei in falsche Hände gerät, wird das Programm beendet."_s;
+  return QString();
 }

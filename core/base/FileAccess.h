@@ -59,7 +59,13 @@ bool RemoveLinkInTheWay(const QString& file);
 // it, an existing file keeps its rights. A name that is not a plain file
 // (folder, pipe) is refused, and so is a file that has a second name (a
 // hard link), which is made anew when it is rewritten. False when the file
-// could not be opened; `out` is open only on success. `out` is opened by its
+// could not be opened; `out` is open only on success.
+// An append adds to a file of this account. A private file of another
+// account is removed and made anew. A shared file of another account (a
+// protocol of the staff group, which every account of the group adds to)
+// takes the lines only when it gives others no access at all and belongs
+// to a group of this account; otherwise the append is refused and the file
+// stays as it is. `out` is opened by its
 // name (it can be closed and opened again): a rewrite as ReadWrite (that
 // does not empty the file once more), an append as WriteOnly | Append.
 bool OpenNoFollow(QFile& out, QIODevice::OpenMode mode, TFileAccess access);
@@ -82,6 +88,10 @@ bool WriteFileWhole(const QString& file, const QByteArray& bytes, QFileDevice::P
                     QString* error = nullptr);
 
 // --- the private temporary folder ---------------------------------------
+// Every writer walks the folder's name again, so the folder is kept only
+// where no other account can rename, remove or replace it or any folder on
+// its way: another account of the staff group can rename the shared
+// Kibano/Temp and put its own folder or a link under the account's name.
 // The signed-in account's name as a file name: the system user name with
 // every character but letters, digits, '.', '_' and '-' replaced by '_'; the
 // user number when the name is empty or only dots.
@@ -95,3 +105,20 @@ QString AccountFolderName();
 // created (its parent missing) is no refusal; the first write in it
 // reports its own error.
 bool PreparePrivateFolder(const QString& folder, QString* refusal);
+
+// True when no account but this one and root can rename, remove or replace
+// the folder (an absolute name) or any folder on its way: each folder on the
+// way belongs to this account or root and is open to no one else for
+// writing, or is sticky with the entry below it belonging to this account or
+// root; no link is on the way.
+bool IsOutOfOtherAccountsReach(const QString& folder);
+
+// The signed-in account's private temporary folder, made 0700 and checked
+// as PreparePrivateFolder does, with a final '/' and without links: the
+// account's folder in the shared temporary folder `sharedTemp` when that is
+// out of other accounts' reach (IsOutOfOtherAccountsReach); otherwise the
+// account's own "kibano/Temp" in its cache folder (XDG_CACHE_HOME, else
+// ~/.cache), else in its run-time folder (XDG_RUNTIME_DIR), under the same
+// rule. Empty with `refusal` set (German, naming the folders tried) when no
+// folder passes: nothing may be written then.
+QString PreparePrivateTempFolder(const QString& sharedTemp, QString* refusal);

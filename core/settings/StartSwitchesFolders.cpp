@@ -141,12 +141,10 @@ bool InitPfade(bool central, QString* refusal) {
     // another account is left as it is; its owner's start makes it sticky.
     MakeFolderSticky(K.*(f.field));
     // Another account of the group could put a link at a fixed export name
-    // in the shared folder; in a folder of this account alone it cannot.
-    K.TempPath += AccountFolderName() + kSep;
-    if (!PreparePrivateFolder(K.TempPath, refusal)) {
-      K.TempPath.clear();
-      return false;
-    }
+    // in the shared folder, or rename the shared folders above it; the
+    // exports go to a folder of this account that no other can reach.
+    K.TempPath = PreparePrivateTempFolder(K.TempPath, refusal);
+    if (K.TempPath.isEmpty()) return false;
   }
 
   const QString zentralTitel = QStringLiteral("Kibano - Zenrolzentral");

@@ -37,10 +37,11 @@ inline constexpr const char* kStartPasswordVariable = "KIBANO_PW";
 // templates and help. central: the program runs from a Zenrolzentral
 // installation, whose templates, report masters and help are used.
 // "Temp/" is shared by the accounts of the base folder; TempPath is the
-// signed-in account's own folder in it, "Temp/<account>/" (0700, see
-// PreparePrivateFolder). When that folder is a link, no folder or another
-// account's, TempPath stays empty, `refusal` gets the reason and the answer
-// is false: the start must not go on.
+// signed-in account's own folder "Temp/<account>/" (0700) where no other
+// account can rename or replace a folder on its way, else the account's own
+// folder outside the shared tree (PreparePrivateTempFolder). When no such
+// folder can be had, TempPath stays empty, `refusal` gets the reason and
+// the answer is false: the start must not go on.
 bool InitPfade(bool central, QString* refusal = nullptr);
 
 // --- program start ----------------------------------------------------------

@@ -29,6 +29,45 @@ int FileMode(const QString& file);
 // second name `link` of the file `target`. True when it did.
 bool PlantLink(const QString& target, const QString& link, bool hard = false);
 
+// Another account of the staff group at work on a shared base folder while
+// the object lives: a second process renames `<kibano>/Temp` to
+// `<kibano>/Temp.alt`, makes a Temp/ of its own and keeps flipping the entry
+// `name` in it between a folder of its own and a link to `target`. Where the
+// tests run as root the process drops to another account (uid 65534) in the
+// group of `<kibano>`; folders on the way must let that account pass. The
+// constructor returns once the rename is done; `started` tells whether it
+// was. Nothing in `target` is touched by the process itself.
+class OtherAccountSwapsTemp {
+ public:
+  OtherAccountSwapsTemp(const QString& kibano, const QString& name, const QString& target);
+  ~OtherAccountSwapsTemp();
+  OtherAccountSwapsTemp(const OtherAccountSwapsTemp&) = delete;
+  OtherAccountSwapsTemp& operator=(const OtherAccountSwapsTemp&) = delete;
+  bool started() const { return m_started; }
+  // The folder the process flips in, under `name` when it is a folder.
+  QString ownFolder() const { return m_ownFolder; }
+
+ private:
+  int m_pid = -1;
+  bool m_started = false;
+  QString m_ownFolder;
+};
+
+// An environment variable set (or, with a null value, removed) while the
+// object lives; the value before comes back afterwards.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const QString& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* m_name;
+  bool m_had;
+  QByteArray m_before;
+};
+
 // The bytes of a file; empty when it cannot be read.
 QByteArray FileBytes(const QString& file);
 }  // namespace kibtest

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <functional>
+#include <optional>
 
 #include "core/base/FileAccess.h"
 #include "core/base/FileUtils.h"
@@ -65,8 +67,11 @@ class FileAccess : public kibtest::DemoMainWindow {
     // The usual umask: what it lets through must not decide the rights.
     previousUmask = ::umask(022);
     DemoMainWindow::SetUp();
+    // The account's own folders of this test alone.
+    cache.emplace("XDG_CACHE_HOME", work + "cache");
   }
   void TearDown() override {
+    cache.reset();
     DemoMainWindow::TearDown();
     ::umask(previousUmask);
   }
@@ -120,6 +125,7 @@ class FileAccess : public kibtest::DemoMainWindow {
   }
 
   mode_t previousUmask = 0;
+  std::optional<kibtest::ScopedEnvironment> cache;
 };
 
 TEST_F(FileAccess, EveryFileAndFolderTheProgramWritesFollowsTheRule) {
@@ -163,14 +169,15 @@ TEST_F(FileAccess, EveryFileAndFolderTheProgramWritesFollowsTheRule) {
   EXPECT_EQ(Abweichungen(), QStringList()) << "after the school-year change";
 }
 
-// The temporary folder is shared by the accounts of the group; another
-// account puts links at the fixed names of the exports and of the update
-// log, pointing to files of the signed-in account. The exports write their
-// own files instead, and the files pointed to stay as they were.
+// A link at the fixed names of the exports and of the update log, pointing
+// to files of the signed-in account (put there by a program of the account
+// or an earlier version's shared folder). The exports write their own files
+// instead, and the files pointed to stay as they were.
 TEST_F(FileAccess, ExportsAndTheUpdateLogReplaceALinkAtTheirFixedNames) {
   Start();
   const QString privat = KibDat.TempPath;
-  EXPECT_EQ(privat, work + "sv/Kibano/Temp/" + AccountFolderName() + "/");
+  // The base folder is open to the group: the account's own folder outside it.
+  EXPECT_EQ(privat, work + "cache/kibano/Temp/");
   EXPECT_EQ(kibtest::FileMode(privat), 0700);
 
   const struct {
@@ -222,26 +229,80 @@ TEST_F(FileAccess, ExportsAndTheUpdateLogReplaceALinkAtTheirFixedNames) {
   }
 }
 
-// A link or another account's folder in place of the account's temporary
-// folder: the start stops with a message before anything is written there.
-TEST_F(FileAccess, StartRefusesATemporaryFolderThatIsNotTheAccountsOwn) {
+// Another account of the group renames the shared Temp/ and keeps flipping
+// the account's name in its own Temp/ between a folder of its own and a
+// link to a folder of the signed-in account, while the mail-merge exports
+// and the update log are written: every byte lands in the account's private
+// folder, none in either of the other account's places.
+TEST_F(FileAccess, ExportsAndTheLogStayInThePrivateFolderWhileAnotherAccountSwapsTemp) {
+  Start();
+  const QString privat = KibDat.TempPath;
+  const QString opfer = work + "opfer/";
+  ASSERT_TRUE(QDir().mkpath(opfer));
+  {
+    QFile f(opfer + "eigen.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Eigene Datei\n");
+  }
+  // The other account passes the working folder, as it would a school's share.
+  ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0755), 0);
+  const QString kibano = work + "sv/Kibano";
+  {
+    kibtest::OtherAccountSwapsTemp other(kibano, AccountFolderName(), opfer);
+    ASSERT_TRUE(other.started());
+    for (int round = 0; round < 5; ++round) {
+      for (const char* action : {"Action_SerienbriefKlassenlisteExport", "Action_SerienbriefKursListeExport"}) {
+        kibtest::DialogScript script({mrOk});
+        QAction* a = fKib->Aktion(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+      }
+      for (int line = 0; line < 20; ++line) UpdateLog(u"Zeile %1"_s.arg(round * 20 + line));
+    }
+  }
+  EXPECT_EQ(KibDat.TempPath, privat);
+  EXPECT_EQ(QDir(opfer).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"eigen.txt"}));
+  EXPECT_EQ(kibtest::FileBytes(opfer + "eigen.txt"), "Eigene Datei\n");
+  QStringList foreign;
+  for (const QString& folder : {kibano + "/Temp", kibano + "/Temp.alt"}) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) foreign << it.next();
+  }
+  EXPECT_EQ(foreign, QStringList());
+  for (const char* name : {"Klassenbelegung.Doc", "Kursbelegung.Doc"}) {
+    EXPECT_GT(QFileInfo(privat + name).size(), 0) << name;
+    EXPECT_EQ(kibtest::FileMode(privat + name), 0600) << name;
+  }
+  const QByteArray log = kibtest::FileBytes(UpdateLogFile());
+  EXPECT_EQ(UpdateLogFile(), privat + kUpdateLogFile);
+  EXPECT_EQ(log.count("  Zeile "), 100);
+}
+
+// No folder out of other accounts' reach for the temporary files: the start
+// stops with a message before anything is written, also where a link or
+// another account's folder stands at the account's name in the shared Temp/.
+TEST_F(FileAccess, StartStopsWithoutAPrivateFolderOutOfOtherAccountsReach) {
   const QString privat = work + "sv/Kibano/Temp/" + AccountFolderName();
   const QString elsewhere = work + "anderswo";
+  const QString open = work + "offen";
   ASSERT_TRUE(QDir().mkpath(elsewhere));
+  ASSERT_TRUE(QDir().mkpath(open));
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
   ASSERT_TRUE(QDir().mkpath(work + "sv/Kibano/Temp"));
+  kibtest::ScopedEnvironment openCache("XDG_CACHE_HOME", open + "/cache");
+  kibtest::ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QString());
   const struct {
     const char* what;
     std::function<bool()> plant;
-    const char* reason;
   } cases[] = {
-      {"link", [&] { return kibtest::PlantLink(elsewhere, privat); }, "ist eine Verknüpfung."},
+      {"nothing at the name", [] { return true; }},
+      {"link", [&] { return kibtest::PlantLink(elsewhere, privat); }},
       {"another account's folder",
        [&] {
          // Only root can give a folder away.
          return ::geteuid() == 0 && QDir().mkpath(privat) &&
                 ::chown(QFile::encodeName(privat).constData(), 65534, 65534) == 0;
-       },
-       "gehört einem anderen Benutzerkonto."},
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,9 +324,11 @@ TEST_F(FileAccess, StartRefusesATemporaryFolderThatIsNotTheAccountsOwn) {
     ASSERT_TRUE(fKib->startupRan());
     EXPECT_TRUE(ProgrammEndet);
     ASSERT_EQ(script.shown().size(), 1);
-    EXPECT_EQ(script.shown()[0].instruction, "Der Ordner für temporäre Dateien '" + privat + "' " + c.reason +
-                                                 " Damit keine Datei über ihn in falsche Hände gerät, wird das "
-                                                 "Programm beendet.");
+    EXPECT_EQ(script.shown()[0].instruction,
+              "Für temporäre Dateien gibt es keinen Ordner, den kein anderes Benutzerkonto umbenennen oder "
+              "ersetzen kann (geprüft: '" +
+                  privat + "', '" + open +
+                  "/cache/kibano/Temp'). Damit keine Datei in falsche Hände gerät, wird das Programm beendet.");
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(KibDat.TempPath, QString());
     EXPECT_EQ(Stand(), vorher) << "the start went on";

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -46,6 +47,9 @@ namespace {
 const QString kUpdateKey = u"Test-Update-Schluessel-4711"_s;
 const QString kPackageError =
     u"Update-Fehler!\n\nUpdate-Paket konnte nicht entschlüsselt werden.\n\nUpdate-Paket wurde gelöscht."_s;
+const QString kPackageNotSigned =
+    u"Update-Fehler!\n\nDas Update-Paket „Kibano-Setup.UPD“ stimmt nicht mit den signierten Updateinformationen "
+    u"überein.\n\nUpdate-Paket wurde gelöscht."_s;
 
 // Serves fixed files over HTTP on the loopback interface and notes every
 // path asked for. One request per connection, as the update asks.
@@ -174,22 +178,20 @@ class WebUpdate : public ::testing::Test {
     ProgrammEndet = false;
     marker = tmp.filePath("gestartet.txt");
     previousQuit = SetQuitApplicationHook([this] { ++quits; });
-    // The setup really runs (it writes the marker); the test notes it.
-    previousStart = SetStartProgramHook([this](const QString& program, const QStringList& args, bool) {
+    // The setup really runs (it writes the marker); the test notes what starts.
+    previousStart = SetStartProgramHook([this](const QString& program, const QStringList&, bool) {
       started.append(program);
-      startedArgs.append(args);
-      if (!args.isEmpty()) {
-        setupAtStart = QFileInfo(args.last());
-        setupAtStart.stat();
-      }
-      return QProcess::startDetached(program, args);
+      return false;
     });
+    previousObserver = SetStartFromBytesObserver(
+        [this](const QByteArray& bytes, const QStringList&) { started.append(QString::fromUtf8(bytes)); });
     // The local test server speaks plain http, which the installation has to allow.
     Configure(server.url("/kibano/"), u"UpdateAllowHttp=1\n"_s);
   }
   void TearDown() override {
     SetQuitApplicationHook(previousQuit);
     SetStartProgramHook(previousStart);
+    SetStartFromBytesObserver(previousObserver);
     kib::SetRegistryRoot(previousRoot);
     LoadKibConf();
   }
@@ -208,11 +210,12 @@ class WebUpdate : public ::testing::Test {
 
   // The setup program: a script that writes the marker, enciphered with
   // the given update key as the maker ships it.
+  QByteArray SetupScript() const { return "#!/bin/sh\necho gestartet > '" + marker.toUtf8() + "'\n"; }
   QByteArray SetupPackage(const QString& updateKey) {
     const QString file = tmp.filePath("paket.bin");
     QFile f(file);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("#!/bin/sh\necho gestartet > '" + marker.toUtf8() + "'\n");
+    f.write(SetupScript());
     f.close();
     EXPECT_TRUE(AESFile(file, updateKey, true));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -255,11 +258,10 @@ class WebUpdate : public ::testing::Test {
   QString previousRoot;
   QString marker;
   int quits = 0;
-  QStringList started;
-  QList<QStringList> startedArgs;
-  QFileInfo setupAtStart;  // the file handed to the start, as it was then
+  QStringList started;  // the program of each start by name, the script of each start from memory
   QuitApplicationHook previousQuit;
   StartProgramHook previousStart;
+  StartFromBytesObserver previousObserver;
 };
 
 }  // namespace
@@ -418,18 +420,11 @@ TEST_F(WebUpdate, SignedPackageIsCheckedDecipheredStartedAndTheProgramEnds) {
   EXPECT_EQ(script.shown()[0].instruction,
             "Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ...");
   EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Information);
-  // The setup is started from the program's own temporary folder, for this
-  // account alone, and is removed once it ran.
-  ASSERT_EQ(started.size(), 1);
-  const QString setup = startedArgs[0].last();
-  EXPECT_EQ(setup, KibDat.TempPath + "kibano-setup.exe");
-  EXPECT_TRUE(setupAtStart.isFile() && setupAtStart.isExecutable());
-  EXPECT_EQ(setupAtStart.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
-            QFileDevice::Permissions());
+  // The deciphered setup starts from memory, never written to a folder.
+  EXPECT_EQ(started, QStringList({QString::fromUtf8(SetupScript())}));
   EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
-  EXPECT_TRUE(QTest::qWaitFor([&setup] { return !QFileInfo::exists(setup); }, 10000)) << "the setup stayed";
-  EXPECT_EQ(UpdateFolderFiles(), "kibupdatelog.txt");  // neither package nor download folder left
+  EXPECT_EQ(kibtest::FileBytes(marker), "gestartet\n");
+  EXPECT_EQ(UpdateFolderFiles(), "kibupdatelog.txt");  // neither package, setup nor download folder left
   EXPECT_EQ(quits, 1);
   EXPECT_TRUE(ProgrammEndet);
   EXPECT_FALSE(box.isVisible());
@@ -449,16 +444,17 @@ TEST_F(WebUpdate, PackageThatFailsACheckIsDeletedWithOneMessageAndNothingRuns) {
     const char* what;
     QByteArray signedPackage;  // what the information was signed for
     QByteArray served;         // what the server hands out under the package's name
+    QString message;
   };
   const QByteArray good = SetupPackage(kUpdateKey);
   QByteArray changed = good;
   changed[changed.size() / 2] = changed[changed.size() / 2] ^ 1;
   const QByteArray foreignKey = SetupPackage(u"Anderer-Schluessel"_s);
   const QList<Case> cases = {
-      {"changed after signing", good, changed},
-      {"another package than the signed one", good, SetupPackage(kUpdateKey)},
+      {"changed after signing", good, changed, kPackageNotSigned},
+      {"another package than the signed one", good, SetupPackage(kUpdateKey), kPackageNotSigned},
       // Signed, so it passes the hash, but it does not decipher: one message, not the decipherer's as well.
-      {"signed but for another update key", foreignKey, foreignKey},
+      {"signed but for another update key", foreignKey, foreignKey, kPackageError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -472,7 +468,7 @@ TEST_F(WebUpdate, PackageThatFailsACheckIsDeletedWithOneMessageAndNothingRuns) {
     RunUpdate();
     EXPECT_EQ(server.requested.size(), 2);
     ASSERT_EQ(script.shown().size(), 1);
-    EXPECT_EQ(script.shown()[0].instruction, kPackageError);
+    EXPECT_EQ(script.shown()[0].instruction, c.message);
     EXPECT_EQ(script.shown()[0].icon, kib::TaskIcon::Error);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(quits, 1);
@@ -609,7 +605,6 @@ TEST_F(WebUpdate, PlainHttpAndRedirectsToAnotherOriginAreRefused) {
     EXPECT_EQ(quits, runs ? 1 : 0);
     if (runs) {
       EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
-      EXPECT_TRUE(QTest::qWaitFor([] { return !QFileInfo::exists(KibDat.TempPath + "Kibano-Setup.exe"); }, 10000));
       EXPECT_TRUE(QFile::remove(marker));
     } else {
       ASSERT_FALSE(driver.texts.isEmpty());
@@ -618,39 +613,27 @@ TEST_F(WebUpdate, PlainHttpAndRedirectsToAnotherOriginAreRefused) {
   }
 }
 
-TEST_F(WebUpdate, SetupChangedAfterTheCheckNeverStarts) {
+// While the message before the start waits for the user, something else
+// comes to lie under the setup's name in the temporary folder: the setup
+// runs from the bytes that were checked, whatever the folder holds.
+TEST_F(WebUpdate, OnlyTheCheckedBytesRunWhateverLiesUnderTheSetupsName) {
   const QString setup = KibDat.TempPath + "Kibano-Setup.exe";
+  const QString foreignMarker = tmp.filePath("fremd.txt");
   const QString foreign = tmp.filePath("fremd.sh");
   {
     QFile f(foreign);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho fremd > '" + marker.toUtf8() + "'\n");
+    f.write("#!/bin/sh\necho fremd > '" + foreignMarker.toUtf8() + "'\n");
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
-  const auto replaceWith = [&](const QString& file) {
-    QFile::remove(setup);
-    ASSERT_TRUE(QFile::copy(file, setup));
-  };
   const struct {
     const char* what;
-    std::function<void()> swap;
+    std::function<void()> put;
   } cases[] = {
-      {"replaced by another program", [&] { replaceWith(foreign); }},
-      {"replaced by a link to another program",
-       [&] {
-         QFile::remove(setup);
-         ASSERT_TRUE(QFile::link(foreign, setup));
-       }},
-      {"changed in place",
-       [&] {
-         QFile f(setup);
-         ASSERT_TRUE(f.open(QIODevice::Append));
-         f.write("echo fremd > '" + marker.toUtf8() + "'\n");
-       }},
-      {"made writable for the group",
-       [&] { QFile(setup).setPermissions(QFile(setup).permissions() | QFileDevice::WriteGroup); }},
-      {"removed", [&] { QFile::remove(setup); }},
+      {"another program", [&] { ASSERT_TRUE(QFile::copy(foreign, setup)); }},
+      {"a link to another program", [&] { ASSERT_TRUE(QFile::link(foreign, setup)); }},
+      {"a folder with content", [&] { ASSERT_TRUE(QDir().mkpath(setup + "/inhalt")); }},
   };
   const QByteArray package = SetupPackage(kUpdateKey);
   Offer(u"Kibano-Setup.UPD"_s, package);
@@ -658,19 +641,62 @@ TEST_F(WebUpdate, SetupChangedAfterTheCheckNeverStarts) {
     SCOPED_TRACE(c.what);
     started.clear();
     quits = 0;
-    ActWhileShown dialogs(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, c.swap);
+    QFile::remove(marker);
+    ActWhileShown dialogs(u"Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."_s, c.put);
     WizardDriver driver;
     RunUpdate();
-    ASSERT_EQ(dialogs.shown.size(), 2);
-    EXPECT_EQ(dialogs.shown[1],
-              "Update-Fehler!\n\nDas Updateprogramm wurde nach der Prüfung verändert oder "
-              "ersetzt und wird nicht gestartet.\n\nUpdateprogramm wurde gelöscht.");
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(started, QStringList({QString::fromUtf8(SetupScript())}));
     EXPECT_EQ(quits, 1);
-    EXPECT_FALSE(QFileInfo(setup).exists() || QFileInfo(setup).isSymLink());
-    EXPECT_TRUE(QFileInfo(foreign).isFile());  // a link is removed, not what it points at
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
+    QFile::remove(setup);
+    QDir(setup).removeRecursively();
   }
-  EXPECT_FALSE(QFileInfo::exists(marker));
+  EXPECT_TRUE(QFileInfo(foreign).isFile());
+  EXPECT_FALSE(QFileInfo::exists(foreignMarker));
+}
+
+// A server that does not speak TLS where the update expects it: the wizard
+// says so in German and keeps the network library's own words behind
+// "mehr ...".
+TEST_F(WebUpdate, FailedSecureConnectionIsSaidInGermanWithTheLibrarysWordsBehindMehr) {
+  if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS in this Qt";
+  QTcpServer notTls;
+  ASSERT_TRUE(notTls.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&notTls, &QTcpServer::newConnection, [&notTls] {
+    while (QTcpSocket* s = notTls.nextPendingConnection()) {
+      s->setParent(&notTls);
+      s->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    }
+  });
+  Configure(u"https://127.0.0.1:%1/kibano/"_s.arg(notTls.serverPort()));
+  QString text, details, mehr;
+  bool toggleShown = false, detailsHidden = false, detailsShown = false;
+  kibtest::ModalHandler<UpdateWizard> handler{[&](UpdateWizard& wizard) {
+    wizard.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.step() == UpdateWizard::Step::Done; }, 10000));
+    text = wizard.lblText()->text();
+    details = wizard.lblDetails()->text();
+    toggleShown = wizard.btnMehr()->isVisible();
+    mehr = wizard.btnMehr()->text();
+    detailsHidden = !wizard.lblDetails()->isVisible();
+    wizard.btnMehr()->click();
+    detailsShown = wizard.lblDetails()->isVisible();
+    wizard.btnAbbrechen()->click();
+    return wizard.result();
+  }};
+  RunUpdate();
+  EXPECT_EQ(text,
+            "Die Updateinformationen konnten nicht geladen werden:\nDie sichere Verbindung zu 127.0.0.1 konnte "
+            "nicht hergestellt werden: Der Server hat sich nicht als vertrauenswürdig ausgewiesen oder die "
+            "Verschlüsselung (TLS) kam nicht zustande. Das Update wird nicht geladen.");
+  EXPECT_TRUE(toggleShown);
+  EXPECT_EQ(mehr, "mehr ...");
+  EXPECT_TRUE(detailsHidden);
+  EXPECT_TRUE(detailsShown);
+  EXPECT_FALSE(details.isEmpty());
+  EXPECT_FALSE(text.contains(details)) << details.toStdString();
+  EXPECT_EQ(quits, 0);
 }
 
 TEST_F(WebUpdate, UnexpectedFileIsDeletedAndTheProgramEndsAlsoWithoutTheBox) {
@@ -720,30 +746,6 @@ TEST_F(WebUpdate, NoLaterVersionAndAnEditKeepTheProgramRunning) {
   EXPECT_FALSE(ProgrammEndet);
 }
 
-TEST_F(WebUpdate, SetupMissingAfterTheRenameIsReportedAndNothingRuns) {
-  // Something in the way of the setup's name that cannot be removed.
-  const QString folder = tmp.filePath("laden");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(QDir().mkpath(KibDat.TempPath + "Kibano-Setup.exe/inhalt"));
-  const QByteArray package = SetupPackage(kUpdateKey);
-  QFile f(folder + "/Kibano-Setup.UPD");
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(package);
-  f.close();
-  UpdateInfo info;
-  info.Version = u"999.0.0.0"_s;
-  info.Datei = u"Kibano-Setup.UPD"_s;
-  info.PackageSha256 = Sha256(package);
-
-  kibtest::DialogScript script({mrOk});
-  EXPECT_FALSE(KibWebUpdateFileDownloaded(folder + "/Kibano-Setup.UPD", info));
-  ASSERT_EQ(script.shown().size(), 1);
-  EXPECT_EQ(script.shown()[0].instruction, "Update-Fehler!\n\nUpdateprogramm wurde nicht gefunden.");
-  EXPECT_TRUE(started.isEmpty());
-  EXPECT_EQ(quits, 1);
-  EXPECT_FALSE(QFileInfo::exists(folder + "/Kibano-Setup.UPD")) << "no deciphered package is left behind";
-}
-
 TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
   DMKib = new TDMKib;
   {
@@ -785,10 +787,15 @@ TEST_F(WebUpdate, MainWindowBindsInformationAndUpdateCheck) {
   DMKib = nullptr;
 }
 
-// The folder tree as the start makes it: the information, the package and
-// the log land in the account's own temporary folder, and a link another
-// account put at the log's name is not followed.
-TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
+// The folder tree as the start makes it, on a base folder open to the staff
+// group. Another account renames the shared Temp/ and keeps flipping the
+// account's name in its own Temp/ between a folder of its own and a link to
+// a folder of the signed-in account that holds another program under the
+// setup's name, from before the update until after the setup started. The
+// information, the package and the log stay in the account's own folder, a
+// link at the log's name is not followed, and only the checked setup runs.
+TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnFolderWhileAnotherAccountSwapsTemp) {
+  kibtest::ScopedEnvironment cache("XDG_CACHE_HOME", tmp.filePath("cache"));
   ASSERT_TRUE(QDir().mkpath(tmp.filePath("sv")));
   ReadStartParameter({"SV=" + tmp.filePath("sv")});
   {
@@ -797,7 +804,7 @@ TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
   }
   KibDat.KibPath = tmp.filePath("prog") + u'/';
   const QString privat = KibDat.TempPath;
-  ASSERT_EQ(privat, tmp.filePath("sv") + "/Kibano/Temp/" + AccountFolderName() + "/");
+  EXPECT_EQ(privat, QDir(tmp.path()).canonicalPath() + "/cache/kibano/Temp/");
   EXPECT_EQ(kibtest::FileMode(privat), 0700);
   const QString opfer = tmp.filePath("opfer.txt");
   {
@@ -806,32 +813,56 @@ TEST_F(WebUpdate, DownloadsAndLogStayInTheAccountsOwnTemporaryFolder) {
     f.write("Eigene Datei\n");
   }
   ASSERT_TRUE(kibtest::PlantLink(opfer, UpdateLogFile()));
+  // A folder of the account that the other account's link points to, with
+  // another program under the setup's name.
+  const QString eigen = tmp.filePath("eigen") + u'/';
+  const QString foreignMarker = tmp.filePath("fremd.txt");
+  ASSERT_TRUE(QDir().mkpath(eigen));
+  for (const char* name : {"Kibano-Setup.exe", "kibupdatelog.txt"}) {
+    QFile f(eigen + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho fremd > '" + foreignMarker.toUtf8() + "'\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const auto eigenStand = [&eigen] {
+    QStringList out;
+    for (const QFileInfo& fi : QDir(eigen).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+      out << fi.fileName() + " " + QString::fromUtf8(kibtest::FileBytes(fi.filePath()));
+    return out;
+  };
+  const QStringList eigenVorher = eigenStand();
+  // The other account passes the folders above the base folder.
+  ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
 
   const QByteArray package = SetupPackage(kUpdateKey);
   Offer(u"Kibano-Setup.UPD"_s, package);
-  // The folder as the setup finds it when it starts.
-  int ordnerRechte = -1;
-  StartProgramHook fixtureStart;
-  fixtureStart = SetStartProgramHook([&](const QString& program, const QStringList& args, bool wait) {
-    if (!args.isEmpty()) ordnerRechte = kibtest::FileMode(QFileInfo(args.last()).path());
-    return fixtureStart(program, args, wait);
-  });
-  kibtest::DialogScript script({mrOk});
-  kibtest::ModalWatchdog watchdog;
-  WizardDriver driver;
-  StandInWindow fenster;
-  ModulUpdateCheck(fenster);
-  SetStartProgramHook(fixtureStart);
+  const QString kibano = tmp.filePath("sv") + "/Kibano";
+  {
+    kibtest::OtherAccountSwapsTemp other(kibano, AccountFolderName(), eigen);
+    ASSERT_TRUE(other.started());
+    kibtest::DialogScript script({mrOk});
+    kibtest::ModalWatchdog watchdog;
+    WizardDriver driver;
+    StandInWindow fenster;
+    ModulUpdateCheck(fenster);
+    EXPECT_EQ(script.remaining(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
+  }
 
-  ASSERT_EQ(started.size(), 1);
-  // The setup starts from the account's own folder, which nobody else can enter.
-  const QString setup = startedArgs[0].last();
-  EXPECT_EQ(QFileInfo(setup).path() + u'/', privat) << setup.toStdString();
-  EXPECT_EQ(ordnerRechte & 077, 0);
-  EXPECT_GT(ordnerRechte, 0);
+  EXPECT_EQ(started, QStringList({QString::fromUtf8(SetupScript())}));
+  EXPECT_EQ(kibtest::FileBytes(marker), "gestartet\n");
+  EXPECT_FALSE(QFileInfo::exists(foreignMarker));
+  EXPECT_EQ(eigenStand(), eigenVorher);
+  QStringList foreignPlaces;
+  for (const QString& folder : {kibano + "/Temp", kibano + "/Temp.alt"}) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) foreignPlaces << it.next();
+  }
+  EXPECT_EQ(foreignPlaces, QStringList());
   EXPECT_EQ(UpdateLogFile(), privat + "kibupdatelog.txt");
   EXPECT_EQ(kibtest::FileBytes(opfer), "Eigene Datei\n");
   EXPECT_FALSE(QFileInfo(UpdateLogFile()).isSymLink());
   EXPECT_TRUE(kibtest::FileBytes(UpdateLogFile()).contains("Updateprogramm wird gestartet"));
-  EXPECT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(marker); }, 10000)) << "the setup never ran";
+  EXPECT_EQ(UpdateFolderFiles(), "kibupdatelog.txt");
 }

@@ -13,6 +13,7 @@
 #include "core/state/KibDat.h"
 #include "platform/KibCrypto.h"
 #include "platform/ModalRun.h"
+#include "platform/TaskDialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,19 @@ UpdateWizard::UpdateWizard(QWidget* parent) : QDialog(parent) {
   m_text->setTextFormat(Qt::PlainText);
   m_text->setWordWrap(true);
   m_text->setMinimumWidth(420);
+  // What the network library says of a failure, in its own words.
+  m_details = new QLabel(this);
+  m_details->setObjectName(u"lblDetails"_s);
+  m_details->setTextFormat(Qt::PlainText);
+  m_details->setWordWrap(true);
+  m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_detailsToggle = new QPushButton(this);
+  m_detailsToggle->setObjectName(u"btnMehr"_s);
+  m_detailsToggle->setFlat(true);
+  connect(m_detailsToggle, &QPushButton::clicked, this, [this] {
+    m_details->setVisible(!m_details->isVisible());
+    m_detailsToggle->setText(QString::fromUtf8(m_details->isVisible() ? kib::kWeniger : kib::kMehr));
+  });
   m_progress = new QProgressBar(this);
   m_progress->setObjectName(u"pbFortschritt"_s);
   m_progress->setRange(0, 0);
@@ -42,6 +56,8 @@ UpdateWizard::UpdateWizard(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(m_cancel);
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(m_text);
+  lay->addWidget(m_detailsToggle, 0, Qt::AlignLeft);
+  lay->addWidget(m_details);
   lay->addWidget(m_progress);
   lay->addStretch();
   lay->addLayout(buttons);
@@ -60,9 +76,13 @@ UpdateWizard::UpdateWizard(QWidget* parent) : QDialog(parent) {
 
 UpdateWizard::~UpdateWizard() = default;
 
-void UpdateWizard::showStep(Step step, const QString& text) {
+void UpdateWizard::showStep(Step step, const QString& text, const QString& details) {
   m_step = step;
   m_text->setText(text);
+  m_details->setText(details);
+  m_details->setVisible(false);
+  m_detailsToggle->setText(QString::fromUtf8(kib::kMehr));
+  m_detailsToggle->setVisible(!details.isEmpty());
   const bool loading = step == Step::Info || step == Step::Package;
   m_progress->setVisible(loading);
   m_next->setVisible(step == Step::Offer);
@@ -87,7 +107,8 @@ void UpdateWizard::start() {
                     u"nicht durchgeführt."_s);
   }
   // The downloads go into a folder of this user alone; the package is
-  // checked against the signed hash anyway, the setup again before it starts.
+  // checked against the signed hash anyway, and the setup runs from the
+  // checked bytes in memory.
   m_folder = std::make_unique<QTemporaryDir>(GetProgramTempDir() + u"kibupdate-XXXXXX"_s);
   if (!m_folder->isValid()) {
     UpdateLog(u"Updateordner nicht angelegt: "_s + m_folder->errorString());
@@ -106,8 +127,9 @@ bool UpdateWizard::handOver(const QString& file) {
   return false;
 }
 
-void UpdateWizard::onInfo(const QString& file, const QString& error) {
-  if (file.isEmpty()) return showStep(Step::Done, u"Die Updateinformationen konnten nicht geladen werden:\n"_s + error);
+void UpdateWizard::onInfo(const QString& file, const QString& error, const QString& details) {
+  if (file.isEmpty())
+    return showStep(Step::Done, u"Die Updateinformationen konnten nicht geladen werden:\n"_s + error, details);
   if (!handOver(file)) return;
   QString reason;
   const auto info = ReadUpdateInfo(file, KibConf().UpdatePublicKey, &reason);
@@ -136,8 +158,8 @@ void UpdateWizard::loadPackage() {
   m_loader->download(url, m_folder->path(), kUpdatePackageMaxBytes);
 }
 
-void UpdateWizard::onPackage(const QString& file, const QString& error) {
-  if (file.isEmpty()) return showStep(Step::Done, u"Das Updatepaket konnte nicht geladen werden:\n"_s + error);
+void UpdateWizard::onPackage(const QString& file, const QString& error, const QString& details) {
+  if (file.isEmpty()) return showStep(Step::Done, u"Das Updatepaket konnte nicht geladen werden:\n"_s + error, details);
   handOver(file);
 }
 

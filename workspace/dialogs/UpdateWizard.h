@@ -27,6 +27,9 @@ class UpdateWizard : public QDialog {
 
   Step step() const { return m_step; }
   QLabel* lblText() const { return m_text; }
+  // The failure in the network library's words, behind "mehr ...".
+  QLabel* lblDetails() const { return m_details; }
+  QPushButton* btnMehr() const { return m_detailsToggle; }
   QProgressBar* pbFortschritt() const { return m_progress; }
   QPushButton* btnWeiter() const { return m_next; }
   QPushButton* btnAbbrechen() const { return m_cancel; }
@@ -36,10 +39,10 @@ class UpdateWizard : public QDialog {
   void reject() override;
 
  private:
-  void showStep(Step step, const QString& text);
-  void onInfo(const QString& file, const QString& error);
+  void showStep(Step step, const QString& text, const QString& details = QString());
+  void onInfo(const QString& file, const QString& error, const QString& details);
   void loadPackage();
-  void onPackage(const QString& file, const QString& error);
+  void onPackage(const QString& file, const QString& error, const QString& details);
   // Hands the file to the hook; false when the program ends.
   bool handOver(const QString& file);
 
@@ -50,6 +53,8 @@ class UpdateWizard : public QDialog {
   QUrl m_infoUrl;
   bool m_programEnds = false;
   QLabel* m_text = nullptr;
+  QLabel* m_details = nullptr;
+  QPushButton* m_detailsToggle = nullptr;
   QProgressBar* m_progress = nullptr;
   QPushButton* m_next = nullptr;
   QPushButton* m_cancel = nullptr;

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "core/base/EditableTextFile.h"
 #include "core/base/FileUtils.h"
@@ -243,6 +244,52 @@ TEST_F(NoFollowWrite, OpenNoFollowKeepsOrSetsTheRightsAndRefusesWhatIsNoFile) {
   EXPECT_TRUE(LStat(dir).dir);
 }
 
+// An append adds lines of this account only where they may be read: a
+// private file of another account is made anew, a shared protocol of
+// another account takes them only when it is the group's alone.
+TEST_F(NoFollowWrite, AnAppendGoesOnlyIntoAFileItsLinesMayBeReadFrom) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another account";
+  constexpr uid_t kOther = 65534;
+  const uid_t self = ::geteuid();
+  const gid_t group = ::getegid();
+  const struct {
+    const char* what;
+    TFileAccess access;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* after;  // the bytes afterwards
+    bool opened;
+  } cases[] = {
+      {"private, own, rights kept", TFileAccess::Private, self, group, 0640, "alt\nneu\n", true},
+      {"private, another account's", TFileAccess::Private, kOther, group, 0644, "neu\n", true},
+      {"shared, own", TFileAccess::Shared, self, group, 0660, "alt\nneu\n", true},
+      {"shared, another account's of the group", TFileAccess::Shared, kOther, group, 0660, "alt\nneu\n", true},
+      {"shared, another account's open to all", TFileAccess::Shared, kOther, group, 0664, "alt\n", false},
+      {"shared, another account's of another group", TFileAccess::Shared, kOther, kOther, 0660, "alt\n", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = folder + "protokoll" + QString::number(++n) + ".txt";
+    WriteBytes(file, "alt\n");
+    const QByteArray path = QFile::encodeName(file);
+    ASSERT_EQ(::chown(path.constData(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+    {
+      QFile f(file);
+      EXPECT_EQ(OpenNoFollow(f, QIODevice::WriteOnly | QIODevice::Append, c.access), c.opened);
+      if (f.isOpen()) f.write("neu\n");
+    }
+    EXPECT_EQ(FileBytes(file), QByteArray(c.after));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    const bool madeAnew = c.opened && c.owner != self && c.access == TFileAccess::Private;
+    EXPECT_EQ(st.st_uid, madeAnew ? self : c.owner);
+    EXPECT_EQ(st.st_mode & 07777, madeAnew ? 0600u : c.mode);
+  }
+}
+
 // --- the private temporary folder -------------------------------------------
 
 TEST(AccountFolder, NameIsTheAccountsAsASafeFileName) {
@@ -337,6 +384,103 @@ TEST_F(PrivateFolder, LinkFileOrForeignFolderIsRefusedAndLeftAlone) {
       EXPECT_EQ(FileMode(own), 0777);
     }
   }
+}
+
+// Where the private temporary folder goes: the account's folder in the
+// shared Temp/ only where no other account can rename or replace a folder on
+// the way there, else the account's own folder outside the shared tree.
+class PrivateTempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    root = QDir(tmp.path()).canonicalPath() + "/";
+    cache.emplace("XDG_CACHE_HOME", root + "cache");
+    runtime.emplace("XDG_RUNTIME_DIR", QString());
+  }
+  // A fresh base folder's Kibano/ with a Temp/ in it, both with the rights.
+  QString Tree(mode_t kibano, mode_t temp) {
+    const QString folder = root + "basis" + QString::number(++trees) + "/Kibano";
+    EXPECT_TRUE(QDir().mkpath(folder + "/Temp"));
+    EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), kibano), 0);
+    EXPECT_EQ(::chmod(QFile::encodeName(folder + "/Temp").constData(), temp), 0);
+    return folder;
+  }
+  static bool GiveAway(const QString& folder) {
+    return ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+  }
+  static QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  }
+
+  QTemporaryDir tmp;
+  QString root;
+  std::optional<kibtest::ScopedEnvironment> cache, runtime;
+  int trees = 0;
+};
+
+TEST_F(PrivateTempFolder, SharedTreeHoldsItOnlyWhereNoOtherAccountCanMoveAFolderOnTheWay) {
+  const QString elsewhere = root + "anderswo";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QString account = AccountFolderName();
+  const struct {
+    const char* what;
+    mode_t kibano, temp;
+    std::function<bool(const QString& kibano)> arrange;  // false: cannot be made by this account
+    bool inShared;
+  } cases[] = {
+      {"base the account's, Temp/ sticky", 0755, 01777, [](const QString&) { return true; }, true},
+      {"base open to the group, as Kibano makes it", 02770, 03770, [](const QString&) { return true; }, false},
+      {"Temp/ open to all without the sticky bit", 0755, 0777, [](const QString&) { return true; }, false},
+      {"base of another account", 0755, 01777, [](const QString& k) { return ::geteuid() == 0 && GiveAway(k); }, false},
+      {"sticky Temp/ of another account", 0755, 01777,
+       [](const QString& k) { return ::geteuid() == 0 && GiveAway(k + "/Temp"); }, false},
+      {"a link at the account's name", 0755, 01777,
+       [&](const QString& k) { return kibtest::PlantLink(elsewhere, k + "/Temp/" + account); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString kibano = Tree(c.kibano, c.temp);
+    if (!c.arrange(kibano)) {
+      ASSERT_NE(::geteuid(), 0u) << "could not arrange";
+      continue;
+    }
+    const QStringList before = Entries(kibano + "/Temp");
+    QString refusal;
+    const QString folder = PreparePrivateTempFolder(kibano + "/Temp/", &refusal);
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(folder, c.inShared ? kibano + "/Temp/" + account + "/" : root + "cache/kibano/Temp/");
+    EXPECT_EQ(FileMode(folder), 0700);
+    EXPECT_EQ(LStat(folder).owner, ::geteuid());
+    EXPECT_TRUE(IsOutOfOtherAccountsReach(folder));
+    // Nothing is made in a shared folder that is not used.
+    if (!c.inShared) {
+      EXPECT_EQ(Entries(kibano + "/Temp"), before);
+    }
+    EXPECT_EQ(Entries(elsewhere), QStringList());
+  }
+}
+
+TEST_F(PrivateTempFolder, WithoutAFolderOutOfOtherAccountsReachTheStartStops) {
+  const QString kibano = Tree(02770, 03770);
+  const QString open = root + "offen";
+  ASSERT_TRUE(QDir().mkpath(open));
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+  kibtest::ScopedEnvironment openCache("XDG_CACHE_HOME", open + "/cache");
+  QString refusal;
+  EXPECT_EQ(PreparePrivateTempFolder(kibano + "/Temp/", &refusal), QString());
+  EXPECT_EQ(refusal,
+            "Für temporäre Dateien gibt es keinen Ordner, den kein anderes Benutzerkonto umbenennen oder ersetzen "
+            "kann (geprüft: '" +
+                kibano + "/Temp/" + AccountFolderName() + "', '" + open +
+                "/cache/kibano/Temp'). Damit keine Datei in falsche Hände gerät, wird das Programm beendet.");
+
+  // The account's run-time folder is the last resort.
+  const QString run = root + "run";
+  ASSERT_TRUE(QDir().mkpath(run));
+  kibtest::ScopedEnvironment ownRuntime("XDG_RUNTIME_DIR", run);
+  refusal.clear();
+  EXPECT_EQ(PreparePrivateTempFolder(kibano + "/Temp/", &refusal), run + "/kibano/Temp/");
+  EXPECT_EQ(refusal, QString());
 }
 
 }  // namespace

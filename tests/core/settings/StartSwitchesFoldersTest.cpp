@@ -178,8 +178,8 @@ TEST_F(InitPfadeTest, WithoutBaseFolderTheTreeGrowsInTheWorkingFolder) {
   EXPECT_EQ(KibDat.SVPath, w);
   EXPECT_EQ(KibDat.DBPath, w + "DB/");
   EXPECT_EQ(KibDat.IniPath, w + "Ini/");
-  // The temporary files go into a folder of the signed-in account in the
-  // shared "Temp/".
+  // The working folder and those above it are the account's: the temporary
+  // files go into a folder of the signed-in account in the sticky "Temp/".
   EXPECT_EQ(KibDat.TempPath, w + "Temp/" + AccountFolderName() + "/");
   EXPECT_EQ(GetProgramTempDir(), KibDat.TempPath);
   EXPECT_EQ(kibtest::FileMode(KibDat.TempPath), 0700);
@@ -222,7 +222,7 @@ TEST_F(InitPfadeTest, BaseFolderWithOrWithoutFinalSeparatorGivesTheSameTree) {
   EXPECT_FALSE(QFileInfo(root + "work/DB").exists());
 }
 
-TEST_F(InitPfadeTest, LinkInPlaceOfTheAccountsTemporaryFolderStopsTheStart) {
+TEST_F(InitPfadeTest, LinkInPlaceOfTheAccountsTemporaryFolderIsPassedBy) {
   const QString base = root + "daten";
   const QString elsewhere = root + "anderswo";
   QDir().mkpath(base + "/Kibano/Temp");
@@ -230,16 +230,16 @@ TEST_F(InitPfadeTest, LinkInPlaceOfTheAccountsTemporaryFolderStopsTheStart) {
   touch(base + "/Kibano/Vorlagen/Kibano_DB.Vorlage");
   const QString privat = base + "/Kibano/Temp/" + AccountFolderName();
   ASSERT_TRUE(kibtest::PlantLink(elsewhere, privat));
+  kibtest::ScopedEnvironment cache("XDG_CACHE_HOME", root + "cache");
   ReadStartParameter({"SV=" + base});
 
-  kibtest::DialogScript keinDialog;  // the caller reports the refusal
+  kibtest::DialogScript keinDialog;
   QString abbruch;
-  EXPECT_FALSE(InitPfade(false, &abbruch));
-  EXPECT_EQ(abbruch, "Der Ordner für temporäre Dateien '" + privat +
-                         "' ist eine Verknüpfung. Damit keine Datei über ihn in falsche Hände gerät, "
-                         "wird das Programm beendet.");
-  // Nothing can land there: the program has no temporary folder.
-  EXPECT_EQ(KibDat.TempPath, QString());
+  EXPECT_TRUE(InitPfade(false, &abbruch));
+  EXPECT_EQ(abbruch, QString());
+  // The account's own folder outside the shared tree; the link is left alone.
+  EXPECT_EQ(KibDat.TempPath, root + "cache/kibano/Temp/");
+  EXPECT_EQ(kibtest::FileMode(KibDat.TempPath), 0700);
   EXPECT_TRUE(QFileInfo(privat).isSymLink());
   EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
