@@ -73,7 +73,8 @@ class TKlassenWuenscheModell {
 // The data module writes the result back (TDMKib::WriteBackKursWahlen): only
 // the fields the user changed, and only where the stored row still holds
 // what was loaded in them; a row changed or deleted elsewhere in a field the
-// user changed too is left as it is and named to the user.
+// user changed too is left as it is and named to the user, and so are rows
+// that share their ID with another row (a file of an older version).
 
 // The message after a save with conflicts: the pupils ("class: name", each
 // once) whose entries were not saved, and the offer to load the class anew.

@@ -127,6 +127,19 @@ void ReportInvalidHours(const QStringList& falsch) {
                  zeilen.join(u"\n"_s), mtError, mbOK);
 }
 
+// The error of a write that met more rows than the one its ID names: an
+// older file may lack the key and hold an ID twice. `lessons`, when known,
+// are the rows that share the ID.
+kib::SqlError AmbiguousIDError(TDMKib& dm, const QString& sql, const QList<tUnterricht>& lessons = {}) {
+  QString text = u"Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig."_s.arg(dm.GetKibTN(u"UV"_s));
+  if (!lessons.isEmpty()) {
+    QStringList names;
+    for (const tUnterricht& u : lessons) names << LessonName(u);
+    text += u" Die ID %1 tragen: %2."_s.arg(QString::number(lessons.first().ID), names.join(u"; "_s));
+  }
+  return kib::SqlError(SQLITE_ERROR, text, sql);
+}
+
 }  // namespace
 
 bool LessonHoursStorable(const QList<tUnterricht>& lessons) {
@@ -277,11 +290,7 @@ bool LessonRowDeletion::Delete(const tUnterricht& ud) {
     m_delete->execute();
     geloescht = m_dm.conKib.changes();
     m_delete->reset();
-    if (geloescht > 1)
-      throw kib::SqlError(
-          SQLITE_ERROR,
-          u"Der Schlüssel des Datensatzes ist in Tabelle '%1' nicht eindeutig."_s.arg(m_dm.GetKibTN(u"UV"_s)),
-          m_delete->sql());
+    if (geloescht > 1) throw AmbiguousIDError(m_dm, m_delete->sql());
     if (ebene) ebene->commit();
   } catch (const std::exception& e) {
     if (m_delete) m_delete->reset();
@@ -375,6 +384,13 @@ LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterr
     const QString table = dm.GetKibTN(u"UV"_s);
     std::unique_ptr<kib::Dataset> q = dm.CreateQryKib(false);
     q->open(dm.conKib, table, u"ID"_s, u"ID = ?"_s, {}, {loaded.ID});
+    // Two rows under the ID: which of them the user changed is unknown, and
+    // a write by the ID would change both. Both are named and left.
+    if (q->recordCount() > 1) {
+      QList<tUnterricht> rows;
+      for (q->first(); !q->eof(); q->next()) LeseUnterricht(*q, rows.emplace_back());
+      throw AmbiguousIDError(dm, u"SELECT * FROM "_s + table + u" WHERE ID = ?"_s, rows);
+    }
     found = !q->isEmpty();
     if (found) LeseUnterricht(*q, out.stored);
     q->close();
@@ -398,9 +414,11 @@ LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterr
     }
     if (!sets.isEmpty()) {
       params.append(loaded.ID);
-      dm.conKib.execute(
-          u"UPDATE "_s + dm.conKib.checkedTableName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE ID = ?"_s,
-          params);
+      const QString update =
+          u"UPDATE "_s + dm.conKib.checkedTableName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE ID = ?"_s;
+      // A write meeting more than the row read is taken back with the
+      // transaction.
+      if (dm.conKib.execute(update, params) > 1) throw AmbiguousIDError(dm, update);
       written = true;
     }
   } catch (const std::exception& e) {

@@ -88,7 +88,9 @@ struct LessonChangeResult {
 // the loaded one, and not already by the same change, is not overwritten
 // but reported. A lesson that is gone is reported as such. One protocol line
 // when anything was written. A course lesson (negative ID) gives Failed
-// without a word.
+// without a word. An ID that more than one row holds (an older file without
+// the key) gives Failed with a message naming those rows ("nicht
+// eindeutig"); nothing is written.
 LessonChangeResult ChangeUV(TDMKib& dm, const tUnterricht& loaded, const tUnterricht& ud);
 
 // `basis` with every stored field in which `after` differs from `before`

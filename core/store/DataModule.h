@@ -37,6 +37,9 @@ struct KursWahlenWriteBack {
   };
   bool committed = false;
   QList<Conflict> conflicts;
+  // Loaded rows whose ID other loaded rows hold too (a file of an older
+  // version without the key): left as stored and named in a warning.
+  QList<TKursWahl> ambiguous;
   // The new row IDs of working rows stored as new rows, by their index in
   // the working set.
   QMap<int, int> newIDs;
@@ -365,20 +368,24 @@ class TDMKib {
   // last new row's ID. True when every entry was written.
   bool InsertKursWahlen(IKibProgress* fenster, const QMap<int, TKursWahl>& dic, const QString& text, int& id);
   // The optimisation's save: writes the working set `working` back over
-  // `loaded`, the choices as the window loaded them, matched by ID, in one
-  // transaction that reads the stored rows again under the write lock. A
-  // row gets only the wishes, assignment, grade and fixed flag that the
-  // window changed from its loaded values (course kind, subject and time
-  // follow); its remarks and every other field stay. A working row without
-  // a loaded one (read from a backup) becomes a new row; a loaded row that
-  // no working row names any more is deleted. A row another program has
-  // since changed in a field this would write (or fixed), or deleted, and a
-  // row to delete that was changed, are left as stored and named in a
-  // warning; the rest is saved. Every pupil of a new row must be in
-  // dicSchueler, else nothing is touched; any failure rolls all of it back
-  // and says that nothing was saved. The change protocol gets one line,
-  // after the commit. `options` changes the reports and drops rows without
-  // courses (the class-wish entry).
+  // `loaded`, the choices as the window loaded them, matched by ID and
+  // pupil, in one transaction that reads the stored rows again under the
+  // write lock. A row gets only the wishes, assignment, grade and fixed flag
+  // that the window changed from its loaded values (course kind, subject and
+  // time follow); its remarks and every other field stay. A working row
+  // without a loaded one (read from a backup, or whose ID a loaded row of
+  // another pupil holds) becomes a new row; a loaded row that no working row
+  // names any more is deleted. A row another program has since changed in a
+  // field this would write (or fixed), or deleted, and a row to delete that
+  // was changed, are left as stored and named in a warning; the rest is
+  // saved. Loaded rows that share an ID, and the working rows of their
+  // pupils under it, are left as stored and named in a warning of their
+  // own ("nicht eindeutig"); a write that still meets more than one row
+  // fails the save. Every pupil of a new row must be in dicSchueler, else
+  // nothing is touched; any failure rolls all of it back and says that
+  // nothing was saved. The change protocol gets one line, after the commit.
+  // `options` changes the reports and drops rows without courses (the
+  // class-wish entry).
   KursWahlenWriteBack WriteBackKursWahlen(IKibProgress* progress, const QList<TKursWahl>& loaded,
                                           const QList<TKursWahl>& working, const QString& text,
                                           const KursWahlenWriteBackOptions& options = {});

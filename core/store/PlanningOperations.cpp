@@ -729,10 +729,12 @@ bool SameFields(const TKursWahl& a, const TKursWahl& b) {
   return true;
 }
 
-// The written fields of the current row, read as the loader reads them.
+// The written fields of the current row and its pupil's ID, read as the
+// loader reads them.
 TKursWahl StoredChoice(const kib::Dataset& q) {
   TKursWahl w;
   w.ID = GetKibFeldInt(q, QStringLiteral("ID"));
+  w.Schueler.ID = GetKibFeldInt(q, QStringLiteral("Schueler_ID"));
   GetKursWuenscheFromQuery(w.Wuensche, q);
   w.Note = Text(q, QStringLiteral("Note"));
   w.Fixiert = GetKibFeldFlag(q, QStringLiteral("Fixiert"));
@@ -833,17 +835,31 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
                 QString::fromUtf8(": Der Vorgang wurde abgebrochen - es wurde nichts gespeichert.")
           : QString::fromUtf8(
                 "Die Optimierungsdaten wurden nicht gespeichert; die gespeicherten Kurswahlen sind unverändert.");
-  // Which working row goes to which loaded row (by ID, each loaded row
-  // once); the other working rows are new, and loaded rows that no working
-  // row names any more are deleted.
+  // Which working row goes to which loaded row: the same ID and the same
+  // pupil, each loaded row once. New choices take the highest ID + 1, so a
+  // row read from a backup may carry the ID that another pupil's row holds
+  // by now: it is a new row, and that pupil's row one the working set lacks.
+  // The other working rows are new, and loaded rows that no working row
+  // names any more are deleted.
   QHash<int, int> loadedAt;  // ID -> index in loaded
-  for (int i = 0; i < loaded.size(); ++i)
-    if (loaded[i].ID > 0 && !loadedAt.contains(loaded[i].ID)) loadedAt.insert(loaded[i].ID, i);
+  // An ID that loaded rows share (a file of an older version without the
+  // key) names no one row: those rows and the working rows of their pupils
+  // under that ID are left as they are and named.
+  QHash<int, QSet<int>> sharedPupils;  // ID -> pupils of its loaded rows
+  for (int i = 0; i < loaded.size(); ++i) {
+    const int id = loaded[i].ID;
+    if (id <= 0) continue;
+    if (loadedAt.contains(id)) sharedPupils[id] << loaded[loadedAt.value(id)].Schueler.ID << loaded[i].Schueler.ID;
+    loadedAt.insert(id, i);
+  }
+  for (auto it = sharedPupils.cbegin(); it != sharedPupils.cend(); ++it) loadedAt.remove(it.key());
   QHash<int, int> toUpdate;  // ID -> index in working
   QList<int> toInsert;       // indexes in working
   for (int i = 0; i < working.size(); ++i) {
     const int id = working[i].ID;
-    if (loadedAt.contains(id) && !toUpdate.contains(id))
+    const int pupil = working[i].Schueler.ID;
+    if (sharedPupils.value(id).contains(pupil)) continue;
+    if (loadedAt.contains(id) && loaded[loadedAt.value(id)].Schueler.ID == pupil && !toUpdate.contains(id))
       toUpdate.insert(id, i);
     else if (!options.dropRowsWithoutCourses || !WithoutCourse(working[i].Wuensche))
       toInsert << i;
@@ -869,6 +885,8 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
   }
 
   KursWahlenWriteBack result;
+  for (const TKursWahl& row : loaded)
+    if (sharedPupils.contains(row.ID)) result.ambiguous << row;
   QSet<int> conflictIDs;
   auto addConflict = [&](const TKursWahl& row, bool deleted) {
     result.conflicts.append({row, deleted});
@@ -900,10 +918,12 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
           const auto it = toUpdate.constFind(GetKibFeldInt(*q, QStringLiteral("ID")));
           if (it == toUpdate.constEnd()) continue;
           if (withProgress) AdvanceProgress(progress);
-          found.insert(it.key());
           const TKursWahl& before = loaded[loadedAt.value(it.key())];
-          const TKursWahl& wanted = working[it.value()];
           const TKursWahl stored = StoredChoice(*q);
+          // Another pupil's row under the ID: the loaded row is gone.
+          if (stored.Schueler.ID != before.Schueler.ID) continue;
+          found.insert(it.key());
+          const TKursWahl& wanted = working[it.value()];
           if (!MayTakeChange(before, wanted, stored)) {
             addConflict(before, false);
           } else if (const ChoiceWrite w = FieldsToWrite(before, wanted, stored); w.any) {
@@ -937,6 +957,7 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
           Oeffne(*this, *d, QStringLiteral("KursWahlen"), QStringLiteral("ID = ?1"), {loaded[i].ID});
           if (d->isEmpty()) continue;  // gone already
           const TKursWahl stored = StoredChoice(*d);
+          if (stored.Schueler.ID != loaded[i].Schueler.ID) continue;  // gone, its ID taken by another pupil
           if (SameFields(stored, loaded[i])) {
             if (rowProtocol) rowLines << RowProtocol{0, i, StoredPupil(*d), stored.Wuensche, {}, 0};
             d->remove();
@@ -1006,10 +1027,32 @@ KursWahlenWriteBack TDMKib::WriteBackKursWahlen(IKibProgress* progress, const QL
   }
   for (int i : std::as_const(toDelete))
     if (conflictIDs.contains(loaded[i].ID)) result.loaded << loaded[i];
+  // Left as they are, and so named again by the next save.
+  result.loaded += result.ambiguous;
 
+  if (!result.ambiguous.isEmpty()) {
+    QStringList names;
+    QStringList lines;
+    for (const TKursWahl& row : std::as_const(result.ambiguous)) {
+      names << PupilName(row.Schueler);
+      lines << PupilName(row.Schueler) + QStringLiteral(" (ID ") + Zahl(row.ID) + QStringLiteral(")");
+    }
+    if (!rowProtocol)
+      AddProtokollEintrag(
+          QString::fromUtf8("Optimierungsdaten wurden gespeichert; Kurswahlen mit nicht eindeutiger ID blieben "
+                            "unverändert: ") +
+          names.join(QStringLiteral("; ")));
+    ShowTaskMessage(QString::fromUtf8("Die ID dieser Kurswahlen ist in der Tabelle %1 nicht eindeutig; sie bleiben, "
+                                      "wie sie gespeichert sind:\r\r")
+                            .arg(GetKibTN(QStringLiteral("KursWahlen"))) +
+                        lines.join(u'\r') +
+                        (rowProtocol ? QString::fromUtf8("\r\rAlle übrigen Änderungen wurden gespeichert.")
+                                     : QString::fromUtf8("\r\rAlle übrigen Optimierungsdaten wurden gespeichert.")),
+                    mtWarning, mbOK);
+  }
   if (rowProtocol) return result;  // the caller names what was left
   if (result.conflicts.isEmpty()) {
-    AddProtokollEintrag(QStringLiteral("Alle Optimierungsdaten wurden gespeichert."));
+    if (result.ambiguous.isEmpty()) AddProtokollEintrag(QStringLiteral("Alle Optimierungsdaten wurden gespeichert."));
     return result;
   }
   QStringList names;

@@ -765,8 +765,9 @@ void TfOptimierung::Speicherung() {
   m_loaded = saved.loaded;
   // The protocol line is out of sight: the window says itself that it saved,
   // for a few seconds unless another text took the panel meanwhile.
-  const QString gespeichert = saved.conflicts.isEmpty() ? u"Alle Optimierungsdaten wurden gespeichert."_s
-                                                        : u"Die übrigen Optimierungsdaten wurden gespeichert."_s;
+  const QString gespeichert = saved.conflicts.isEmpty() && saved.ambiguous.isEmpty()
+                                  ? u"Alle Optimierungsdaten wurden gespeichert."_s
+                                  : u"Die übrigen Optimierungsdaten wurden gespeichert."_s;
   InfoPanel(gespeichert);
   QTimer::singleShot(5000, m_info, [this, gespeichert] {
     if (m_info->text() == gespeichert) HideInfoPanel(m_info);

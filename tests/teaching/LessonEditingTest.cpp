@@ -507,3 +507,52 @@ TEST_F(LessonEditing, HoursOutOfRangeAreNeverStored) {
   EXPECT_EQ(db().query("SELECT FachLehrer || ' ' || Wochenstunden FROM UV WHERE ID = 1").rows[0][0].toString(),
             "EKL 120");
 }
+
+// The same table holding two lessons under one ID, a 5a and a 6b lesson: a
+// change by that ID would rewrite both, so the save is refused with a
+// message naming both, whichever of them the user saved, and nothing is
+// written: table, list and accounts stay.
+TEST_F(LessonEditing, AChangeMeetingItsIDTwiceWritesNothing) {
+  db().exec(
+      "CREATE TABLE UV2 AS SELECT * FROM UV; DROP TABLE UV; ALTER TABLE UV2 RENAME TO UV;"
+      "INSERT INTO UV (ID, Art, Klasse, FachLehrer, Kursart, KursartAllg, AufZeugnis, VorherAbgeschl, Fach_ID, "
+      " Wochenstunden) VALUES (2, 'K', '6b', 'SCH', 'PUK', 'PUK', '+', '-', 13, 2)");
+  ASSERT_NO_FATAL_FAILURE(LadeUV());
+  const QString tabelle = Dump("UV");
+  const auto liste = [] {
+    QStringList out;
+    for (const tUnterricht& u : KibDat.lstUV) out << QString::number(u.ID) + ": " + UVProtokollText(u);
+    return out;
+  };
+  const QStringList vorher = liste();
+  const QStringList konten = Konten();
+  QList<int> zwei;  // the list positions of ID 2: the 5a lesson, then the 6b one
+  for (int i = 0; i < KibDat.lstUV.size(); ++i)
+    if (KibDat.lstUV[i].ID == 2) zwei << i;
+  ASSERT_EQ(zwei.size(), 2);
+  ASSERT_EQ(KibDat.lstUV[zwei[1]].Klasse, "6b");
+  const struct {
+    const char* fall;
+    int zeile;  // of the two lessons, the one saved
+    int stunden;
+  } faelle[] = {{"no change", 0, -1}, {"first row changed", 0, 5}, {"second row changed", 1, 5}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    const int pos = zwei[f.zeile];
+    tUnterricht ud = KibDat.lstUV[pos];
+    if (f.stunden >= 0) ud.Wochenstunden = f.stunden;
+    kibtest::DialogScript script({mrOk});
+    EXPECT_EQ(SchreibeUnterricht(dm, 'e', ud, pos), LessonChange::Failed);
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString meldung = script.shown()[0].instruction + script.shown()[0].content;
+    EXPECT_TRUE(meldung.contains("nicht eindeutig")) << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains("Die ID 2 tragen: 5a, E; 6b, E.")) << meldung.toStdString();
+    EXPECT_EQ(Dump("UV"), tabelle);
+    EXPECT_EQ(liste(), vorher);
+    EXPECT_EQ(Konten(), konten);
+    for (const QString& zeile : Protokoll())
+      for (const char* klasse : {"5a", "6b"})
+        EXPECT_FALSE(zeile.startsWith(QString::fromUtf8("UV - Datensatz ändern: ") + klasse)) << zeile.toStdString();
+    EXPECT_EQ(db().transactionDepth(), 0);
+  }
+}

@@ -428,13 +428,17 @@ TEST_F(KursOps, WriteBackKursWahlenWritesOnlyTheChangedFieldsOfTheSameRows) {
 // Another program stores between the window's loading and its save. Only a
 // row it changed in a field the window would write (or fixed, or deleted) is
 // left as that program stored it and named; everything else is saved, and
-// nothing the other program stored elsewhere is lost.
+// nothing the other program stored elsewhere is lost. A row is the same row
+// only under the same ID and pupil: the working row 1 read from a backup
+// of another pupil is that pupil's new row, and row 1 is then a row the
+// working set lacks.
 TEST_F(KursOps, WriteBackKursWahlenLeavesWhatAnotherProgramStoredMeanwhile) {
   const struct {
-    const char* anderes;  // what the other program stores
+    const char* anderes;  // what the other program stores; empty: nothing
     const char* zeile1;   // row 1 afterwards: W2/ZW/Hinweise/Fixiert
     bool konflikt;
     const char* ids;
+    int backupSchueler = 0;  // the pupil of working row 1 as read from a backup; 0: Müller's row
   } faelle[] = {
       // other fields of the same row: both changes stay
       {"UPDATE KursWahlen SET W2 = 5, Hinweise = 'Attest' WHERE ID = 1", "5/3/Attest/-", false, "1,2,3,4,5"},
@@ -446,19 +450,31 @@ TEST_F(KursOps, WriteBackKursWahlenLeavesWhatAnotherProgramStoredMeanwhile) {
       {"UPDATE KursWahlen SET Fixiert = '+' WHERE ID = 1", "3/1//+", true, "1,2,3,4,5"},
       // deleted meanwhile: not made again
       {"DELETE FROM KursWahlen WHERE ID = 1", "-", true, "2,3,4,5"},
+      // deleted meanwhile and the ID given to another pupil's new row: that
+      // row is not Müller's and keeps its values
+      {"DELETE FROM KursWahlen WHERE ID = 1; INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W1, ZW, KursArt, "
+       "Fixiert) VALUES (1, 104, '7c', 4, 4, 'LK', '-')",
+       "/4//-", true, "1,2,3,4,5"},
       // a new row of the profile stays (the window never loaded it)
       {"INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, W1, KursArt, Fixiert) VALUES (6, 104, '7c', 4, 'LK', '-')",
        "3/3//-", false, "1,2,3,4,5,6"},
+      // a backup's row of Berg under Müller's ID: Berg gets a row of his
+      // own, Müller's row is deleted as lacking
+      {"", "-", false, "2,3,4,5,6", 106},
+      // ... unless it was changed meanwhile: then it stays as stored
+      {"UPDATE KursWahlen SET W2 = 5, Hinweise = 'Attest' WHERE ID = 1", "5/1/Attest/-", true, "1,2,3,4,5,6", 106},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.anderes);
+    SCOPED_TRACE(f.backupSchueler);
     Erzeuge();
     db().exec("UPDATE KursWahlen SET Hinweise = NULL");
     const QList<TKursWahl> geladen = Geladen(dm);
     QList<TKursWahl> wahlen = geladen;
     Mit(wahlen, 1).Wuensche.ZW = 3;
     Mit(wahlen, 4).Wuensche.ZW = 4;
-    kibtest::OtherProgramWrites(db().fileName(), f.anderes);
+    if (f.backupSchueler) Mit(wahlen, 1).Schueler = KibDat.dicSchueler.value(f.backupSchueler);
+    if (*f.anderes) kibtest::OtherProgramWrites(db().fileName(), f.anderes);
 
     kibtest::DialogScript script({mrOk});
     const KursWahlenWriteBack r = dm.WriteBackKursWahlen(nullptr, geladen, wahlen, "x");
@@ -469,6 +485,15 @@ TEST_F(KursOps, WriteBackKursWahlenLeavesWhatAnotherProgramStoredMeanwhile) {
         "FROM KursWahlen WHERE ID = 1");
     EXPECT_EQ(zeile1.isNull() ? QString("-") : zeile1.toString(), f.zeile1);
     EXPECT_EQ(Wahl(4), "4|1||4|LK|E") << "the row nobody else touched is saved";
+    if (f.backupSchueler) {
+      EXPECT_EQ(Wert("SELECT Schueler_ID || '/' || W1 || '/' || W2 || '/' || ZW || '/' || Klasse FROM KursWahlen "
+                     "WHERE ID = 6")
+                    .toString(),
+                "106/1/3/3/7c")
+          << "the backup's pupil gets a row of his own with the backup's values";
+      const auto zeile = std::find_if(wahlen.cbegin(), wahlen.cend(), [](const TKursWahl& w) { return w.ID == 1; });
+      EXPECT_EQ(r.newIDs, (QMap<int, int>{{static_cast<int>(zeile - wahlen.cbegin()), 6}}));
+    }
     ASSERT_EQ(r.conflicts.size(), f.konflikt ? 1 : 0);
     ASSERT_EQ(script.shown().size(), f.konflikt ? 1 : 0);
     if (!f.konflikt) {
@@ -522,6 +547,49 @@ TEST_F(KursOps, WriteBackKursWahlenStoresUnknownRowsAnewAndDeletesRowsTheWorking
   for (const TKursWahl& w : r.loaded) ids << w.ID;
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (QList<int>{1, 2, 3, 5, 6}));
+}
+
+// An older file may lack the key of KursWahlen and hold an ID twice, here
+// Klein's row and one of Berg's: both are left as stored and named, never
+// written by the ID nor stored once more as new rows, save after save.
+TEST_F(KursOps, WriteBackKursWahlenLeavesRowsThatShareAnIDAndNamesThem) {
+  const struct {
+    const char* fall;
+    int schueler;  // whose row under ID 4 the working set changes; 0: none
+  } faelle[] = {{"no change", 0}, {"first row changed", 103}, {"second row changed", 106}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    Erzeuge();
+    db().exec(
+        "CREATE TABLE KW2 AS SELECT * FROM KursWahlen; DROP TABLE KursWahlen; ALTER TABLE KW2 RENAME TO KursWahlen;"
+        "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, W1, ZW, KursArt, KursFach, Fixiert) "
+        " VALUES (4, 106, '7c', 'Berg', 'Ole', 4, 4, 'LK', 'E', '-')");
+    const QString tabelle = Dump("KursWahlen");
+    QList<TKursWahl> geladen = Geladen(dm);
+    ASSERT_EQ(geladen.size(), 6);
+    QList<TKursWahl> wahlen = geladen;
+    for (TKursWahl& w : wahlen)
+      if (w.ID == 4 && w.Schueler.ID == f.schueler) w.Wuensche.W3 = 5;
+    for (int speichern = 1; speichern <= 2; ++speichern) {
+      SCOPED_TRACE(speichern);
+      kibtest::DialogScript script({mrOk});
+      const KursWahlenWriteBack r = dm.WriteBackKursWahlen(nullptr, geladen, wahlen, "x");
+      EXPECT_TRUE(r.committed);
+      EXPECT_EQ(Dump("KursWahlen"), tabelle);
+      EXPECT_TRUE(r.conflicts.isEmpty());
+      EXPECT_TRUE(r.newIDs.isEmpty());
+      ASSERT_EQ(r.ambiguous.size(), 2);
+      ASSERT_EQ(script.shown().size(), 1);
+      const QString meldung = script.shown()[0].instruction;
+      for (const char* zeile : {"nicht eindeutig", "6b: Klein, Tom (ID 4)", "7c: Berg, Ole (ID 4)",
+                                "Alle übrigen Optimierungsdaten wurden gespeichert."})
+        EXPECT_TRUE(meldung.contains(U(zeile))) << meldung.toStdString();
+      ASSERT_FALSE(Protokoll().isEmpty());
+      EXPECT_TRUE(Protokoll().last().contains(U("Kurswahlen mit nicht eindeutiger ID blieben unverändert")))
+          << Protokoll().last().toStdString();
+      geladen = r.loaded;  // as the window keeps it for its next save
+    }
+  }
 }
 
 TEST_F(KursOps, WriteBackKursWahlenThatFailsLeavesTheStoredChoicesAsTheyWere) {

@@ -765,6 +765,40 @@ TEST_F(KlassenAktionen, NewAndFixedEntriesOfTheClassWishSave) {
   }
 }
 
+// An older file may lack the key of KursWahlen and hold an ID twice, here
+// Klein's row and one of Özdemir's: the class-wish save leaves both as
+// stored and names them, whatever the user made of them.
+TEST_F(KlassenAktionen, TheClassWishSaveLeavesRowsThatShareAnID) {
+  q().close();
+  db().exec(
+      "CREATE TABLE KW2 AS SELECT * FROM KursWahlen; DROP TABLE KursWahlen; ALTER TABLE KW2 RENAME TO KursWahlen;"
+      "INSERT INTO KursWahlen (ID, Schueler_ID, Klasse, Nachname, Vorname, W1, KursArt, KursFach, Fixiert) "
+      " VALUES (4, 102, '6b', 'Özdemir', 'Ida', 3, 'WP', 'F', '-')");
+  ASSERT_NO_FATAL_FAILURE(Oeffne());
+  const QString tabelle = Dump("KursWahlen");
+  ASSERT_TRUE(GetDicKlassenWuensche("6b"));
+  const QMap<int, TKursWahl> geladen = KibDat.dicKlassenWuensche;
+  const struct {
+    const char* fall;
+    int schueler;  // whose row under ID 4 the user changes; 0: none
+  } faelle[] = {{"no change", 0}, {"first row changed", 103}, {"second row changed", 102}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    KibDat.dicKlassenWuensche = geladen;
+    for (TKursWahl& kw : KibDat.dicKlassenWuensche)
+      if (kw.ID == 4 && kw.Schueler.ID == f.schueler) kw.Wuensche.W3 = 5;
+    kibtest::DialogScript script({mrOk});
+    QList<TKursWahl> konflikte;
+    EXPECT_TRUE(akt.KlassenWuenscheSpeichern(geladen, false, &konflikte));
+    EXPECT_EQ(Dump("KursWahlen"), tabelle);
+    EXPECT_TRUE(konflikte.isEmpty());
+    ASSERT_EQ(script.shown().size(), 1);
+    const QString meldung = script.shown()[0].instruction;
+    for (const char* zeile : {"nicht eindeutig", "6b: Klein, Tom (ID 4)", "6b: Özdemir, Ida (ID 4)"})
+      EXPECT_TRUE(meldung.contains(U(zeile))) << meldung.toStdString();
+  }
+}
+
 // --- the matrix through the action -----------------------------------------------------
 
 TEST_F(Aktionen, MatrixAsksToClearAnActiveFilterFirst) {
