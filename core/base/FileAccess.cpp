@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -240,6 +241,27 @@ bool FolderIsEmpty(int folder) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// File systems that keep no owner or rights per file (USB sticks, Windows
+// shares without Unix extensions): every entry shows those of the mount, so
+// they cannot tell what this account made, and no other account can make an
+// entry that shows other ones.
+bool OwnersFixedByMount(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44ul:      // FAT
+    case 0x2011bab0ul:  // exFAT
+    case 0x5346544eul:  // NTFS
+    case 0x65735546ul:  // FUSE (NTFS and exFAT drivers)
+    case 0xff534d42ul:  // CIFS
+    case 0xfe534d42ul:  // SMB2
+    case 0x517bul:      // SMB
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 PrivateWriteFolder::PrivateWriteFolder(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
@@ -264,7 +286,9 @@ PrivateWriteFolder::PrivateWriteFolder(const QString& target) : target_(QFileInf
     fail(SystemError() + u'.');
     return;
   }
-  if (held.st_uid != ::geteuid() || (held.st_mode & 077) != 0 || !FolderIsEmpty(folder_)) {
+  ownersFixed_ = OwnersFixedByMount(folder_);
+  const bool own = ownersFixed_ || (held.st_uid == ::geteuid() && (held.st_mode & 077) == 0);
+  if (!own || !FolderIsEmpty(folder_)) {
     ::close(folder_);
     folder_ = -1;
     fail(u"der Arbeitsordner wurde ausgetauscht."_s);
@@ -320,8 +344,9 @@ bool PrivateWriteFolder::moveOntoTarget(QFileDevice::Permissions permissions) {
   const int fd = ::openat(folder_, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(u"sie fehlt ("_s + SystemError() + u")."_s);
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
-  if (ok) ok = ::fchmod(fd, ModeOfPermissions(permissions)) == 0;
+  bool ok =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (ownersFixed_ || st.st_uid == ::geteuid()) && st.st_nlink == 1;
+  if (ok) ok = ::fchmod(fd, ModeOfPermissions(permissions)) == 0 || ownersFixed_;
   ::close(fd);
   if (!ok) return fail(u"sie ist keine eigene Datei mehr."_s);
   // rename replaces whatever stands at the target, a link included, and

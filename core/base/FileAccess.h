@@ -90,7 +90,9 @@ bool WriteFileWhole(const QString& file, const QByteArray& bytes, QFileDevice::P
 // itself, so renaming the folder away or putting a link in its place changes
 // nothing. The finished file is then moved onto the target in one step; a
 // link at the target is replaced, never followed. The file and the folder
-// are removed on every path that does not move the file.
+// are removed on every path that does not move the file. On a file system
+// that shows the mount's owner and rights for every entry (USB sticks,
+// Windows shares) owner and rights say nothing and are not checked.
 class PrivateWriteFolder {
  public:
   // Makes the folder beside `target`; isValid() false and error() (German)
@@ -119,6 +121,7 @@ class PrivateWriteFolder {
   QString filePath_;
   QString error_;
   int folder_ = -1;
+  bool ownersFixed_ = false;  // a file system that shows the mount's owner for every entry
 };
 
 // --- the private temporary folder ---------------------------------------
