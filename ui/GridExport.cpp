@@ -96,7 +96,7 @@ bool exportToFile(const kib::GridTable& grid, QChar letter, const QString& name)
 void copyToClipboard(const kib::GridTable& grid, bool asHtml) {
   auto* data = new QMimeData;
   data->setText(GridToTabText(grid));
-  if (asHtml) data->setHtml(GridToHtmlDocument(grid, QStringLiteral("Kibano")));
+  if (asHtml) data->setHtml(GridToClipboardHtml(grid));
   QApplication::clipboard()->setMimeData(data);
   ShowTaskMessage(QStringLiteral("Daten wurden in die Zwischenablage kopiert"), mtInformation, mbOK);
 }

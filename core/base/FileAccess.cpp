@@ -1,8 +1,10 @@
 #include "core/base/FileAccess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/base/FileUtils.h"
@@ -219,6 +222,163 @@ bool WriteFileWhole(const QString& file, const QByteArray& bytes, QFileDevice::P
     out.cancelWriting();
     return false;
   }
+  return true;
+}
+
+namespace {
+
+mode_t ModeOfPermissions(QFileDevice::Permissions p) {
+  mode_t mode = 0;
+  if (p & QFileDevice::ReadOwner) mode |= 0400;
+  if (p & QFileDevice::WriteOwner) mode |= 0200;
+  if (p & QFileDevice::ExeOwner) mode |= 0100;
+  if (p & QFileDevice::ReadGroup) mode |= 0040;
+  if (p & QFileDevice::WriteGroup) mode |= 0020;
+  if (p & QFileDevice::ExeGroup) mode |= 0010;
+  if (p & QFileDevice::ReadOther) mode |= 0004;
+  if (p & QFileDevice::WriteOther) mode |= 0002;
+  if (p & QFileDevice::ExeOther) mode |= 0001;
+  return mode;
+}
+
+QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// True when the opened folder has no entry at all.
+bool FolderIsEmpty(int folder) {
+  const int copy = ::dup(folder);
+  if (copy < 0) return false;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(dir);  // the copy shares the handle's position
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// File systems that keep no owner or rights per file (USB sticks, Windows
+// shares without Unix extensions): every entry shows those of the mount, so
+// they cannot tell what this account made, and no other account can make an
+// entry that shows other ones.
+bool OwnersFixedByMount(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44ul:      // FAT
+    case 0x2011bab0ul:  // exFAT
+    case 0x5346544eul:  // NTFS
+    case 0x65735546ul:  // FUSE (NTFS and exFAT drivers)
+    case 0xff534d42ul:  // CIFS
+    case 0xfe534d42ul:  // SMB2
+    case 0x517bul:      // SMB
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+PrivateWriteFolder::PrivateWriteFolder(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
+  const QFileInfo info(target_);
+  const QString parent = info.absolutePath();
+  QByteArray pattern = QFile::encodeName(parent + u"/.kibano-"_s) + "XXXXXX";
+  auto fail = [&](const QString& why) {
+    error_ = u"Im Ordner '"_s + parent + u"' kann kein eigener Arbeitsordner angelegt werden: "_s + why;
+    release();
+  };
+  if (!::mkdtemp(pattern.data())) {
+    fail(SystemError() + u'.');
+    return;
+  }
+  folderPath_ = QFile::decodeName(pattern);
+  folder_ = OpenRetrying(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // What is held must be what was made: a folder of this account, closed to
+  // everyone else and empty. Another account may have swapped the name in
+  // between; the folder then stays where it is, and so does theirs.
+  struct stat held {};
+  if (folder_ < 0 || ::fstat(folder_, &held) != 0) {
+    fail(SystemError() + u'.');
+    return;
+  }
+  ownersFixed_ = OwnersFixedByMount(folder_);
+  const bool own = ownersFixed_ || (held.st_uid == ::geteuid() && (held.st_mode & 077) == 0);
+  if (!own || !FolderIsEmpty(folder_)) {
+    ::close(folder_);
+    folder_ = -1;
+    fail(u"der Arbeitsordner wurde ausgetauscht."_s);
+    return;
+  }
+  // The held folder by its handle: a name that no rename or link in the
+  // shared folder can redirect.
+  const QByteArray handle = "/proc/self/fd/" + QByteArray::number(folder_);
+  struct stat viaHandle {};
+  QString base;
+  if (::stat(handle.constData(), &viaHandle) == 0 && SameFile(viaHandle, held)) {
+    base = QFile::decodeName(handle);
+  } else {
+    // Without the process file system the folder goes by its own name, which
+    // is only safe where no other account may rename the entries beside it.
+    struct stat around {};
+    if (::stat(QFile::encodeName(parent).constData(), &around) != 0) {
+      fail(SystemError() + u'.');
+      return;
+    }
+    const bool othersMayRename = (around.st_mode & 022) != 0 && !(around.st_mode & S_ISVTX);
+    if (othersMayRename) {
+      fail(u"der Arbeitsordner kann nicht über seinen Griff erreicht werden."_s);
+      return;
+    }
+    base = folderPath_;
+  }
+  filePath_ = base + u'/' + info.fileName();
+}
+
+PrivateWriteFolder::~PrivateWriteFolder() { release(); }
+
+void PrivateWriteFolder::release() {
+  if (folder_ < 0) return;
+  ::unlinkat(folder_, QFile::encodeName(QFileInfo(target_).fileName()).constData(), 0);
+  // The folder goes by its name only while that name still is this folder.
+  struct stat held {};
+  struct stat named {};
+  const QByteArray path = QFile::encodeName(folderPath_);
+  if (::fstat(folder_, &held) == 0 && ::lstat(path.constData(), &named) == 0 && SameFile(held, named))
+    ::rmdir(path.constData());
+  ::close(folder_);
+  folder_ = -1;
+}
+
+bool PrivateWriteFolder::moveOntoTarget(QFileDevice::Permissions permissions) {
+  if (folder_ < 0) return false;
+  const QByteArray name = QFile::encodeName(QFileInfo(target_).fileName());
+  auto fail = [&](const QString& why) {
+    error_ = u"Die fertige Datei kann nicht an ihren Platz gebracht werden: "_s + why;
+    return false;
+  };
+  const int fd = ::openat(folder_, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(u"sie fehlt ("_s + SystemError() + u")."_s);
+  struct stat st {};
+  bool ok =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (ownersFixed_ || st.st_uid == ::geteuid()) && st.st_nlink == 1;
+  if (ok) ok = ::fchmod(fd, ModeOfPermissions(permissions)) == 0 || ownersFixed_;
+  ::close(fd);
+  if (!ok) return fail(u"sie ist keine eigene Datei mehr."_s);
+  // rename replaces whatever stands at the target, a link included, and
+  // never writes through it.
+  if (::renameat(folder_, name.constData(), AT_FDCWD, QFile::encodeName(target_).constData()) != 0)
+    return fail(SystemError() + u'.');
   return true;
 }
 

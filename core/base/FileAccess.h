@@ -87,6 +87,49 @@ bool OpenWholeFile(QSaveFile& out, QFileDevice::Permissions permissions, QString
 bool WriteFileWhole(const QString& file, const QByteArray& bytes, QFileDevice::Permissions permissions,
                     QString* error = nullptr);
 
+// --- a file a library writes by its name ---------------------------------
+// A library that opens its output file by name follows a link someone put at
+// that name, and a name beside the target lies in a folder other accounts may
+// write to. Such a file is written into a fresh folder of this account alone,
+// made beside the target (so that the final move stays on one file system)
+// and held open: the library gets a name that leads through the held folder
+// itself, so renaming the folder away or putting a link in its place changes
+// nothing. The finished file is then moved onto the target in one step; a
+// link at the target is replaced, never followed. The file and the folder
+// are removed on every path that does not move the file. On a file system
+// that shows the mount's owner and rights for every entry (USB sticks,
+// Windows shares) owner and rights say nothing and are not checked.
+class PrivateWriteFolder {
+ public:
+  // Makes the folder beside `target`; isValid() false and error() (German)
+  // say why when it could not be made or held.
+  explicit PrivateWriteFolder(const QString& target);
+  ~PrivateWriteFolder();
+  PrivateWriteFolder(const PrivateWriteFolder&) = delete;
+  PrivateWriteFolder& operator=(const PrivateWriteFolder&) = delete;
+
+  bool isValid() const { return folder_ >= 0; }
+  const QString& error() const { return error_; }
+  // The name to hand to the library (the target's file name inside the held
+  // folder); empty when not valid.
+  const QString& filePath() const { return filePath_; }
+  // Moves the written file onto the target with `permissions`. False with
+  // error() set when it is not a plain file of this account with one name,
+  // or could not be moved; the target is then left as it was.
+  bool moveOntoTarget(QFileDevice::Permissions permissions);
+
+ private:
+  // Removes the file and the folder (while its name still is this folder).
+  void release();
+
+  QString target_;
+  QString folderPath_;
+  QString filePath_;
+  QString error_;
+  int folder_ = -1;
+  bool ownersFixed_ = false;  // a file system that shows the mount's owner for every entry
+};
+
 // --- the private temporary folder ---------------------------------------
 // Every writer walks the folder's name again, so the folder is kept only
 // where no other account can rename, remove or replace it or any folder on

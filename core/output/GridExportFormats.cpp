@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,12 +16,10 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextOption>
 #include <algorithm>
-#include <cstdio>
 
 #include "core/base/FileAccess.h"
 #include "core/output/HtmlPages.h"
@@ -128,6 +127,23 @@ lxw_datetime lxwDateTime(const QDateTime& moment) {
 
 uint32_t lxwColour(QRgb rgb) { return static_cast<uint32_t>(rgb & 0xFFFFFF); }
 
+// Why a workbook could not be written, in German; the library's own words
+// follow for what has no sentence of its own.
+QString xlsxErrorText(lxw_error err) {
+  if (err == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+    return u"Die Tabelle ist zu groß für eine Arbeitsmappe (höchstens 1.048.576 Zeilen und 16.384 Spalten)."_s;
+  return u"Die Arbeitsmappe konnte nicht vollständig geschrieben werden (Datenträger voll?): "_s +
+         QString::fromUtf8(lxw_strerror(err));
+}
+
+// True when the file ends with a zip's closing directory record (the
+// workbook has no archive comment, so the record is its last 22 bytes).
+bool endsAsZip(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || !f.seek(f.size() - 22)) return false;
+  return f.read(4) == QByteArrayView("PK\x05\x06", 4);
+}
+
 }  // namespace
 
 QString SpreadsheetSafeText(const QString& text) {
@@ -142,6 +158,18 @@ QString SpreadsheetSafeText(const QString& text) {
   static const QRegularExpression number(u"^[+-](\\d+([.,]\\d+)?|\\d{1,3}(\\.\\d{3})+(,\\d+)?)$"_s);
   if (number.match(text).hasMatch()) return text;
   return u'\'' + text;
+}
+
+std::optional<double> SpreadsheetNumber(const QString& text) {
+  // An optional minus, no leading zero, and a decimal comma only with a
+  // fraction that does not end in 0: exactly the text a spreadsheet shows
+  // for the number. At most 11 digits, what its general format shows whole.
+  static const QRegularExpression shown(u"^-?(0|[1-9][0-9]*)(,[0-9]*[1-9])?$"_s);
+  if (text == u"-0"_s || !shown.match(text).hasMatch()) return std::nullopt;
+  if (std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }) > 11) return std::nullopt;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &ok);
+  return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 QByteArray GridToCsv(const kib::GridTable& grid, QChar separator) {
@@ -226,6 +254,13 @@ QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title, con
   h += htmlTable(grid);
   h += QStringLiteral("</body>\n</html>\n");
   return h;
+}
+
+QString GridToClipboardHtml(const kib::GridTable& grid) {
+  kib::GridTable safe = grid;
+  for (auto& row : safe.rows)
+    for (kib::GridCell& cell : row) cell.text = SpreadsheetSafeText(cell.text);
+  return GridToHtmlDocument(safe, u"Kibano"_s);
 }
 
 QByteArray GridToRtf(const kib::GridTable& grid) {
@@ -367,26 +402,18 @@ bool WriteWholeFile(const QString& file, const QByteArray& content, QString* err
 
 bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error,
                     std::optional<QFileDevice::Permissions> permissions) {
-  // The workbook goes to a temporary file beside the target first, so a
-  // failed write never leaves half a workbook under the target's name.
-  const QFileInfo target(file);
-  QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.kibano-export-XXXXXX.xlsx"));
-  if (!tmp.open()) {
-    if (error) *error = tmp.errorString();
+  // The library opens the workbook by name when it closes it, so it writes
+  // into a folder of this account alone, and only the finished workbook
+  // takes the target's place: a failed write leaves the target as it was.
+  PrivateWriteFolder folder(file);
+  if (!folder.isValid()) {
+    if (error) *error = folder.error();
     return false;
   }
-  // A temporary file is private to its owner; the export gets the rights
-  // of the file-access rule.
-  if (!tmp.setPermissions(permissions ? *permissions : FileAccessPermissions(FileAccessFor(file)))) {
-    if (error) *error = tmp.errorString();
-    return false;
-  }
-  tmp.close();
-  const QByteArray tmpName = QFile::encodeName(tmp.fileName());
-
-  lxw_workbook* wb = workbook_new(tmpName.constData());
+  const QByteArray name = QFile::encodeName(folder.filePath());
+  lxw_workbook* wb = workbook_new(name.constData());
   if (!wb) {
-    if (error) *error = QStringLiteral("Arbeitsmappe konnte nicht angelegt werden");
+    if (error) *error = u"Die Arbeitsmappe konnte nicht angelegt werden (zu wenig Speicher)."_s;
     return false;
   }
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Tabelle1");
@@ -434,6 +461,8 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
       if (date.isValid()) {
         lxw_datetime when = lxwDateTime(date.moment);
         err = worksheet_write_datetime(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), &when, f);
+      } else if (const std::optional<double> number = header ? std::nullopt : SpreadsheetNumber(cell.text)) {
+        err = worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), *number, f);
       } else if (text.isEmpty()) {
         if (f) err = worksheet_write_blank(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), f);
       } else {
@@ -444,14 +473,18 @@ bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* er
   const lxw_error closeErr = workbook_close(wb);
   if (err == LXW_NO_ERROR) err = closeErr;
   if (err != LXW_NO_ERROR) {
-    if (error) *error = QString::fromUtf8(lxw_strerror(err));
+    if (error) *error = xlsxErrorText(err);
     return false;
   }
-  // rename(2) replaces an existing target in one step.
-  if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-    if (error) *error = QStringLiteral("Umbenennen fehlgeschlagen");
+  // A write the library did not notice failing leaves a zip without its
+  // closing directory.
+  if (!endsAsZip(folder.filePath())) {
+    if (error) *error = xlsxErrorText(LXW_ERROR_ZIP_CLOSE);
     return false;
   }
-  tmp.setAutoRemove(false);
+  if (!folder.moveOntoTarget(permissions ? *permissions : FileAccessPermissions(FileAccessFor(file)))) {
+    if (error) *error = folder.error();
+    return false;
+  }
   return true;
 }

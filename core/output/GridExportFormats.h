@@ -23,6 +23,16 @@ class QTextDocument;
 // Files other programs read in a fixed format do not use this.
 QString SpreadsheetSafeText(const QString& text);
 
+// The number a spreadsheet cell holds for a cell text that is a plain
+// number as a spreadsheet would show it, so the workbook sums and sorts it
+// as one: an optional minus, digits without a leading zero, a decimal comma
+// with a fraction not ending in 0, at most 11 digits ("12", "-3", "2,5",
+// "0,75"). Anything else stays text: "007" and other codes with a leading
+// zero, "+3", "2,50", "2.5" and "1.234" (a point could mean either), blanks
+// around the digits, longer digit strings (the spreadsheet would show them
+// rounded or as a power of ten).
+std::optional<double> SpreadsheetNumber(const QString& text);
+
 // ";"-separated text, UTF-8 with byte-order mark so spreadsheet programs
 // read umlauts. Every cell goes through SpreadsheetSafeText; empty cells and
 // cells with ";", a quote or a line break are quoted, quotes doubled; lines
@@ -41,6 +51,11 @@ QString GridToTabText(const kib::GridTable& grid);
 // inside that frame; the built-in head only stands in when a frame file is
 // missing.
 QString GridToHtmlDocument(const kib::GridTable& grid, const QString& title, const QString& frameFolder = QString());
+
+// The HTML document the clipboard offers: GridToHtmlDocument with every
+// cell through SpreadsheetSafeText, since a spreadsheet is where such a
+// table is pasted and it would take "=…" cells for live formulas.
+QString GridToClipboardHtml(const kib::GridTable& grid);
 
 // An RTF document with one table (header row bold and repeated on every
 // page, colours, column widths); non-ASCII characters as \'xx or \uN?.
@@ -65,9 +80,13 @@ QByteArray GridToPdf(const kib::GridTable& grid, const QString& title, const QSt
 
 // An .xlsx workbook with one sheet: header row bold, texts as texts, cell
 // colours, column widths; in a date column the cells that read as dates as
-// date cells shown "dd.mm.yyyy" or "dd.mm.yyyy hh:mm:ss". False with a reason when it could not be written;
-// the target is then left as it was. Without permissions the workbook gets
-// those of the file-access rule.
+// date cells shown "dd.mm.yyyy" or "dd.mm.yyyy hh:mm:ss"; below the header
+// the texts SpreadsheetNumber takes as numbers as number cells. No cell is
+// ever a formula. The workbook is written in a PrivateWriteFolder beside the
+// target and then moved onto it (a link at the target is replaced). False
+// with a reason (German) when it could not be written; the target is then
+// left as it was. Without permissions the workbook gets those of the
+// file-access rule.
 bool GridToXlsxFile(const kib::GridTable& grid, const QString& file, QString* error = nullptr,
                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 

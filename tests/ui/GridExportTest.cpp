@@ -311,6 +311,24 @@ TEST_F(GridExportFixture, ClipboardAsTextAndAsHtml) {
   EXPECT_TRUE(data->html().contains("&lt;b&gt;"));
 }
 
+// A spreadsheet pastes the clipboard's HTML table and would run a formula
+// cell: it is marked as text there as in the plain text.
+TEST_F(GridExportFixture, ClipboardHtmlMarksFormulaCellsAsText) {
+  grid.rows[1][2].text = "=HYPERLINK(\"http://x\";\"Klick\")";
+  grid.rows[2][2].text = "-2,5";
+  {
+    kibtest::DialogScript script({mrOk});
+    EXPECT_TRUE(GridStandardExport(grid, 'X', ""));
+  }
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(data->hasHtml());
+  EXPECT_TRUE(data->html().contains("<td>'=HYPERLINK(&quot;http://x&quot;;&quot;Klick&quot;)</td>"))
+      << data->html().toStdString();
+  EXPECT_TRUE(data->html().contains("<td>-2,5</td>"));
+  EXPECT_TRUE(data->text().contains("\t'=HYPERLINK("));
+}
+
 TEST_F(GridExportFixture, MissingFolderWritesNothingAndSaysSo) {
   const QString file = dir.filePath("fehlt/liste.csv");
   kibtest::DialogScript script({mrOk});
