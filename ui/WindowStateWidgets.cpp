@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <QWindow>
 
 #include "core/base/Messages.h"
 #include "core/base/TextUtils.h"
@@ -280,14 +281,33 @@ const QWidget* CentreOf(const QWidget* window, const QWidget* parent) {
   return parent && parent != window && parent->isVisible() ? parent : nullptr;
 }
 
-void PlaceNow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent) {
-  if (window->isMaximized() || window->isFullScreen()) return;
+QMargins FrameMargins(const QWidget* w) {
+  const QRect client = w->geometry(), frame = w->frameGeometry();
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                  frame.bottom() - client.bottom());
+}
+
+// The frame the window will have. Before the window manager has framed it
+// (before its first expose) a window has none yet, and placing it with none
+// lets the frame stick out of the screen (the title bar above its top):
+// until then a framed window of the program, its parent first, stands in
+// for it, as the window manager gives its windows the same frame.
+QMargins ExpectedFrame(const QWidget* window, const QWidget* centre) {
+  const QMargins own = FrameMargins(window);
+  if (!own.isNull() || (window->windowHandle() && window->windowHandle()->isExposed())) return own;
+  if (centre && !FrameMargins(centre).isNull()) return FrameMargins(centre);
+  for (const QWidget* other : QApplication::topLevelWidgets())
+    if (other != window && other->isVisible() && !other->isMinimized() && !FrameMargins(other).isNull())
+      return FrameMargins(other);
+  return own;
+}
+
+// Returns the frame the window was placed with.
+QMargins PlaceNow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent) {
+  if (window->isMaximized() || window->isFullScreen()) return FrameMargins(window);
   const QWidget* centre = CentreOf(window, parent);
   WindowPlacementInput p;
-  // The frame is known once the window is created; before, it counts as none.
-  const QRect client = window->geometry(), frame = window->frameGeometry();
-  p.frame = QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                     frame.bottom() - client.bottom());
+  p.frame = ExpectedFrame(window, centre);
   if (HasStoredSize(stored)) p.stored = QRect(stored.L, stored.T, stored.W, stored.H);
   p.parent = centre ? centre->frameGeometry() : QRect();
   p.dialog = kind == WindowKind::Dialog;
@@ -303,12 +323,15 @@ void PlaceNow(QWidget* window, const tFormular& stored, WindowKind kind, const Q
     if (const int i = ScreenOfRect(p.stored.marginsAdded(p.frame), rects); i >= 0) screen = screens[i];
   }
   if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
+  if (!screen) return p.frame;
   p.available = screen->availableGeometry();
   window->setGeometry(PlacedWindowRect(p));
+  return p.frame;
 }
 
-// Places a window at its first show, when the platform knows its frame.
+// Places a window at its first show and, should the frame the window
+// manager gave it at its first expose differ from the one it was placed
+// with, keeps it inside its screen with that frame.
 class PlaceAtShow : public QObject {
  public:
   PlaceAtShow(QWidget* window, const tFormular& stored, WindowKind kind, const QWidget* parent)
@@ -317,20 +340,55 @@ class PlaceAtShow : public QObject {
     window->installEventFilter(this);
   }
   static QString Name() { return QStringLiteral("kibPlaceAtShow"); }
+
+  // Placed already: waits for the first expose only.
+  void placedWith(const QMargins& frame) {
+    auto* window = static_cast<QWidget*>(parent());
+    m_frame = frame;
+    m_placed = true;
+    if (!window->windowHandle() || window->windowHandle()->isExposed()) {
+      done();
+      return;
+    }
+    window->windowHandle()->installEventFilter(this);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched == parent()) {
-      auto* window = static_cast<QWidget*>(watched);
-      window->removeEventFilter(this);
-      PlaceNow(window, m_stored, m_kind, m_parent);
-      deleteLater();
+    auto* window = static_cast<QWidget*>(parent());
+    if (watched == window && event->type() == QEvent::Show && !m_placed) {
+      placedWith(PlaceNow(window, m_stored, m_kind, m_parent));
+    } else if (watched == window && event->type() == QEvent::Hide && m_placed) {
+      done();
+    } else if (watched == window->windowHandle() && event->type() == QEvent::Expose &&
+               window->windowHandle()->isExposed()) {
+      // Its size and place stay as far as the real frame lets them.
+      if (FrameMargins(window) != m_frame) {
+        const QRect now = window->geometry();
+        tFormular here;
+        here.L = now.x();
+        here.T = now.y();
+        here.W = now.width();
+        here.H = now.height();
+        PlaceNow(window, here, m_kind, m_parent);
+      }
+      done();
     }
     return false;
   }
 
  private:
+  void done() {
+    auto* window = static_cast<QWidget*>(parent());
+    window->removeEventFilter(this);
+    if (window->windowHandle()) window->windowHandle()->removeEventFilter(this);
+    deleteLater();
+  }
+
   tFormular m_stored;
   WindowKind m_kind;
   QPointer<const QWidget> m_parent;
+  QMargins m_frame;
+  bool m_placed = false;
 };
 
 }  // namespace
@@ -340,12 +398,12 @@ void PlaceWindow(QWidget* window, const tFormular& stored, WindowKind kind, cons
   // A later call replaces an earlier one that is still waiting.
   for (QObject* waiting : window->findChildren<QObject*>(PlaceAtShow::Name(), Qt::FindDirectChildrenOnly)) {
     window->removeEventFilter(waiting);
+    if (window->windowHandle()) window->windowHandle()->removeEventFilter(waiting);
     delete waiting;
   }
+  auto* placing = new PlaceAtShow(window, stored, kind, parent);
   if (window->windowHandle() && window->testAttribute(Qt::WA_WState_Created))
-    PlaceNow(window, stored, kind, parent);
-  else
-    new PlaceAtShow(window, stored, kind, parent);
+    placing->placedWith(PlaceNow(window, stored, kind, parent));
 }
 
 void ApplyFormular(QWidget* window, const tFormular& f) {

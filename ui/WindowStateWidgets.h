@@ -73,8 +73,11 @@ enum class WindowKind { Window, Dialog };
 
 // Puts a secondary window on its screen: the stored geometry as
 // ApplyFormular does, or without one as `kind` says, centred on `parent`
-// (by default the window's own parent, else the active window). A window
-// not yet created is placed when it is first shown, once its frame is
-// known; a maximised or full-screen window stays as it is.
+// (by default the window's own parent, else the active window), its frame
+// inside the available area. A window not yet created is placed when it is
+// first shown. Until the window manager has framed a window, the frame of a
+// framed window of the program stands in for its own; once framed (at its
+// first expose) a window whose frame differs is kept inside with the real
+// one. A maximised or full-screen window stays as it is.
 void PlaceWindow(QWidget* window, const tFormular& stored, WindowKind kind = WindowKind::Window,
                  const QWidget* parent = nullptr);

@@ -33,6 +33,7 @@
 #include "core/settings/InstallationSettings.h"
 #include "core/settings/SettingsFiles.h"
 #include "core/settings/StartSwitchesFolders.h"
+#include "core/settings/WindowState.h"
 #include "core/settings/ZenrolFolders.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
@@ -487,6 +488,9 @@ void TfKib::ApplyGeometrie() {
       QCoreApplication::processEvents();
     }
     ApplyFormular(this, f);
+    // Closed maximised, it comes back so, over its normal geometry: on a
+    // larger screen it fills that screen, not the old size in a corner.
+    if (MainWindowMaximised) setWindowState(windowState() | Qt::WindowMaximized);
     return;
   }
   // Without a stored geometry the window takes its screen, so every status
@@ -525,6 +529,7 @@ void TfKib::ApplyRibbonsAnProfil() {
 
 void TfKib::GetFormularParameter(tFormular& sf) const {
   FormBoundsToFormular(sf, this);
+  MainWindowMaximised = isMaximized();
   sf.SB1 = m_uebersichtBox->width();
   sf.asgSettings[0] = KursUebersicht()->columnStates();
   sf.asgSettings[1] = KursWahlenGrid()->columnStates();

@@ -270,8 +270,15 @@ const SettingTable<tKibDat>& KibanoIniSettings() {
 const SettingTable<tKibDat>& BenutzerIniSettings() {
   static const SettingTable<tKibDat> rows = [] {
     SettingTable<tKibDat> t;
-    for (const WindowSection& w : kWindows)
+    for (const WindowSection& w : kWindows) {
       AppendSection(t, FormularSettings(), w.field, QString::fromUtf16(w.section), tFormular());
+      // The main window comes back maximised over its stored normal
+      // geometry; a file without the key opens it at that geometry.
+      if (w.field == &tKibDat::Formularfenster)
+        t.append(AccessorSetting<tKibDat>(
+            QString::fromUtf16(w.section), u"Maximiert"_s, false, [](const tKibDat&) { return MainWindowMaximised; },
+            [](tKibDat&, bool v) { MainWindowMaximised = v; }));
+    }
     const QString lupe = u"Schülerlupe"_s;
     const QString einstellung = u"Einstellung"_s;
     const QString optimierung = u"Optimierung"_s;

@@ -6,6 +6,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+bool MainWindowMaximised = false;
+
 const SettingTable<tFormular>& FormularSettings() {
   static const SettingTable<tFormular> rows = [] {
     // Position and size keep the value the reader gave: the caller's default.

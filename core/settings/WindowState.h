@@ -16,6 +16,13 @@
 // have no default of their own: a missing one keeps what the reader gives.
 const SettingTable<tFormular>& FormularSettings();
 
+// The main window was closed maximised: the key "Maximiert" of its section;
+// its tFormular then holds its normal geometry. Only the main window comes
+// back maximised, so the flag is kept beside the window state every window
+// shares, as a program-wide value the per-user settings file reads and
+// writes.
+extern bool MainWindowMaximised;
+
 // Reads the window keys of section (missing keys take the given defaults,
 // the rest their fixed defaults) and then applies CheckFormular with the
 // default width and height. Note the order: height, width, top, left.

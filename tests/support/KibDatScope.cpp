@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/WindowState.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
 
@@ -18,6 +19,7 @@ struct KibDatScope::Saved {
   tZenrolZugriff zenrolZugriffAktiv = ZenrolZugriffAktiv;
   bool zentralModus = ZentralModus;
   QString zentralVerzeichnis = ZentralVerzeichnis;
+  bool mainWindowMaximised = MainWindowMaximised;
 };
 
 KibDatScope::KibDatScope() : m_saved(std::make_unique<Saved>()) { m_saved->kibDat = KibDat; }
@@ -33,6 +35,7 @@ KibDatScope::~KibDatScope() {
   ZenrolZugriffAktiv = m_saved->zenrolZugriffAktiv;
   ZentralModus = m_saved->zentralModus;
   ZentralVerzeichnis = m_saved->zentralVerzeichnis;
+  MainWindowMaximised = m_saved->mainWindowMaximised;
 }
 
 namespace {

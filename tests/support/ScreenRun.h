@@ -24,6 +24,16 @@ std::optional<QSize> ScreenOfThisRun();
 // Runs the current test again in a child on a screen of `size`.
 void RunOnScreen(const QSize& size);
 
+// Runs the current test again in a child on an X screen of `size` under a
+// real window manager, whose frames the offscreen platform never shows:
+// starts a virtual X server (Xvfb) and openbox on it, and stops them after.
+// Without the two programs the test is skipped, unless KIBANO_WM_REQUIRED
+// is set (as on CI), where it fails.
+void RunUnderWindowManager(const QSize& size);
+
+// In a child of RunUnderWindowManager.
+bool UnderWindowManager();
+
 // What a window is opened with on the screen of this run: nothing stored,
 // and a geometry the user left on the other screen of kTestScreens.
 QList<tFormular> StoredGeometries();
@@ -32,6 +42,9 @@ QList<tFormular> StoredGeometries();
 // a screen no wider than 1366 pixels no tool bar of it, on any page of its
 // ribbon, hides an action behind its extension button, nor is the button of
 // an action outside a tool bar cut off by the widgets around it.
+// Under a window manager the window is first waited for until it is
+// framed and its frame has come to rest inside the available area (or a
+// generous bound has passed).
 void ExpectFitsItsScreen(QWidget* window, const QString& what);
 
 // On a screen no wider than 1366 pixels the shown and laid-out table (or

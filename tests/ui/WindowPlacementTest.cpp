@@ -1,6 +1,7 @@
-// The shared windows open on a laptop and on a 4K screen, with nothing
-// stored and with a geometry left on the other screen: whole on the
-// screen, every tool-bar action in sight.
+// The shared windows open on a laptop and on a 4K screen and on a laptop
+// screen under a real window manager, with nothing stored and with a
+// geometry left on the other screen: whole on the screen with their frames,
+// every tool-bar action in sight.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,13 +31,7 @@ struct Fenster {
   std::function<std::unique_ptr<QWidget>(QWidget* parent)> open;
 };
 
-}  // namespace
-
-TEST(WindowPlacement, SharedWindowsFitTheirScreen) {
-  if (!kibtest::ScreenOfThisRun()) {
-    for (const QSize& s : kibtest::kTestScreens) kibtest::RunOnScreen(s);
-    return;
-  }
+void PruefeFenster() {
   const QStringList zeilen = {u"5a"_s + SpaltenTrenner + u"Klasse 5a"_s, u"5b"_s + SpaltenTrenner + u"Klasse 5b"_s};
   // More classes than the window shows at once: the list needs its
   // vertical scroll bar.
@@ -73,4 +68,22 @@ TEST(WindowPlacement, SharedWindowsFitTheirScreen) {
       if (const auto* chooser = qobject_cast<const TFAusWahl*>(w.get()))
         kibtest::ExpectNoSidewaysScrolling(chooser->Grid()->view(), was);
     }
+}
+
+}  // namespace
+
+TEST(WindowPlacement, SharedWindowsFitTheirScreen) {
+  if (!kibtest::ScreenOfThisRun()) {
+    for (const QSize& s : kibtest::kTestScreens) kibtest::RunOnScreen(s);
+    return;
+  }
+  PruefeFenster();
+}
+
+TEST(WindowPlacement, SharedWindowsFitTheirScreenWithFrames) {
+  if (!kibtest::ScreenOfThisRun()) {
+    kibtest::RunUnderWindowManager(kibtest::kTestScreens.first());
+    return;
+  }
+  PruefeFenster();
 }

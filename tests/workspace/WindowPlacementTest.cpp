@@ -1,15 +1,20 @@
-// The main window and the windows it opens, on a laptop and on a 4K screen,
-// with nothing stored and with a geometry left on the other screen: whole
-// on the screen, every tool-bar action in sight.
+// The main window and the windows it opens, on a laptop and on a 4K screen
+// and on a laptop screen under a real window manager, with nothing stored
+// and with a geometry left on the other screen: whole on the screen with
+// their frames, every tool-bar action in sight.
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QTableView>
 #include <functional>
 
 #include "core/settings/SettingsFiles.h"
+#include "core/settings/TextFileEncryption.h"
+#include "core/settings/WindowState.h"
 #include "optimisation/gui/ClassWishWindow.h"
 #include "optimisation/gui/OptimisationWindow.h"
 #include "platform/KibGrid.h"
+#include "platform/KibIniFile.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScreenRun.h"
 #include "tests/workspace/DemoMainWindowFixture.h"
@@ -46,6 +51,8 @@ class WindowPlacement : public kibtest::DemoMainWindow {
     window.restore();
     EXPECT_TRUE(geprueft) << was.toStdString();
   }
+
+  void PruefeAlle();
 };
 
 }  // namespace
@@ -55,6 +62,18 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
     for (const QSize& s : kibtest::kTestScreens) kibtest::RunOnScreen(s);
     return;
   }
+  PruefeAlle();
+}
+
+TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreenWithFrames) {
+  if (!kibtest::ScreenOfThisRun()) {
+    kibtest::RunUnderWindowManager(kibtest::kTestScreens.first());
+    return;
+  }
+  PruefeAlle();
+}
+
+void WindowPlacement::PruefeAlle() {
   // The optimisation opens only for a profile that weighs the wishes.
   KibDat.KursProfil.WunschModus = true;
   // Without a stored geometry the main window takes its screen.
@@ -117,4 +136,65 @@ TEST_F(WindowPlacement, MainWindowAndItsWindowsFitTheirScreen) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(fKib->isMaximized());
   kibtest::ExpectFitsItsScreen(fKib, u"main window, stored"_s);
+}
+
+// Closed maximised, the main window comes back maximised on whatever
+// screen it starts, over its normal geometry kept inside that screen.
+TEST_F(WindowPlacement, MainWindowClosedMaximisedComesBackMaximised) {
+  if (!kibtest::ScreenOfThisRun()) {
+    for (const QSize& s : kibtest::kTestScreens) kibtest::RunOnScreen(s);
+    return;
+  }
+  const QRect area = fKib->screen()->availableGeometry();
+  for (const tFormular& stored : kibtest::StoredGeometries()) {
+    if (stored.W <= 0) continue;
+    // Left maximised over a normal geometry from the other screen, as the
+    // program's end writes it.
+    fKib->showNormal();
+    QCoreApplication::processEvents();
+    fKib->setGeometry(stored.L, stored.T, stored.W, stored.H);
+    QCoreApplication::processEvents();
+    // As far as the window's least size lets it.
+    const QRect normal = fKib->geometry();
+    fKib->showMaximized();
+    QCoreApplication::processEvents();
+    fKib->GetFormularParameter(KibDat.Formularfenster);
+    EXPECT_TRUE(MainWindowMaximised);
+    const tFormular& f = KibDat.Formularfenster;
+    EXPECT_EQ(QRect(f.L, f.T, f.W, f.H), normal);
+    WriteBenutzerIni(KibDat);
+
+    // The next start opens a normal window, then reads the user's settings.
+    KibDat.Formularfenster = tFormular();
+    MainWindowMaximised = false;
+    fKib->showNormal();
+    QCoreApplication::processEvents();
+    fKib->ApplyBenutzer();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fKib->isMaximized());
+    kibtest::ExpectFitsItsScreen(fKib, u"main window, maximised"_s);
+    fKib->showNormal();
+    QCoreApplication::processEvents();
+    kibtest::ExpectFitsItsScreen(fKib, u"main window, restored"_s);
+    // Where it fitted, the normal geometry is the stored one.
+    if (area.contains(normal)) {
+      EXPECT_EQ(fKib->geometry(), normal);
+    }
+  }
+
+  // A file written before the flag was kept opens the window at its stored
+  // geometry, as before.
+  KibDat.Formularfenster = kibtest::StoredGeometries().last();
+  MainWindowMaximised = true;
+  WriteBenutzerIni(KibDat);
+  {
+    kib::KibIniFile ini(BenutzerIniFileName(KibDat), GetCryptKey1());
+    ASSERT_TRUE(ini.ValueExists(u"Formularfenster"_s, u"Maximiert"_s));
+    ini.DeleteKey(u"Formularfenster"_s, u"Maximiert"_s);
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  fKib->ApplyBenutzer();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(fKib->isMaximized());
+  kibtest::ExpectFitsItsScreen(fKib, u"main window, stored before the flag"_s);
 }

@@ -54,6 +54,7 @@ Keys BenutzerKeys() {
       k.append({QString::fromUtf8(s), QStringLiteral("Sortierung_%1").arg(i)});
     }
   }
+  k.append({QStringLiteral("Formularfenster"), QStringLiteral("Maximiert")});
   const QString lupe = QString::fromUtf8("Schülerlupe");
   k += Keys{{"Schule", "Schuljahr"},
             {"Schule", "Abschnitt"},

@@ -2,6 +2,7 @@
 // Per-user settings away from every default, for tests that write the
 // per-user file and read it back.
 
+#include "core/settings/WindowState.h"
 #include "core/state/KibDat.h"
 
 namespace kibtest {
@@ -35,6 +36,7 @@ inline void FillBenutzerValues(tKibDat& d) {
     f.asgSortSettings = {u"o1"_s, u"o2-%1"_s.arg(n), QString()};
     ++n;
   }
+  MainWindowMaximised = true;
   d.SchulDaten.Schuljahr = 2024;
   d.SchulDaten.Abschnitt = 2;
   d.SchuelerLupeParameter = {false, false, false, false, false, true};
