@@ -75,6 +75,32 @@ Dataset::~Dataset() {
 void Dataset::dropStatements() {
   m_statements.clear();
   m_statementsOf = nullptr;
+  m_dataVersionQuery.reset();
+  m_dataVersionOf = nullptr;
+}
+
+qint64 Dataset::readDataVersion() {
+  if (!m_dataVersionQuery || m_dataVersionOf != m_db->handle()) {
+    m_dataVersionQuery = std::make_unique<SqlStatement>(m_db->prepare(QStringLiteral("PRAGMA data_version")));
+    m_dataVersionOf = m_db->handle();
+  }
+  SqlStatement& st = *m_dataVersionQuery;
+  struct ResetAtEnd {
+    SqlStatement& st;
+    ~ResetAtEnd() { st.reset(); }
+  } resetAtEnd{st};
+  st.reset();
+  return st.step() ? st.columnInt64(0) : -1;
+}
+
+bool Dataset::unchangedElsewhere() {
+  // The number counts per connection: one of another connection (the file
+  // opened anew) says nothing about the rows held.
+  try {
+    return m_db->isOpen() && m_db->handle() == m_dataVersionOf && readDataVersion() == m_dataVersion;
+  } catch (...) {
+    return false;  // unknown: the row is read back
+  }
 }
 
 SqlStatement& Dataset::statement(const QString& key, const std::function<QString()>& build) {
@@ -295,7 +321,7 @@ void Dataset::close() {
 void Dataset::load(qint64 keepRowid, bool keepPosition) {
   // Taken before the rows: a commit in between makes the next check see a
   // change that is already loaded, never the other way round.
-  m_dataVersion = m_db->dataVersion();
+  m_dataVersion = readDataVersion();
   SqlStatement st = m_db->prepare(
       QStringLiteral("SELECT %1 FROM %2%3%4").arg(selectList(), SqlDb::quoteIdentifier(m_table), m_where, m_order));
   st.bindAll(m_params);
@@ -581,10 +607,12 @@ bool storedReal(Dataset::Affinity affinity, double d, QVariant& stored) {
 
 // ... after a text: kept as it is by a TEXT or BLOB column, the numeric ones
 // may turn it into a number. A text that UTF-8 cannot carry unchanged (a
-// lone surrogate, a NUL) is read back to see what was kept.
+// lone surrogate, a NUL) is read back to see what was kept, and so is one
+// holding U+FFFE or U+FFFF: SQLite reads either back as U+FFFD.
 bool storedText(Dataset::Affinity affinity, const QString& text, QVariant& stored) {
   if (affinity != Dataset::Affinity::Text && affinity != Dataset::Affinity::Blob) return false;
   if (!text.isValidUtf16() || text.contains(QChar(0))) return false;
+  if (text.contains(QChar(0xFFFE)) || text.contains(QChar(0xFFFF))) return false;
   // An empty text reads back as an empty string, never a null one.
   static const QChar none;
   stored = text.isEmpty() ? QVariant(QString(&none, 0)) : QVariant(text);
@@ -670,7 +698,7 @@ QString Dataset::keyCondition() const {
   return (m_keyCol >= 0 ? SqlDb::quoteIdentifier(m_key) : m_rowidName) + QStringLiteral(" = ?");
 }
 
-void Dataset::writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params) {
+bool Dataset::writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params) {
   // One row and only one: more would change rows the user never saw, none
   // means the row was changed or deleted meanwhile.
   SqlStatement& st = statement(key, build);
@@ -685,11 +713,14 @@ void Dataset::writeChecked(const QString& key, const std::function<QString()>& b
   if (m_keyUnique) {
     // At most one row can match, so nothing needs taking back.
     check(run(st, params));
-    return;
+    return unchangedElsewhere();
   }
   SqlTransaction tx(*m_db);
   check(run(st, params));
+  // Asked while the write lock is held: no commit can come in between.
+  const bool alone = unchangedElsewhere();
   tx.commit();
+  return alone;
 }
 
 void Dataset::post() {
@@ -730,8 +761,9 @@ void Dataset::post() {
     run(st, params);
     const qint64 rowid = m_db->lastInsertRowId();
     // The pending row's values are written in place; a read covers every
-    // column should it still be needed.
-    if (insertedRow(key, changesBefore, rowid, row.values)) {
+    // column should it still be needed. After another connection's commit
+    // the row is read, so it shows the file as it is now.
+    if (unchangedElsewhere() && insertedRow(key, changesBefore, rowid, row.values)) {
       row.rowid = rowid;
     } else if (!rereadRow(rowIndex, false, rowid)) {
       row.values = m_buffer;
@@ -749,7 +781,7 @@ void Dataset::post() {
     if (changed) {
       params << (m_keyCol >= 0 ? row.values[m_keyCol] : QVariant(row.rowid));
       const qint64 changesBefore = m_db->totalChanges();
-      writeChecked(
+      const bool alone = writeChecked(
           key,
           [&] {
             QStringList sets;
@@ -759,8 +791,10 @@ void Dataset::post() {
                 .arg(table(), sets.join(QStringLiteral(", ")), keyCondition());
           },
           params);
-      // A changed INTEGER PRIMARY KEY moves the row to another rowid.
-      if (!updatedRow(key, changesBefore, row.values, row.rowid) && !rereadRow(rowIndex, false, row.rowid) &&
+      // A changed INTEGER PRIMARY KEY moves the row to another rowid. The
+      // columns not written hold what was loaded: after another
+      // connection's commit only a read tells what they hold now.
+      if (!(alone && updatedRow(key, changesBefore, row.values, row.rowid)) && !rereadRow(rowIndex, false, row.rowid) &&
           !(m_keyCol >= 0 && rereadRow(rowIndex, true, m_buffer[m_keyCol])))
         row.values = m_buffer;
     }

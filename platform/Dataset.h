@@ -8,7 +8,9 @@
 // the values as bound with the columns' type affinity applied, NULL for a
 // column left out that has no default — the row takes those values; it is
 // read back where a default, a trigger or a foreign-key action may have had
-// a say, or the affinity's outcome is not plain. The statements are prepared
+// a say, or the affinity's outcome is not plain, and whenever another
+// connection committed to the file since the rows were read (the columns
+// not written may hold its changes). The statements are prepared
 // once and kept while the dataset stays open on the same connection, so a
 // loop of posts costs no more than one prepared statement per kind of write.
 //
@@ -251,7 +253,16 @@ class Dataset {
   // The value a column reads back after `written` was bound to it.
   bool storedValue(int column, const QVariant& written, QVariant& stored) const;
   QString keyCondition() const;
-  void writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params);
+  // Runs a write that must meet exactly one row. True when no other
+  // connection has committed to the file since the rows were read, taken
+  // after the write and before its own transaction ends.
+  bool writeChecked(const QString& key, const std::function<QString()>& build, const QVariantList& params);
+  // The file's data_version on the connection the rows were read from;
+  // PRAGMA data_version stays prepared from one load to the next.
+  qint64 readDataVersion();
+  // No other connection has committed since the rows were read: what the
+  // dataset holds of the columns a post did not write is still stored.
+  bool unchangedElsewhere();
   // The prepared statement kept under `key` (made from build() on first
   // use); dropped when the dataset is opened or closed, or when its
   // connection was opened anew.
@@ -281,6 +292,10 @@ class Dataset {
 
   SqlDb* m_db = nullptr;
   qint64 m_dataVersion = 0;  // the file's data_version when the rows were read
+  // The connection that number belongs to; the kept statement keeps its
+  // handle alive, so another connection never has the same address.
+  sqlite3* m_dataVersionOf = nullptr;
+  std::unique_ptr<SqlStatement> m_dataVersionQuery;
   QString m_table;
   QString m_key;
   int m_keyCol = -1;

@@ -51,6 +51,14 @@ int ShowTaskMessage(const QString& message, TMsgDlgType type, TMsgDlgButtons but
   return ShowTaskDialog(QString(), message, QString(), type, buttons, helpContext);
 }
 
+int ShowTaskMessageDetails(const QString& message, const QString& details, TMsgDlgType type, TMsgDlgButtons buttons) {
+  TaskDialogSpec spec;
+  SetupTaskDialog(spec, QString(), message, type, QString());
+  spec.details = details;
+  spec.buttons = MapDialogButtons(buttons);
+  return kib::ExecTaskDialog(spec);
+}
+
 int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content, TMsgDlgType type,
                    TMsgDlgButtons buttons, int /*helpContext*/) {
   TaskDialogSpec spec;

@@ -40,6 +40,9 @@ enum : int {
 };
 
 int ShowTaskMessage(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+// The same with `details` (a database's or library's own reason) under the
+// expandable "mehr …", taken as it stands (a "~" in it splits nothing).
+int ShowTaskMessageDetails(const QString& message, const QString& details, TMsgDlgType type, TMsgDlgButtons buttons);
 
 int ShowTaskDialog(const QString& title, const QString& instruction, const QString& content, TMsgDlgType type,
                    TMsgDlgButtons buttons, int helpContext = 0);

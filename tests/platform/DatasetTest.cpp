@@ -6,6 +6,7 @@
 
 #include "platform/Dataset.h"
 #include "platform/SqlDb.h"
+#include "tests/support/OtherProgram.h"
 
 using kib::Dataset;
 using kib::DatasetAbort;
@@ -550,6 +551,8 @@ TEST(DatasetWrittenRows, ShowWhatAFreshReadOfTheTableShows) {
         {"Vorgabe", 1.5},
         {"Pflicht", 7},
         {"Zeit", QVariant()}}},
+      // SQLite reads either of these two characters back as U+FFFD.
+      {"W", "ID", {{"Txt", QString::fromUtf16(u"a\uFFFEb")}, {"Ohne", QString(QChar(0xFFFF))}}},
       {"U", "ID", {{"Txt", "t"}}},
       {"D", "", {{"Txt", "d"}}},
       {"L", "", {{"Name", "n"}, {"Txt", "t"}}},
@@ -593,4 +596,53 @@ TEST(DatasetWrittenRows, ShowWhatAFreshReadOfTheTableShows) {
   ds.refresh();
   EXPECT_EQ(ds.recNo(), recNo);
   EXPECT_EQ(ds.value("ID").toInt(), 5000);
+}
+
+// A commit of another connection between loading and posting: the posted
+// row shows what that connection stored in the columns the post did not
+// write, also for a row posted after another one. Written by its rowid
+// alone and in a transaction by a key that may name several rows; the
+// other writer a connection of this program or another program.
+TEST(DatasetWrittenRows, ShowWhatAnotherConnectionCommittedSinceTheLoad) {
+  const struct {
+    const char* what;
+    const char* key;
+    bool otherProgram;
+  } cases[] = {
+      {"by rowid, second connection", "ID", false},
+      {"by rowid, other program", "ID", true},
+      {"by a text key, second connection", "Code", false},
+      {"by a text key, other program", "Code", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("k.db3");
+    SqlDb db;
+    db.open(file, {}, SqlDb::OpenMode::ReadWriteCreate);
+    db.exec(
+        "CREATE TABLE K (ID INTEGER PRIMARY KEY, Code TEXT, KurzBez TEXT, LehrerKrz TEXT);"
+        "INSERT INTO K VALUES (1, 'a', 'D1', 'MUE');"
+        "INSERT INTO K VALUES (2, 'b', 'E1', 'SCH');");
+    Dataset ds;
+    ds.open(db, "K", c.key, {}, "ID");
+    const QString sql = "UPDATE K SET LehrerKrz = 'NEU' || ID";
+    if (c.otherProgram) {
+      kibtest::OtherProgramWrites(file, sql);
+    } else {
+      SqlDb other;
+      other.open(file);
+      other.exec(sql);
+    }
+    for (int id : {1, 2}) {
+      ASSERT_TRUE(ds.locate("ID", id));
+      ds.edit();
+      ds.setValue("KurzBez", "neu");
+      ds.post();
+      EXPECT_EQ(ds.value("LehrerKrz").toString(), "NEU" + QString::number(id));
+      EXPECT_EQ(ds.value("KurzBez").toString(), "neu");
+    }
+    ExpectAsStored(ds, db, c.what);
+  }
 }

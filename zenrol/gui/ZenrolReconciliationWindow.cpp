@@ -20,6 +20,7 @@
 #include "core/planning/UserYearPeriod.h"
 #include "core/state/KibDat.h"
 #include "core/state/ProgramGlobals.h"
+#include "core/store/DBErrorReport.h"
 #include "core/store/DataModule.h"
 #include "platform/Colors.h"
 #include "platform/KibGrid.h"
@@ -878,8 +879,19 @@ void TFZenrolAbgleich::EditZenrolKurs() {
     }
     uebertragen = antwort == mrYes;
   }
-  if (!SaveZenrolCourse(kurs, uebertragen))
-    ShowTaskMessage(u"Der Zenrol-Kurs wurde nicht geändert."_s, mtWarning, mbOK);
+  // One box for a refused save: the database's reason goes under its
+  // details instead of a box of its own before it.
+  bool gespeichert = false;
+  QString grund;
+  {
+    DbErrorCollector sammler;
+    gespeichert = SaveZenrolCourse(kurs, uebertragen);
+    if (!gespeichert) grund = sammler.Abholen();
+  }
+  if (!gespeichert) {
+    if (!grund.isEmpty()) ProtokolliereDBFehler(u"Der Zenrol-Kurs wurde nicht geändert. - Fehlermeldung: "_s + grund);
+    ShowTaskMessageDetails(u"Der Zenrol-Kurs wurde nicht geändert."_s, grund, mtWarning, mbOK);
+  }
   ShowKurseUndBelegungen();
 }
 

@@ -157,10 +157,15 @@ QVariant EignerWert(qint64 nr) { return nr > 0 ? QVariant(nr) : QVariant(); }
 
 // A link names a Zenrol ID, and Zenrol hands a freed ID to the next new
 // course: the row behind a link is the linked course only while year group,
-// subject and course kind still agree. Another course behind the ID is never
-// written over.
+// subject and course kind still agree, and its own name too, since a
+// parallel course of the same kind agrees in all the rest. The planning file
+// keeps no more of the linked course than its ID, so a course renamed on one
+// side only is no longer followed either: a new Zenrol course is made and
+// linked, the old one stays. Another course behind the ID is never written
+// over.
 bool SameCourseBehindLink(const TZenrolRow& zenrol, const tKursDaten& kurs) {
-  return TrimText(zenrol.asString(QStringLiteral("ASDJahrgang"))) == TrimText(kurs.ASDJahrgang) &&
+  return TrimText(zenrol.asString(QStringLiteral("KurzBez"))) == TrimText(kurs.KurzBez) &&
+         TrimText(zenrol.asString(QStringLiteral("ASDJahrgang"))) == TrimText(kurs.ASDJahrgang) &&
          zenrol.asIntOrMinus1(QStringLiteral("Fach_ID"), -1) == kurs.Fach_ID &&
          TrimText(zenrol.asString(QStringLiteral("KursartAllg"))) == TrimText(kurs.KursArt);
 }

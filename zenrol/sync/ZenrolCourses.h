@@ -54,8 +54,8 @@ TSqlFilter GetZenrolKursFilterKey(const tKursDaten& kurs, bool byKey = false);
 TSqlFilter GetKursFilter(const tZenrolKurs& kurs, bool byKey = false);
 // True with `query` on the first match; False with `query` reopened on all
 // Zenrol courses (a failed query: "Fehler bei Datenbankabfrage in der Tabelle
-// Kurse"). The course behind the link counts only while year group, subject
-// and course kind agree; otherwise the key fields decide.
+// Kurse"). The course behind the link counts only while short name, year
+// group, subject and course kind agree; otherwise the key fields decide.
 bool FindKursInZenrolKurse(const tKursDaten& kurs, TZenrolQuery& query);
 // The same on the planning table Kurse.
 bool FindZenrolKursInKurse(TDMKib& dm, const tZenrolKurs& kurs, kib::Dataset& query);
@@ -73,10 +73,11 @@ int ImportKursFromZenrolKurs(TDMKib& dm, const tZenrolKurs& zk, int& KI, QString
 // course, 2 updated. zenrolID := the Zenrol course's ID. The planned course
 // then stores that ID as its link (RK_ID), and the additional teacher is
 // written (a changed one replaces the row Zenrol showed, an empty one
-// removes it). A link is followed only to a Zenrol course of the same year
-// group, subject and course kind: a freed ID that Zenrol gave to another
-// course is left alone, and the course is found by its key fields or
-// created anew and linked again.
+// removes it). A link is followed only to a Zenrol course of the same short
+// name, year group, subject and course kind: a freed ID that Zenrol gave to
+// another course (a parallel one of the same kind included) is left alone,
+// and the course is found by its key fields or created anew and linked
+// again.
 int ExportKursToZenrolKurse(TDMKib& dm, const tKursDaten& kd, int& zenrolID, QString& text);
 // The course-teacher row of teacher `sZK` (a planning teacher code) of the
 // course: -2 unknown or empty code, -1 error, 0 unchanged, 1 new, 2 share

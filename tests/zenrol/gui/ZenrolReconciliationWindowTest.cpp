@@ -176,7 +176,8 @@ TEST_F(AbgleichFenster, EditingAZenrolCourseAsksOnlyForPerformanceDataChanges) {
 }
 
 // The window saves an edited Zenrol course and its transfer to the
-// performance data together: a refused transfer changes nothing and says so.
+// performance data together: a refused transfer changes nothing and says so
+// in one box, the database's reason under its details.
 TEST_F(AbgleichFenster, ARefusedTransferLeavesTheEditedZenrolCourseUnchanged) {
   szene.ZenrolKurs(501, u"IF-7a"_s);
   szene.Kurs(5, u"IF-7a"_s);
@@ -190,11 +191,14 @@ TEST_F(AbgleichFenster, ARefusedTransferLeavesTheEditedZenrolCourseUnchanged) {
     d.BSpeichern()->click();
     return d.result();
   });
-  kibtest::DialogScript script({mrYes, mrOk, mrOk});
+  kibtest::DialogScript script({mrYes, mrOk});
   Oeffne([](TFZenrolAbgleich& f) { f.Aktion(u"Action_EditZenrolKurs"_s)->trigger(); });
-  ASSERT_EQ(script.shown().size(), 3);
+  ASSERT_EQ(script.shown().size(), 2);
   EXPECT_EQ(script.shown()[0].content + script.shown()[0].instruction, "Änderungen auf Leistungsdaten übertragen?");
-  EXPECT_EQ(script.shown()[2].content + script.shown()[2].instruction, "Der Zenrol-Kurs wurde nicht geändert.");
+  const kib::TaskDialogSpec& meldung = script.shown()[1];
+  EXPECT_EQ(meldung.content + meldung.instruction, "Der Zenrol-Kurs wurde nicht geändert.");
+  EXPECT_TRUE(meldung.details.contains(u"SchuelerLeistungsdaten"_s)) << meldung.details.toStdString();
+  EXPECT_TRUE(meldung.details.contains(u"gesperrt"_s)) << meldung.details.toStdString();
   EXPECT_EQ(szene.Zenrol(kurs), vorher);
 }
 

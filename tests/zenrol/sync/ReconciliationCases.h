@@ -194,24 +194,29 @@ inline void ADeletedCourseNeverLendsItsNumber(AbgleichSzene& s) {
 }
 
 // A link that still names a freed ID (stored before links were cleared, or
-// left when the planning file could not commit) is followed only to the
-// same course: same year group, subject and course kind. Another course
-// behind the ID stays as it is; the export creates a new one and relinks.
+// left when the planning file could not commit, or the course deleted in
+// Zenrol itself) is followed only to the same course: same short name, year
+// group, subject and course kind. Another course behind the ID, a parallel
+// one of the same kind included, stays as it is; the export creates a new
+// one and relinks.
 inline void AnExportFollowsALinkOnlyToTheSameCourse(AbgleichSzene& s) {
   using namespace Qt::StringLiterals;
   const struct {
     const char* fall;
+    const char* name;
     int fach;
     const char* asd;
     const char* art;
+    const char* lehrer;
     int ergebnis;  // of the export
     int ziel;      // the Zenrol course written and linked
     const char* kurs501;
   } faelle[] = {
-      {"other subject", 13, "07", "WP", 1, 502, "FR-7|13|07|WP"},
-      {"other year group", 12, "08", "WP", 1, 502, "FR-7|12|08|WP"},
-      {"other course kind", 12, "07", "AG", 1, 502, "FR-7|12|07|AG"},
-      {"the same course, renamed", 12, "07", "WP", 2, 501, "E-GK1|12|07|WP"},
+      {"other subject", "FR-7", 13, "07", "WP", "MUE", 1, 502, "FR-7|13|07|WP|MUE"},
+      {"other year group", "FR-7", 12, "08", "WP", "MUE", 1, 502, "FR-7|12|08|WP|MUE"},
+      {"other course kind", "FR-7", 12, "07", "AG", "MUE", 1, 502, "FR-7|12|07|AG|MUE"},
+      {"a parallel course of the same kind", "E-GK2", 12, "07", "WP", "SCH", 1, 502, "E-GK2|12|07|WP|SCH"},
+      {"the same course, another teacher", "E-GK1", 12, "07", "WP", "SCH", 2, 501, "E-GK1|12|07|WP|MUE"},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.fall);
@@ -219,15 +224,18 @@ inline void AnExportFollowsALinkOnlyToTheSameCourse(AbgleichSzene& s) {
     conZenrol()->execute(u"DELETE FROM "_s + GetZenrolTableName(u"Kurse"_s));
     s.Kurs(5, u"E-GK1"_s, u"WP"_s, 501);
     s.ZenrolKurs(500, u"IF-7x"_s);
-    s.ZenrolKurs(501, u"FR-7"_s, QString::fromLatin1(f.art), u"MUE"_s, f.fach, QString::fromLatin1(f.asd));
+    s.ZenrolKurs(501, QString::fromLatin1(f.name), QString::fromLatin1(f.art), QString::fromLatin1(f.lehrer), f.fach,
+                 QString::fromLatin1(f.asd));
     kibtest::DialogScript keine;
     ASSERT_TRUE(s.dm.GetDicKursDaten(false));
     int zid = -1;
     EXPECT_EQ(CopyKurs2ZenrolKurs(s.dm, 5, zid), f.ergebnis);
     EXPECT_EQ(zid, f.ziel);
-    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, Fach_ID, ASDJahrgang, KursartAllg FROM Kurse WHERE ID = 501"_s), f.kurs501);
-    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez FROM Kurse WHERE ID = ?"_s, {f.ziel}), "E-GK1");
+    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, Fach_ID, ASDJahrgang, KursartAllg, LehrerKrz FROM Kurse WHERE ID = 501"_s),
+              f.kurs501);
+    EXPECT_EQ(s.Zenrol(u"SELECT KurzBez, LehrerKrz FROM Kurse WHERE ID = ?"_s, {f.ziel}), "E-GK1|MUE");
     EXPECT_EQ(s.Planung(u"SELECT RK_ID FROM Kurse WHERE ID = 5"_s), QString::number(f.ziel));
+    EXPECT_EQ(KibDat.dicKursDaten[5].RK_ID, f.ziel);
     EXPECT_EQ(keine.remaining(), 0);
   }
 }
