@@ -45,6 +45,9 @@ void FollowEntries(QToolButton* arrow, QMenu* menu) {
   update();
 }
 
+// The window property that keeps the key collisions of its tables.
+constexpr const char* kTableCollisions = "kibKeyCollisions";
+
 // The name of an action or shortcut in a collision: its object name, else
 // its caption.
 QString Named(const QObject* o) {
@@ -76,22 +79,45 @@ void CollectKeyed(const QObject* o, const QWidget* window, QList<const QObject*>
 QList<KeyCollision> WindowKeyCollisions(const QWidget* window) {
   QList<const QObject*> found;
   CollectKeyed(window, window, found);
+  // Each key with where it acts: the whole window, or only while the focus
+  // is in one widget (and, for most, its children). Two of them collide
+  // where those places overlap.
+  struct Keyed {
+    const QObject* object;
+    const QWidget* scope;
+  };
+  // A table's key given twice went to its first row only; the window keeps
+  // the report, since the built actions no longer show it.
   QList<KeyCollision> collisions;
-  QMap<QString, const QObject*> owners;
+  for (const QString& c : window->property(kTableCollisions).toStringList())
+    collisions.append({c.section(u'\n', 0, 0), c.section(u'\n', 1, 1), c.section(u'\n', 2, 2)});
+  QMap<QString, QList<Keyed>> seen;
   for (const QObject* o : found) {
     QList<QKeySequence> keys;
-    if (const auto* a = qobject_cast<const QAction*>(o))
+    Qt::ShortcutContext context = Qt::WindowShortcut;
+    const QWidget* owner = nullptr;
+    if (const auto* a = qobject_cast<const QAction*>(o)) {
       keys = a->shortcuts();
-    else if (const auto* s = qobject_cast<const QShortcut*>(o))
+      context = a->shortcutContext();
+      for (const QObject* w : a->associatedObjects())
+        if ((owner = qobject_cast<const QWidget*>(w))) break;
+    } else if (const auto* s = qobject_cast<const QShortcut*>(o)) {
       keys = s->keys();
+      context = s->context();
+      owner = s->parentWidget();
+    }
+    const bool local = owner && (context == Qt::WidgetShortcut || context == Qt::WidgetWithChildrenShortcut);
+    const QWidget* scope = local ? owner : window;
     for (const QKeySequence& key : keys) {
       if (key.isEmpty()) continue;
       const QString k = Portable(key);
-      const auto it = owners.constFind(k);
-      if (it == owners.cend())
-        owners.insert(k, o);
-      else if (*it != o)
-        collisions.append({k, Named(*it), Named(o)});
+      QList<Keyed>& before = seen[k];
+      for (const Keyed& b : std::as_const(before))
+        if (b.object != o && (b.scope == scope || b.scope->isAncestorOf(scope) || scope->isAncestorOf(b.scope))) {
+          collisions.append({k, Named(b.object), Named(o)});
+          break;
+        }
+      before.append({o, scope});
     }
   }
   return collisions;
@@ -127,6 +153,9 @@ QAction* ProxyAction(QAction* target, const QString& caption, QObject* parent, b
 
 WindowActions::WindowActions(QWidget* window, std::span<const ActionRow> rows, Qt::ShortcutContext context) {
   m_collisions = FindKeyCollisions(rows);
+  QStringList kept = window->property(kTableCollisions).toStringList();
+  for (const KeyCollision& c : m_collisions) kept << c.key + u'\n' + c.owner + u'\n' + c.other;
+  if (!m_collisions.isEmpty()) window->setProperty(kTableCollisions, kept);
   for (const KeyCollision& c : m_collisions)
     qCInfo(lcActions, "%ls: key %ls of %ls already belongs to %ls", qUtf16Printable(window->objectName()),
            qUtf16Printable(c.key), qUtf16Printable(c.other), qUtf16Printable(c.owner));

@@ -74,9 +74,13 @@ QList<KeyCollision> FindKeyCollisions(std::span<const ActionRow> rows);
 
 // Every key that reaches two actions or shortcuts of the built window
 // `window` — its own and its child widgets' and menus', not those of other
-// windows inside it —, in the order found. It sees the keys set by hand as
-// well as the tables': a window's test checks it is empty. `owner` and
-// `other` name the two actions (object name, else caption).
+// windows inside it —, in the order found. A key bound to one widget (a
+// widget shortcut context) reaches only while the focus is there: it
+// collides with the window's keys and those of the widgets around or inside
+// it, not with the same key of a widget beside it. It sees the keys set by
+// hand as well as the tables' (a key two rows give counts though only the
+// first row got it): the windows' test checks it is empty.
+// `owner` and `other` name the two (object name, else caption).
 QList<KeyCollision> WindowKeyCollisions(const QWidget* window);
 
 // An action under a caption of its own that runs `target` and is enabled

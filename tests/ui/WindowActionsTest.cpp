@@ -261,6 +261,14 @@ TEST(WindowActions, HintsAndPlainToolBars) {
 // inside it (a dialog) and actions without keys are not.
 TEST(WindowActions, AKeyGivenTwiceAnywhereInTheWindowIsFound) {
   const ActionRow rows[] = {{"Action_A", "A", "Ctrl+S", true}, {"Action_B", "B", "F5|F6", true}};
+  {
+    // Within one table the first row keeps the key; the window still
+    // reports it.
+    QWidget window;
+    const ActionRow twice[] = {{"Action_A", "A", "Ctrl+S"}, {"Action_B", "B", "Ctrl+S"}};
+    const WindowActions actions(&window, twice);
+    EXPECT_EQ(WindowKeyCollisions(&window), QList<KeyCollision>({{u"Ctrl+S"_s, u"Action_A"_s, u"Action_B"_s}}));
+  }
   const struct {
     const char* what;
     std::function<void(QWidget&)> add;
@@ -287,6 +295,27 @@ TEST(WindowActions, AKeyGivenTwiceAnywhereInTheWindowIsFound) {
          menu->addAction(u"Lesen"_s)->setShortcut(QKeySequence(u"F5"_s));
        },
        {{u"F5"_s, u"Action_B"_s, u"Lesen"_s}}},
+      {"a shortcut of one widget beside another's",
+       [](QWidget& w) {
+         for (int i = 0; i < 2; ++i) {
+           auto* s = new QShortcut(QKeySequence(u"Del"_s), new QWidget(&w));
+           s->setContext(Qt::WidgetShortcut);
+         }
+       },
+       {}},
+      {"a shortcut of one widget under a window key",
+       [](QWidget& w) {
+         auto* s = new QShortcut(QKeySequence(u"F5"_s), new QWidget(&w));
+         s->setObjectName(u"Liste"_s);
+         s->setContext(Qt::WidgetShortcut);
+       },
+       {{u"F5"_s, u"Action_B"_s, u"Liste"_s}}},
+      {"a second table on the window giving a key again",
+       [](QWidget& w) {
+         static const ActionRow more[] = {{"Action_C", "C", "F6"}};
+         WindowActions(&w, more);
+       },
+       {{u"F6"_s, u"Action_B"_s, u"Action_C"_s}}},
       {"a dialog of its own, an action without keys",
        [](QWidget& w) {
          auto* dialog = new QDialog(&w);

@@ -73,7 +73,6 @@ TEST_F(WindowKeys, NoKeyReachesTwoActionsOfAnyWindow) {
   Check<TFZenrolAbgleich>("Action_ZenrolAbgleich", "course reconciliation");
   Check<TfOptimierung>("Action_KursOptimierung", "optimisation");
   Check<TfKWFilter>("Action_KWFilterDialogAufrufen", "course-choice filter");
-  Check<TfKursProfilDef>("Action_KursprofilFestlegen", "course profile");
   {
     // The class comes from the chooser, which is checked on the way.
     kibtest::ModalHandler<TFAusWahl> chooser([&](TFAusWahl& w) {
@@ -104,6 +103,8 @@ TEST_F(WindowKeys, NoKeyReachesTwoActionsOfAnyWindow) {
   ExpectOneActionPerKey(fKib, "main window, afterwards");
 
   // Windows opened from deeper inside: built as their openers build them.
+  TfKursProfilDef profile(KibDat.KursProfil);
+  ExpectOneActionPerKey(&profile, "course profile");
   TfUnterrichtsDaten lesson;
   ExpectOneActionPerKey(&lesson, "lesson dialog");
   TFTextEditor editor;
