@@ -18,7 +18,7 @@ namespace {
 
 // Table faults. A key two rows give is logged as information (shown with
 // QT_LOGGING_RULES="kibano.actions.info=true"): it has its resolution, and
-// the windows' tests hold each window's list of them.
+// the windows' key test fails on it through WindowKeyCollisions.
 Q_LOGGING_CATEGORY(lcActions, "kibano.actions", QtWarningMsg)
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
