@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +27,7 @@
 #include "platform/ModalRun.h"
 #include "ui/GridDisplaySettings.h"
 #include "ui/GridExport.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 namespace {
@@ -43,6 +43,9 @@ bool ImListenBereich(const TAuswahlTabelle& t, int zeile) { return zeile >= 0 &&
 const QColor kWeiss(Qt::white);
 const QColor kSchwarz(Qt::black);
 const QColor kGelb(Qt::yellow);
+
+// The search row has its key only.
+const ActionRow kAktionen[] = {{"Action_Suchen", "Suchen", "Ctrl+F", true}};
 
 }  // namespace
 
@@ -272,8 +275,7 @@ void TFAusWahl::aufbauen(const QString& caption) {
   layout->addWidget(m_grid, 1);
   layout->addLayout(unten);
 
-  auto* suchen = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-  connect(suchen, &QShortcut::activated, this, &TFAusWahl::SuchenUmschalten);
+  WindowActions(this, kAktionen).Bind(QStringLiteral("Action_Suchen"), this, [this] { SuchenUmschalten(); });
 
   // Position and height as last stored; the width fits the columns with the
   // grid's frame, the room of its vertical scroll bar (a long list needs

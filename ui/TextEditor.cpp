@@ -19,6 +19,7 @@
 #include "core/base/Messages.h"
 #include "core/state/ProgramGlobals.h"
 #include "platform/ModalRun.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 namespace {
@@ -85,30 +86,45 @@ TFTextEditor::TFTextEditor(QWidget* parent) : QDialog(parent), m_pfad(Unbenannt(
 
 TFTextEditor::~TFTextEditor() = default;
 
-void TFTextEditor::BuildMenus() {
-  QMenu* datei = m_menuBar->addMenu(QStringLiteral("&Datei"));
-  m_open = datei->addAction(QStringLiteral("Öffnen..."), this, &TFTextEditor::Oeffnen);
-  m_open->setShortcut(QKeySequence::Open);
-  m_save = datei->addAction(QStringLiteral("Speichern"), this, [this] { Speichern(); });
-  m_save->setShortcut(QKeySequence::Save);
-  m_saveAs = datei->addAction(QStringLiteral("Speichern als ..."), this, [this] { SpeichernAls(); });
-  datei->addSeparator();
-  datei->addAction(QStringLiteral("Drucken"), this, &TFTextEditor::Drucken)->setShortcut(QKeySequence::Print);
-  datei->addAction(QStringLiteral("Drucker einrichten ..."), this, &TFTextEditor::DruckerEinrichten);
-  datei->addSeparator();
-  m_quit = datei->addAction(QStringLiteral("Beenden"), this, &QWidget::close);
+namespace {
 
-  QMenu* bearbeiten = m_menuBar->addMenu(QStringLiteral("&Bearbeiten"));
-  QAction* cut = bearbeiten->addAction(QStringLiteral("Ausschneiden"), m_edit, &QTextEdit::cut);
-  cut->setShortcut(QKeySequence::Cut);
-  QAction* copy = bearbeiten->addAction(QStringLiteral("Kopieren"), m_edit, &QTextEdit::copy);
-  copy->setShortcut(QKeySequence::Copy);
-  bearbeiten->addAction(QStringLiteral("Einfügen"), m_edit, &QTextEdit::paste)->setShortcut(QKeySequence::Paste);
+// The keys of the editing entries are those the desktop gives them.
+const ActionRow kAktionen[] = {
+    {"Action_Oeffnen", "Öffnen...", "Ctrl+O", true},
+    {"Action_Speichern", "Speichern", "Ctrl+S", true},
+    {"Action_SpeichernAls", "Speichern als ...", "", true},
+    {"Action_Drucken", "Drucken", "Ctrl+P", true},
+    {"Action_DruckerEinrichten", "Drucker einrichten ...", "", true},
+    {"Action_Beenden", "Beenden", "", true},
+    {"Action_Ausschneiden", "Ausschneiden", "Ctrl+X|Shift+Del|F20", true},
+    {"Action_Kopieren", "Kopieren", "Ctrl+C|Ctrl+Ins|F16", true},
+    {"Action_Einfuegen", "Einfügen", "Ctrl+V|Shift+Ins|F18", true},
+    {"Action_Loeschen", "Löschen", "", true},
+    {"Action_AllesAuswaehlen", "Alles auswählen", "Ctrl+A", true},
+};
+
+}  // namespace
+
+void TFTextEditor::BuildMenus() {
+  const WindowActions aktionen(this, kAktionen);
+  m_open = aktionen.Bind(QStringLiteral("Action_Oeffnen"), this, [this] { Oeffnen(); });
+  m_save = aktionen.Bind(QStringLiteral("Action_Speichern"), this, [this] { Speichern(); });
+  m_saveAs = aktionen.Bind(QStringLiteral("Action_SpeichernAls"), this, [this] { SpeichernAls(); });
+  aktionen.Bind(QStringLiteral("Action_Drucken"), this, [this] { Drucken(); });
+  aktionen.Bind(QStringLiteral("Action_DruckerEinrichten"), this, [this] { DruckerEinrichten(); });
+  m_quit = aktionen.Bind(QStringLiteral("Action_Beenden"), this, [this] { close(); });
+  QAction* cut = aktionen.Bind(QStringLiteral("Action_Ausschneiden"), m_edit, [this] { m_edit->cut(); });
+  QAction* copy = aktionen.Bind(QStringLiteral("Action_Kopieren"), m_edit, [this] { m_edit->copy(); });
+  aktionen.Bind(QStringLiteral("Action_Einfuegen"), m_edit, [this] { m_edit->paste(); });
   QAction* remove =
-      bearbeiten->addAction(QStringLiteral("Löschen"), this, [this] { m_edit->textCursor().removeSelectedText(); });
-  bearbeiten->addSeparator();
-  bearbeiten->addAction(QStringLiteral("Alles auswählen"), m_edit, &QTextEdit::selectAll)
-      ->setShortcut(QKeySequence::SelectAll);
+      aktionen.Bind(QStringLiteral("Action_Loeschen"), this, [this] { m_edit->textCursor().removeSelectedText(); });
+  aktionen.Bind(QStringLiteral("Action_AllesAuswaehlen"), m_edit, [this] { m_edit->selectAll(); });
+  aktionen.FillMenu(m_menuBar->addMenu(QStringLiteral("&Datei")),
+                    {"Action_Oeffnen", "Action_Speichern", "Action_SpeichernAls", "-", "Action_Drucken",
+                     "Action_DruckerEinrichten", "-", "Action_Beenden"});
+  aktionen.FillMenu(
+      m_menuBar->addMenu(QStringLiteral("&Bearbeiten")),
+      {"Action_Ausschneiden", "Action_Kopieren", "Action_Einfuegen", "Action_Loeschen", "-", "Action_AllesAuswaehlen"});
   for (QAction* a : {cut, copy, remove}) {
     a->setEnabled(false);
     connect(m_edit, &QTextEdit::copyAvailable, a, &QAction::setEnabled);

@@ -272,11 +272,9 @@ void TfKib::ErzeugeRahmen() {
     });
   }
 
-  // The parts' own actions run behind the ribbon's: the ribbon action holds
-  // the key, the part's action loses it (one key, one receiver).
+  // The grids' own actions run behind the table's, which hold the keys.
   auto weiter = [this](const char* name, QAction* teil) {
     QAction* a = Aktion(QString::fromLatin1(name));
-    teil->setShortcuts({});
     connect(a, &QAction::triggered, teil, &QAction::trigger);
     m_gebaut.append(a);
   };
@@ -288,11 +286,10 @@ void TfKib::ErzeugeRahmen() {
   weiter("Action_FilterLoeschen", m_wahlen->actFilterLoeschen());
   weiter("Action_KursWahlenSpaltenWaehlen", m_wahlen->actSichtbareSpalten());
   weiter("Action_KursWahlenSuchen", m_wahlen->actSuchen());
-  for (QAction* teil : m_kwAktionen->ErzeugeAktionen(this)) {
-    weiter(teil->objectName().toLatin1().constData(), teil);
-    // One action per name in the window: the ribbon's.
-    teil->setObjectName(QString());
-  }
+  // The record and group actions: the table above holds them once, the
+  // unit their bodies.
+  for (const ActionBody& b : m_kwAktionen->Bodies())
+    m_gebaut.append(m_aktionen->Bind(QString::fromLatin1(b.name), this, b.run));
 
   // The record actions as the course choices' pop-up menu.
   auto* popup = new QMenu(this);

@@ -10,7 +10,9 @@
 
 namespace {
 
-// In this order a key given to two actions belongs to the first.
+// Every action of the window, the record and group actions of the
+// course-choice grid among them (their bodies are in CourseChoiceActions).
+// Each key reaches one action.
 const ActionRow kAktionen[] = {
     {"Action_AlleDatenloeschen", "Alle Daten löschen", ""},
     {"Action_BenutzerAnmelden", "Benutzer anmelden", "Alt+B"},
@@ -37,7 +39,8 @@ const ActionRow kAktionen[] = {
     {"Action_KursUebersichtWuenscheZuweisen", "Kursübersicht: Kurswünsche zuweisen", "Ctrl+Alt+W"},
     {"Action_KursVerwaltung", "Kurse verwalten", "Ctrl+Alt+K"},
     {"Action_KursWahlAlleLoeschen", "Alle Datensätze löschen", "Ctrl+Alt+L"},
-    {"Action_KursWahlAlleWuenscheLoeschen", "Alle Wünsche löschen", "Ctrl+Alt+W"},
+    // Ctrl+Alt+W belongs to the wish assignment from the overview.
+    {"Action_KursWahlAlleWuenscheLoeschen", "Alle Wünsche löschen", ""},
     {"Action_KursWahlAlleZW2W1", "Alle Zuweisungen als Erstwünsche speichern", ""},
     {"Action_KursWahlBearbeiten", "Bearbeiten", "Ctrl+B"},
     {"Action_KursWahlEintragVerdoppeln", "Eintrag verdoppeln", "Ctrl+D"},
@@ -59,7 +62,8 @@ const ActionRow kAktionen[] = {
     {"Action_KursWahlWuenscheLoeschen", "Wünsche löschen", "Ctrl+W"},
     {"Action_KursWahlZuweisungLoeschen", "Zuweisung löschen", "Ctrl+Z"},
     {"Action_KWFilterDialogAufrufen", "Filter", "Alt+F"},
-    {"Action_LernabschnittFestlegen", "Schuljahr / Lernabschnitt festlegen", "Ctrl+Alt+L"},
+    // Ctrl+Alt+L belongs to deleting all records.
+    {"Action_LernabschnittFestlegen", "Schuljahr / Lernabschnitt festlegen", ""},
     {"Action_AccessImport", "Access-Import", ""},
     {"Action_ModulInfo", "Informationen", "Alt+F1"},
     {"Action_ModulUpdateCheck", "Update ?", ""},

@@ -34,6 +34,7 @@
 #include "ui/GridWindowActions.h"
 #include "ui/HintCaption.h"
 #include "ui/PickDialogs.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 namespace {
@@ -46,6 +47,19 @@ int KursSpalte(const QString& key) {
   const int i = kKeys.indexOf(key) - kErsteKursSpalte;
   return i >= 0 && i < 4 ? i : -1;
 }
+
+// The chooser of the current cell has keys only, no button.
+const ActionRow kAktionen[] = {
+    {"Action_Speichern", "Speichern", "Ctrl+S|F11", true},
+    {"Action_Abbrechen", "Abbrechen", "", true},
+    {"Action_KursWahlDoppeln", "Verdoppeln", "Ctrl+D|Ins", true},
+    {"Action_KursWahlLoeschen", "Löschen", "Ctrl+L|Del", true},
+    {"Action_StandardExport", "Export", "Ctrl+X", true},
+    {"Action_Print", "Drucken", "Ctrl+P", true},
+    {"Action_ExcelExport", "Excel", "", true},
+    {"Action_KursWahlenFarbigDarstellen", "Farbwahl", "", true},
+    {"Action_KursWaehlen", "", "Alt+Down|Ctrl+F1", true},
+};
 
 }  // namespace
 
@@ -61,34 +75,23 @@ TFKursKlassenWuensche::TFKursKlassenWuensche(const QString& klasse, QWidget* par
   auto* layout = new QVBoxLayout(this);
   auto* leiste = new QToolBar(this);
   layout->addWidget(leiste);
-  auto aktion = [&](const char* name, const QString& text, const QList<QKeySequence>& tasten,
-                    void (TFKursKlassenWuensche::*slot)()) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setShortcuts(tasten);
-    a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, slot);
-    addAction(a);
-    leiste->addAction(a);
-    return a;
+  const WindowActions aktionen(this, kAktionen);
+  auto aktion = [&](const char* name, void (TFKursKlassenWuensche::*slot)()) {
+    aktionen.Bind(QString::fromLatin1(name), this, [this, slot] { (this->*slot)(); });
   };
-  aktion("Action_Speichern", U("Speichern"), {QKeySequence("Ctrl+S"), QKeySequence(Qt::Key_F11)},
-         &TFKursKlassenWuensche::Speichern);
-  aktion("Action_Abbrechen", U("Abbrechen"), {}, &TFKursKlassenWuensche::Abbrechen);
-  aktion("Action_KursWahlDoppeln", U("Verdoppeln"), {QKeySequence("Ctrl+D"), QKeySequence(Qt::Key_Insert)},
-         &TFKursKlassenWuensche::Verdoppeln);
-  aktion("Action_KursWahlLoeschen", U("Löschen"), {QKeySequence("Ctrl+L"), QKeySequence(Qt::Key_Delete)},
-         &TFKursKlassenWuensche::Loeschen);
-  aktion("Action_StandardExport", U("Export"), {QKeySequence("Ctrl+X")}, &TFKursKlassenWuensche::Exportieren);
-  aktion("Action_Print", U("Drucken"), {QKeySequence("Ctrl+P")}, &TFKursKlassenWuensche::Drucken);
-  aktion("Action_ExcelExport", U("Excel"), {}, &TFKursKlassenWuensche::ExcelExport);
-  aktion("Action_KursWahlenFarbigDarstellen", U("Farbwahl"), {}, &TFKursKlassenWuensche::Farbwahl);
-  auto* chooser = new QAction(this);
-  chooser->setObjectName("Action_KursWaehlen");
-  chooser->setShortcuts({QKeySequence("Alt+Down"), QKeySequence("Ctrl+F1")});
-  connect(chooser, &QAction::triggered, this,
-          [this] { ZelleDoppelKlick(m_grid->currentSourceRow(), KursSpalte(m_grid->currentKey())); });
-  addAction(chooser);
+  aktion("Action_Speichern", &TFKursKlassenWuensche::Speichern);
+  aktion("Action_Abbrechen", &TFKursKlassenWuensche::Abbrechen);
+  aktion("Action_KursWahlDoppeln", &TFKursKlassenWuensche::Verdoppeln);
+  aktion("Action_KursWahlLoeschen", &TFKursKlassenWuensche::Loeschen);
+  aktion("Action_StandardExport", &TFKursKlassenWuensche::Exportieren);
+  aktion("Action_Print", &TFKursKlassenWuensche::Drucken);
+  aktion("Action_ExcelExport", &TFKursKlassenWuensche::ExcelExport);
+  aktion("Action_KursWahlenFarbigDarstellen", &TFKursKlassenWuensche::Farbwahl);
+  aktionen.FillToolBar(
+      leiste, {"Action_Speichern", "Action_Abbrechen", "Action_KursWahlDoppeln", "Action_KursWahlLoeschen",
+               "Action_StandardExport", "Action_Print", "Action_ExcelExport", "Action_KursWahlenFarbigDarstellen"});
+  aktionen.Bind(QStringLiteral("Action_KursWaehlen"), this,
+                [this] { ZelleDoppelKlick(m_grid->currentSourceRow(), KursSpalte(m_grid->currentKey())); });
 
   auto* kurse = new QGridLayout;
   const QStringList titel = {U("1. W. :"), U("2. W. :"), U("3. W. :"), U("Zuw. :")};

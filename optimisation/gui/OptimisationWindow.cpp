@@ -47,6 +47,7 @@
 #include "ui/ProgramHelpers.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -286,49 +287,64 @@ void TfOptimierung::ErzeugeGrids() {
   layout->addWidget(m_status);
 }
 
+namespace {
+
+const ActionRow kAktionen[] = {
+    {"Action_Optimierung", "Optimieren", "Ctrl+O", true},
+    {"Action_ParameterIO", "Parameter", "", true},
+    {"Action_Speicherung", "Speichern", "Ctrl+S", true},
+    {"Action_NeuEinlesen", "Neu einlesen", "", true},
+    {"Action_Sicherung_erstellen", "erstellen", "Alt+S", true},
+    {"Action_Sicherung_einlesen", "einlesen", "", true},
+    {"Action_ÜbersichtSummenBilden", "Kursübersicht: Summen bilden", "", true},
+    {"Action_KursUebersichtWahlenFiltern", "Kurswahlen: Schülerliste filtern", "", true},
+    {"Action_KursUebersichtStandardExport", "Standard - Export", "Ctrl+X", true},
+    {"Action_KursWahlenStandardExport", "Standard - Export", "Ctrl+Alt+X", true},
+    {"Action_KursUebersichtExcelExport", "MS-Excel Export", "", true},
+    {"Action_KursWahlenExcelExport", "MS-Excel Export", "", true},
+    {"Action_KursUebersichtPrint", "Druck", "Ctrl+P", true},
+    {"Action_KursWahlenPrint", "Kurswahlen", "Ctrl+Alt+P", true},
+    {"Action_KursUebersichtFilterLoeschen", "Filter löschen", "", true},
+    {"Action_KursWahlenFiltern", "Kurswahlen filtern", "", true},
+    {"Action_KursWahlenFilterLoeschen", "Filter löschen", "", true},
+    {"Action_KursWahlenFarbigDarstellen", "Farbwahl", "", true},
+    {"Action_Close", "Schließen", "", true},
+};
+
+}  // namespace
+
 void TfOptimierung::ErzeugeAktionen() {
   auto* menue = new QMenuBar(this);
   layout()->setMenuBar(menue);
   auto* leiste = new QToolBar(this);
   leiste->setObjectName(u"Werkzeuge"_s);
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, leiste);
-  auto aktion = [this](const QString& name, const QString& text, const QString& taste, void (TfOptimierung::*slot)()) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    if (!taste.isEmpty()) a->setShortcut(QKeySequence(taste));
-    a->setShortcutContext(Qt::WindowShortcut);
-    connect(a, &QAction::triggered, this, slot);
-    addAction(a);
-    return a;
+  const WindowActions aktionen(this, kAktionen);
+  auto aktion = [&](const char* name, void (TfOptimierung::*slot)()) {
+    return aktionen.Bind(QString::fromUtf8(name), this, [this, slot] { (this->*slot)(); });
   };
   using W = TfOptimierung;
-  QAction* optimieren = aktion(u"Action_Optimierung"_s, u"Optimieren"_s, u"Ctrl+O"_s, &W::Optimieren);
-  QAction* parameter = aktion(u"Action_ParameterIO"_s, u"Parameter"_s, {}, &W::ParameterIO);
-  QAction* speichern = aktion(u"Action_Speicherung"_s, u"Speichern"_s, u"Ctrl+S"_s, &W::Speicherung);
-  QAction* neu = aktion(u"Action_NeuEinlesen"_s, u"Neu einlesen"_s, {}, &W::NeuEinlesen);
-  QAction* sichern = aktion(u"Action_Sicherung_erstellen"_s, u"erstellen"_s, u"Alt+S"_s, &W::SicherungErstellen);
-  QAction* einlesen = aktion(u"Action_Sicherung_einlesen"_s, u"einlesen"_s, {}, &W::SicherungEinlesen);
-  QAction* summen =
-      aktion(u"Action_ÜbersichtSummenBilden"_s, u"Kursübersicht: Summen bilden"_s, {}, &W::UebersichtSummenBilden);
-  aktion(u"Action_KursUebersichtWahlenFiltern"_s, u"Kurswahlen: Schülerliste filtern"_s, {},
-         &W::KursUebersichtWahlenFiltern);
-  QAction* uExport = aktion(u"Action_KursUebersichtStandardExport"_s, u"Standard - Export"_s, u"Ctrl+X"_s,
-                            &W::KursUebersichtStandardExport);
-  QAction* wExport = aktion(u"Action_KursWahlenStandardExport"_s, u"Standard - Export"_s, u"Ctrl+Alt+X"_s,
-                            &W::KursWahlenStandardExport);
-  QAction* uExcel = aktion(u"Action_KursUebersichtExcelExport"_s, u"MS-Excel Export"_s, {}, &W::ExcelExport);
-  QAction* wExcel = aktion(u"Action_KursWahlenExcelExport"_s, u"MS-Excel Export"_s, {}, &W::ExcelExport);
-  QAction* uDruck = aktion(u"Action_KursUebersichtPrint"_s, u"Druck"_s, u"Ctrl+P"_s, &W::KursUebersichtPrint);
-  QAction* wDruck = aktion(u"Action_KursWahlenPrint"_s, u"Kurswahlen"_s, u"Ctrl+Alt+P"_s, &W::KursWahlenPrint);
-  m_uebersichtFilterLoeschen =
-      aktion(u"Action_KursUebersichtFilterLoeschen"_s, u"Filter löschen"_s, {}, &W::KursUebersichtFilterLoeschen);
-  QAction* wFiltern = aktion(u"Action_KursWahlenFiltern"_s, u"Kurswahlen filtern"_s, {}, &W::KursWahlenFiltern);
-  m_wahlenFilterLoeschen =
-      aktion(u"Action_KursWahlenFilterLoeschen"_s, u"Filter löschen"_s, {}, &W::KursWahlenFilterLoeschen);
-  QAction* farbe = aktion(u"Action_KursWahlenFarbigDarstellen"_s, u"Farbwahl"_s, {}, &W::KursWahlenFarbigDarstellen);
+  QAction* optimieren = aktion("Action_Optimierung", &W::Optimieren);
+  aktion("Action_ParameterIO", &W::ParameterIO);
+  QAction* speichern = aktion("Action_Speicherung", &W::Speicherung);
+  QAction* neu = aktion("Action_NeuEinlesen", &W::NeuEinlesen);
+  QAction* sichern = aktion("Action_Sicherung_erstellen", &W::SicherungErstellen);
+  QAction* einlesen = aktion("Action_Sicherung_einlesen", &W::SicherungEinlesen);
+  aktion("Action_ÜbersichtSummenBilden", &W::UebersichtSummenBilden);
+  aktion("Action_KursUebersichtWahlenFiltern", &W::KursUebersichtWahlenFiltern);
+  QAction* uExport = aktion("Action_KursUebersichtStandardExport", &W::KursUebersichtStandardExport);
+  QAction* wExport = aktion("Action_KursWahlenStandardExport", &W::KursWahlenStandardExport);
+  QAction* uExcel = aktion("Action_KursUebersichtExcelExport", &W::ExcelExport);
+  QAction* wExcel = aktion("Action_KursWahlenExcelExport", &W::ExcelExport);
+  aktion("Action_KursUebersichtPrint", &W::KursUebersichtPrint);
+  QAction* wDruck = aktion("Action_KursWahlenPrint", &W::KursWahlenPrint);
+  m_uebersichtFilterLoeschen = aktion("Action_KursUebersichtFilterLoeschen", &W::KursUebersichtFilterLoeschen);
+  aktion("Action_KursWahlenFiltern", &W::KursWahlenFiltern);
+  m_wahlenFilterLoeschen = aktion("Action_KursWahlenFilterLoeschen", &W::KursWahlenFilterLoeschen);
+  QAction* farbe = aktion("Action_KursWahlenFarbigDarstellen", &W::KursWahlenFarbigDarstellen);
   farbe->setToolTip(u"Farbauswahl: "_s + GetKursWahlenFarbModusText());
   farbe->setStatusTip(farbe->toolTip());
-  QAction* schliessen = aktion(u"Action_Close"_s, u"Schließen"_s, {}, &W::Schliessen);
+  QAction* schliessen = aktion("Action_Close", &W::Schliessen);
 
   QMenu* datei = menue->addMenu(u"Datei"_s);
   datei->addAction(optimieren);
@@ -379,13 +395,15 @@ void TfOptimierung::ErzeugeAktionen() {
   zusaetze->addAction(u"Protokoll anzeigen"_s, this, &W::ProtokollAnzeigen);
   zusaetze->addAction(u"Löschen der Protokolldatei"_s, this, &W::ProtokollLoeschen);
 
-  for (QAction* a : {schliessen, optimieren, parameter, neu, speichern, farbe}) leiste->addAction(a);
-  auto* uLeiste = findChild<QToolBar*>(u"UebersichtLeiste"_s);
-  for (QAction* a : {uExport, uExcel, uDruck, summen}) uLeiste->addAction(a);
-  uLeiste->addAction(m_uebersichtFilterLoeschen);
-  auto* wLeiste = findChild<QToolBar*>(u"KursWahlenLeiste"_s);
-  for (QAction* a : {wExport, wExcel, wDruck, wFiltern}) wLeiste->addAction(a);
-  wLeiste->addAction(m_wahlenFilterLoeschen);
+  aktionen.FillToolBar(leiste, {"Action_Close", "Action_Optimierung", "Action_ParameterIO", "Action_NeuEinlesen",
+                                "Action_Speicherung", "Action_KursWahlenFarbigDarstellen"});
+  aktionen.FillToolBar(
+      findChild<QToolBar*>(u"UebersichtLeiste"_s),
+      {"Action_KursUebersichtStandardExport", "Action_KursUebersichtExcelExport", "Action_KursUebersichtPrint",
+       "Action_ÜbersichtSummenBilden", "Action_KursUebersichtFilterLoeschen"});
+  aktionen.FillToolBar(findChild<QToolBar*>(u"KursWahlenLeiste"_s),
+                       {"Action_KursWahlenStandardExport", "Action_KursWahlenExcelExport", "Action_KursWahlenPrint",
+                        "Action_KursWahlenFiltern", "Action_KursWahlenFilterLoeschen"});
   m_uebersichtFilterLoeschen->setVisible(false);
   m_wahlenFilterLoeschen->setVisible(false);
 }

@@ -33,6 +33,7 @@
 #include "teaching/gui/actions/LessonEditActions.h"
 #include "ui/PickDialogs.h"
 #include "ui/TableDropDown.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,6 +70,11 @@ QComboBox* NeuesDropDown(QWidget* parent, const QString& name) {
 // The "nicht gewählt" row is left out: an empty field says that.
 void FuelleDropDown(QComboBox* c, const TDropDown& d) { FuelleTabellenDropDown(c, TabellenDropDownAus(d, true)); }
 
+const ActionRow kAktionen[] = {
+    {"Action_Speichern", "Speichern", "Ctrl+S", true, "Unterrichtsdaten speichern (Strg + S)"},
+    {"Action_Schliessen", "Schließen", "Esc", true, "Dialog schließen und Unterrichtsdaten NICHT speichern (Esc)"},
+};
+
 }  // namespace
 
 TfUnterrichtsDaten* FUnterrichtsDaten() { return g_dialog; }
@@ -84,13 +90,10 @@ TfUnterrichtsDaten::TfUnterrichtsDaten(QWidget* parent) : QWidget(parent, Qt::Wi
   }
   auto* lay = new QVBoxLayout(this);
   auto* leiste = new QToolBar(this);
-  m_speichern = leiste->addAction(u"Speichern"_s);
-  m_speichern->setToolTip(u"Unterrichtsdaten speichern (Strg + S)"_s);
-  m_speichern->setShortcut(QKeySequence(u"Ctrl+S"_s));
-  m_speichern->setShortcutContext(Qt::WindowShortcut);
-  m_schliessen = leiste->addAction(u"Schließen"_s);
-  m_schliessen->setToolTip(u"Dialog schließen und Unterrichtsdaten NICHT speichern (Esc)"_s);
-  m_schliessen->setShortcut(QKeySequence(Qt::Key_Escape));
+  const WindowActions aktionen(this, kAktionen);
+  aktionen.FillToolBar(leiste, {"Action_Speichern", "Action_Schliessen"});
+  m_speichern = aktionen.Action(u"Action_Speichern"_s);
+  m_schliessen = aktionen.Action(u"Action_Schliessen"_s);
   connect(m_speichern, &QAction::triggered, this, [this] { Speichern(); });
   connect(m_schliessen, &QAction::triggered, this, &QWidget::close);
   lay->addWidget(leiste);

@@ -170,9 +170,42 @@ QStringList KeyViolations(const std::map<QString, QString>& sources, const QSet<
   return bad;
 }
 
-// The keys the program's own main-window table gives two actions.
-const QSet<QString> kKeysGivenTwice{u"workspace/MainWindowRibbon.cpp|Ctrl+Alt+W"_s,
-                                    u"workspace/MainWindowRibbon.cpp|Ctrl+Alt+L"_s};
+// The invented names as the list held them when the check began. The list
+// may only shrink, so it must stay a part of these: a name added to it
+// fails, also when another left, and a name that left does not come back.
+// Kept here, out of the list's reach, so a growing list cannot pass by
+// editing one file; never add to it.
+const char* const kFrozenInventedNames = R"(
+    TAndereZeilen TAuswahlTabelle TBemerkungsZeile TDicFaecher TDicJahrgaenge TDicKlassen TDicKursarten
+    TDicLehrer TDicZenrolKurse TDicZenrolLADaten TDicZenrolSchueler TDropDown TDropDownSpalte TEnde
+    TFileAccess TFileEncoding TFileUse TFileUseLock TGruppenProzess TGruppenProzessArt
+    TGruppenProzessInfo THtmlColumns TKUFilter TKUSpalte TKWBedingung TKWDelegate TKWFilterMatcher
+    TKWPruefung TKWSpalte TKWZeile TKibKurseFensterRegistration TKibMainOhneFenster
+    TKibMainRegistration TKibWarten TKlassenWuenscheModell TKlassenWunschZeile TKlassenleitung
+    TKursAusTabelle TKursDatenWerte TKursFortschreibung TKursUebersicht TKursWahlAktionen
+    TKursWahlZeile TKursWahlenGrid TKursWahlenModel TKursZuMuster TLauf TLookupLader TMsgDlgBtn
+    TNeuaufnahmenLeser TOptErgebnis TOptKontext TOptKurs TOptProtokoll TOptUmwahl
+    TProgressWindowAnzeige TProtokoll TProtokollPause TQuelle TRibbonSichtbarkeit TSKAufruf TSKSpalte
+    TSKZeile TSKZelle TSaveFileAsker TSchuelerFortschreibung TSchuelerKurseModell TSichtbareKurse
+    TSpalte TSpalten TSqlFilter TStatusFortschritt TSteuerungAus TTextFileAsker TTextFileFormat
+    TTreffer TUebersicht TVorlagenWahl TZeile TZenrolAenderung TZenrolQuery TZenrolRow TZenrolStand
+    TZiel tBelegung tIntBenutzer tKibConf tLehrerUVStunden tNotenPunkt tStatusPanelInfo
+    tSummeKursWahlen tSummeKurse tZenrolRecht
+)";
+
+// The names of the exception list that were not on it when the check
+// began, sorted.
+QStringList AddedExceptions(const QSet<QString>& exceptions) {
+  static const QRegularExpression blanks(u"\\s+"_s);
+  const QStringList names = QString::fromLatin1(kFrozenInventedNames).split(blanks, Qt::SkipEmptyParts);
+  const QSet<QString> frozen(names.begin(), names.end());
+  QStringList added = (exceptions - frozen).values();
+  added.sort();
+  return added;
+}
+
+// The keys a table of the program gives two actions: none.
+const QSet<QString> kKeysGivenTwice;
 
 QString LayoutFile(const char* name) { return kibtest::SourceDir() + u"/tests/layout/"_s + QString::fromUtf8(name); }
 
@@ -187,6 +220,16 @@ TEST(NamingRule, EveryTTypeNameIsGivenOrAListedException) {
   ASSERT_TRUE(sources.count(u"core/state/KibRecords.h"_s)) << "product sources not found";
   const QStringList bad = NamingViolations(sources, given, exceptions);
   EXPECT_TRUE(bad.isEmpty()) << bad.join(u'\n').toStdString();
+}
+
+TEST(NamingRule, TheExceptionListOnlyShrinks) {
+  const QStringList added = AddedExceptions(ListedNames(LayoutFile("invented-type-names.txt")));
+  EXPECT_TRUE(added.isEmpty()) << "added to tests/layout/invented-type-names.txt, which may only shrink (give the "
+                                  "type an English name instead):\n"
+                               << added.join(u'\n').toStdString();
+  // A name the list never held is found; the held ones and a shorter list pass.
+  EXPECT_EQ(AddedExceptions({u"TSpalte"_s, u"TNeuerTyp"_s, u"TZiel"_s}), QStringList({u"TNeuerTyp"_s}));
+  EXPECT_EQ(AddedExceptions({u"tZenrolRecht"_s}), QStringList());
 }
 
 TEST(NamingRule, DeclarationsAreFoundOutsideCommentsAndTexts) {

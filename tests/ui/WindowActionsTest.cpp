@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSet>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 #include "ui/WindowActions.h"
 
@@ -104,6 +109,8 @@ TEST(WindowActions, OneMenuSyntaxForSeparatorsSubmenusAndPlainEntries) {
       {{"Action_A", ">Mehr", "Action_B", "-", "Action_C", "<", "-", "Action_C"},
        "Action_A >Mehr[ Action_B - Action_C ] - Action_C"},
       {{">Eins", "Action_A", "<", ">Zwei", "Action_B", "<"}, ">Eins[ Action_A ] >Zwei[ Action_B ]"},
+      {{">Eins", ">Zwei", "Action_A", "<", "Action_B", "<", "Action_C"},
+       ">Eins[ >Zwei[ Action_A ] Action_B ] Action_C"},
       {{"=Farbe des Kurses", "Action_A"}, "Farbe des Kurses Action_A"},
       {{"Action_A", "Action_Unbekannt", "Action_B"}, "Action_A Action_B"},
   };
@@ -225,6 +232,138 @@ TEST(WindowActions, TheMenuArrowStaysUsableWhileItsButtonsActionIsOff) {
   EXPECT_FALSE(knopf->defaultAction()->isVisible());
   a->setVisible(true);
   EXPECT_TRUE(knopf->defaultAction()->isVisible());
+}
+
+// A row's hint is its action's tool tip and status tip; a plain tool bar
+// takes the table's actions by name, with separators.
+TEST(WindowActions, HintsAndPlainToolBars) {
+  QMainWindow window;
+  const ActionRow rows[] = {{"Action_A", "A", "", true, "Filter anwenden"}, {"Action_B", "B", "", true}};
+  const WindowActions actions(&window, rows);
+  EXPECT_EQ(actions.Action(u"Action_A"_s)->toolTip(), "Filter anwenden");
+  EXPECT_EQ(actions.Action(u"Action_A"_s)->statusTip(), "Filter anwenden");
+  EXPECT_EQ(actions.Action(u"Action_B"_s)->statusTip(), "");
+  QToolBar bar;
+  actions.FillToolBar(&bar, {"Action_B", "-", "Action_Unbekannt", "Action_A"});
+  ASSERT_EQ(bar.actions().size(), 3);
+  EXPECT_EQ(bar.actions()[0], actions.Action(u"Action_B"_s));
+  EXPECT_TRUE(bar.actions()[1]->isSeparator());
+  EXPECT_EQ(bar.actions()[2], actions.Action(u"Action_A"_s));
+  int runs = 0;
+  EXPECT_EQ(actions.Bind(u"Action_B"_s, &window, [&runs] { ++runs; }), actions.Action(u"Action_B"_s));
+  EXPECT_EQ(actions.Bind(u"Action_Unbekannt"_s, &window, [&runs] { ++runs; }), nullptr);
+  bar.actions()[0]->trigger();
+  EXPECT_EQ(runs, 1);
+}
+
+// The built window, keys set by hand included: a key that reaches two
+// actions or shortcuts of one window is found; keys of another window
+// inside it (a dialog) and actions without keys are not.
+TEST(WindowActions, AKeyGivenTwiceAnywhereInTheWindowIsFound) {
+  const ActionRow rows[] = {{"Action_A", "A", "Ctrl+S", true}, {"Action_B", "B", "F5|F6", true}};
+  {
+    // Within one table the first row keeps the key; the window still
+    // reports it.
+    QWidget window;
+    const ActionRow twice[] = {{"Action_A", "A", "Ctrl+S"}, {"Action_B", "B", "Ctrl+S"}};
+    const WindowActions actions(&window, twice);
+    EXPECT_EQ(WindowKeyCollisions(&window), QList<KeyCollision>({{u"Ctrl+S"_s, u"Action_A"_s, u"Action_B"_s}}));
+  }
+  const struct {
+    const char* what;
+    std::function<void(QWidget&)> add;
+    QList<KeyCollision> collisions;
+  } cases[] = {
+      {"the table alone", [](QWidget&) {}, {}},
+      {"an action of a child widget",
+       [](QWidget& w) {
+         auto* child = new QWidget(&w);
+         auto* a = new QAction(u"Speichern"_s, child);
+         a->setShortcut(QKeySequence(u"Ctrl+S"_s));
+         child->addAction(a);
+       },
+       {{u"Ctrl+S"_s, u"Action_A"_s, u"Speichern"_s}}},
+      {"a shortcut",
+       [](QWidget& w) {
+         auto* s = new QShortcut(QKeySequence(u"F6"_s), &w);
+         s->setObjectName(u"Neu laden"_s);
+       },
+       {{u"F6"_s, u"Action_B"_s, u"Neu laden"_s}}},
+      {"an entry of a menu",
+       [](QWidget& w) {
+         auto* menu = new QMenu(&w);
+         menu->addAction(u"Lesen"_s)->setShortcut(QKeySequence(u"F5"_s));
+       },
+       {{u"F5"_s, u"Action_B"_s, u"Lesen"_s}}},
+      {"a shortcut of one widget beside another's",
+       [](QWidget& w) {
+         for (int i = 0; i < 2; ++i) {
+           auto* s = new QShortcut(QKeySequence(u"Del"_s), new QWidget(&w));
+           s->setContext(Qt::WidgetShortcut);
+         }
+       },
+       {}},
+      {"a shortcut of one widget under a window key",
+       [](QWidget& w) {
+         auto* s = new QShortcut(QKeySequence(u"F5"_s), new QWidget(&w));
+         s->setObjectName(u"Liste"_s);
+         s->setContext(Qt::WidgetShortcut);
+       },
+       {{u"F5"_s, u"Action_B"_s, u"Liste"_s}}},
+      {"a second table on the window giving a key again",
+       [](QWidget& w) {
+         static const ActionRow more[] = {{"Action_C", "C", "F6"}};
+         WindowActions(&w, more);
+       },
+       {{u"F6"_s, u"Action_B"_s, u"Action_C"_s}}},
+      {"a dialog of its own, an action without keys",
+       [](QWidget& w) {
+         auto* dialog = new QDialog(&w);
+         auto* a = new QAction(u"Sichern"_s, dialog);
+         a->setShortcut(QKeySequence(u"Ctrl+S"_s));
+         dialog->addAction(a);
+         w.addAction(new QAction(u"Ohne"_s, &w));
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    QWidget window;
+    const WindowActions actions(&window, rows);
+    c.add(window);
+    EXPECT_EQ(WindowKeyCollisions(&window), c.collisions) << c.what;
+  }
+}
+
+// The colours a widget shows.
+QSet<QRgb> Colours(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  return colours;
+}
+
+// The arrow that opens the menu of a button with an action shows a mark and
+// names what it opens; a blank button beside it would show one colour.
+TEST(WindowActions, TheMenuArrowShowsAMarkAndHasAName) {
+  QMainWindow window;
+  const WindowActions actions(&window, kRows);
+  auto* ribbon = new QTabWidget(&window);
+  window.setCentralWidget(ribbon);
+  actions.BuildRibbon(ribbon, {{"Datei", {{"Export", {{"Standard", "Action_A", {"Action_B", "Action_C"}}}}}}});
+  QToolBar* bar = RibbonToolBar(ribbon, u"Datei"_s, u"Export"_s);
+  ASSERT_NE(bar, nullptr);
+  auto* pfeil = bar->findChild<QToolButton*>(u"Standard/menu"_s);
+  ASSERT_NE(pfeil, nullptr);
+  auto* leer = new QToolButton(bar);
+  leer->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  bar->addWidget(leer);
+  window.show();
+  EXPECT_EQ(pfeil->accessibleName(), "Export: Standard – weitere Befehle");
+  EXPECT_EQ(pfeil->toolTip(), pfeil->accessibleName());
+  EXPECT_EQ(pfeil->arrowType(), Qt::DownArrow);
+  EXPECT_EQ(Colours(leer).size(), 1);
+  EXPECT_GT(Colours(pfeil).size(), 1);
 }
 
 }  // namespace

@@ -44,14 +44,27 @@ TEST_F(MainWindowFrame, SevenPagesAndTheirToolBars) {
   EXPECT_NE(w.RibbonEintrag("Gruppenprozesse", "Alle Noten löschen"), nullptr);
 }
 
-// The table gives two keys twice; the builder reports exactly these, each
-// kept by its first row, so no further one slips in unseen.
-TEST_F(MainWindowFrame, TheTableGivesOnlyTheKnownKeysTwice) {
+// The table gives no key twice: the builder reports none.
+TEST_F(MainWindowFrame, TheTableGivesNoKeyTwice) {
   TfKib w;
-  EXPECT_EQ(w.Actions().KeyCollisions(),
-            QList<KeyCollision>(
-                {{"Ctrl+Alt+W", "Action_KursUebersichtWuenscheZuweisen", "Action_KursWahlAlleWuenscheLoeschen"},
-                 {"Ctrl+Alt+L", "Action_KursWahlAlleLoeschen", "Action_LernabschnittFestlegen"}}));
+  EXPECT_EQ(w.Actions().KeyCollisions(), QList<KeyCollision>());
+}
+
+// The arrows next to "Standard" (the exports) and "Kursprofil" show a mark
+// and say what they open.
+TEST_F(MainWindowFrame, TheMenuArrowsAreMarkedAndNamed) {
+  TfKib w;
+  const struct {
+    const char* arrow;
+    const char* name;
+  } faelle[] = {{"Standard/menu", "Export: Standard – weitere Befehle"},
+                {"Kursprofil/menu", "Profil: Kursprofil – weitere Befehle"}};
+  for (const auto& f : faelle) {
+    auto* pfeil = w.Ribbon()->findChild<QToolButton*>(QString::fromUtf8(f.arrow));
+    ASSERT_NE(pfeil, nullptr) << f.arrow;
+    EXPECT_EQ(pfeil->accessibleName(), QString::fromUtf8(f.name));
+    EXPECT_EQ(pfeil->arrowType(), Qt::DownArrow) << f.arrow;
+  }
 }
 
 TEST_F(MainWindowFrame, AKeyOfTwoActionsBelongsToTheFirst) {

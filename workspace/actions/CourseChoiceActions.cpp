@@ -1,7 +1,5 @@
 #include "workspace/actions/CourseChoiceActions.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <QObject>
 #include <algorithm>
 #include <exception>
@@ -840,64 +838,53 @@ bool TKursWahlAktionen::SchuelerKurseZuweisen(const std::function<bool()>& filte
 
 // --- actions ---------------------------------------------------------------------------------
 
-QList<QAction*> TKursWahlAktionen::ErzeugeAktionen(QObject* owner) {
-  QList<QAction*> liste;
-  auto neu = [&](const char* name, const QString& text, const char* taste, std::function<void()> f) {
-    auto* a = new QAction(text, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    if (taste && *taste) a->setShortcut(QKeySequence(QString::fromLatin1(taste)));
-    QObject::connect(a, &QAction::triggered, owner, [f = std::move(f)] { f(); });
-    liste << a;
-    return a;
+QList<ActionBody> TKursWahlAktionen::Bodies() {
+  QList<ActionBody> liste = {
+      {"Action_KursWahlNeuaufnahme", [this] { Neuaufnahme(); }},
+      {"Action_SchuelerWaehlen", [this] { SchuelerAuswaehlen(); }},
+      {"Action_KursWahlBearbeiten", [this] { Bearbeiten(); }},
+      {"Action_KursWahlLoeschen", [this] { Loeschen(KibDat.Parameter.LoeschenBestaetigen); }},
+      {"Action_KursWahlFixieren", [this] { KursWahlFixieren(); }},
+      {"Action_KursWahlW1Zuweisen", [this] { WunschZuweisen(1); }},
+      {"Action_KursWahlW2Zuweisen", [this] { WunschZuweisen(2); }},
+      {"Action_KursWahlW3Zuweisen", [this] { WunschZuweisen(3); }},
+      {"Action_KursWahlWuenscheLoeschen", [this] { WuenscheLoeschen(); }},
+      {"Action_KursWahlZuweisungLoeschen", [this] { ZuweisungLoeschen(); }},
+      {"Action_KursWahlEintragVerdoppeln", [this] { EintragVerdoppeln(); }},
   };
-  neu("Action_KursWahlNeuaufnahme", U("Neuaufnahme"), "Ctrl+N", [this] { Neuaufnahme(); });
-  neu("Action_SchuelerWaehlen", U("Schüler auswählen"), "", [this] { SchuelerAuswaehlen(); });
-  neu("Action_KursWahlBearbeiten", U("Bearbeiten"), "Ctrl+B", [this] { Bearbeiten(); });
-  neu("Action_KursWahlLoeschen", U("Löschen"), "Ctrl+L", [this] { Loeschen(KibDat.Parameter.LoeschenBestaetigen); });
-  neu("Action_KursWahlFixieren", U("Kurswahl fixieren"), "Alt+Return", [this] { KursWahlFixieren(); });
-  neu("Action_KursWahlW1Zuweisen", U("1. Wunsch zuweisen"), "Ctrl+1", [this] { WunschZuweisen(1); });
-  neu("Action_KursWahlW2Zuweisen", U("2. Wunsch zuweisen"), "Ctrl+2", [this] { WunschZuweisen(2); });
-  neu("Action_KursWahlW3Zuweisen", U("3. Wunsch zuweisen"), "Ctrl+3", [this] { WunschZuweisen(3); });
-  neu("Action_KursWahlWuenscheLoeschen", U("Wünsche löschen"), "Ctrl+W", [this] { WuenscheLoeschen(); });
-  neu("Action_KursWahlZuweisungLoeschen", U("Zuweisung löschen"), "Ctrl+Z", [this] { ZuweisungLoeschen(); });
-  neu("Action_KursWahlEintragVerdoppeln", U("Eintrag verdoppeln"), "Ctrl+D", [this] { EintragVerdoppeln(); });
   const struct {
     const char* name;
-    const char* taste;
     TGruppenProzessArt art;
   } prozesse[] = {
-      {"Action_KursWahlAlleLoeschen", "Ctrl+Alt+L", TGruppenProzessArt::AlleDatensaetzeLoeschen},
-      {"Action_KursWahlAlleFixieren", "Ctrl+Alt+Return", TGruppenProzessArt::AlleDatensaetzeFixieren},
-      {"Action_ZuweisungAlleLoeschen", "Ctrl+Alt+Z", TGruppenProzessArt::AlleZuweisungenLoeschen},
-      // Ctrl+Alt+W belongs to the wish assignment from the overview.
-      {"Action_KursWahlAlleWuenscheLoeschen", "", TGruppenProzessArt::AlleWuenscheLoeschen},
-      {"Action_KursWahlW1AlleZuweisen", "Ctrl+Alt+1", TGruppenProzessArt::AlleErstwuenscheZuweisen},
-      {"Action_KursWahlW2AlleZuweisen", "Ctrl+Alt+2", TGruppenProzessArt::AlleZweitwuenscheZuweisen},
-      {"Action_KursWahlW3AlleZuweisen", "Ctrl+Alt+3", TGruppenProzessArt::AlleDrittwuenscheZuweisen},
-      {"Action_KursWahlAlleZW2W1", "", TGruppenProzessArt::AlleZuweisungenAlsErstwuensche},
+      {"Action_KursWahlAlleLoeschen", TGruppenProzessArt::AlleDatensaetzeLoeschen},
+      {"Action_KursWahlAlleFixieren", TGruppenProzessArt::AlleDatensaetzeFixieren},
+      {"Action_ZuweisungAlleLoeschen", TGruppenProzessArt::AlleZuweisungenLoeschen},
+      {"Action_KursWahlAlleWuenscheLoeschen", TGruppenProzessArt::AlleWuenscheLoeschen},
+      {"Action_KursWahlW1AlleZuweisen", TGruppenProzessArt::AlleErstwuenscheZuweisen},
+      {"Action_KursWahlW2AlleZuweisen", TGruppenProzessArt::AlleZweitwuenscheZuweisen},
+      {"Action_KursWahlW3AlleZuweisen", TGruppenProzessArt::AlleDrittwuenscheZuweisen},
+      {"Action_KursWahlAlleZW2W1", TGruppenProzessArt::AlleZuweisungenAlsErstwuensche},
   };
   for (const auto& p : prozesse) {
     const TGruppenProzessArt art = p.art;
-    // The pop-up menu names the fixing process after its records.
-    const QString text = art == TGruppenProzessArt::AlleDatensaetzeFixieren ? U("Alle Kurswahlen fixieren")
-                                                                            : GruppenProzessInfo(art).Titel;
-    neu(p.name, text, p.taste, [this, art] { GruppenProzess(art); });
+    liste.append({p.name, [this, art] { GruppenProzess(art); }});
   }
-  // The right is tested in the handler: hiding the menu entry leaves the
-  // shortcut and the pop-up menu open.
-  neu("Action_NotenAlleLoeschen", U("Alle Noten löschen"), "Ctrl+Alt+N", [this] { AlleNotenLoeschen(); });
-  neu("Action_KursWahlenloeschen", U("Kurswahlen löschen"), "", [this] { KurswahlenLoeschen(); });
-  neu("Action_KursUebersichtWuenscheZuweisen", U("Kursübersicht: Kurswünsche zuweisen"), "Ctrl+Alt+W", [this] {
-    QString kopf;
-    int kursID = 0, anzahl = 0;
-    if (!UebersichtMarkierung || !UebersichtMarkierung(kopf, kursID, anzahl)) kopf.clear();
-    KurswuenscheZuweisen(kopf, kursID, anzahl);
-  });
-  neu("Action_KlassenWuenscheEingeben", U("Kurswünsche einer Klasse eingeben"), "Alt+K", [this] {
-    KlassenWuenscheEingeben([] { return WaehleKlasse(QString(), true); },
-                            [](const QString& klasse) { return ShowKlassenWuenscheDialog(klasse); });
-  });
-  neu("Action_SchuelerKurseEingeben", U("Kurse zuweisen"), "Ctrl+Shift+K",
-      [this] { SchuelerKurseZuweisen(FilterAktiv, FilterLoeschen, [this] { return ShowSchuelerKurse(&m_q); }); });
+  // The right is tested in the body: hiding the menu entry leaves the key
+  // and the pop-up menu open.
+  liste.append({"Action_NotenAlleLoeschen", [this] { AlleNotenLoeschen(); }});
+  liste.append({"Action_KursWahlenloeschen", [this] { KurswahlenLoeschen(); }});
+  liste.append({"Action_KursUebersichtWuenscheZuweisen", [this] {
+                  QString kopf;
+                  int kursID = 0, anzahl = 0;
+                  if (!UebersichtMarkierung || !UebersichtMarkierung(kopf, kursID, anzahl)) kopf.clear();
+                  KurswuenscheZuweisen(kopf, kursID, anzahl);
+                }});
+  liste.append({"Action_KlassenWuenscheEingeben", [this] {
+                  KlassenWuenscheEingeben([] { return WaehleKlasse(QString(), true); },
+                                          [](const QString& klasse) { return ShowKlassenWuenscheDialog(klasse); });
+                }});
+  liste.append({"Action_SchuelerKurseEingeben", [this] {
+                  SchuelerKurseZuweisen(FilterAktiv, FilterLoeschen, [this] { return ShowSchuelerKurse(&m_q); });
+                }});
   return liste;
 }

@@ -15,8 +15,8 @@
 // Nothing here owns a widget. The main window hands in its query and the
 // few things only it knows (whether the user keeps editing, how the grid and
 // the course overview are refreshed) and wires its actions to the public
-// functions; TKursWahlAktionen::ErzeugeAktionen builds the QActions with
-// their captions and shortcuts.
+// functions; TKursWahlAktionen::Bodies hands the bodies of its actions by
+// name to the window, whose one table holds their captions and keys.
 
 #include <QList>
 #include <QMap>
@@ -26,10 +26,9 @@
 #include <functional>
 
 #include "core/state/KibRecords.h"
+#include "ui/WindowActions.h"
 
 class TDMKib;
-class QAction;
-class QObject;
 namespace kib {
 class Dataset;
 }
@@ -89,7 +88,7 @@ class TKursWahlAktionen {
   // (InitListenUndAnsicht). Default: the query's refresh.
   std::function<void()> ListenUndAnsichtNeu;
 
-  // What the actions of ErzeugeAktionen read from the main window: the
+  // What the actions of Bodies read from the main window: the
   // course overview's marked column header, the course of its row and the
   // count shown there (false: nothing marked); whether the grid has a
   // course-choice filter, and clearing it.
@@ -165,10 +164,10 @@ class TKursWahlAktionen {
   bool SchuelerKurseZuweisen(const std::function<bool()>& filterAktiv, const std::function<void()>& filterLoeschen,
                              const std::function<bool()>& matrix);
 
-  // The QActions of this file with their captions and shortcuts, parented
-  // to `owner`, each already connected to its function. The main window
-  // adds them to its ribbon and pop-up menu.
-  QList<QAction*> ErzeugeAktionen(QObject* owner);
+  // The bodies of the record and group actions by their action names. The
+  // main window binds them to the actions of its table, which its ribbon
+  // and the grid's pop-up menu share.
+  QList<ActionBody> Bodies();
 
  private:
   // Steps over the current row. They throw on a database error; a fixed

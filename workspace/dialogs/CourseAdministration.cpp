@@ -54,6 +54,7 @@
 #include "ui/PickDialogs.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/TableDropDown.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/dialogs/CourseAdministrationRules.h"
 #include "zenrol/OpenDBZenrol.h"
@@ -262,63 +263,57 @@ TFKurse::~TFKurse() {
 
 QAction* TFKurse::Aktion(const QString& name) const { return findChild<QAction*>(name); }
 
+namespace {
+
+const ActionRow kAktionen[] = {
+    {"Action_KurseVerwaltungBeenden", "Schließen", "", true, "Dialog schließen"},
+    {"Action_Print", "Drucken", "Ctrl+P", true, "Ausgabe der Kursdaten an einen Drucker"},
+    {"Action_StammdatenAbgleichIntern", "Intern", "F6", true, "Interner Abgleich mit Kursstammdaten"},
+    {"Action_ImportExport", "Imp. / Exp.", "", true, "Import und Export von Kurdaten in verschiedenen Formaten"},
+    {"Action_ZenrolAbgleich", "Zenrol", "Ctrl+A", true, "Abgleich der Kursdaten mit den Kursen in Zenrol"},
+    {"Action_KursCopy", "Kopieren", "", true, "Kurs kopieren"},
+    {"Action_StandardExport", "Standard Export", "Ctrl+X", true, "Export der Daten in verschiedene Dateiformate"},
+    {"Action_ExcelExport", "MS- Excel Export", "", true, "Export der Daten in eine Microsoft Excel-Datei"},
+    {"Action_ZenrolExport", "Export: Zenrol-Datenbank", "", true, "Direktexport von Kursdaten in die Zenrol-Datenbank"},
+    {"Action_ZenrolSchnittstelleExport", "Export: Schnittstelle Zenrol", "", true,
+     "Datenexport für die Schnittstelle von Zenrol (Kurse.dat)"},
+    {"Action_ZenrolImport", "Import: Zenrol-Datenbank", "", true,
+     "Direktimport von Kursdaten aus der Zenrol-Datenbank"},
+    {"Action_ZenrolSchnittstelleImport", "Import: Schnittstelle Zenrol", "", true,
+     "Datenimport für die Schnittstelle von Zenrol"},
+    {"Action_AlleKurseloeschen", "Alle Kurse löschen", "", true, "Alle Kurse löschen"},
+};
+
+}  // namespace
+
 void TFKurse::ErzeugeAktionen() {
   m_leiste = new QToolBar(this);
   m_leiste->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  auto aktion = [this](const char* name, const QString& text, const QString& hinweis, const QString& taste,
-                       std::function<void()> slot) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hinweis);
-    a->setStatusTip(hinweis);
-    if (!taste.isEmpty()) a->setShortcut(QKeySequence(taste));
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(a);
-    connect(a, &QAction::triggered, this, std::move(slot));
-    return a;
+  const WindowActions aktionen(this, kAktionen, Qt::WidgetWithChildrenShortcut);
+  auto aktion = [&](const char* name, std::function<void()> slot) {
+    aktionen.Bind(QString::fromLatin1(name), this, std::move(slot));
   };
-  QAction* schliessen =
-      aktion("Action_KurseVerwaltungBeenden", u"Schließen"_s, u"Dialog schließen"_s, {}, [this] { close(); });
-  QAction* drucken = aktion("Action_Print", u"Drucken"_s, u"Ausgabe der Kursdaten an einen Drucker"_s, u"Ctrl+P"_s,
-                            [this] { Drucken(); });
-  QAction* intern = aktion("Action_StammdatenAbgleichIntern", u"Intern"_s, u"Interner Abgleich mit Kursstammdaten"_s,
-                           u"F6"_s, [this] { StammdatenAbgleichIntern(); });
-  QAction* impExp =
-      aktion("Action_ImportExport", u"Imp. / Exp."_s, u"Import und Export von Kurdaten in verschiedenen Formaten"_s, {},
-             [this] { m_menue->exec(QCursor::pos()); });
-  QAction* zenrol = aktion("Action_ZenrolAbgleich", u"Zenrol"_s, u"Abgleich der Kursdaten mit den Kursen in Zenrol"_s,
-                           u"Ctrl+A"_s, [this] { ZenrolAbgleich(); });
-  QAction* kopieren = aktion("Action_KursCopy", u"Kopieren"_s, u"Kurs kopieren"_s, {}, [this] { KursKopieren(); });
-  QAction* standard =
-      aktion("Action_StandardExport", u"Standard Export"_s, u"Export der Daten in verschiedene Dateiformate"_s,
-             u"Ctrl+X"_s, [this] { StandardExport(); });
-  QAction* excel = aktion("Action_ExcelExport", u"MS- Excel Export"_s,
-                          u"Export der Daten in eine Microsoft Excel-Datei"_s, {}, [this] { ExcelExport(); });
-  QAction* zExport = aktion("Action_ZenrolExport", u"Export: Zenrol-Datenbank"_s,
-                            u"Direktexport von Kursdaten in die Zenrol-Datenbank"_s, {}, [this] { ZenrolExport(); });
-  QAction* sExport =
-      aktion("Action_ZenrolSchnittstelleExport", u"Export: Schnittstelle Zenrol"_s,
-             u"Datenexport für die Schnittstelle von Zenrol (Kurse.dat)"_s, {}, [this] { SchnittstelleExport(); });
-  QAction* zImport = aktion("Action_ZenrolImport", u"Import: Zenrol-Datenbank"_s,
-                            u"Direktimport von Kursdaten aus der Zenrol-Datenbank"_s, {}, [this] { ZenrolImport(); });
-  QAction* sImport = aktion("Action_ZenrolSchnittstelleImport", u"Import: Schnittstelle Zenrol"_s,
-                            u"Datenimport für die Schnittstelle von Zenrol"_s, {}, [this] { SchnittstelleImport(); });
-  QAction* loeschen = aktion("Action_AlleKurseloeschen", u"Alle Kurse löschen"_s, u"Alle Kurse löschen"_s, {},
-                             [this] { AlleKurseLoeschen(); });
-  for (QAction* a : {schliessen, drucken, intern, impExp, zenrol, kopieren}) m_leiste->addAction(a);
+  aktion("Action_KurseVerwaltungBeenden", [this] { close(); });
+  aktion("Action_Print", [this] { Drucken(); });
+  aktion("Action_StammdatenAbgleichIntern", [this] { StammdatenAbgleichIntern(); });
+  aktion("Action_ImportExport", [this] { m_menue->exec(QCursor::pos()); });
+  aktion("Action_ZenrolAbgleich", [this] { ZenrolAbgleich(); });
+  aktion("Action_KursCopy", [this] { KursKopieren(); });
+  aktion("Action_StandardExport", [this] { StandardExport(); });
+  aktion("Action_ExcelExport", [this] { ExcelExport(); });
+  aktion("Action_ZenrolExport", [this] { ZenrolExport(); });
+  aktion("Action_ZenrolSchnittstelleExport", [this] { SchnittstelleExport(); });
+  aktion("Action_ZenrolImport", [this] { ZenrolImport(); });
+  aktion("Action_ZenrolSchnittstelleImport", [this] { SchnittstelleImport(); });
+  aktion("Action_AlleKurseloeschen", [this] { AlleKurseLoeschen(); });
+  aktionen.FillToolBar(m_leiste, {"Action_KurseVerwaltungBeenden", "Action_Print", "Action_StammdatenAbgleichIntern",
+                                  "Action_ImportExport", "Action_ZenrolAbgleich", "Action_KursCopy"});
 
   m_menue = new QMenu(this);
   m_menue->setObjectName(u"PopupImportExport"_s);
-  m_menue->addAction(standard);
-  m_menue->addAction(excel);
-  m_menue->addSeparator();
-  m_menue->addAction(zExport);
-  m_menue->addAction(sExport);
-  m_menue->addSeparator();
-  m_menue->addAction(zImport);
-  m_menue->addAction(sImport);
-  m_menue->addSeparator();
-  m_menue->addAction(loeschen);
+  aktionen.FillMenu(m_menue, {"Action_StandardExport", "Action_ExcelExport", "-", "Action_ZenrolExport",
+                              "Action_ZenrolSchnittstelleExport", "-", "Action_ZenrolImport",
+                              "Action_ZenrolSchnittstelleImport", "-", "Action_AlleKurseloeschen"});
 
   // The record navigator on the course query.
   m_navigator = new QToolBar(this);

@@ -22,6 +22,7 @@
 #include "platform/ModalRun.h"
 #include "ui/FileQuestion.h"
 #include "ui/PickDialogs.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,18 @@ QString Normalform(int editor, const QString& wert) {
 
 }  // namespace
 
+namespace {
+
+const ActionRow kActions[] = {
+    {"Action_Filtern", "Filtern", "Ctrl+F", true, "Filter auf Kurswahlen anwenden"},
+    {"Action_Loeschen", "Löschen", "Ctrl+L", true, "Filter löschen"},
+    {"Action_Schliessen", "Schließen", "Alt+F4", true, "Dialog schließen"},
+    {"Action_Speichern", "Speichern", "Ctrl+S", true, "Filterdaten in Datei speichern"},
+    {"Action_Einlesen", "Einlesen", "Ctrl+E", true, "Filterdaten aus Datei einlesen"},
+};
+
+}  // namespace
+
 TfKWFilter::TfKWFilter(const TKWFilter& filter, CourseChoiceFilterTarget ziel, QWidget* parent)
     : QDialog(parent), m_filter(filter), m_ziel(std::move(ziel)) {
   setObjectName(u"fKWFilter"_s);
@@ -77,20 +90,14 @@ TfKWFilter::TfKWFilter(const TKWFilter& filter, CourseChoiceFilterTarget ziel, Q
 
   auto* bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto action = [this, bar](const QString& text, const QString& hint, const QKeySequence& key) {
-    auto* a = new QAction(text, this);
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    bar->addAction(a);
-    return a;
-  };
-  m_filtern = action(u"Filtern"_s, u"Filter auf Kurswahlen anwenden"_s, QKeySequence(Qt::CTRL | Qt::Key_F));
-  m_loeschen = action(u"Löschen"_s, u"Filter löschen"_s, QKeySequence(Qt::CTRL | Qt::Key_L));
-  m_schliessen = action(u"Schließen"_s, u"Dialog schließen"_s, QKeySequence(Qt::ALT | Qt::Key_F4));
-  m_speichern = action(u"Speichern"_s, u"Filterdaten in Datei speichern"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
-  m_einlesen = action(u"Einlesen"_s, u"Filterdaten aus Datei einlesen"_s, QKeySequence(Qt::CTRL | Qt::Key_E));
+  const WindowActions actions(this, kActions);
+  actions.FillToolBar(
+      bar, {"Action_Filtern", "Action_Loeschen", "Action_Schliessen", "Action_Speichern", "Action_Einlesen"});
+  m_filtern = actions.Action(u"Action_Filtern"_s);
+  m_loeschen = actions.Action(u"Action_Loeschen"_s);
+  m_schliessen = actions.Action(u"Action_Schliessen"_s);
+  m_speichern = actions.Action(u"Action_Speichern"_s);
+  m_einlesen = actions.Action(u"Action_Einlesen"_s);
   connect(m_filtern, &QAction::triggered, this, &TfKWFilter::Filtern);
   connect(m_loeschen, &QAction::triggered, this, &TfKWFilter::Loeschen);
   connect(m_schliessen, &QAction::triggered, this, &QDialog::accept);

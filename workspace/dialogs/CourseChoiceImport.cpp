@@ -33,6 +33,7 @@
 #include "ui/GridExport.h"
 #include "ui/HintCaption.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,22 @@ const TSpalte kSpalten[] = {{"K", "Klasse"}, {"N", "Nachname"}, {"V", "Vorname"}
 
 }  // namespace
 
+namespace {
+
+const ActionRow kActions[] = {
+    {"Action_KWEinlesen", "Einlesen (F5)", "F5", true, "Einlesen der Kurswahlen aus Importdatei"},
+    {"Action_KWCheck", "Prüfen (F6)", "F6", true, "Angezeigte Importdaten prüfen"},
+    {"Action_KWUebernehmen", "Übernehmen (F7)", "F7", true, "Übernahme der angezeigten Kurswahlen in die Datenbank"},
+    {"Action_Close", "Schließen", "", true, "Dialog schließen"},
+    {"Action_KWReplace", "Suchen / ersetzen", "Ctrl+H", true, "Zellinhalte suchen und ersetzen"},
+    {"Action_KWFilterAn", "Filter an", "", true, "Filteranzeige aktiv"},
+    {"Action_KWFilterAus", "Filter aus", "", true, "Filteranzeige aus"},
+    {"Action_KWClear", "Löschen", "", true, "Importdaten löschen"},
+    {"Action_KkWExport", "Export", "", true, "Daten exportieren"},
+};
+
+}  // namespace
+
 TfKWImport::TfKWImport(const tKWImportPara& para, const tFormular& fenster, QWidget* parent)
     : QDialog(parent), m_para(para) {
   setObjectName(u"fKWImport"_s);
@@ -61,26 +78,17 @@ TfKWImport::TfKWImport(const tKWImportPara& para, const tFormular& fenster, QWid
 
   auto* bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto action = [this](const QString& text, const QString& hint, const QKeySequence& key) {
-    auto* a = new QAction(text, this);
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    if (!key.isEmpty()) a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
-    return a;
-  };
-  m_einlesen = action(u"Einlesen (F5)"_s, u"Einlesen der Kurswahlen aus Importdatei"_s, QKeySequence(Qt::Key_F5));
-  m_pruefen = action(u"Prüfen (F6)"_s, u"Angezeigte Importdaten prüfen"_s, QKeySequence(Qt::Key_F6));
-  m_uebernehmen = action(u"Übernehmen (F7)"_s, u"Übernahme der angezeigten Kurswahlen in die Datenbank"_s,
-                         QKeySequence(Qt::Key_F7));
-  m_schliessen = action(u"Schließen"_s, u"Dialog schließen"_s, {});
-  m_ersetzen = action(u"Suchen / ersetzen"_s, u"Zellinhalte suchen und ersetzen"_s, QKeySequence(Qt::CTRL | Qt::Key_H));
-  m_filterAn = action(u"Filter an"_s, u"Filteranzeige aktiv"_s, {});
-  m_filterAus = action(u"Filter aus"_s, u"Filteranzeige aus"_s, {});
-  m_loeschen = action(u"Löschen"_s, u"Importdaten löschen"_s, {});
-  m_export = action(u"Export"_s, u"Daten exportieren"_s, {});
-  for (QAction* a : {m_einlesen, m_pruefen, m_uebernehmen, m_schliessen}) bar->addAction(a);
+  const WindowActions actions(this, kActions);
+  m_einlesen = actions.Action(u"Action_KWEinlesen"_s);
+  m_pruefen = actions.Action(u"Action_KWCheck"_s);
+  m_uebernehmen = actions.Action(u"Action_KWUebernehmen"_s);
+  m_schliessen = actions.Action(u"Action_Close"_s);
+  m_ersetzen = actions.Action(u"Action_KWReplace"_s);
+  m_filterAn = actions.Action(u"Action_KWFilterAn"_s);
+  m_filterAus = actions.Action(u"Action_KWFilterAus"_s);
+  m_loeschen = actions.Action(u"Action_KWClear"_s);
+  m_export = actions.Action(u"Action_KkWExport"_s);
+  actions.FillToolBar(bar, {"Action_KWEinlesen", "Action_KWCheck", "Action_KWUebernehmen", "Action_Close"});
   connect(m_einlesen, &QAction::triggered, this, &TfKWImport::Einlesen);
   connect(m_pruefen, &QAction::triggered, this, &TfKWImport::Pruefen);
   connect(m_uebernehmen, &QAction::triggered, this, &TfKWImport::Uebernehmen);

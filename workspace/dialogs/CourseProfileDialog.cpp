@@ -20,6 +20,7 @@
 #include "platform/ModalRun.h"
 #include "ui/FileQuestion.h"
 #include "ui/PickDialogs.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 #include "workspace/start/StartDecisions.h"
 
@@ -48,6 +49,17 @@ QString ListeText(const kib::ListEditor* editor) {
   return werte.join(QLatin1Char(','));
 }
 
+namespace {
+
+const ActionRow kActions[] = {
+    {"Action_Waehlen", "Wählen", "Ctrl+S", true, "Dialog schließen - Daten übernehmen"},
+    {"Action_Abbruch", "Abbruch", "Esc", true, "Dialog schließen - Daten NICHT speichern"},
+    {"Action_Speichern", "Speichern", "Alt+S", true, "Profildaten in Datei speichern"},
+    {"Action_Einlesen", "Einlesen", "Alt+E", true, "Profildaten aus Datei einlesen"},
+};
+
+}  // namespace
+
 TfKursProfilDef::TfKursProfilDef(const TKursProfil& profil, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fKursProfilDef"));
   setWindowTitle(QStringLiteral("Kursprofil festlegen"));
@@ -55,23 +67,12 @@ TfKursProfilDef::TfKursProfilDef(const TKursProfil& profil, QWidget* parent) : Q
 
   auto* bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto action = [this, bar](const QString& text, const QString& hint, const QKeySequence& key) {
-    auto* a = new QAction(text, this);
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    bar->addAction(a);
-    return a;
-  };
-  m_waehlen = action(QStringLiteral("Wählen"), QStringLiteral("Dialog schließen - Daten übernehmen"),
-                     QKeySequence(Qt::CTRL | Qt::Key_S));
-  m_abbruch = action(QStringLiteral("Abbruch"), QStringLiteral("Dialog schließen - Daten NICHT speichern"),
-                     QKeySequence(Qt::Key_Escape));
-  m_speichern = action(QStringLiteral("Speichern"), QStringLiteral("Profildaten in Datei speichern"),
-                       QKeySequence(Qt::ALT | Qt::Key_S));
-  m_einlesen = action(QStringLiteral("Einlesen"), QStringLiteral("Profildaten aus Datei einlesen"),
-                      QKeySequence(Qt::ALT | Qt::Key_E));
+  const WindowActions actions(this, kActions);
+  actions.FillToolBar(bar, {"Action_Waehlen", "Action_Abbruch", "Action_Speichern", "Action_Einlesen"});
+  m_waehlen = actions.Action(QStringLiteral("Action_Waehlen"));
+  m_abbruch = actions.Action(QStringLiteral("Action_Abbruch"));
+  m_speichern = actions.Action(QStringLiteral("Action_Speichern"));
+  m_einlesen = actions.Action(QStringLiteral("Action_Einlesen"));
   connect(m_waehlen, &QAction::triggered, this, &TfKursProfilDef::WaehlenClick);
   connect(m_abbruch, &QAction::triggered, this, &QDialog::reject);
   connect(m_speichern, &QAction::triggered, this, &TfKursProfilDef::SpeichernClick);

@@ -25,6 +25,7 @@
 #include "ui/GridExport.h"
 #include "ui/HintCaption.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,6 +45,14 @@ kib::KibGrid* NeuesGrid(QWidget* parent, const QString& name) {
   return g;
 }
 
+// One row per action; both pages' tool bars show them all.
+const ActionRow kAktionen[] = {
+    {"Action_SummenExcelExport", "Excel Export", "", true, "Export in eine Microsoft Excel-Datei"},
+    {"Action_SummenPrint", "Drucken", "", true, "Ausgabe auf einen Drucler"},
+    {"Action_SummenStandardExport", "Export", "Ctrl+X", true, "Export der Daten in verschiedene Dateiformate"},
+    {"Action_Close", "Schließen", "", true, "Dialog schließen"},
+};
+
 }  // namespace
 
 TFKursStat::TFKursStat(QWidget* parent) : QDialog(parent) {
@@ -54,30 +63,18 @@ TFKursStat::TFKursStat(QWidget* parent) : QDialog(parent) {
   m_seiten = new QTabWidget(this);
   layout->addWidget(m_seiten);
 
-  auto aktion = [this](const char* name, const QString& text, const QString& hinweis, const QKeySequence& taste,
-                       auto slot) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hinweis);
-    a->setStatusTip(hinweis);
-    a->setShortcut(taste);
-    connect(a, &QAction::triggered, this, slot);
-    addAction(a);
-    return a;
-  };
-  QList<QAction*> aktionen = {
-      aktion("Action_SummenExcelExport", u"Excel Export"_s, u"Export in eine Microsoft Excel-Datei"_s, {},
-             &TFKursStat::SummenExcelExport),
-      aktion("Action_SummenPrint", u"Drucken"_s, u"Ausgabe auf einen Drucler"_s, {}, &TFKursStat::SummenPrint),
-      aktion("Action_SummenStandardExport", u"Export"_s, u"Export der Daten in verschiedene Dateiformate"_s,
-             QKeySequence(u"Ctrl+X"_s), &TFKursStat::SummenStandardExport),
-      aktion("Action_Close", u"Schließen"_s, u"Dialog schließen"_s, {}, &QDialog::reject)};
+  const WindowActions aktionen(this, kAktionen);
+  aktionen.Bind(u"Action_SummenExcelExport"_s, this, [this] { SummenExcelExport(); });
+  aktionen.Bind(u"Action_SummenPrint"_s, this, [this] { SummenPrint(); });
+  aktionen.Bind(u"Action_SummenStandardExport"_s, this, [this] { SummenStandardExport(); });
+  aktionen.Bind(u"Action_Close"_s, this, [this] { reject(); });
 
   auto seite = [&](const QString& titel) {
     auto* w = new QWidget(m_seiten);
     auto* l = new QVBoxLayout(w);
     auto* leiste = new QToolBar(w);
-    leiste->addActions(aktionen);
+    aktionen.FillToolBar(
+        leiste, {"Action_SummenExcelExport", "Action_SummenPrint", "Action_SummenStandardExport", "Action_Close"});
     l->addWidget(leiste);
     m_seiten->addTab(w, titel);
     return l;

@@ -35,6 +35,7 @@
 #include "ui/HintCaption.h"
 #include "ui/ProgramHelpers.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 
 namespace {
@@ -60,6 +61,20 @@ class TStatusFortschritt : public IKibProgress {
 
 QString TFSchuelerKurse::SpaltenKey(int spalte) { return QStringLiteral("K") + QString::number(spalte); }
 
+namespace {
+
+const ActionRow kAktionen[] = {
+    {"Action_Speichern", "Speichern", "Ctrl+S|F11", true},
+    {"Action_Abbrechen", "Abbrechen", "", true},
+    {"Action_StandardExport", "Export", "Ctrl+X", true},
+    {"Action_Print", "Drucken", "Ctrl+P", true},
+    {"Action_ExcelExport", "Excel", "", true},
+    {"Action_SichtbareKursspaltenWaehlen", "Kurse wählen", "", true, "Sichtbare Kurse wählen"},
+    {"Action_KursWahlenFarbigDarstellen", "Farbwahl", "", true},
+};
+
+}  // namespace
+
 TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QDialog(parent) {
   setObjectName("FSchuelerKurse");
   setWindowTitle(U("Kurszuweisungen"));
@@ -68,27 +83,20 @@ TFSchuelerKurse::TFSchuelerKurse(kib::Dataset& kursWahlen, QWidget* parent) : QD
   auto* layout = new QVBoxLayout(this);
   auto* leiste = new QToolBar(this);
   layout->addWidget(leiste);
-  auto aktion = [&](const char* name, const QString& text, const QList<QKeySequence>& tasten,
-                    void (TFSchuelerKurse::*slot)()) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setShortcuts(tasten);
-    connect(a, &QAction::triggered, this, slot);
-    addAction(a);
-    leiste->addAction(a);
-    return a;
+  const WindowActions aktionen(this, kAktionen);
+  auto aktion = [&](const char* name, void (TFSchuelerKurse::*slot)()) {
+    aktionen.Bind(QString::fromLatin1(name), this, [this, slot] { (this->*slot)(); });
   };
-  aktion("Action_Speichern", U("Speichern"), {QKeySequence("Ctrl+S"), QKeySequence(Qt::Key_F11)},
-         &TFSchuelerKurse::Speichern);
-  aktion("Action_Abbrechen", U("Abbrechen"), {}, &TFSchuelerKurse::Abbrechen);
-  aktion("Action_StandardExport", U("Export"), {QKeySequence("Ctrl+X")}, &TFSchuelerKurse::Exportieren);
-  aktion("Action_Print", U("Drucken"), {QKeySequence("Ctrl+P")}, &TFSchuelerKurse::Drucken);
-  aktion("Action_ExcelExport", U("Excel"), {}, &TFSchuelerKurse::ExcelExport);
-  QAction* kurseWaehlen = aktion("Action_SichtbareKursspaltenWaehlen", U("Kurse wählen"), {},
-                                 &TFSchuelerKurse::SichtbareKursspaltenWaehlen);
-  kurseWaehlen->setToolTip(U("Sichtbare Kurse wählen"));
-  kurseWaehlen->setStatusTip(kurseWaehlen->toolTip());
-  aktion("Action_KursWahlenFarbigDarstellen", U("Farbwahl"), {}, &TFSchuelerKurse::Farbwahl);
+  aktion("Action_Speichern", &TFSchuelerKurse::Speichern);
+  aktion("Action_Abbrechen", &TFSchuelerKurse::Abbrechen);
+  aktion("Action_StandardExport", &TFSchuelerKurse::Exportieren);
+  aktion("Action_Print", &TFSchuelerKurse::Drucken);
+  aktion("Action_ExcelExport", &TFSchuelerKurse::ExcelExport);
+  aktion("Action_SichtbareKursspaltenWaehlen", &TFSchuelerKurse::SichtbareKursspaltenWaehlen);
+  aktion("Action_KursWahlenFarbigDarstellen", &TFSchuelerKurse::Farbwahl);
+  aktionen.FillToolBar(
+      leiste, {"Action_Speichern", "Action_Abbrechen", "Action_StandardExport", "Action_Print", "Action_ExcelExport",
+               "Action_SichtbareKursspaltenWaehlen", "Action_KursWahlenFarbigDarstellen"});
   m_einzel = new QCheckBox(U("Einzelzuweisung"), this);
   m_einzel->setStatusTip(U("Nur jeweils ein Kurs der Liste kann zugewiesen werden"));
   m_schnell = new QCheckBox(U("Schnellzuweisung"), this);

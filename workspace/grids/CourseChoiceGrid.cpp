@@ -393,21 +393,18 @@ TKursWahlenGrid::TKursWahlenGrid(TDMKib& dm, QWidget* parent) : QWidget(parent),
   // "Kl." sorts ascending.
   Aufbauen();
 
-  auto action = [this](const QString& text, const QList<QKeySequence>& keys, void (TKursWahlenGrid::*slot)()) {
+  // The main window runs these behind the actions of its table, which
+  // alone hold the keys.
+  auto action = [this](const QString& text, void (TKursWahlenGrid::*slot)()) {
     auto* a = new QAction(text, this);
-    a->setShortcuts(keys);
-    // The main window puts these on its ribbon; they act window-wide.
-    a->setShortcutContext(Qt::WindowShortcut);
     connect(a, &QAction::triggered, this, slot);
     addAction(a);
     return a;
   };
-  m_actFilter = action(QStringLiteral("Kurswahlen"), {QKeySequence(Qt::Key_F12)}, &TKursWahlenGrid::KursWahlenFiltern);
-  m_actFilterLoeschen =
-      action(U("Filter löschen"), {QKeySequence(Qt::ALT | Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_F12)},
-             &TKursWahlenGrid::FilterLoeschen);
-  m_actSpalten = action(QStringLiteral("Kurswahlen"), {}, &TKursWahlenGrid::SpaltenWaehlen);
-  m_actSuchen = action(QStringLiteral("Suchen"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, &TKursWahlenGrid::Suchen);
+  m_actFilter = action(QStringLiteral("Kurswahlen"), &TKursWahlenGrid::KursWahlenFiltern);
+  m_actFilterLoeschen = action(U("Filter löschen"), &TKursWahlenGrid::FilterLoeschen);
+  m_actSpalten = action(QStringLiteral("Kurswahlen"), &TKursWahlenGrid::SpaltenWaehlen);
+  m_actSuchen = action(QStringLiteral("Suchen"), &TKursWahlenGrid::Suchen);
 }
 
 TKursWahlenGrid::~TKursWahlenGrid() {

@@ -53,20 +53,18 @@ TKursUebersicht::TKursUebersicht(TDMKib& dm, QWidget* parent) : QWidget(parent),
     asgKursUebersichtFuellen();
   };
 
-  auto action = [this](const QString& text, const QKeySequence& key, void (TKursUebersicht::*slot)()) {
+  // The main window runs these behind the actions of its table, which
+  // alone hold the keys.
+  auto action = [this](const QString& text, void (TKursUebersicht::*slot)()) {
     auto* a = new QAction(text, this);
-    if (!key.isEmpty()) a->setShortcut(key);
-    // The main window puts these on its ribbon; they act window-wide.
-    a->setShortcutContext(Qt::WindowShortcut);
     connect(a, &QAction::triggered, this, slot);
     addAction(a);
     return a;
   };
-  m_actFilter = action(U("Kursübersicht"), QKeySequence(Qt::Key_F11), &TKursUebersicht::KursWahlenFiltern);
-  m_actKurs = action(QStringLiteral("Kurs"), QKeySequence(Qt::CTRL | Qt::Key_K), &TKursUebersicht::KursBearbeiten);
-  m_actSpalten = action(U("Kursübersicht"), QKeySequence(), &TKursUebersicht::SpaltenWaehlen);
-  m_actSuchen =
-      action(QStringLiteral("Suchen"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TKursUebersicht::Suchen);
+  m_actFilter = action(U("Kursübersicht"), &TKursUebersicht::KursWahlenFiltern);
+  m_actKurs = action(QStringLiteral("Kurs"), &TKursUebersicht::KursBearbeiten);
+  m_actSpalten = action(U("Kursübersicht"), &TKursUebersicht::SpaltenWaehlen);
+  m_actSuchen = action(QStringLiteral("Suchen"), &TKursUebersicht::Suchen);
 }
 
 TKursUebersicht::~TKursUebersicht() = default;

@@ -33,6 +33,7 @@
 #include "ui/ProgressWindow.h"
 #include "ui/StatusBarPanels.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowStateWidgets.h"
 #include "ui/WrappingToolBar.h"
 #include "zenrol/gui/ZenrolCourseDialog.h"
@@ -281,120 +282,112 @@ void TFZenrolAbgleich::FuelleLeisten() {
       if (QAction* a = Aktion(n)) leiste->addAction(a);
 }
 
+namespace {
+
+const ActionRow kAktionen[] = {
+    {"Action_Schliessen", "Schließen", "", true, "Abgleichdialog schließen"},
+    {"Action_CopyAlles2Zenrol", "Export", "", true, "Export aller Kurse nach Zenrol"},
+    {"Action_CopyAlles2Kibano", "Zenrol - Import", "", true, "Import aller Kurse aus Zenrol"},
+    {"Action_KursStatistik", "Kursstatistik", "F6", true,
+     "Erzeugung und Anzeige von Statistikdaten zum Zenrol-Agleich"},
+    {"Action_Reload", "Aktualisieren", "F5", true, "Alle Daten aus Datenbeständen neu einlesen"},
+    {"Action_CopyKurs2ZenrolKurs", "Kurs(e) nach Zenrol exportieren", "", true},
+    {"Action_CopyAlleKurse2ZenrolKurse", "alle Kurse nach Zenrol exportieren (Umsch +Alt + →)", "", true},
+    {"Action_CopyZenrolKurs2Kurs", "Zenrol-Kurs(e) in die Kursverwaltung kopieren", "", true},
+    {"Action_CopyAlleZenrolKurse2Kurse", "alle Zenrol-Kurse in die Kursverwaltung importieren (Umsch + Alt + ←)", "",
+     true},
+    {"Action_CopyKursUndBelegung2ZenrolKurs", "Kurs(e) und Belegung nach Zenrol exportieren", "", true},
+    {"Action_CopyZenrolUndBelegungKurs2Kurs", "Zenrol-Kurs(e) und Belegung in die Kursverwaltung kopieren", "", true},
+    {"Action_CopyEinSchueler2ZenrolKurs", "Schüler in den Zenrol-Kurs kopieren (Strg + →)", "", true},
+    {"Action_CopyAlleSchueler2ZenrolKurs", "alle Schüler in den Zenrol-Kurs kopieren  (Umsch + Strg + →)", "", true},
+    {"Action_CopyEinSchueler2KursWahlen", "Schüler aus dem Zenrol-Kurs dem Kurs zuweisen  (Strg + ←)", "", true},
+    {"Action_CopyAlleSchueler2KursWahlen", "alle Schüler aus dem Zenrol-Kurs dem Kurs zuweisen  (Umsch + Strg + ←)", "",
+     true},
+    {"Action_EditKurs", "Kurs bearbeiten", "", true},
+    {"Action_EditZenrolKurs", "Zenrol-Kurs bearbeiten", "", true},
+    {"Action_DeleteZenrolKurs", "Zenrol-Kurs löschen", "Alt+Del", true},
+    {"Action_DeleteKursBelegung", "Kursschüler löschen", "Ctrl+L", true},
+    {"Action_DeleteZenrolKursBelegung", "Zenrol-Kurs - Schüler löschen", "Ctrl+Alt+L", true},
+    {"Action_FindKurs", "Kurs suchen", "Ctrl+F", true},
+    {"Action_FindZenrolKurs", "Zenrol-Kurs suchen", "Ctrl+Alt+F", true},
+    {"Action_FindKursBelegung", "Kursschüler suchen", "Ctrl+B", true},
+    {"Action_FindZenrolKursBelegung", "Zenrol-Schüler suchen", "Ctrl+Alt+B", true},
+    {"Action_ExportKurse", "Export Kursdaten", "Ctrl+X", true},
+    {"Action_ExportZenrolKurse", "Export Zenrol-Kurse", "Ctrl+Alt+X", true},
+    {"Action_ExportKursBelegung", "Export Kursbelegung", "Ctrl+T", true},
+    {"Action_ExportZenrolKursBelegung", "Export ZenrolKurs-Belegung", "Ctrl+Alt+T", true},
+    {"Action_PrintKurse", "Kursdaten drucken", "Ctrl+P", true},
+    {"Action_PrintZenrolKurse", "Zenrol-Kurse drucken", "Ctrl+Alt+P", true},
+    {"Action_PrintKursBelegung", "Kursbelegung drucken", "Ctrl+D", true},
+    {"Action_PrintZenrolKursBelegung", "ZenrolKurs-Belegung drucken", "Ctrl+Alt+D", true},
+};
+
+}  // namespace
+
 void TFZenrolAbgleich::ErzeugeAktionen() {
-  auto aktion = [this](const QString& name, const QString& text, const QString& taste, auto slot,
-                       const QString& hinweis = QString()) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    if (!taste.isEmpty()) a->setShortcut(QKeySequence(taste));
-    a->setShortcutContext(Qt::WindowShortcut);
-    if (!hinweis.isEmpty()) {
-      a->setToolTip(hinweis);
-      a->setStatusTip(hinweis);
-    }
-    connect(a, &QAction::triggered, this, slot);
-    addAction(a);
-    return a;
+  const WindowActions aktionen(this, kAktionen);
+  auto aktion = [&](const char* name, std::function<void()> slot) {
+    return aktionen.Bind(QString::fromLatin1(name), this, std::move(slot));
   };
-  aktion(
-      u"Action_Schliessen"_s, u"Schließen"_s, QString(), [this] { reject(); }, u"Abgleichdialog schließen"_s);
-  aktion(
-      u"Action_CopyAlles2Zenrol"_s, u"Export"_s, QString(), [this] { CopyAlles2Zenrol(); },
-      u"Export aller Kurse nach Zenrol"_s);
-  aktion(
-      u"Action_CopyAlles2Kibano"_s, u"Zenrol - Import"_s, QString(), [this] { CopyAlles2Kibano(); },
-      u"Import aller Kurse aus Zenrol"_s);
-  aktion(
-      u"Action_KursStatistik"_s, u"Kursstatistik"_s, u"F6"_s, [this] { KursStatistik(); },
-      u"Erzeugung und Anzeige von Statistikdaten zum Zenrol-Agleich"_s);
-  aktion(
-      u"Action_Reload"_s, u"Aktualisieren"_s, u"F5"_s, [this] { ShowKurseUndBelegungen(); },
-      u"Alle Daten aus Datenbeständen neu einlesen"_s);
-  aktion(u"Action_CopyKurs2ZenrolKurs"_s, u"Kurs(e) nach Zenrol exportieren"_s, QString(), [this] {
+  aktion("Action_Schliessen", [this] { reject(); });
+  aktion("Action_CopyAlles2Zenrol", [this] { CopyAlles2Zenrol(); });
+  aktion("Action_CopyAlles2Kibano", [this] { CopyAlles2Kibano(); });
+  aktion("Action_KursStatistik", [this] { KursStatistik(); });
+  aktion("Action_Reload", [this] { ShowKurseUndBelegungen(); });
+  aktion("Action_CopyKurs2ZenrolKurs", [this] {
     BelegungKopieren = false;
     CopyKurs2ZenrolKurs(false);
   });
-  aktion(u"Action_CopyAlleKurse2ZenrolKurse"_s, u"alle Kurse nach Zenrol exportieren (Umsch +Alt + →)"_s, QString(),
-         [this] {
-           BelegungKopieren = false;
-           CopyKurs2ZenrolKurs(true);
-         });
-  aktion(u"Action_CopyZenrolKurs2Kurs"_s, u"Zenrol-Kurs(e) in die Kursverwaltung kopieren"_s, QString(), [this] {
+  aktion("Action_CopyAlleKurse2ZenrolKurse", [this] {
+    BelegungKopieren = false;
+    CopyKurs2ZenrolKurs(true);
+  });
+  aktion("Action_CopyZenrolKurs2Kurs", [this] {
     BelegungKopieren = false;
     CopyZenrolKurs2Kurs(false);
   });
-  aktion(u"Action_CopyAlleZenrolKurse2Kurse"_s,
-         u"alle Zenrol-Kurse in die Kursverwaltung importieren (Umsch + Alt + ←)"_s, QString(), [this] {
-           BelegungKopieren = false;
-           CopyZenrolKurs2Kurs(true);
-         });
-  aktion(u"Action_CopyKursUndBelegung2ZenrolKurs"_s, u"Kurs(e) und Belegung nach Zenrol exportieren"_s, QString(),
-         [this] {
-           BelegungKopieren = true;
-           CopyKurs2ZenrolKurs(false);
-           BelegungKopieren = false;
-         });
-  aktion(u"Action_CopyZenrolUndBelegungKurs2Kurs"_s, u"Zenrol-Kurs(e) und Belegung in die Kursverwaltung kopieren"_s,
-         QString(), [this] {
-           BelegungKopieren = true;
-           CopyZenrolKurs2Kurs(false);
-           BelegungKopieren = false;
-         });
-  QAction* einZ = aktion(u"Action_CopyEinSchueler2ZenrolKurs"_s, u"Schüler in den Zenrol-Kurs kopieren (Strg + →)"_s,
-                         QString(), [this] { CopyAlleSchueler2ZenrolKurs(false); });
-  QAction* alleZ =
-      aktion(u"Action_CopyAlleSchueler2ZenrolKurs"_s, u"alle Schüler in den Zenrol-Kurs kopieren  (Umsch + Strg + →)"_s,
-             QString(), [this] { CopyAlleSchueler2ZenrolKurs(true); });
-  QAction* einK =
-      aktion(u"Action_CopyEinSchueler2KursWahlen"_s, u"Schüler aus dem Zenrol-Kurs dem Kurs zuweisen  (Strg + ←)"_s,
-             QString(), [this] { CopyAlleSchueler2KursWahlen(false); });
-  QAction* alleK = aktion(u"Action_CopyAlleSchueler2KursWahlen"_s,
-                          u"alle Schüler aus dem Zenrol-Kurs dem Kurs zuweisen  (Umsch + Strg + ←)"_s, QString(),
-                          [this] { CopyAlleSchueler2KursWahlen(true); });
-  aktion(u"Action_EditKurs"_s, u"Kurs bearbeiten"_s, QString(), [this] { EditKurs(); });
-  aktion(u"Action_EditZenrolKurs"_s, u"Zenrol-Kurs bearbeiten"_s, QString(), [this] { EditZenrolKurs(); });
-  aktion(u"Action_DeleteZenrolKurs"_s, u"Zenrol-Kurs löschen"_s, u"Alt+Del"_s, [this] { DeleteZenrolKurs(); });
-  aktion(u"Action_DeleteKursBelegung"_s, u"Kursschüler löschen"_s, u"Ctrl+L"_s, [this] { DeleteKursBelegung(); });
-  aktion(u"Action_DeleteZenrolKursBelegung"_s, u"Zenrol-Kurs - Schüler löschen"_s, u"Ctrl+Alt+L"_s,
-         [this] { DeleteZenrolKursBelegung(); });
+  aktion("Action_CopyAlleZenrolKurse2Kurse", [this] {
+    BelegungKopieren = false;
+    CopyZenrolKurs2Kurs(true);
+  });
+  aktion("Action_CopyKursUndBelegung2ZenrolKurs", [this] {
+    BelegungKopieren = true;
+    CopyKurs2ZenrolKurs(false);
+    BelegungKopieren = false;
+  });
+  aktion("Action_CopyZenrolUndBelegungKurs2Kurs", [this] {
+    BelegungKopieren = true;
+    CopyZenrolKurs2Kurs(false);
+    BelegungKopieren = false;
+  });
+  QAction* einZ = aktion("Action_CopyEinSchueler2ZenrolKurs", [this] { CopyAlleSchueler2ZenrolKurs(false); });
+  QAction* alleZ = aktion("Action_CopyAlleSchueler2ZenrolKurs", [this] { CopyAlleSchueler2ZenrolKurs(true); });
+  QAction* einK = aktion("Action_CopyEinSchueler2KursWahlen", [this] { CopyAlleSchueler2KursWahlen(false); });
+  QAction* alleK = aktion("Action_CopyAlleSchueler2KursWahlen", [this] { CopyAlleSchueler2KursWahlen(true); });
+  aktion("Action_EditKurs", [this] { EditKurs(); });
+  aktion("Action_EditZenrolKurs", [this] { EditZenrolKurs(); });
+  aktion("Action_DeleteZenrolKurs", [this] { DeleteZenrolKurs(); });
+  aktion("Action_DeleteKursBelegung", [this] { DeleteKursBelegung(); });
+  aktion("Action_DeleteZenrolKursBelegung", [this] { DeleteZenrolKursBelegung(); });
+  // Search, export and print of each of the four grids.
   const struct {
-    const char* name;
-    QString text, taste;
+    const char* suchen;
+    const char* exportieren;
+    const char* drucken;
     kib::KibGrid* grid;
-  } suchen[] = {{"Action_FindKurs", u"Kurs suchen"_s, u"Ctrl+F"_s, m_kurse},
-                {"Action_FindZenrolKurs", u"Zenrol-Kurs suchen"_s, u"Ctrl+Alt+F"_s, m_zenrolKurse},
-                {"Action_FindKursBelegung", u"Kursschüler suchen"_s, u"Ctrl+B"_s, m_belegung},
-                {"Action_FindZenrolKursBelegung", u"Zenrol-Schüler suchen"_s, u"Ctrl+Alt+B"_s, m_zenrolBelegung}};
-  for (const auto& s : suchen) {
-    kib::KibGrid* g = s.grid;
-    aktion(QString::fromLatin1(s.name), s.text, s.taste, [g] { g->showSearchFooter(); });
-  }
-  const struct {
-    const char* name;
-    QString text, taste;
-    kib::KibGrid* grid;
-  } export_[] = {
-      {"Action_ExportKurse", u"Export Kursdaten"_s, u"Ctrl+X"_s, m_kurse},
-      {"Action_ExportZenrolKurse", u"Export Zenrol-Kurse"_s, u"Ctrl+Alt+X"_s, m_zenrolKurse},
-      {"Action_ExportKursBelegung", u"Export Kursbelegung"_s, u"Ctrl+T"_s, m_belegung},
-      {"Action_ExportZenrolKursBelegung", u"Export ZenrolKurs-Belegung"_s, u"Ctrl+Alt+T"_s, m_zenrolBelegung}};
-  for (const auto& e : export_) {
-    kib::KibGrid* g = e.grid;
-    aktion(QString::fromLatin1(e.name), e.text, e.taste, [g] { GridWindowExport(g); });
-  }
-  const struct {
-    const char* name;
-    QString text, taste;
-    kib::KibGrid* grid;
-  } drucken[] = {
-      {"Action_PrintKurse", u"Kursdaten drucken"_s, u"Ctrl+P"_s, m_kurse},
-      {"Action_PrintZenrolKurse", u"Zenrol-Kurse drucken"_s, u"Ctrl+Alt+P"_s, m_zenrolKurse},
-      {"Action_PrintKursBelegung", u"Kursbelegung drucken"_s, u"Ctrl+D"_s, m_belegung},
-      {"Action_PrintZenrolKursBelegung", u"ZenrolKurs-Belegung drucken"_s, u"Ctrl+Alt+D"_s, m_zenrolBelegung}};
-  for (const auto& d : drucken) {
-    kib::KibGrid* g = d.grid;
-    const QString titel = d.text;
-    aktion(QString::fromLatin1(d.name), d.text, d.taste, [this, g, titel] { Drucken(g, titel); });
+  } grids[] = {
+      {"Action_FindKurs", "Action_ExportKurse", "Action_PrintKurse", m_kurse},
+      {"Action_FindZenrolKurs", "Action_ExportZenrolKurse", "Action_PrintZenrolKurse", m_zenrolKurse},
+      {"Action_FindKursBelegung", "Action_ExportKursBelegung", "Action_PrintKursBelegung", m_belegung},
+      {"Action_FindZenrolKursBelegung", "Action_ExportZenrolKursBelegung", "Action_PrintZenrolKursBelegung",
+       m_zenrolBelegung},
+  };
+  for (const auto& g : grids) {
+    kib::KibGrid* grid = g.grid;
+    aktion(g.suchen, [grid] { grid->showSearchFooter(); });
+    aktion(g.exportieren, [grid] { GridWindowExport(grid); });
+    const QString titel = aktionen.Action(QString::fromLatin1(g.drucken))->text();
+    aktion(g.drucken, [this, grid, titel] { Drucken(grid, titel); });
   }
 
   // The panels between the grids: the course copies above, the pupil

@@ -308,16 +308,14 @@ TEST_F(Aktionen, OverviewAssignmentNeedsAWishColumnAndAWish) {
 TEST_F(Aktionen, DeletingAllGradesNeedsTheRightAlsoThroughTheShortcut) {
   db().exec("UPDATE KursWahlen SET Note = '2' WHERE ID = 1");
   q().refresh();
-  QObject owner;
-  const QList<QAction*> aktionen = akt.ErzeugeAktionen(&owner);
-  QAction* noten = nullptr;
-  for (QAction* a : aktionen)
-    if (a->objectName() == "Action_NotenAlleLoeschen") noten = a;
-  ASSERT_NE(noten, nullptr);
-  EXPECT_EQ(noten->shortcut(), QKeySequence("Ctrl+Alt+N"));
+  // The body the window binds to its action (and so to Ctrl+Alt+N).
+  std::function<void()> noten;
+  for (const ActionBody& b : akt.Bodies())
+    if (QString::fromLatin1(b.name) == "Action_NotenAlleLoeschen") noten = b.run;
+  ASSERT_TRUE(noten);
   kibtest::DialogScript script({mrOk});
 
-  noten->trigger();
+  noten();
 
   ASSERT_EQ(script.shown().size(), 1);
   EXPECT_EQ(script.shown()[0].instruction, U("Unzureichende Rechte!"));
