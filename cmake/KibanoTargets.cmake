@@ -14,7 +14,9 @@ set(KIBANO_UNITY_SKIP
     core/store/SchoolYearChange.cpp
     optimisation/OptimisationBackup.cpp
     optimisation/OptimisationProtocol.cpp
+    optimisation/gui/OptimisationWindow.cpp
     teaching/LessonZenrolSync.cpp
+    teaching/gui/TeachingAssignmentRibbon.cpp
     tests/core/planning/CourseProfilesTest.cpp
     tests/core/planning/CourseStatisticsTablesTest.cpp
     tests/core/settings/SettingsFilesTest.cpp
@@ -81,8 +83,12 @@ set(KIBANO_UNITY_SKIP
     tests/zenrol/sync/ZenrolReconciliationTest.cpp
     tests/zenrol/sync/ZenrolSchoolYearChangeTest.cpp
     ui/GridExportGrid.cpp
+    ui/TextEditor.cpp
+    workspace/dialogs/CourseAdministration.cpp
     workspace/dialogs/CourseChoiceImport.cpp
     workspace/dialogs/CourseProfileDialog.cpp
+    workspace/dialogs/CourseStatistics.cpp
+    workspace/dialogs/PupilCourseMatrix.cpp
     zenrol/ZenrolDBUtils.cpp
     zenrol/ZenrolOdbcConnection.cpp
     zenrol/ZenrolQueries.cpp
