@@ -104,7 +104,7 @@ QList<KeyCollision> WindowKeyCollisions(const QWidget* window) {
     } else if (const auto* s = qobject_cast<const QShortcut*>(o)) {
       keys = s->keys();
       context = s->context();
-      owner = s->parentWidget();
+      owner = qobject_cast<const QWidget*>(s->parent());
     }
     const bool local = owner && (context == Qt::WidgetShortcut || context == Qt::WidgetWithChildrenShortcut);
     const QWidget* scope = local ? owner : window;

@@ -482,9 +482,15 @@ TEST_F(LessonEditing, HoursOutOfRangeAreNeverStored) {
     ud.WochenstdZusatzkraft = c.zws;
     {
       kibtest::DialogScript script({mrOk});
-      if (c.weg == Neu) EXPECT_EQ(SchreibeUnterricht(dm, '+', ud, -1), LessonChange::Failed);
-      if (c.weg == Aendern) EXPECT_EQ(SchreibeUnterricht(dm, 'e', ud, 0), LessonChange::Failed);
-      if (c.weg == Ersetzen) EXPECT_FALSE(ReplaceClassLessons(dm, "7c;", "", {ud}, nullptr));
+      if (c.weg == Neu) {
+        EXPECT_EQ(SchreibeUnterricht(dm, '+', ud, -1), LessonChange::Failed);
+      }
+      if (c.weg == Aendern) {
+        EXPECT_EQ(SchreibeUnterricht(dm, 'e', ud, 0), LessonChange::Failed);
+      }
+      if (c.weg == Ersetzen) {
+        EXPECT_FALSE(ReplaceClassLessons(dm, "7c;", "", {ud}, nullptr));
+      }
       ASSERT_EQ(script.shown().size(), 1);
       EXPECT_EQ(script.shown()[0].instruction,
                 QString::fromUtf8("Unterricht mit Wochenstunden außerhalb von 0 bis 99 wird nicht gespeichert."));

@@ -298,7 +298,9 @@ TEST(LayOutGridPages, NoCellBreaksInsideAWord) {
           EXPECT_TRUE(text.at(start - 1) == u' ' || text.at(start - 1) == u'-')
               << text.toStdString() << " broken before character " << start;
         }
-        if (!text.contains(u' ') && !text.contains(u'-')) EXPECT_EQ(lines->lineCount(), 1) << text.toStdString();
+        if (!text.contains(u' ') && !text.contains(u'-')) {
+          EXPECT_EQ(lines->lineCount(), 1) << text.toStdString();
+        }
         const QRectF cell = layout->blockBoundingRect(block);
         EXPECT_GE(cell.left(), 0.0) << text.toStdString();
         EXPECT_LE(cell.right(), doc.pageSize().width()) << text.toStdString();
